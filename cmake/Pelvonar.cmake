@@ -1,0 +1,129 @@
+# Shared build settings and the helper functions every area uses.
+include_guard(GLOBAL)
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(VST3_SDK_DIR /usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK
+    CACHE PATH "VST3 SDK interface headers (Debian's juce-modules-source-data)")
+
+# Debian's packages, as imported targets; each area links only what it uses.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-png)
+pkg_check_modules(CAIROXLIB REQUIRED IMPORTED_TARGET cairo-xlib x11)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
+pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
+pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+
+set(PELVONAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(PELVONAR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(PELVONAR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT PELVONAR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "PELVONAR_SANITIZE must be address, thread or empty")
+endif()
+
+if(PELVONAR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PELVONAR_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(PELVONAR_BUILD_TESTS OR PELVONAR_FUZZ)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(PELVONAR_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# Everything the selected build variant needs to run its tests.
+if(NOT TARGET pelvonar_check)
+  add_custom_target(pelvonar_check)
+endif()
+
+# pelvonar_add_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A static library of one area; its headers are included as "area/file.h" from src/.
+function(pelvonar_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${PELVONAR_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} Threads::Threads PRIVATE ${A_DEPS})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+# pelvonar_add_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# A GoogleTest program whose cases ctest discovers. In a TSan build only tests
+# labelled "tsan" exist; in a fuzz build none do.
+function(pelvonar_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(PELVONAR_FUZZ OR NOT PELVONAR_BUILD_TESTS)
+    return()
+  endif()
+  if(PELVONAR_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST A_LABELS)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${PELVONAR_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  add_dependencies(pelvonar_check ${name})
+endfunction()
+
+# pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])
+# A libFuzzer target, built only with PELVONAR_FUZZ and run for PELVONAR_FUZZ_SECONDS.
+function(pelvonar_add_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(NOT PELVONAR_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(_corpus_args)
+  if(A_CORPUS)
+    set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    set(_corpus_args ${_work} ${A_CORPUS})
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                   $<TARGET_FILE:${name}> -max_total_time=${PELVONAR_FUZZ_SECONDS} -rss_limit_mb=2048
+                   -timeout=10 ${_corpus_args})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+  if(A_CORPUS)
+    file(MAKE_DIRECTORY ${_work})
+  endif()
+  add_dependencies(pelvonar_check ${name})
+endfunction()
+
+# pelvonar_add_bench(NAME SOURCES ... [DEPS ...])
+# A Google Benchmark program. ctest runs it once, briefly, only to prove it runs;
+# figures come from running it by hand (scripts/bench.sh).
+function(pelvonar_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT PELVONAR_BUILD_BENCH OR PELVONAR_FUZZ OR PELVONAR_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+  if(PELVONAR_BUILD_TESTS)
+    add_test(NAME ${name}_runs COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1)
+    set_tests_properties(${name}_runs PROPERTIES LABELS bench)
+  endif()
+  add_dependencies(pelvonar_check ${name})
+endfunction()

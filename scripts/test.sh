@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the unit and host-driven tests under ASan+UBSan,
+# the thread stress tests under TSan, and the fuzz targets for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh --test
+jobs=$(nproc)
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+
+echo "== unit and host tests (ASan + UBSan)"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address
+cmake --build build-test -j "$jobs"
+(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+
+echo "== thread stress tests (TSan)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVONAR_SANITIZE=thread \
+      -DPELVONAR_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target pelvonar_check
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -L tsan --no-tests=ignore) || status=1
+
+echo "== fuzz targets (libFuzzer, ${PELVONAR_FUZZ_SECONDS:-20} s each)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DPELVONAR_FUZZ=ON -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_FUZZ_SECONDS="${PELVONAR_FUZZ_SECONDS:-20}"
+cmake --build build-fuzz -j "$jobs" --target pelvonar_check
+(cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore) || status=1
+
+exit $status
