@@ -187,3 +187,44 @@ TEST(PlaneCopy, CopiesOfAConstructedPlaneKeepTheTreeIntact)
 
 } // namespace
 } // namespace ZADRIX::test
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+TEST_F(DrawFixture, DragResizeFreezesToTheLayerWithOccasionalRefreshes)
+{
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    ASSERT_EQ(ownDraws, 1);
+    editor.G().StartDragResize();
+    std::vector<int64_t> renders;
+    int last = ownDraws;
+    for (int t = 0; t < 2000; t += 16)
+    {
+        editor.nowMs += 16;
+        plane.Control->SetDirty(false, -1);
+        editor.Frame();
+        if (ownDraws != last) renders.push_back(t);
+        last = ownDraws;
+    }
+    // Once on entering, then every 100 to 300 ms of its own period.
+    ASSERT_GE(renders.size(), 2000u / 300u);
+    ASSERT_LE(renders.size(), 2000u / 100u + 2u);
+    for (size_t i = 2; i < renders.size(); ++i)
+    {
+        EXPECT_GE(renders[i] - renders[i - 1], 96);
+        EXPECT_LE(renders[i] - renders[i - 1], 316);
+    }
+    editor.G().EndDragResize();
+    const int beforeEnd = ownDraws;
+    plane.Control->SetDirty(false, -1);
+    editor.Frame();
+    plane.Control->SetDirty(false, -1);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, beforeEnd + 1); // once more when the drag ends
+}
+
+} // namespace
+} // namespace ZADRIX::test
