@@ -46,6 +46,36 @@ template <typename T> void Bez(const T& A, const T& C, const T& B, double t, dou
 
 constexpr double kGolden = 0.3819660112501051;
 
+// Golden-section minimisation: the bracket shrinks towards the interior point with the
+// smaller cost (on equal costs the lower end moves up), reusing one cost per step.
+template <typename F> double GoldenMinimum(const F& f, double a, double b, double tolerance, int count)
+{
+    double c = a + kGolden * (b - a);
+    double d = b - kGolden * (b - a);
+    double fc = f(c);
+    double fd = f(d);
+    for (int i = 0; i < count && b - a > tolerance; ++i)
+    {
+        if (fc < fd)
+        {
+            b = d;
+            d = c;
+            fd = fc;
+            c = a + kGolden * (b - a);
+            fc = f(c);
+        }
+        else
+        {
+            a = c;
+            c = d;
+            fc = fd;
+            d = b - kGolden * (b - a);
+            fd = f(d);
+        }
+    }
+    return 0.5 * (a + b);
+}
+
 } // namespace Detail
 
 // The parameter of the point of the quadratic (A, C, B) nearest to q.
@@ -59,18 +89,7 @@ template <typename T> double FindNearestT(const T& A, const T& C, const T& B, co
     };
     // A coarse bracket first, since the squared distance may have two minima; Newton
     // then polishes the one found.
-    double lo = 0.0;
-    double hi = 1.0;
-    for (int i = 0; i < 50 && hi - lo > 1e-10; ++i)
-    {
-        const double c = lo + Detail::kGolden * (hi - lo);
-        const double d = lo + 0.6180339887498949 * (hi - lo);
-        if (cost(c) < cost(d))
-            hi = d;
-        else
-            lo = c;
-    }
-    double t = 0.5 * (lo + hi);
+    double t = Detail::GoldenMinimum(cost, 0.0, 1.0, 1e-10, 50);
     const double ddx = 2.0 * (A.x - 2.0 * C.x + B.x);
     const double ddy = 2.0 * (A.y - 2.0 * C.y + B.y);
     for (int i = 0; i < 10; ++i)
@@ -94,16 +113,7 @@ template <typename T> double FindNearestT(const T& A, const T& C, const T& B, co
 inline double GoldenSectionSearch(const std::function<double(double)>& f, double a, double b,
                                   double tolerance, int count)
 {
-    for (int i = 0; i < count && b - a > tolerance; ++i)
-    {
-        const double c = a + Detail::kGolden * (b - a);
-        const double d = b - Detail::kGolden * (b - a);
-        if (f(c) < f(d))
-            b = d;
-        else
-            a = c;
-    }
-    return 0.5 * (a + b);
+    return Detail::GoldenMinimum(f, a, b, tolerance, count);
 }
 
 // The control point that makes the quadratic from A to B pass closest (least squares)
@@ -191,7 +201,7 @@ template <typename T> T FindControlPoint(const T& A, const T& B, const std::vect
     for (double factor : {0.125, 0.0625, 0.03125})
     {
         const double half = factor * S;
-        C.x = GoldenSectionSearch(
+        C.x = Detail::GoldenMinimum(
             [&](double x)
             {
                 T c = C;
@@ -199,7 +209,7 @@ template <typename T> T FindControlPoint(const T& A, const T& B, const std::vect
                 return error(c);
             },
             std::max(C.x - half, boxL), std::min(C.x + half, boxR), 1e-12, 40);
-        C.y = GoldenSectionSearch(
+        C.y = Detail::GoldenMinimum(
             [&](double y)
             {
                 T c = C;
