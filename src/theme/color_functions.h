@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "curves/curve_point.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
 
@@ -11,12 +12,6 @@ namespace ZADRIX
 {
 
 class IGraphics;
-
-struct Point
-{
-    double x = 0.0;
-    double y = 0.0;
-};
 
 // Start and end of a gradient line through the centre of rect at angle degrees
 // (0 left to right, 90 bottom to top); two points at the origin when none fit.
