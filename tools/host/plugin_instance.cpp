@@ -47,37 +47,54 @@ std::unique_ptr<PluginInstance> PluginInstance::Create(VST3Module& module, std::
         error = "createInstance failed";
         return nullptr;
     }
-    if (p->mComponent->initialize(&p->mHostApp) != kResultOk)
+    if (!p->Initialise(factory, error)) return nullptr;
+    return p;
+}
+
+std::unique_ptr<PluginInstance> PluginInstance::Adopt(IComponent* component, std::string& error)
+{
+    std::unique_ptr<PluginInstance> p(new PluginInstance());
+    p->mComponent = component;
+    if (!component)
+    {
+        error = "no component";
+        return nullptr;
+    }
+    if (!p->Initialise(nullptr, error)) return nullptr;
+    return p;
+}
+
+bool PluginInstance::Initialise(IPluginFactory* factory, std::string& error)
+{
+    if (mComponent->initialize(&mHostApp) != kResultOk)
     {
         error = "initialize failed";
-        return nullptr;
+        return false;
     }
-    if (p->mComponent->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&p->mProcessor)) !=
-        kResultOk)
+    if (mComponent->queryInterface(IAudioProcessor::iid, reinterpret_cast<void**>(&mProcessor)) != kResultOk)
     {
-        p->mProcessor = nullptr;
+        mProcessor = nullptr;
         error = "the component is not an audio processor";
-        return nullptr;
+        return false;
     }
-    if (p->mComponent->queryInterface(IEditController::iid, reinterpret_cast<void**>(&p->mController)) !=
-        kResultOk)
+    if (mComponent->queryInterface(IEditController::iid, reinterpret_cast<void**>(&mController)) != kResultOk)
     {
         // A plug-in with a separate controller class.
-        p->mController = nullptr;
+        mController = nullptr;
         TUID controllerID{};
-        if (p->mComponent->getControllerClassId(controllerID) == kResultOk &&
+        if (factory && mComponent->getControllerClassId(controllerID) == kResultOk &&
             factory->createInstance(controllerID, IEditController::iid,
-                                    reinterpret_cast<void**>(&p->mController)) == kResultOk &&
-            p->mController)
+                                    reinterpret_cast<void**>(&mController)) == kResultOk &&
+            mController)
         {
-            p->mSeparateController = true;
-            p->mController->initialize(&p->mHostApp);
+            mSeparateController = true;
+            mController->initialize(&mHostApp);
         }
         else
-            p->mController = nullptr;
+            mController = nullptr;
     }
-    if (p->mController) p->mController->setComponentHandler(&p->mHandler);
-    return p;
+    if (mController) mController->setComponentHandler(&mHandler);
+    return true;
 }
 
 PluginInstance::~PluginInstance()

@@ -23,6 +23,9 @@ class PluginInstance
   public:
     // Creates and initialises the module's first "Audio Module Class" class.
     static std::unique_ptr<PluginInstance> Create(VST3Module& module, std::string& error);
+    // Takes over one reference to a component made elsewhere (e.g. in this
+    // process, without a module) and initialises it the same way.
+    static std::unique_ptr<PluginInstance> Adopt(Steinberg::Vst::IComponent* component, std::string& error);
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -52,6 +55,7 @@ class PluginInstance
 
   private:
     PluginInstance() = default;
+    bool Initialise(Steinberg::IPluginFactory* factory, std::string& error);
 
     HostApplication mHostApp;
     ComponentHandler mHandler;
