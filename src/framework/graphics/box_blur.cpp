@@ -23,19 +23,20 @@ void BoxBlurWidths(float sigma, int widths[3])
 
 namespace
 {
-// One box pass over `n` samples spaced `step` apart; out-of-range samples are zero.
-void BoxPass(const unsigned char* in, unsigned char* out, int n, int step, int radius)
+// One box pass over `n` contiguous samples into `out` (spaced `outStep` apart);
+// out-of-range samples are zero.
+void BoxPass(const unsigned char* in, unsigned char* out, int n, int outStep, int radius)
 {
     const int width = 2 * radius + 1;
     int sum = 0;
     for (int i = 0; i <= std::min(radius, n - 1); ++i)
-        sum += in[i * step];
+        sum += in[i];
     for (int i = 0; i < n; ++i)
     {
-        out[i * step] = static_cast<unsigned char>((sum + width / 2) / width);
+        out[i * outStep] = static_cast<unsigned char>((sum + width / 2) / width);
         const int add = i + radius + 1, sub = i - radius;
-        if (add < n) sum += in[add * step];
-        if (sub >= 0) sum -= in[sub * step];
+        if (add < n) sum += in[add];
+        if (sub >= 0) sum -= in[sub];
     }
 }
 } // namespace

@@ -118,3 +118,37 @@ inline void AddFontPaths(IGraphics& g)
 }
 
 } // namespace ZADRIX::test
+
+namespace ZADRIX::test
+{
+
+struct Pixel
+{
+    int a, r, g, b; // premultiplied
+};
+
+inline Pixel PixelAt(cairo_surface_t* s, int x, int y)
+{
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const uint32_t v = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+    return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+            static_cast<int>(v & 255)};
+}
+
+// A control whose Draw is a lambda.
+class LambdaControl : public IControl
+{
+  public:
+    LambdaControl(const IRECT& r, std::function<void(IGraphics&, IControl&)> f)
+        : IControl(r), mFunc(std::move(f))
+    {
+    }
+    void Draw(IGraphics& g) override { mFunc(g, *this); }
+
+  private:
+    std::function<void(IGraphics&, IControl&)> mFunc;
+};
+
+} // namespace ZADRIX::test
