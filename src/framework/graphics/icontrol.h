@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/graphics/igraphics_structs.h"
+#include "framework/shell/iplug_structs.h"
 
 #include <functional>
 #include <initializer_list>
@@ -13,8 +14,6 @@ namespace ZADRIX
 class IGraphics;
 class IGEditorDelegate;
 class IControl;
-
-inline constexpr int kNoParameter = -1;
 
 using IActionFunction = std::function<void(IControl*)>;
 using IAnimationFunction = std::function<void(IControl*)>;
