@@ -1,6 +1,7 @@
 #include "foundation/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -238,6 +239,59 @@ std::string CreateTempFile(const std::string& text, const std::string& extension
         }
         ::close(fd);
         return p.string();
+    }
+}
+
+bool IsSinglePathComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& text)
+{
+    const fs::path target(path);
+    if (!target.has_filename()) Raise("write file", target, EISDIR);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::create_directories(folder);
+
+    static std::atomic<uint64_t> counter{0};
+    fs::path temporary;
+    int fd = -1;
+    while (fd < 0)
+    {
+        temporary = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(counter.fetch_add(1)));
+        // 0666 under the user's umask, like any file the user saves.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) Raise("write file", temporary, errno);
+    }
+    auto fail = [&](int error)
+    {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        Raise("write file", target, error);
+    };
+    size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(n < 0 ? errno : EIO);
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0)
+    {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        Raise("write file", target, error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        Raise("write file", target, error);
     }
 }
 

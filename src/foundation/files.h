@@ -34,6 +34,17 @@ std::filesystem::path GetTemporaryFilePath();
 // exclusively with mode 0600, holding text and one line feed. Returns its path.
 std::string CreateTempFile(const std::string& text, const std::string& extension);
 
+// Whether a name that came from the user or from a file (a preset, folder or
+// theme name) can be used as one path component: not empty, no "/" or NUL, not
+// "." or "..". Anything else could reach outside the folder it is meant for.
+bool IsSinglePathComponent(const std::string& name);
+
+// Replaces the file with text in one step: a new file in the same folder, then
+// rename over the old one, so a crash or a full disk never leaves half a file.
+// Creates missing parent folders. Raises std::filesystem::filesystem_error on
+// failure, leaving any old file as it was.
+void WriteFileAtomically(const std::string& path, const std::string& text);
+
 // True for an existing folder, block device or regular file. Never raises.
 bool PathIsValid(const std::filesystem::path& path);
 

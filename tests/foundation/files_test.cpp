@@ -206,3 +206,44 @@ TEST_F(Files, OldTemporaryFilesAreCleaned)
 
 } // namespace
 } // namespace ZADRIX
+
+namespace ZADRIX
+{
+namespace
+{
+TEST_F(Files, SinglePathComponents)
+{
+    for (const char* good : {"Kick 1", "a.b", "...", "Ünïcode", ".hidden"})
+        EXPECT_TRUE(IsSinglePathComponent(good)) << good;
+    for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("a/b"),
+                                   std::string("/"), std::string("a\0b", 3)})
+        EXPECT_FALSE(IsSinglePathComponent(bad)) << bad;
+}
+
+TEST_F(Files, AtomicWriteReplacesWholeFilesOnly)
+{
+    const fs::path p = dir / "presets" / "Kick.zdxpreset";
+    WriteFileAtomically(p.string(), "<Preset>1</Preset>");
+    EXPECT_EQ(ReadFile(p.string()), "<Preset>1</Preset>");
+    WriteFileAtomically(p.string(), "<Preset>2</Preset>");
+    EXPECT_EQ(ReadFile(p.string()), "<Preset>2</Preset>");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir / "presets"))
+        ++entries;
+    EXPECT_EQ(entries, 1u); // no temporary file left behind
+
+    // A folder that cannot be written leaves the old file as it was.
+    fs::permissions(dir / "presets", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((dir / "presets").c_str(), W_OK) != 0) // root can write anyway
+    {
+        EXPECT_THROW(WriteFileAtomically(p.string(), "<Preset>3</Preset>"), fs::filesystem_error);
+        EXPECT_EQ(ReadFile(p.string()), "<Preset>2</Preset>");
+    }
+    fs::permissions(dir / "presets", fs::perms::owner_all);
+
+    Write("blocker", "file");
+    EXPECT_THROW(WriteFileAtomically((dir / "blocker" / "x").string(), "y"), fs::filesystem_error);
+    EXPECT_THROW(WriteFileAtomically((dir / "presets").string() + "/", "y"), fs::filesystem_error);
+}
+} // namespace
+} // namespace ZADRIX
