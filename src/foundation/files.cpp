@@ -260,8 +260,10 @@ void WriteFileAtomically(const std::string& path, const std::string& text)
     int fd = -1;
     while (fd < 0)
     {
-        temporary = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter.fetch_add(1)));
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        temporary = folder / name;
         // 0666 under the user's umask, like any file the user saves.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) Raise("write file", temporary, errno);
