@@ -292,30 +292,29 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
             data[i] = ClampUnit(GetYPercByXPerc(static_cast<double>(i) / last, points, true));
         return;
     }
-    // x only grows, so the segment is found by walking instead of bisecting each time;
-    // on sorted points both find the largest index whose x does not exceed x.
+    // x only grows, so each segment takes the run of samples up to its end: on sorted
+    // points that is the segment a bisection would find (the largest index whose x does
+    // not exceed x), and the segment is set up once for its whole run.
     const int n = static_cast<int>(v.size());
     const double firstX = v[0]->xperc;
-    const double lastX = v[n - 1]->xperc;
+    int i = 0;
+    for (; i < N && static_cast<double>(i) / last < firstX; ++i)
+        data[i] = ClampUnit(v[0]->yperc);
     SegmentSampler sampler;
-    for (int i = 0; i < N; ++i)
+    for (int segment = 0; segment + 1 < n && i < N; ++segment)
     {
-        const double x = static_cast<double>(i) / last;
-        double y;
-        if (x < firstX)
-            y = v[0]->yperc;
-        else if (x >= lastX)
-            y = v[n - 1]->yperc;
-        else
+        const double end = v[segment + 1]->xperc;
+        if (!(static_cast<double>(i) / last < end)) continue; // a vertical step: no sample falls inside
+        sampler.Prepare(v, segment);
+        for (; i < N; ++i)
         {
-            int segment = sampler.index < 0 ? 0 : sampler.index;
-            while (segment + 1 < n && v[segment + 1]->xperc <= x)
-                ++segment;
-            if (segment != sampler.index) sampler.Prepare(v, segment);
-            y = sampler.ValueAt(x);
+            const double x = static_cast<double>(i) / last;
+            if (!(x < end)) break;
+            data[i] = ClampUnit(sampler.ValueAt(x));
         }
-        data[i] = ClampUnit(y);
     }
+    for (; i < N; ++i)
+        data[i] = ClampUnit(v[n - 1]->yperc);
 }
 
 void BezierChain::SortAndRefresh()
