@@ -7,8 +7,54 @@
 namespace ZADRIX
 {
 
+namespace
+{
+// H(2m) x = [H(m) (x1 + x2), H(m) (x1 - x2)]: one butterfly stage between the halves,
+// then the half-size transform of each, unscaled; with the size known at compile time
+// the whole transform unrolls.
+template <typename Sample, int N> inline void HadamardUnscaled(Sample* data) noexcept
+{
+    if constexpr (N > 1)
+    {
+        constexpr int half = N / 2;
+        for (int j = 0; j < half; ++j)
+        {
+            const Sample a = data[j];
+            const Sample b = data[j + half];
+            data[j] = a + b;
+            data[j + half] = a - b;
+        }
+        HadamardUnscaled<Sample, half>(data);
+        HadamardUnscaled<Sample, half>(data + half);
+    }
+}
+
+template <typename Sample, int N> void HadamardFixed(Sample* data) noexcept
+{
+    HadamardUnscaled<Sample, N>(data);
+    const Sample scale = Sample(1) / std::sqrt(Sample(N));
+    for (int j = 0; j < N; ++j)
+        data[j] *= scale;
+}
+} // namespace
+
 template <typename Sample> void hadamardInPlace(Sample* data, int n) noexcept
 {
+    switch (n)
+    {
+    case 2:
+        return HadamardFixed<Sample, 2>(data);
+    case 4:
+        return HadamardFixed<Sample, 4>(data);
+    case 8:
+        return HadamardFixed<Sample, 8>(data);
+    case 16:
+        return HadamardFixed<Sample, 16>(data);
+    case 32:
+        return HadamardFixed<Sample, 32>(data);
+    default:
+        break;
+    }
     if (n < 2) return;
     for (int h = 1; h < n; h *= 2)
         for (int start = 0; start < n; start += 2 * h)
@@ -64,8 +110,12 @@ template <typename Sample> void DiffusionStep<Sample>::configure(double sampleRa
     RingFrames = longest + 2;
     Ring.assign(n * static_cast<std::size_t>(RingFrames), Sample(0));
     WriteFrame = 0;
+    Signs.assign(n, Sample(1));
     for (std::size_t c = 0; c < n; ++c)
+    {
         FlipPolarity[c] = std::floor(2.0 * Draw()) == 1.0;
+        Signs[c] = FlipPolarity[c] ? Sample(-1) : Sample(1);
+    }
     Delayed.assign(n, Sample(0));
     Mixed.assign(n, Sample(0));
 }
@@ -89,7 +139,7 @@ void DiffusionStep<Sample>::processBlock(const Sample* const* in, Sample* const*
         }
         hadamardInPlace(Mixed.data(), N);
         for (int c = 0; c < N; ++c)
-            out[c][i] = FlipPolarity[c] ? -Mixed[c] : Mixed[c];
+            out[c][i] = Mixed[c] * Signs[c];
     }
 }
 

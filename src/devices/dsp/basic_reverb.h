@@ -46,6 +46,7 @@ template <typename Sample> class DiffusionStep
 
   private:
     double Draw();
+    std::vector<Sample> Signs; // FlipPolarity as factors, for the per-sample loop
 };
 
 // Feedback delay network: one delay line per channel, mixed by a Householder
