@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "playback_fixture.h"
+#include "plugin/engine/stand_in_kick.h"
 
 namespace ZADRIX
 {
@@ -157,6 +158,29 @@ TEST_F(PlaybackTest, EnvelopeShapesTheNoteAndSameSampleOnOffStaysHeld)
     Block(500, {NoteOff(0, 40)});
     EXPECT_FALSE(engine.Envelope.IsNoteHeld());
     EXPECT_LT(std::abs(recordedLeft.back()), 1e-6) << "released";
+}
+
+} // namespace
+} // namespace ZADRIX
+
+namespace ZADRIX
+{
+namespace
+{
+
+TEST(StandInKick, RendersAndPlaysOnANote)
+{
+    PlaybackHarness h;
+    EXPECT_EQ(RenderStandInKick(h.engine.Kick, 0.0), 0) << "no rate, nothing handed over";
+    EXPECT_FALSE(h.engine.Kick.NewReady());
+    EXPECT_EQ(RenderStandInKick(h.engine.Kick, PlaybackHarness::kRate), 19200);
+    h.Block(4000, {PlaybackHarness::NoteOn(0)});
+    double peak = 0.0;
+    for (double v : h.recordedLeft)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.5);
+    EXPECT_LE(peak, 0.9);
+    EXPECT_EQ(h.recordedLeft, h.recordedRight);
 }
 
 } // namespace
