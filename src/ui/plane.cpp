@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/drawing/image_drawing.h"
+#include "foundation/interpolation.h"
 #include "framework/graphics/igraphics.h"
-#include "ui/geometry_bridge.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 
@@ -544,7 +544,7 @@ void Plane::UpdateResizeState(IGraphics& g)
         if (!ResizeFrozen)
         {
             ResizeFrozen = true;
-            ResizeRefreshMs = std::llround(ResizeRefreshPeriodMs());
+            ResizeRefreshMs = std::llround(GetRandomDouble(100.0, 300.0));
             LastResizeRefresh = Now();
             RePaint(nullptr);
         }
