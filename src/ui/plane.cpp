@@ -191,6 +191,7 @@ Plane::~Plane()
         if (ours) Layout->UnregisterFromParent();
     }
     Detach();
+    if (HubPtr && HubPtr->MouseOverPlane == this) HubPtr->MouseOverPlane = nullptr;
     HubPtr = nullptr;
 }
 
