@@ -97,6 +97,50 @@ TEST(PitchShifter2, PitchStepIsHeardWhereItIsDrawn)
     EXPECT_NEAR(static_cast<double>(crossing), static_cast<double>(n / 2), 480.0);
 }
 
+double EnergyCentroid(const std::vector<double>& y)
+{
+    double energy = 0, moment = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        energy += y[i] * y[i], moment += static_cast<double>(i) * y[i] * y[i];
+    return moment / energy;
+}
+
+TEST(PitchShifter2, SweepKeepsPitchAndTiming)
+{
+    // Two octaves down over the middle half; the stretcher's latency grows fourfold on
+    // the way, which must not move what follows.
+    const std::size_t n = 96000;
+    std::vector<double> curve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double t = static_cast<double>(i) / n;
+        curve[i] = t < 0.25 ? 1.0 : t > 0.75 ? 0.0 : 1.0 - (t - 0.25) * 2.0;
+    }
+    const PitchShifter2 shifter;
+    const std::vector<double> y = shifter.PitchShiftAudio(Sine(300.0, n), kRate, curve, -1200, 1200);
+    double squared = 0;
+    int count = 0;
+    for (std::size_t at = 4000; at + 2000 < n - 4000; at += 1000)
+    {
+        double mean = 0;
+        for (std::size_t i = at; i < at + 2000; ++i)
+            mean += curve[i] / 2000.0;
+        const double expected = 300.0 * PitchShifter2::FactorFor(mean, -1200, 1200);
+        const double cents = 1200.0 * std::log2(Frequency(y, at, at + 2000) / expected);
+        squared += cents * cents, ++count;
+    }
+    EXPECT_LT(std::sqrt(squared / count), 20.0);
+
+    std::vector<double> burst(n, 0.0);
+    const std::size_t at = 82000;
+    for (std::size_t i = 0; i < 800; ++i)
+        burst[at + i] =
+            std::sin(2.0 * std::numbers::pi * 2000.0 * i / kRate) * std::sin(std::numbers::pi * i / 800.0);
+    const double afterSweep = EnergyCentroid(shifter.PitchShiftAudio(burst, kRate, curve, -1200, 1200));
+    const double steady = EnergyCentroid(shifter.PitchShiftAudio(burst, kRate, {0.0}, -1200, 1200));
+    EXPECT_NEAR(afterSweep, steady, 480.0);
+}
+
 TEST(PitchShifter2, LengthIsAlwaysTheInputs)
 {
     const PitchShifter2 shifter;
