@@ -30,6 +30,8 @@ constexpr double kMaxRatioNudge = 0.1;
 // Factors beyond these would only alias or vanish; the curve's nominal range is one
 // octave either way.
 constexpr double kMinFactor = 1.0 / 16.0;
+constexpr double kMinRate = 8000.0;
+constexpr double kMaxRate = 768000.0;
 constexpr double kMaxFactor = 16.0;
 } // namespace
 
@@ -61,7 +63,14 @@ std::vector<double> PitchShifter2::PitchShiftAudio(const std::vector<double>& in
 {
     const std::size_t n = input.size();
     if (n == 0) return {};
-    const double rate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
+    // The rate only sizes the stretcher's windows; outside the range of real hosts it
+    // would make them degenerate.
+    const double rate = std::isfinite(sampleRate) ? std::clamp(sampleRate, kMinRate, kMaxRate) : 48000.0;
+    // No transposition anywhere: the input itself is the exact answer, without the
+    // stretcher's smearing of the attack.
+    if (curve.empty() ||
+        std::all_of(curve.begin(), curve.end(), [&](double v) { return FactorFor(v, low, high) == 1.0; }))
+        return input;
     auto factorForChunk = [&](long long start, std::size_t length, long long lookBack)
     {
         const double mean = curve.empty() ? 0.5 : ChunkMean(curve, start, length, lookBack);
