@@ -71,15 +71,12 @@ std::vector<double> PitchShifter2::PitchShiftAudio(const std::vector<double>& in
     if (curve.empty() ||
         std::all_of(curve.begin(), curve.end(), [&](double v) { return FactorFor(v, low, high) == 1.0; }))
         return input;
+    // A curve value that is not a number counts as no transposition (FactorFor).
     auto factorForChunk = [&](long long start, std::size_t length, long long lookBack)
-    {
-        const double mean = curve.empty() ? 0.5 : ChunkMean(curve, start, length, lookBack);
-        if (curve.empty()) return 1.0;
-        return FactorFor(std::isfinite(mean) ? mean : 0.5, low, high);
-    };
+    { return FactorFor(ChunkMean(curve, start, length, lookBack), low, high); };
 
     RubberBandStretcher stretcher(static_cast<std::size_t>(rate), 1, kStretcherOptions, 1.0,
-                                  factorForChunk(0, kChunkLength, 0));
+                                  factorForChunk(0, 1, 0));
     stretcher.setMaxProcessSize(kChunkLength);
     // Pad the start so the first input sample sits where the stretcher's analysis is
     // complete, and drop the output that precedes it: output k then belongs to input k.
