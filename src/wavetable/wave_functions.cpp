@@ -1,10 +1,11 @@
 #include "wavetable/wave_table.h"
 
+#include "foundation/interpolation.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
-#include <random>
 
 namespace ZADRIX
 {
@@ -12,11 +13,10 @@ namespace
 {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// Per thread, so render tasks drawing noise at the same time share no state.
-std::uint32_t NextNoiseValue() noexcept
+// 0..2147483647 from the per-thread generator, so render tasks drawing noise share no state.
+double NextNoiseValue() noexcept
 {
-    thread_local std::mt19937 generator{std::random_device{}()};
-    return generator() >> 1; // 0..2147483647
+    return std::min(std::floor(GetRandomDouble(0.0, 2147483648.0)), 2147483647.0);
 }
 
 std::uint32_t SeededNoiseHash(double x, int seed) noexcept
