@@ -1,0 +1,568 @@
+#include "curves/bezier_chain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "curves/bezier_segment.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+
+// Clamps into 0..1 and lets a NaN through, as every clamp of the chain does.
+double ClampUnit(double v) noexcept
+{
+    if (v < 0.0) return 0.0;
+    if (v > 1.0) return 1.0;
+    return v;
+}
+
+double Distance(Point a, Point b) noexcept
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The quadratic from start to end with the chain's relative control values, as the
+// corner cache needs it: a solver and the two end points.
+struct SegmentGeometry
+{
+    Point start;
+    Point end;
+    double bxp;
+    double cy;
+
+    double ValueAt(double x) const noexcept
+    {
+        return BezierSegment::Evaluate(start.x, start.y, end.x, end.y, bxp, cy, x);
+    }
+};
+
+SegmentGeometry MakeSegment(const BezierChain::SplinePoint& from, const BezierChain::SplinePoint& to) noexcept
+{
+    return {{from.xperc, from.yperc},
+            {to.xperc, to.yperc},
+            from.bxp,
+            BezierSegment::ControlY(from.yperc, to.yperc, from.byp)};
+}
+
+// The point of the segment at distance r from corner (one of its ends), found by
+// bisecting x between the two ends.
+Point PointAtDistance(const SegmentGeometry& segment, bool cornerIsStart, double r) noexcept
+{
+    const Point corner = cornerIsStart ? segment.start : segment.end;
+    const Point far = cornerIsStart ? segment.end : segment.start;
+    if (r < 1e-4) return corner;
+    if (r >= Distance(corner, far) - 1e-4) return far;
+    double cornerBound = corner.x;
+    double farBound = far.x;
+    for (int i = 0; i < 100; ++i)
+    {
+        const double xm = 0.5 * (cornerBound + farBound);
+        const Point candidate{xm, segment.ValueAt(xm)};
+        const double d = Distance(corner, candidate);
+        if (std::fabs(d - r) < 1e-4) return candidate;
+        if (d >= r)
+            farBound = xm;
+        else
+            cornerBound = xm;
+    }
+    const double xm = 0.5 * (cornerBound + farBound);
+    return {xm, segment.ValueAt(xm)};
+}
+
+void RefreshCorner(BezierChain::SplinePoint& p, const BezierChain::SplinePoint* left,
+                   const BezierChain::SplinePoint* right)
+{
+    // A neighbour at (almost) the same x makes a vertical step; such a corner stays sharp.
+    if (left && std::fabs(left->xperc - p.xperc) < 1e-5) left = nullptr;
+    if (right && std::fabs(right->xperc - p.xperc) < 1e-5) right = nullptr;
+    const Point corner{p.xperc, p.yperc};
+    double r = p.smooth;
+    if (left && right)
+    {
+        const SegmentGeometry in = MakeSegment(*left, p);
+        const SegmentGeometry out = MakeSegment(p, *right);
+        const double dl = Distance(in.start, corner) / 2.01;
+        const double dr = Distance(corner, out.end) / 2.01;
+        r = std::min({r, dl, dr});
+        p.SmoothL = PointAtDistance(in, false, r);
+        p.SmoothC1 = PointAtDistance(in, false, r - 0.001);
+        p.SmoothR = PointAtDistance(out, true, r);
+        p.SmoothC2 = PointAtDistance(out, true, r - 0.001);
+        p.SmoothValid = true;
+    }
+    else if (left)
+    {
+        const SegmentGeometry in = MakeSegment(*left, p);
+        r = std::min(r, Distance(in.start, corner) / 2.01);
+        p.SmoothL = PointAtDistance(in, false, r);
+        p.SmoothC1 = PointAtDistance(in, false, r - 0.001);
+        p.SmoothR = p.SmoothC2 = corner;
+        p.SmoothValid = false;
+    }
+    else if (right)
+    {
+        const SegmentGeometry out = MakeSegment(p, *right);
+        r = std::min(r, Distance(corner, out.end) / 2.01);
+        p.SmoothR = PointAtDistance(out, true, r);
+        p.SmoothC2 = PointAtDistance(out, true, r - 0.001);
+        p.SmoothL = p.SmoothC1 = corner;
+        p.SmoothValid = false;
+    }
+    else
+    {
+        p.SmoothL = p.SmoothC1 = p.SmoothR = p.SmoothC2 = corner;
+        p.SmoothValid = false;
+    }
+}
+
+// A NaN x would make the order of the chain undefined; it reads as the start.
+double SanitiseX(double x) noexcept
+{
+    return std::isnan(x) ? 0.0 : x;
+}
+
+bool AttributesEqual(const BezierChain::SplinePoint& a, const BezierChain::SplinePoint& b)
+{
+    if (a.strattri != b.strattri || a.dblattri.size() != b.dblattri.size()) return false;
+    for (size_t i = 0; i < a.dblattri.size(); ++i)
+        if (!(a.dblattri[i] == b.dblattri[i])) return false;
+    return true;
+}
+
+// y at x in the segment that starts at index i (not the last), x lying in it.
+inline double EvaluateFrom(const BezierChain::PointVector& v, int i, double x, bool useSmooth) noexcept
+{
+    const BezierChain::SplinePoint& p0 = *v[i];
+    const BezierChain::SplinePoint& p1 = *v[i + 1];
+    if (useSmooth)
+    {
+        if (!(p0.smooth == 0.0) && i > 0 && p0.SmoothValid && p0.xperc <= x && x <= p0.SmoothR.x)
+            return BezierChain::CubicBezierTangentConnector({p0.xperc, p0.yperc}, p0.SmoothL, p0.SmoothC1,
+                                                            p0.SmoothC2, p0.SmoothR, x);
+        if (!(p1.smooth == 0.0) && p1.SmoothValid && p1.SmoothL.x <= x && x <= p1.xperc)
+            return BezierChain::CubicBezierTangentConnector({p1.xperc, p1.yperc}, p1.SmoothL, p1.SmoothC1,
+                                                            p1.SmoothC2, p1.SmoothR, x);
+    }
+    return BezierSegment::Evaluate(p0.xperc, p0.yperc, p1.xperc, p1.yperc, p0.bxp,
+                                   BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp), x);
+}
+
+// One segment of a sorted chain set up for many evaluations: the same decisions as
+// EvaluateFrom with smoothing on, with the per-segment work done once.
+struct SegmentSampler
+{
+    int index = -1;
+    double startX = 0.0, endX = 0.0;
+    bool leftCorner = false, rightCorner = false;
+    double leftCornerEnd = 0.0, rightCornerStart = 0.0;
+    BezierSegment::Quadratic quadratic;
+    BezierSegment::Corner left, right;
+
+    void Prepare(const BezierChain::PointVector& v, int i) noexcept
+    {
+        const BezierChain::SplinePoint& p0 = *v[i];
+        const BezierChain::SplinePoint& p1 = *v[i + 1];
+        index = i;
+        startX = p0.xperc;
+        endX = p1.xperc;
+        leftCorner = !(p0.smooth == 0.0) && i > 0 && p0.SmoothValid;
+        rightCorner = !(p1.smooth == 0.0) && p1.SmoothValid;
+        leftCornerEnd = p0.SmoothR.x;
+        rightCornerStart = p1.SmoothL.x;
+        if (leftCorner)
+            left =
+                BezierSegment::Corner({p0.xperc, p0.yperc}, p0.SmoothL, p0.SmoothC1, p0.SmoothC2, p0.SmoothR);
+        if (rightCorner)
+            right =
+                BezierSegment::Corner({p1.xperc, p1.yperc}, p1.SmoothL, p1.SmoothC1, p1.SmoothC2, p1.SmoothR);
+        quadratic = BezierSegment::Quadratic(p0.xperc, p0.yperc, p1.xperc, p1.yperc, p0.bxp,
+                                             BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp));
+    }
+
+    double ValueAt(double x) const noexcept
+    {
+        if (leftCorner && startX <= x && x <= leftCornerEnd) return left.ValueAt(x);
+        if (rightCorner && rightCornerStart <= x && x <= endX) return right.ValueAt(x);
+        return quadratic.ValueAt(x);
+    }
+};
+
+bool SortedByX(const BezierChain::PointVector& v) noexcept
+{
+    for (size_t i = 1; i < v.size(); ++i)
+        if (!(v[i - 1]->xperc <= v[i]->xperc)) return false;
+    return true;
+}
+
+} // namespace
+
+BezierChain::SplinePoint::SplinePoint(double x, double y, double bxp_, double byp_, bool fixedx_,
+                                      bool fixedy_, bool deleteable_, std::vector<std::string> names,
+                                      std::vector<double> values)
+    : xperc(x), yperc(y), bxp(ClampUnit(bxp_)), byp(ClampUnit(byp_)), fixedx(fixedx_), fixedy(fixedy_),
+      deleteable(deleteable_), strattri(std::move(names)), dblattri(std::move(values))
+{
+}
+
+BezierChain::BezierChain()
+{
+    VirtualPoint.transient = false;
+}
+
+double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth) noexcept
+{
+    if (!points || points->empty()) return 0.0;
+    const PointVector& v = *points;
+    const int n = static_cast<int>(v.size());
+    x = ClampUnit(x);
+    if (x < v[0]->xperc) return v[0]->yperc;
+    int i = 0;
+    if (x >= v[n - 1]->xperc)
+        i = n - 1;
+    else
+    {
+        // The largest index whose x does not exceed x: among equal x the last one wins,
+        // so a vertical step evaluates the segment that leaves it.
+        int lo = 0;
+        int hi = n - 1;
+        while (lo <= hi)
+        {
+            const int mid = lo + (hi - lo) / 2;
+            if (x >= v[mid]->xperc)
+            {
+                i = mid;
+                lo = mid + 1;
+            }
+            else
+                hi = mid - 1;
+        }
+    }
+    if (i == n - 1) return v[i]->yperc;
+    return EvaluateFrom(v, i, x, useSmooth);
+}
+
+double BezierChain::CubicBezierTangentConnector(Point P, Point L, Point C1, Point C2, Point R,
+                                                double x) noexcept
+{
+    return BezierSegment::Corner(P, L, C1, C2, R).ValueAt(x);
+}
+
+void BezierChain::UpdateSmoothPoints(const SplinePoint* point, PointVector* points)
+{
+    if (!points || points->empty()) return;
+    PointVector& v = *points;
+    const size_t n = v.size();
+    auto refresh = [&](size_t i)
+    { RefreshCorner(*v[i], i > 0 ? v[i - 1].get() : nullptr, i + 1 < n ? v[i + 1].get() : nullptr); };
+    if (point)
+    {
+        const auto it = std::find_if(v.begin(), v.end(), [point](const auto& p) { return p.get() == point; });
+        if (it == v.end()) return;
+        const size_t i = static_cast<size_t>(it - v.begin());
+        if (i > 0) refresh(i - 1);
+        refresh(i);
+        if (i + 1 < n) refresh(i + 1);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        refresh(i);
+}
+
+void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* points)
+{
+    if (!out) return;
+    // A negative count would ask for an enormous buffer.
+    out->resize(static_cast<size_t>(std::max(N, 0)));
+    if (!points || points->empty() || N <= 0) return;
+    UpdateSmoothPoints(nullptr, points);
+    double* data = out->data();
+    if (N == 1)
+    {
+        data[0] = ClampUnit(GetYPercByXPerc(0.0, points, true));
+        return;
+    }
+    const double last = static_cast<double>(N - 1);
+    const PointVector& v = *points;
+    if (!SortedByX(v))
+    {
+        for (int i = 0; i < N; ++i)
+            data[i] = ClampUnit(GetYPercByXPerc(static_cast<double>(i) / last, points, true));
+        return;
+    }
+    // x only grows, so each segment takes the run of samples up to its end: on sorted
+    // points that is the segment a bisection would find (the largest index whose x does
+    // not exceed x), and the segment is set up once for its whole run.
+    const int n = static_cast<int>(v.size());
+    const double firstX = v[0]->xperc;
+    int i = 0;
+    for (; i < N && static_cast<double>(i) / last < firstX; ++i)
+        data[i] = ClampUnit(v[0]->yperc);
+    SegmentSampler sampler;
+    for (int segment = 0; segment + 1 < n && i < N; ++segment)
+    {
+        const double end = v[segment + 1]->xperc;
+        if (!(static_cast<double>(i) / last < end)) continue; // a vertical step: no sample falls inside
+        sampler.Prepare(v, segment);
+        for (; i < N; ++i)
+        {
+            const double x = static_cast<double>(i) / last;
+            if (!(x < end)) break;
+            data[i] = ClampUnit(sampler.ValueAt(x));
+        }
+    }
+    for (; i < N; ++i)
+        data[i] = ClampUnit(v[n - 1]->yperc);
+}
+
+void BezierChain::SortAndRefresh()
+{
+    // Stable, so points of equal x (a vertical step) keep their order.
+    std::stable_sort(Points.begin(), Points.end(),
+                     [](const auto& a, const auto& b) { return a->xperc < b->xperc; });
+    UpdateSmoothPoints(nullptr, &Points);
+}
+
+BezierChain::PointVector::iterator BezierChain::SafeErase(PointVector::iterator position)
+{
+    SplinePoint* p = position->get();
+    for (SplinePoint** ref :
+         {&ActivePoint, &LastActivePoint, &AreaPoint, &LeftBoundaryPoint, &RightBoundaryPoint})
+        if (*ref == p) *ref = nullptr;
+    for (size_t i = 0; i < MultiSelection.size();)
+    {
+        if (MultiSelection[i] == p)
+        {
+            MultiSelection.erase(MultiSelection.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < SelectionCopies.size())
+                SelectionCopies.erase(SelectionCopies.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+            ++i;
+    }
+    Companions.erase(std::remove(Companions.begin(), Companions.end(), p), Companions.end());
+    return Points.erase(position);
+}
+
+void BezierChain::RepairPointChain(bool force)
+{
+    if (!Settings.RepairRequested && !force) return;
+    SortAndRefresh();
+
+    for (size_t i = 0; i + 1 < Points.size();)
+    {
+        SplinePoint& a = *Points[i];
+        SplinePoint& b = *Points[i + 1];
+        if (std::fabs(b.xperc - a.xperc) < 0.001 && std::fabs(b.yperc - a.yperc) < 0.001)
+        {
+            const bool keepLater = a.deleteable && !b.deleteable;
+            SafeErase(Points.begin() + static_cast<std::ptrdiff_t>(keepLater ? i : i + 1));
+        }
+        else
+            ++i;
+    }
+
+    double startY = -1.0;
+    double endY = -1.0;
+    for (auto& p : Points)
+    {
+        p->fixedx = false;
+        p->fixedy = false;
+        p->deleteable = true;
+    }
+    for (size_t i = 0; i < Points.size();)
+    {
+        SplinePoint& p = *Points[i];
+        p.bxp = ClampUnit(p.bxp);
+        p.byp = ClampUnit(p.byp);
+        if (p.xperc < 0.0)
+        {
+            if (i + 1 < Points.size() && Points[i + 1]->xperc >= 0.0)
+                startY = GetYPercByXPerc(0.0, &Points, true);
+            SafeErase(Points.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (p.xperc > 1.0)
+        {
+            if (i > 0 && Points[i - 1]->xperc <= 1.0) endY = GetYPercByXPerc(1.0, &Points, true);
+            while (Points.size() > i)
+                SafeErase(Points.end() - 1);
+            break;
+        }
+        ++i;
+    }
+    SortAndRefresh();
+
+    if (Points.empty())
+        Points.push_back(
+            std::make_shared<SplinePoint>(0.0, startY == -1.0 ? 0.5 : startY, 0.5, 0.5, false, false, true));
+    else if (Points.front()->xperc > 0.0)
+    {
+        if (Points.front()->xperc < 1e-7)
+            Points.front()->xperc = 0.0;
+        else
+        {
+            const double y = startY == -1.0 ? Points.front()->yperc : startY;
+            Points.insert(Points.begin(),
+                          std::make_shared<SplinePoint>(0.0, y, 0.5, 0.5, false, false, true));
+        }
+    }
+    if (Points.back()->xperc < 1.0)
+    {
+        if (Points.back()->xperc > 0.9999999)
+            Points.back()->xperc = 1.0;
+        else
+        {
+            const double y = endY == -1.0 ? Points.back()->yperc : endY;
+            Points.push_back(std::make_shared<SplinePoint>(1.0, y, 0.5, 0.5, false, false, true));
+        }
+    }
+    for (SplinePoint* end : {Points.front().get(), Points.back().get()})
+    {
+        end->deleteable = false;
+        end->fixedx = true;
+        end->fixedy = false;
+    }
+    UpdateSmoothPoints(nullptr, &Points);
+}
+
+BezierChain::SplinePoint* BezierChain::AddPoint(const SplinePoint& point, bool notify, bool skipSort)
+{
+    auto added = std::make_shared<SplinePoint>(point);
+    added->xperc = SanitiseX(added->xperc);
+    Points.push_back(added);
+    if (notify) RemoteAddPointEditFunc(added.get());
+    ActivePoint = LastActivePoint = added.get();
+    if (!skipSort)
+    {
+        SortAndRefresh();
+        UpdatePending = true;
+    }
+    return added.get();
+}
+
+BezierChain::SplinePoint* BezierChain::AddPoint(double x, double y, double bxp, double byp, bool fixedx,
+                                                bool fixedy, bool deleteable, std::vector<std::string> names,
+                                                std::vector<double> values, bool sort)
+{
+    auto added = std::make_shared<SplinePoint>(SanitiseX(ClampUnit(x)), ClampUnit(y), bxp, byp, fixedx,
+                                               fixedy, deleteable, std::move(names), std::move(values));
+    Points.push_back(added);
+    SplinePoint* result = RemoteAddPointEditFunc(added.get());
+    ActivePoint = LastActivePoint = result;
+    if (sort)
+    {
+        SortAndRefresh();
+        UpdatePending = true;
+    }
+    return result;
+}
+
+void BezierChain::SetFixedStartAndEndPoint(bool startFixedX, bool startFixedY, bool endFixedX, bool endFixedY,
+                                           bool fixedEnds)
+{
+    Settings.FixedEnds = fixedEnds;
+    AddPoint(0.0, 0.5, 0.5, 0.5, startFixedX, startFixedY, false, {}, {}, true);
+    AddPoint(1.0, 0.5, 0.5, 0.5, endFixedX, endFixedY, false, {}, {}, true);
+    SortAndRefresh();
+    UpdatePending = true;
+}
+
+BezierChain::PointVector BezierChain::GetPointChainCopy() const
+{
+    PointVector copy;
+    copy.reserve(Points.size());
+    for (const auto& p : Points)
+        if (!p->transient) copy.push_back(std::make_shared<SplinePoint>(*p));
+    return copy;
+}
+
+void BezierChain::CopyTo(BezierChain* target) const
+{
+    if (!target || target == this) return;
+    target->ActivePoint = nullptr;
+    target->AreaPoint = nullptr;
+    target->MultiSelection.clear();
+    target->SelectionCopies.clear();
+    target->MouseAction = kNoAction;
+    while (!target->Points.empty())
+        target->SafeErase(target->Points.end() - 1);
+    target->Settings = Settings;
+    for (const auto& p : Points)
+    {
+        auto copy = std::make_shared<SplinePoint>(*p);
+        copy->userdata = nullptr;
+        target->Points.push_back(std::move(copy));
+    }
+}
+
+bool BezierChain::PointChainsAreEqual(const PointVector* other) const
+{
+    if (!other) return false;
+    // Render copies leave transient points out, so the live side does too; otherwise
+    // a chain holding one would never match its own copy.
+    size_t j = 0;
+    for (const auto& live : Points)
+    {
+        if (live->transient) continue;
+        if (j >= other->size()) return false;
+        const SplinePoint& a = *live;
+        const SplinePoint& b = *(*other)[j++];
+        // smooth shapes the rendered curve as much as the position does.
+        if (!(a.xperc == b.xperc) || !(a.yperc == b.yperc) || !(a.bxp == b.bxp) || !(a.byp == b.byp) ||
+            !(a.smooth == b.smooth) || a.fixedx != b.fixedx || a.fixedy != b.fixedy ||
+            a.deleteable != b.deleteable || a.userdata != b.userdata || !AttributesEqual(a, b))
+            return false;
+    }
+    return j == other->size();
+}
+
+void BezierChain::Update(bool now)
+{
+    if (!now)
+    {
+        UpdatePending = true;
+        return;
+    }
+    SortAndRefresh();
+    UpdateFunc();
+}
+
+void BezierChain::OnIdle()
+{
+    if (UpdatePending)
+    {
+        Update(true);
+        UpdatePending = false;
+    }
+    if (SimplifyApplyPending && SimplifyActive)
+    {
+        SimplifyApplyPending = false;
+        ApplySimplify();
+    }
+}
+
+void BezierChain::SettleMultiSelection()
+{
+    if (MultiSelection.empty())
+    {
+        SelectionCopies.clear();
+        MouseAction = kNoAction;
+        return;
+    }
+    if (MultiSelection.size() == 1)
+    {
+        ActivePoint = LastActivePoint = MultiSelection.front();
+        MouseAction = kOverActivePoint;
+        MultiSelection.clear();
+        SelectionCopies.clear();
+        return;
+    }
+    SelectionCopies.clear();
+    for (const SplinePoint* p : MultiSelection)
+        SelectionCopies.push_back(*p);
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,216 @@
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curves/curve_point.h"
+
+namespace ZADRIX
+{
+
+class DataPixelBridge;
+
+// The curve behind every automation lane and drawn curve: points over x and y in
+// 0..1, sorted by x, each neighbouring pair joined by a quadratic Bezier segment
+// whose control point is stored relative to the pair, with optional rounded corners.
+// This is the headless model; drawing and mouse editing build on these members.
+class BezierChain
+{
+  public:
+    struct SplinePoint
+    {
+        static constexpr double kUnsetCoordinate = -1.7976931348623157e308;
+
+        double xperc = 0.0; // 0..1, fraction of the curve's length
+        double yperc = 0.0; // 0..1, 0 is the bottom of the curve area
+        double bxp = 0.5;   // control x as a fraction of the segment's x span
+        double byp = 0.5;   // control y: 0 at the higher end's y, 1 at the lower end's y
+        bool fixedx = false;
+        bool fixedy = false;
+        // Corner cache, refreshed by UpdateSmoothPoints: where the rounded corner leaves
+        // the incoming segment (SmoothL), joins the outgoing one (SmoothR), and a point
+        // 0.001 closer to the corner on each side giving the tangent direction.
+        Point SmoothL{kUnsetCoordinate, kUnsetCoordinate};
+        Point SmoothC1{kUnsetCoordinate, kUnsetCoordinate};
+        Point SmoothR{kUnsetCoordinate, kUnsetCoordinate};
+        Point SmoothC2{kUnsetCoordinate, kUnsetCoordinate};
+        bool SmoothValid = true;
+        bool deleteable = true;
+        std::vector<std::string> strattri; // owner's attribute names; never stored
+        std::vector<double> dblattri;      // owner's attribute values; stored
+        double smooth = 0.0;               // corner radius in the unit square, 0 = sharp
+        void* userdata = nullptr;          // owner data, not owned
+        bool transient = false;            // left out of render copies and stored text
+
+        SplinePoint() = default;
+        // bxp and byp are clamped to 0..1 (a NaN passes); x and y are taken as given.
+        SplinePoint(double x, double y, double bxp_, double byp_, bool fixedx_, bool fixedy_,
+                    bool deleteable_, std::vector<std::string> names = {}, std::vector<double> values = {});
+    };
+
+    using PointVector = std::vector<std::shared_ptr<SplinePoint>>;
+
+    // The curve's behaviour flags. Colours, blends and the menu style belong to the
+    // drawing side and join this record with the curve editor.
+    struct Settings
+    {
+        bool AllowAddPoint = true;
+        bool ClearHoverOnLeave = false;
+        bool DropActiveOnLeave = true;
+        float PointSizeBase = 1.0f;
+        bool AutoPointSize = false;
+        bool IndividualPointSize = true;
+        float PointSize = 0.8f;
+        float LineWidth = 3.0f;
+        bool VirtualMidPoints = true;
+        bool KeySnap = false;
+        bool DoubleClickEdit = true;
+        bool ShowPoints = true;
+        bool FillPoints = true;
+        bool PointOutline = false;
+        float PointFillFactor = 1.0f;
+        bool ShowLine = true;
+        bool ShowGuides = false;
+        bool ShowGuidesOnPress = true;
+        float LoadPeakY = -1.0f; // when not -1, a loaded curve is shifted so its peak sits here
+        bool HighlightFromLineColor = false;
+        bool ShowAdjusters = true;
+        bool ShowAreaHighlight = true;
+        float AdjusterLength = 0.618034f;
+        float AdjusterGap = 5.0f;
+        float GuideLineWidth = 1.0f;
+        bool SmoothEnabled = true;
+        bool SmoothLocked = true;
+        bool LogScaleSwitchable = false;
+        bool LogScale = false; // the only setting kept in the stored text
+        bool ContextMenuEnabled = true;
+        bool FixedEnds = false;
+        bool HoverActivates = true;
+        bool HoverSelects = false;
+        bool RepairRequested = false; // lets RepairPointChain(false) act; owners set it on length changes
+        bool BoundaryDrag = false;
+    };
+
+    // Values of MouseAction that the model itself sets.
+    static constexpr int kNoAction = 0;
+    static constexpr int kOverActivePoint = 1;
+    static constexpr int kMultiSelectionOutside = 12;
+
+    BezierChain();
+    BezierChain(const BezierChain&) = delete;
+    BezierChain& operator=(const BezierChain&) = delete;
+
+    // --- evaluation: pure functions of a point vector, safe on the audio thread ---
+
+    // y of the curve at x. Reads the corner caches when useSmooth is set, so those
+    // must be fresh. Allocates nothing, takes no lock.
+    static double GetYPercByXPerc(double x, const PointVector* points, bool useSmooth) noexcept;
+
+    // N evenly spaced samples over x 0..1 into out (resized to N, which is the only
+    // allocation). Refreshes the corner caches of points: pass a private copy only.
+    static void GetBezierData(std::vector<double>* out, int N, PointVector* points);
+
+    // Refreshes the corner cache of one point and its neighbours, or of every point.
+    static void UpdateSmoothPoints(const SplinePoint* point, PointVector* points);
+
+    // y at x on the rounded corner at P that runs from L to R.
+    static double CubicBezierTangentConnector(Point P, Point L, Point C1, Point C2, Point R,
+                                              double x) noexcept;
+
+    // --- editing the chain ---
+
+    void RepairPointChain(bool force);
+    PointVector::iterator SafeErase(PointVector::iterator position);
+    SplinePoint* AddPoint(const SplinePoint& point, bool notify, bool skipSort);
+    SplinePoint* AddPoint(double x, double y, double bxp, double byp, bool fixedx, bool fixedy,
+                          bool deleteable, std::vector<std::string> names, std::vector<double> values,
+                          bool sort);
+    void SetFixedStartAndEndPoint(bool startFixedX, bool startFixedY, bool endFixedX, bool endFixedY,
+                                  bool fixedEnds);
+
+    // Deep copies (caches, attributes and userdata included) of every point that is
+    // not transient, for render workers.
+    PointVector GetPointChainCopy() const;
+    void CopyTo(BezierChain* target) const;
+    // The change test owners run before rendering: false as soon as anything that
+    // shapes the rendered curve differs from other.
+    bool PointChainsAreEqual(const PointVector* other) const;
+
+    void Update(bool now);
+    void OnIdle();
+
+    // Sorts Points by x (stable) and refreshes every corner cache.
+    void SortAndRefresh();
+
+    // The settle step of a selection after a load or a finished gesture: one selected
+    // point becomes the active point, two or more get fresh position copies.
+    void SettleMultiSelection();
+
+    // --- stored text ---
+
+    std::string PointChainToString() const;
+    static std::string PointToString(const SplinePoint* point);
+    static std::string GetDblAttributesStorageString(const SplinePoint* point);
+    static SplinePoint StringToPoint(const std::string& text);
+    void StringToPointChain(const std::string& text, bool update, bool repair, bool rescale);
+
+    // --- curve simplification gesture ---
+
+    void StartSimplify();
+    void ApplySimplify();
+    void EndSimplify(bool apply);
+
+    // The tolerance that a slider position p in 0..1 stands for.
+    double SimplifyTolerance(double p) const;
+
+    // --- members ---
+
+    std::string StorageTag = "PointChain";
+    std::function<void()> UpdateFunc = [] {};
+    bool UpdatePending = false;
+    std::function<SplinePoint*(SplinePoint*)> RemoteAddPointEditFunc = [](SplinePoint* p) { return p; };
+    std::function<SplinePoint*(SplinePoint*)> RemoteMovePointEditFunc = [](SplinePoint* p) { return p; };
+    std::function<SplinePoint*(SplinePoint*)> RemoteDeletePointEditFunc = [](SplinePoint* p) { return p; };
+    std::function<PointVector*(PointVector*)> RemoteLoadPointChainEditFunc = [](PointVector* v) { return v; };
+    std::function<double(double)> RemoteSnapYFunc = [](double y) { return y; };
+    bool UserInteracted = false;
+    struct Settings Settings;
+    PointVector Points;
+    DataPixelBridge* Bridge = nullptr; // x mapping to samples and pixels; not owned
+    double XRange[2] = {0.0, 1.0};
+    double YRange[2] = {1.0, 0.0};
+
+    // Editing state shared with the curve editor. Every pointer refers to a point of
+    // Points (or VirtualPoint) and is cleared by SafeErase before that point leaves.
+    int MouseAction = kNoAction;
+    SplinePoint* ActivePoint = nullptr;
+    SplinePoint* LastActivePoint = nullptr;
+    SplinePoint* AreaPoint = nullptr;
+    float MoveSpeed = 1.0f;
+    std::vector<SplinePoint*> MultiSelection;
+    std::vector<SplinePoint> SelectionCopies; // index i is the copy of MultiSelection[i]
+    std::vector<SplinePoint*> Companions;
+    SplinePoint VirtualPoint;
+    SplinePoint* LeftBoundaryPoint = nullptr;
+    SplinePoint* RightBoundaryPoint = nullptr;
+    double LeftEdgeX = 0.0;
+    double RightEdgeX = 1.0;
+    bool MenuOpen = false;
+
+    // Simplification state.
+    bool SimplifyActive = false;
+    bool RemoveToleranceControl = false;
+    bool SimplifyApplyPending = false;
+    double TolerancePosition = 0.02; // the slider's stored value, 0..1
+    double MinTolerance = 0.0;
+    double MaxTolerance = 0.1;
+    std::vector<Point> RecordedPoints;
+    PointVector SimplifySourcePoints;
+    int SimplifyFirstIndex = -1;
+    int SimplifyLastIndex = -1;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <cmath>
+
+#include "curves/bezier_algos.h"
+#include "curves/bezier_chain.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+// The slider's travel is shaped so that most of it covers the small tolerances that
+// keep a drawn curve recognisable.
+constexpr double kTolerancePower = 5.644;
+constexpr double kToleranceSearchSteps = 20;
+} // namespace
+
+double BezierChain::SimplifyTolerance(double p) const
+{
+    p = std::clamp(p, 0.0, 1.0);
+    return MinTolerance + (MaxTolerance - MinTolerance) * std::pow(p, kTolerancePower);
+}
+
+void BezierChain::StartSimplify()
+{
+    if (MultiSelection.size() < 2)
+    {
+        MultiSelection.clear();
+        SelectionCopies.clear();
+        for (const auto& p : Points)
+        {
+            MultiSelection.push_back(p.get());
+            SelectionCopies.push_back(*p);
+        }
+    }
+    if (MultiSelection.size() < 2) return;
+
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(Points.size()); ++i)
+        if (std::find(MultiSelection.begin(), MultiSelection.end(), Points[i].get()) != MultiSelection.end())
+        {
+            if (first < 0) first = i;
+            last = i;
+        }
+    if (first < 0 || first == last) return;
+
+    // The shape to keep: the points of the range and, between each pair, the curve's
+    // value halfway, so that bends of the segments count too.
+    RecordedPoints.clear();
+    SimplifySourcePoints.clear();
+    for (int i = first; i <= last; ++i)
+    {
+        const SplinePoint& p = *Points[i];
+        RecordedPoints.push_back({p.xperc, p.yperc});
+        SimplifySourcePoints.push_back(Points[i]);
+        if (i < last)
+        {
+            const double mx = 0.5 * (p.xperc + Points[i + 1]->xperc);
+            RecordedPoints.push_back({mx, GetYPercByXPerc(mx, &Points, true)});
+        }
+    }
+    SimplifyFirstIndex = first;
+    SimplifyLastIndex = last;
+
+    MinTolerance = 0.0;
+    if (RecordedPoints.size() >= 3)
+    {
+        // The largest useful tolerance: just past the one that leaves a single segment.
+        double lo = 0.0;
+        double hi = 1.0;
+        for (int step = 0; step < kToleranceSearchSteps; ++step)
+        {
+            const double m = 0.5 * (lo + hi);
+            if (BezierAlgos::SimplifyPointChain(RecordedPoints, m).size() < 3)
+                hi = m;
+            else
+                lo = m;
+        }
+        MaxTolerance = 1.05 * hi;
+    }
+    else
+        MaxTolerance = 0.105;
+
+    SimplifyActive = true;
+    // The slider starts in the middle without applying: nothing changes until it moves.
+    TolerancePosition = 0.5;
+}
+
+void BezierChain::ApplySimplify()
+{
+    if (!SimplifyActive || RecordedPoints.size() < 3 || SimplifySourcePoints.empty()) return;
+    const double tolerance = SimplifyTolerance(TolerancePosition);
+
+    const double rangeEnd = SimplifySourcePoints.back()->xperc;
+    const size_t first = static_cast<size_t>(std::max(SimplifyFirstIndex, 0));
+    for (size_t i = first; i < Points.size() && Points[i]->xperc <= rangeEnd + 1e-9;)
+    {
+        if (i == 0 || i == Points.size() - 1)
+            ++i;
+        else
+            SafeErase(Points.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
+    const auto fit = BezierAlgos::SimplifyPointChain(RecordedPoints, tolerance);
+    MultiSelection.clear();
+    SelectionCopies.clear();
+    const size_t insertAt = std::min(first, Points.size());
+    for (size_t f = 0; f < fit.size(); ++f)
+    {
+        const Point& here = fit[f].point;
+        double bxp = 0.5;
+        double byp = 0.5;
+        if (f + 1 < fit.size())
+        {
+            const Point& next = fit[f + 1].point;
+            const Point& control = fit[f + 1].control;
+            if (std::fabs(next.x - here.x) > 1e-9)
+                bxp = std::clamp((control.x - here.x) / (next.x - here.x), 0.0, 1.0);
+            const double ymax = std::max(here.y, next.y);
+            const double ymin = std::min(here.y, next.y);
+            if (std::fabs(next.y - here.y) > 1e-9)
+                byp = std::clamp((control.y - ymax) / (ymin - ymax), 0.0, 1.0);
+        }
+        auto point = std::make_shared<SplinePoint>(here.x, here.y, bxp, byp, false, false, true);
+        point->smooth = 0.05;
+        const size_t at = std::min(insertAt + f, Points.size());
+        Points.insert(Points.begin() + static_cast<std::ptrdiff_t>(at), point);
+        MultiSelection.push_back(point.get());
+    }
+    RepairPointChain(true);
+    // Copies stay index for index with the selection, as transforms expect.
+    for (const SplinePoint* p : MultiSelection)
+        SelectionCopies.push_back(*p);
+    UpdateSmoothPoints(nullptr, &Points);
+    Update(true);
+}
+
+void BezierChain::EndSimplify(bool apply)
+{
+    if (apply)
+    {
+        ApplySimplify();
+        RepairPointChain(true);
+        UserInteracted = true;
+    }
+    SimplifyActive = false;
+    SimplifyApplyPending = false;
+    RemoveToleranceControl = true;
+    RecordedPoints.clear();
+    SimplifySourcePoints.clear();
+    ActivePoint = LastActivePoint = AreaPoint = nullptr;
+    MultiSelection.clear();
+    SelectionCopies.clear();
+    MouseAction = kNoAction;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,382 @@
+#include "foundation/storage.h"
+
+#include "foundation/number_text.h"
+#include "foundation/text_utils.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+
+namespace ZADRIX
+{
+
+namespace
+{
+// Positions are held in 32 bits; anything past this is never scanned.
+constexpr size_t kMaxScanned = static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 1;
+
+// A closing tag "</name>" is matched against opening tags by "name>", the part both
+// share after their first one or two characters.
+bool OpensWith(std::string_view openingTag, std::string_view closingRest)
+{
+    return openingTag.size() == closingRest.size() + 1 && openingTag.substr(1) == closingRest;
+}
+} // namespace
+
+std::string MakeStorageString(const std::string& tag, const std::string& value)
+{
+    std::string s;
+    s.reserve(tag.size() * 2 + value.size() + 5);
+    s += '<';
+    s += tag;
+    s += '>';
+    s += value;
+    s += "</";
+    s += tag;
+    s += '>';
+    return s;
+}
+
+std::string StorageSafeText(const std::string& text)
+{
+    if (text.find_first_of("<>") == std::string::npos) return text;
+    std::string s;
+    s.reserve(text.size() + 8);
+    for (char c : text)
+    {
+        if (c == '<')
+            s += "\xE2\x80\xB9"; // U+2039
+        else if (c == '>')
+            s += "\xE2\x80\xBA"; // U+203A
+        else
+            s += c;
+    }
+    return s;
+}
+
+std::string MakeStorageTextString(const std::string& tag, const std::string& text)
+{
+    return MakeStorageString(tag, StorageSafeText(text));
+}
+
+void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<Tag>& tags,
+                                           const std::string& stopTag)
+{
+    const std::string_view src(text.data(), std::min(text.size(), kMaxScanned));
+    const size_t n = src.size();
+    tags.reserve(n / 40);
+
+    struct Unmatched
+    {
+        std::string_view rest; // "name>" of the closing tag
+        int32_t pos;
+    };
+    std::vector<Unmatched> unmatched;
+    std::vector<size_t> open; // indexes into tags whose end is still -1, in scan order
+
+    size_t p = 0;
+    size_t gt = std::string_view::npos; // first ">" at or after the last u, reused while still ahead
+    while (p < n)
+    {
+        const size_t u = src.find('<', p);
+        if (u == std::string_view::npos) break;
+        if (gt == std::string_view::npos || gt < u)
+        {
+            gt = src.find('>', u);
+            if (gt == std::string_view::npos) break;
+        }
+        const size_t e = gt;
+        const size_t nextLt = src.find('<', u + 1);
+        if (nextLt < e)
+        {
+            p = nextLt;
+            continue;
+        }
+        const std::string_view tagText = src.substr(u, e - u + 1);
+        if (tagText.size() < 2 || tagText[1] != '/')
+        {
+            open.push_back(tags.size());
+            tags.push_back(Tag{tagText, static_cast<int32_t>(u), -1});
+        }
+        else
+        {
+            const std::string_view rest = src.substr(u + 2, e - u - 1);
+            bool matched = false;
+            for (size_t k = open.size(); k-- > 0;)
+            {
+                Tag& t = tags[open[k]];
+                if (OpensWith(t.OpeningTag, rest))
+                {
+                    t.end = static_cast<int32_t>(e);
+                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
+                    matched = true;
+                    break;
+                }
+            }
+            if (!matched) unmatched.push_back(Unmatched{rest, static_cast<int32_t>(e)});
+            if (!stopTag.empty() && rest.size() == stopTag.size() + 1 && rest.back() == '>' &&
+                rest.substr(0, stopTag.size()) == stopTag)
+            {
+                for (size_t k : open)
+                    tags[k].end = static_cast<int32_t>(e);
+                open.clear();
+                break;
+            }
+        }
+        p = e + 1;
+    }
+
+    if (open.empty() && unmatched.empty()) return;
+
+    std::vector<Tag> unclosed;
+    unclosed.reserve(open.size());
+    {
+        size_t w = 0;
+        for (size_t r = 0; r < tags.size(); ++r)
+        {
+            if (tags[r].end == -1)
+                unclosed.push_back(tags[r]);
+            else
+                tags[w++] = tags[r];
+        }
+        tags.resize(w);
+    }
+
+    // Elements of one name in vector order, so each stray tag only visits its own name.
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    for (size_t k = 0; k < tags.size(); ++k)
+        byName[tags[k].OpeningTag].push_back(k);
+
+    // A stray opening tag is absorbed by the next element of its name.
+    for (const Tag& u : unclosed)
+    {
+        auto it = byName.find(u.OpeningTag);
+        if (it == byName.end()) continue;
+        const std::vector<size_t>& same = it->second;
+        for (size_t j = 0; j < same.size(); ++j)
+        {
+            Tag& t = tags[same[j]];
+            const bool qualifies =
+                j == 0 ? u.start < t.start : tags[same[j - 1]].end < u.start && u.start < t.start;
+            if (qualifies) t.start = u.start;
+        }
+    }
+
+    // A stray closing tag extends the nearest earlier element of its name.
+    std::string key;
+    for (const Unmatched& c : unmatched)
+    {
+        key.assign(1, '<');
+        key.append(c.rest);
+        auto it = byName.find(std::string_view(key));
+        if (it == byName.end()) continue;
+        const std::vector<size_t>& same = it->second;
+        for (size_t j = 0; j < same.size(); ++j)
+        {
+            Tag& t = tags[same[j]];
+            const bool qualifies =
+                j + 1 == same.size() ? c.pos > t.end : t.end < c.pos && c.pos < tags[same[j + 1]].start;
+            if (qualifies) t.end = c.pos;
+        }
+    }
+}
+
+StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::string& text,
+                                                                     std::vector<Tag>* tags)
+{
+    std::vector<Tag> own;
+    if (tags == nullptr || tags->empty())
+    {
+        buildTagMap(text, own, "");
+        tags = &own;
+    }
+    std::stable_sort(tags->begin(), tags->end(),
+                     [](const Tag& a, const Tag& b) { return a.start < b.start; });
+
+    StorageItem root;
+    std::vector<StorageItem*> stack{&root};
+    for (const Tag& t : *tags)
+    {
+        while (stack.back()->end < t.start)
+            stack.pop_back();
+        auto node = std::make_shared<StorageItem>(std::string(t.OpeningTag), t.start, t.end);
+        StorageItem* raw = node.get();
+        stack.back()->children.push_back(std::move(node));
+        stack.push_back(raw);
+    }
+    return root;
+}
+
+StorageProcessor::StorageItem::StorageItem(std::string tag_, int32_t start_, int32_t end_)
+    : tag(std::move(tag_)), start(start_), end(end_)
+{
+}
+
+StorageProcessor::StorageItem::StorageItem(const std::string& text, const std::string& stopTag)
+{
+    std::vector<Parser::Tag> tags;
+    Parser::buildTagMap(text, tags, stopTag);
+    *this = Parser::GetStructure(text, &tags);
+}
+
+StorageProcessor::StorageItem::~StorageItem()
+{
+    std::vector<std::shared_ptr<StorageItem>> pending = std::move(children);
+    while (!pending.empty())
+    {
+        std::shared_ptr<StorageItem> node = std::move(pending.back());
+        pending.pop_back();
+        if (node.use_count() == 1)
+            for (auto& child : node->children)
+                pending.push_back(std::move(child));
+    }
+}
+
+std::string StorageProcessor::StorageItem::GetTagName() const
+{
+    if (tag.size() >= 2 && tag.front() == '<' && tag.back() == '>') return tag.substr(1, tag.size() - 2);
+    return tag;
+}
+
+int32_t StorageProcessor::StorageItem::GetValueLength(bool withTags) const
+{
+    // 64-bit arithmetic: the root spans the whole 32-bit range.
+    const int64_t nameLength = static_cast<int64_t>(GetTagName().size());
+    const int64_t length = withTags ? int64_t{end} - start + 1 : int64_t{end} - start - 2 * (nameLength + 2);
+    return static_cast<int32_t>(std::clamp<int64_t>(length, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+std::string StorageProcessor::StorageItem::GetValue(const std::string& text, bool withTags, bool utf8) const
+{
+    const int32_t length = GetValueLength(withTags);
+    if (length <= 0 || start < 0) return {};
+    const size_t from = static_cast<size_t>(start) + (withTags ? 0 : GetTagName().size() + 2);
+    std::string value = text.substr(from, static_cast<size_t>(length));
+    return utf8 ? ToUTF8(value) : value;
+}
+
+double StorageProcessor::StorageItem::GetValueAsDouble(const std::string& text) const
+{
+    const std::string value = GetValue(text, false, false);
+    return value.empty() ? 0.0 : StringToDouble(value);
+}
+
+const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(std::string name,
+                                                                               bool recursive) const
+{
+    if (GetTagName() == name) return this;
+    const std::string key = "<" + name + ">";
+    if (children.empty()) return nullptr;
+    if (!recursive)
+    {
+        for (const auto& child : children)
+            if (child->tag == key) return child->GetValueLength(false) > 0 ? child.get() : nullptr;
+        return nullptr;
+    }
+    // Depth first with an explicit stack (a stored text may nest very deep). An
+    // empty match ends the search among its siblings only; the level above goes on.
+    struct Level
+    {
+        const StorageItem* node;
+        size_t next;
+    };
+    std::vector<Level> stack{{this, 0}};
+    while (!stack.empty())
+    {
+        Level& level = stack.back();
+        if (level.next >= level.node->children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const StorageItem* child = level.node->children[level.next++].get();
+        if (child->tag == key)
+        {
+            if (child->GetValueLength(false) > 0) return child;
+            stack.pop_back();
+            continue;
+        }
+        if (child->GetTagName() == name) return child;
+        if (!child->children.empty()) stack.push_back({child, 0});
+    }
+    return nullptr;
+}
+
+std::string StorageProcessor::StorageItem::GetVal(const std::string& text, const std::string& name) const
+{
+    const StorageItem* item = GetSIByTag(name, false);
+    return item ? item->GetValue(text, false, false) : std::string();
+}
+
+double StorageProcessor::StorageItem::GetValAsDouble(const std::string& text, const std::string& name) const
+{
+    const StorageItem* item = GetSIByTag(name, false);
+    return item ? item->GetValueAsDouble(text) : 0.0;
+}
+
+std::vector<const StorageProcessor::StorageItem*>
+StorageProcessor::StorageItem::GetAllSIWithTag(std::string name, std::vector<const StorageItem*>* found) const
+{
+    std::vector<const StorageItem*> result;
+    std::vector<const StorageItem*>& out = found ? *found : result;
+    // Pre-order: a node before its children, children in order.
+    std::vector<const StorageItem*> pending{this};
+    while (!pending.empty())
+    {
+        const StorageItem* node = pending.back();
+        pending.pop_back();
+        if (node->GetTagName() == name && node->GetValueLength(false) > 0) out.push_back(node);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return result;
+}
+
+bool StorageProcessor::StorageItem::HasOneOfTheseChildren(std::vector<std::string> names,
+                                                          bool recursive) const
+{
+    std::vector<const StorageItem*> pending;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        pending.push_back(it->get());
+    while (!pending.empty())
+    {
+        const StorageItem* node = pending.back();
+        pending.pop_back();
+        if (std::find(names.begin(), names.end(), node->GetTagName()) != names.end()) return true;
+        if (recursive)
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+                pending.push_back(it->get());
+    }
+    return false;
+}
+
+std::string StorageProcessor::StorageItem::GetValueFilteredString(const std::string& text,
+                                                                  const std::string& childTag) const
+{
+    if (start == -1 || end == -1) return {};
+    bool any = false;
+    int32_t first = 0;
+    int32_t last = 0;
+    for (const auto& child : children)
+    {
+        if (child->tag != childTag) continue;
+        first = any ? std::min(first, child->start) : child->start;
+        last = any ? std::max(last, child->end) : child->end;
+        any = true;
+    }
+    if (!any) return GetValue(text, true, false);
+
+    auto cut = [&text](int64_t from, int64_t toInclusive) -> std::string
+    {
+        const int64_t size = static_cast<int64_t>(text.size());
+        if (from >= size || toInclusive < from) return {};
+        const int64_t to = std::min(toInclusive, size - 1);
+        return text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from + 1));
+    };
+    if (start < first && last < end) return cut(start, int64_t{first} - 1) + cut(int64_t{last} + 1, end);
+    return cut(start, end);
+}
+
+} // namespace ZADRIX

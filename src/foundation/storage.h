@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ZADRIX
+{
+
+// "<" + tag + ">" + value + "</" + tag + ">". The value goes in as it stands, so a
+// nested section can be passed as the value of its parent.
+std::string MakeStorageString(const std::string& tag, const std::string& value);
+
+// Tag text has no escaping: a user text holding "<" or ">" could otherwise add or
+// close elements when read back. Text values (names, paths, free text) go through
+// this before they are stored; numbers and nested sections do not need it.
+std::string StorageSafeText(const std::string& text);
+
+// MakeStorageString with the value passed through StorageSafeText.
+std::string MakeStorageTextString(const std::string& tag, const std::string& text);
+
+struct StorageProcessor
+{
+    struct StorageItem;
+
+    struct Parser
+    {
+        struct Tag
+        {
+            std::string_view OpeningTag; // into the scanned text, brackets included
+            int32_t start = 0;           // index of the opening "<"
+            int32_t end = -1;            // index of the closing tag's ">", -1 while open
+        };
+
+        // Fills tags (passed empty) with every element the scan recognises. An empty
+        // stopTag scans to the end; otherwise the scan ends at the closing tag of
+        // stopTag and every element still open ends there too.
+        static void buildTagMap(const std::string& text, std::vector<Tag>& tags, const std::string& stopTag);
+
+        // Nests the elements by their starts. A null or empty tags scans the text first.
+        static StorageItem GetStructure(const std::string& text, std::vector<Tag>* tags);
+    };
+
+    // One node of a parsed text. Holds positions only: every getter that returns a
+    // value must be given the same text the tree was built from.
+    struct StorageItem
+    {
+        std::string tag = "Root";
+        int32_t start = -1;
+        int32_t end = 2147483647;
+        std::vector<std::shared_ptr<StorageItem>> children;
+
+        StorageItem() = default;
+        StorageItem(std::string tag_, int32_t start_, int32_t end_);
+        StorageItem(const StorageItem&) = default;
+        StorageItem(StorageItem&&) = default;
+        StorageItem& operator=(const StorageItem&) = default;
+        StorageItem& operator=(StorageItem&&) = default;
+        // Frees the subtree without recursion: a stored text may nest very deep.
+        ~StorageItem();
+        // Builds the tree of text and becomes its root.
+        StorageItem(const std::string& text, const std::string& stopTag);
+
+        std::string GetTagName() const;
+        int32_t GetValueLength(bool withTags) const;
+        std::string GetValue(const std::string& text, bool withTags, bool utf8) const;
+        double GetValueAsDouble(const std::string& text) const;
+        const StorageItem* GetSIByTag(std::string name, bool recursive) const;
+        std::string GetVal(const std::string& text, const std::string& name) const;
+        double GetValAsDouble(const std::string& text, const std::string& name) const;
+        std::vector<const StorageItem*> GetAllSIWithTag(std::string name,
+                                                        std::vector<const StorageItem*>* found) const;
+        bool HasOneOfTheseChildren(std::vector<std::string> names, bool recursive) const;
+        std::string GetValueFilteredString(const std::string& text, const std::string& childTag) const;
+    };
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,166 @@
+#include "plugin/engine/audio_stream_player.h"
+
+#include <algorithm>
+
+namespace ZADRIX
+{
+
+namespace
+{
+double InverseGain(double gain) noexcept
+{
+    return gain == 0.0 ? 1.0 : 1.0 / gain;
+}
+} // namespace
+
+AudioStreamPlayer::AudioStreamPlayer() : FadeBuffer(kFadeCapacity, 0.0), FadeCopy(kFadeCapacity, 0.0) {}
+
+bool AudioStreamPlayer::PositionInside(const AudioData* data, long long position) const noexcept
+{
+    return data && position >= 0 && position < static_cast<long long>(data->Samples.size());
+}
+
+double AudioStreamPlayer::ReadScaled(const AudioData* data, long long position, double factor) const noexcept
+{
+    return PositionInside(data, position) ? data->Samples[static_cast<std::size_t>(position)] * factor : 0.0;
+}
+
+bool AudioStreamPlayer::IsPlaying() const noexcept
+{
+    return PositionInside(Buffer, Position) || Fading;
+}
+
+double AudioStreamPlayer::GetSample() noexcept
+{
+    if (!Buffer) return 0.0;
+    if (Loop && !PositionInside(Buffer, Position)) Position = 0;
+    if (StartRequested && !RestartPending)
+    {
+        Position = 0;
+        StartRequested = false;
+    }
+
+    double result = 0.0;
+    bool haveResult = false;
+    if (!PositionInside(Buffer, Position) && !RestartPending)
+        haveResult = true;
+    else if (Fading)
+    {
+        if (FadeIndex < FadeLength)
+        {
+            result = FadeBuffer[static_cast<std::size_t>(FadeIndex++)];
+            haveResult = true;
+        }
+        else
+            Fading = false;
+    }
+    if (!haveResult)
+    {
+        if (RestartPending)
+        {
+            RestartPending = false;
+            Position = 0;
+        }
+        result = ReadScaled(Buffer, Position, InverseGain(Gain));
+    }
+
+    // Saturates instead of wrapping: an idle player sits at the largest position for good.
+    if (Position < kIdlePosition) ++Position;
+    LastSample = result;
+    return result;
+}
+
+// Keeps the running fade's remaining values for the fade that replaces it; returns how many
+// remain. Only the old fade's own values count: past its length the old part continues from
+// the signal underneath, never from leftovers of an even older fade.
+int AudioStreamPlayer::KeepOldFade() noexcept
+{
+    if (!Fading) return 0;
+    const int remaining = std::max(FadeLength - FadeIndex, 0);
+    std::copy_n(FadeBuffer.begin() + FadeIndex, remaining, FadeCopy.begin());
+    return remaining;
+}
+
+void AudioStreamPlayer::StartPlay(int fadeLength) noexcept
+{
+    if (fadeLength <= 0 || !IsPlaying())
+    {
+        StartRequested = true;
+        return;
+    }
+    RestartPending = true;
+    const int remaining = KeepOldFade();
+    const int length = std::min(fadeLength, kFadeCapacity);
+    const double step = 1.0 / length;
+    const double g = InverseGain(Gain);
+    for (int i = 0; i < length; ++i)
+    {
+        const double v = i < remaining ? FadeCopy[static_cast<std::size_t>(i)]
+                                       : ReadScaled(Buffer, static_cast<long long>(Position) + i, g);
+        FadeBuffer[static_cast<std::size_t>(i)] = (1.0 - i * step) * v;
+    }
+    FadeLength = length;
+    FadeIndex = 0;
+    Fading = true;
+}
+
+void AudioStreamPlayer::MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept
+{
+    PrepareFade(fadeLength, newBuffer != nullptr);
+    CompleteFade(newBuffer, newGain, noFadeIn);
+}
+
+void AudioStreamPlayer::PrepareFade(int fadeLength, bool newBufferFollows) noexcept
+{
+    if (newBufferFollows && !Fading && !PositionInside(Buffer, Position))
+    {
+        PreparedLength = 0;
+        return;
+    }
+    const int remaining = KeepOldFade();
+    const int length = std::min(fadeLength <= 0 ? DefaultFadeLength : fadeLength, kFadeCapacity);
+    const double h = 1.0 / length;
+    const double f = InverseGain(Gain);
+    for (int j = 0; j < length; ++j)
+    {
+        const long long at = static_cast<long long>(Position) + j;
+        const double oldPart =
+            j < remaining ? FadeCopy[static_cast<std::size_t>(j)] : ReadScaled(Buffer, at, f);
+        FadeBuffer[static_cast<std::size_t>(j)] = (1.0 - j * h) * oldPart;
+    }
+    PreparedLength = length;
+}
+
+void AudioStreamPlayer::CompleteFade(AudioData* newBuffer, double newGain, bool noFadeIn) noexcept
+{
+    if (newGain == 0.0) newGain = 1.0;
+    if (PreparedLength == 0)
+    {
+        if (newBuffer)
+        {
+            Buffer = newBuffer;
+            Gain = newGain;
+        }
+        return;
+    }
+    const int length = PreparedLength;
+    const double h = 1.0 / length;
+    const double g = InverseGain(newGain);
+    for (int j = 0; j < length; ++j)
+    {
+        const double ramp = noFadeIn ? 1.0 : j * h;
+        FadeBuffer[static_cast<std::size_t>(j)] +=
+            ReadScaled(newBuffer, static_cast<long long>(Position) + j, g) * ramp;
+    }
+    if (newBuffer)
+    {
+        Buffer = newBuffer;
+        Gain = newGain;
+    }
+    FadeLength = length;
+    FadeIndex = 0;
+    Fading = true;
+    PreparedLength = 0;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <climits>
+#include <vector>
+
+#include "plugin/engine/audio_streams.h"
+
+namespace ZADRIX
+{
+
+// Reads one channel buffer sample by sample. A restart fades the old tail out; a new buffer is
+// crossfaded in at the place the old one had reached. Everything but construction runs on the
+// audio thread and allocates nothing.
+class AudioStreamPlayer
+{
+  public:
+    static constexpr int kFadeCapacity = 96000; // samples each fade buffer holds
+    static constexpr int kIdlePosition = INT_MAX;
+
+    AudioStreamPlayer();
+
+    double GetSample() noexcept;
+    void StartPlay(int fadeLength) noexcept;
+    void MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept;
+    // MakeFade in two halves, for a buffer that becomes readable only after the old one is
+    // given up: PrepareFade reads only the current buffer, CompleteFade only the new one.
+    void PrepareFade(int fadeLength, bool newBufferFollows = true) noexcept;
+    void CompleteFade(AudioData* newBuffer, double newGain, bool noFadeIn) noexcept;
+    bool IsPlaying() const noexcept;
+
+    AudioData* Buffer = nullptr;
+    int DefaultFadeLength = 1000;
+    bool Loop = false;
+    double LastSample = 0.0;
+    std::vector<double> FadeBuffer; // the precomputed fade being played
+    std::vector<double> FadeCopy;   // the previous fade, kept while a new fade is computed over it
+    int Position = kIdlePosition;   // next sample of Buffer; past the end means idle
+    int FadeIndex = 0;
+    int FadeLength = 0;
+    bool Fading = false;
+    bool StartRequested = false;
+    bool RestartPending = false;
+    double Gain = 1.0; // every sample read from Buffer is divided by it
+
+  private:
+    bool PositionInside(const AudioData* data, long long position) const noexcept;
+    double ReadScaled(const AudioData* data, long long position, double factor) const noexcept;
+    int KeepOldFade() noexcept;
+
+    int PreparedLength = 0; // 0: the prepared change is a plain switch, nothing to crossfade
+};
+
+} // namespace ZADRIX

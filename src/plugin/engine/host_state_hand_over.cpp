@@ -1,0 +1,45 @@
+#include "plugin/engine/host_state_hand_over.h"
+
+namespace ZADRIX
+{
+
+void HostStateHandOver::Receive(std::string text)
+{
+    if (text.empty()) return;
+    std::lock_guard lock(Mutex);
+    Queue.push_back(std::move(text));
+}
+
+bool HostStateHandOver::HasQueued() const
+{
+    std::lock_guard lock(Mutex);
+    return !Queue.empty();
+}
+
+bool HostStateHandOver::OnIdle()
+{
+    std::lock_guard lock(Mutex);
+    if (Queue.empty() || Busy.load()) return false;
+    HandOverText = std::move(Queue.front());
+    Queue.pop_front();
+    Applying = HandOverText;
+    ApplyingPending = true;
+    return true;
+}
+
+void HostStateHandOver::LoadApplied()
+{
+    std::lock_guard lock(Mutex);
+    Applying.clear();
+    ApplyingPending = false;
+}
+
+std::string HostStateHandOver::TextForSave(const std::string& published) const
+{
+    std::lock_guard lock(Mutex);
+    if (!Queue.empty()) return Queue.back();
+    if (ApplyingPending) return Applying;
+    return published;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace ZADRIX
+{
+
+// The host's state restores on their way to the idle step. A restore stays pending until the
+// idle step has applied it, and a host save made meanwhile stores the pending text rather than
+// the state that has not taken it in yet, so a project saved (or an instance copied) right after
+// a restore never loses the restored sound.
+class HostStateHandOver
+{
+  public:
+    // Host thread: queues a restored text (an empty text is ignored).
+    void Receive(std::string text);
+    bool HasQueued() const;
+    // Idle step: moves the oldest queued text into HandOverText unless a load is busy.
+    bool OnIdle();
+    // Idle step: the handed-over text has been loaded.
+    void LoadApplied();
+    // Host save: the newest restore not yet applied, else the published state text.
+    std::string TextForSave(const std::string& published) const;
+
+    std::string HandOverText;      // idle thread only
+    std::atomic<bool> Busy{false}; // set while a load is being applied
+
+  private:
+    mutable std::mutex Mutex;
+    std::deque<std::string> Queue;
+    std::string Applying; // the handed-over text until it is loaded
+    bool ApplyingPending = false;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,258 @@
+#include "plugin/engine/midi_engine.h"
+
+#include <algorithm>
+
+#include "plugin/engine/sync_engine.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+constexpr std::uint8_t kNoteOffStatus = 0x80;
+constexpr std::uint8_t kNoteOnStatus = 0x90;
+
+// A note held for days must not wrap its countdown into the future.
+void CountDown(int& countdown) noexcept
+{
+    if (countdown != MidiEngine::kNoOff && countdown > INT_MIN + 1) --countdown;
+}
+
+bool IsNoteOn(const IMidiMsg& m) noexcept
+{
+    return (m.mStatus & 0xF0) == kNoteOnStatus;
+}
+} // namespace
+
+MidiEngine::MidiEngine(const SyncEngine* sync, MidiSink sink, void* sinkContext)
+    : Sync(sync), Sink(sink), SinkContext(sinkContext)
+{
+    InitNotes();
+}
+
+void MidiEngine::InitNotes() noexcept
+{
+    for (int p = 0; p < kPitchCount; ++p)
+    {
+        Pitches[static_cast<std::size_t>(p)].Notes.Clear();
+        Pitches[static_cast<std::size_t>(p)].ActiveIndex = -1;
+        Pitches[static_cast<std::size_t>(p)].Pitch = p;
+    }
+}
+
+void MidiEngine::Send(const IMidiMsg& msg) noexcept
+{
+    if (Sink) Sink(SinkContext, msg);
+}
+
+void MidiEngine::SendNoteOff(int pitch, int channel) noexcept
+{
+    Send(IMidiMsg(0, static_cast<std::uint8_t>(kNoteOffStatus | (channel & 0x0F)),
+                  static_cast<std::uint8_t>(pitch & 0x7F), 0));
+}
+
+void MidiEngine::ProcessMidiMsg(const IMidiMsg& msg) noexcept
+{
+    if (msg.mStatus >= 0x80 && msg.mStatus <= 0x9F)
+        InputQueue.Add(msg);
+    else
+        Send(msg);
+}
+
+void MidiEngine::Register(HorizontalQueue& p) noexcept
+{
+    if (p.ActiveIndex != -1) return;
+    if (Active.Add(&p)) p.ActiveIndex = Active.Size() - 1;
+}
+
+void MidiEngine::Unregister(HorizontalQueue& p) noexcept
+{
+    for (int k = 0; k < Active.Size(); ++k)
+        if (Active[k] == &p)
+        {
+            Active.RemoveAt(k);
+            break;
+        }
+    p.ActiveIndex = -1;
+}
+
+void MidiEngine::Intake(IMidiMsg msg) noexcept
+{
+    UsedChannels |= static_cast<std::uint16_t>(1u << (msg.mStatus & 0x0F));
+    // A note-on with velocity 0 is how many keyboards send a key release.
+    if (IsNoteOn(msg) && msg.mData2 == 0)
+        msg.mStatus = static_cast<std::uint8_t>(kNoteOffStatus | (msg.mStatus & 0x0F));
+    if (IsNoteOn(msg))
+        NoteOn(msg);
+    else
+        NoteOff(msg);
+}
+
+void MidiEngine::NoteOn(IMidiMsg msg) noexcept
+{
+    const int pitch = msg.mData1 & 0x7F;
+    HorizontalQueue& p = Pitches[static_cast<std::size_t>(pitch)];
+    const float sensitivity = VelocitySensitivity.load(std::memory_order_relaxed);
+    const float remapped = 127.0f - (127.0f - static_cast<float>(msg.mData2)) * sensitivity;
+    const int velocity = std::clamp(static_cast<int>(remapped), 0, 127);
+    msg.mStatus = static_cast<std::uint8_t>(kNoteOnStatus | (msg.mStatus & 0x0F));
+    msg.mData1 = static_cast<std::uint8_t>(pitch);
+    msg.mData2 = static_cast<std::uint8_t>(velocity);
+
+    Note fresh;
+    fresh.Note = pitch;
+    fresh.State = 1;
+    fresh.OnMsg = msg;
+
+    if (p.Notes.Empty())
+    {
+        p.Notes.Add(fresh);
+        Register(p);
+        return;
+    }
+    Note& last = p.Notes.Back();
+    if (last.OffCountdown == kNoOff) return; // held: a repeated note-on does nothing
+    last.OffCountdown = std::min(last.OffCountdown, 0);
+    if (last.OnCountdown < 0)
+    {
+        if (static_cast<long long>(last.OffCountdown) - last.OnCountdown <= RetriggerGuard)
+        {
+            // Sounded for only a few samples: the note keeps sounding instead of restarting.
+            p.Notes.Clear();
+            fresh.State = 2;
+        }
+    }
+    else
+        p.Notes.Clear();
+    p.Notes.Add(fresh);
+    Register(p);
+}
+
+void MidiEngine::NoteOff(const IMidiMsg& msg) noexcept
+{
+    const int pitch = msg.mData1 & 0x7F;
+    HorizontalQueue& p = Pitches[static_cast<std::size_t>(pitch)];
+    if (p.Notes.Empty() || p.Notes.Back().OffCountdown != kNoOff)
+    {
+        SendNoteOff(pitch, msg.mStatus & 0x0F);
+        return;
+    }
+    Note& last = p.Notes.Back();
+    if (last.OnCountdown < 0)
+    {
+        last.OffMsg = msg;
+        last.OffCountdown = 0;
+        Register(p);
+        return;
+    }
+    // Its note-on is due in this very sample: neither is ever sent.
+    p.Notes.RemoveAt(p.Notes.Size() - 1);
+    if (p.Notes.Empty() && p.ActiveIndex != -1) Unregister(p);
+}
+
+void MidiEngine::TransportStopped() noexcept
+{
+    while (!Active.Empty())
+    {
+        HorizontalQueue* p = Active.Front();
+        const int channel = p->Notes.Empty() ? 0 : p->Notes.Front().OnMsg.mStatus & 0x0F;
+        SendNoteOff(p->Pitch, channel);
+        Active.RemoveFront();
+    }
+    const std::uint16_t channels = static_cast<std::uint16_t>(UsedChannels | 1u);
+    for (int channel = 0; channel < 16; ++channel)
+        if (channels & (1u << channel))
+            for (int pitch = 0; pitch < kPitchCount; ++pitch)
+                SendNoteOff(pitch, channel);
+    UsedChannels = 0;
+    InputQueue.Clear();
+    Active.Clear();
+    InitNotes();
+}
+
+void MidiEngine::AudioThread(int i) noexcept
+{
+    if (Sync && Sync->Stopped) TransportStopped();
+    NoteOns.Clear();
+    NoteOffs.Clear();
+
+    if (!InputQueue.Empty())
+    {
+        if (InputQueue.Front().mOffset > 0)
+        {
+            for (int k = 0; k < InputQueue.Size(); ++k)
+                --InputQueue[k].mOffset;
+        }
+        else
+        {
+            while (!InputQueue.Empty() && InputQueue.Front().mOffset <= 0)
+            {
+                const IMidiMsg msg = InputQueue.Front();
+                InputQueue.RemoveFront();
+                Intake(msg);
+            }
+        }
+    }
+    Serve(i);
+}
+
+void MidiEngine::Serve(int i) noexcept
+{
+    int monoPitch = -1;
+    for (int k = Active.Size() - 1; k >= 0; --k)
+    {
+        HorizontalQueue& p = *Active[k];
+        while (true)
+        {
+            if (p.Notes.Empty())
+            {
+                Active.RemoveAt(k);
+                p.ActiveIndex = -1;
+                break;
+            }
+            Note& x = p.Notes.Front();
+            const int channel = x.OnMsg.mStatus & 0x0F;
+            if (Mono && monoPitch != -1 && x.Note != monoPitch)
+            {
+                x.State = 2;
+                x.OffCountdown = 0;
+                x.OffMsg = IMidiMsg(0, static_cast<std::uint8_t>(kNoteOffStatus | channel),
+                                    static_cast<std::uint8_t>(x.Note), 0);
+                NoteOffs.Add({x.Note, channel, 0});
+            }
+            if (x.State == 1)
+            {
+                if (x.OnCountdown <= 0)
+                {
+                    x.OnMsg.mOffset = i;
+                    Send(x.OnMsg);
+                    NoteOns.Add({x.Note, channel, x.OnMsg.mData2});
+                    x.State = 2;
+                    if (monoPitch == -1) monoPitch = x.Note;
+                }
+                break;
+            }
+            if (x.State == 2 && x.OffCountdown <= 0)
+            {
+                x.OffMsg.mOffset = i;
+                NoteOffs.Add({x.Note, channel, 0});
+                Send(x.OffMsg);
+                x.State = 3;
+                p.Notes.RemoveFront();
+                continue;
+            }
+            break;
+        }
+    }
+    for (int k = Active.Size() - 1; k >= 0; --k)
+    {
+        auto& notes = Active[k]->Notes;
+        for (int n = 0; n < notes.Size(); ++n)
+        {
+            CountDown(notes[n].OnCountdown);
+            CountDown(notes[n].OffCountdown);
+        }
+    }
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,258 @@
+#include "plugin/engine/note_envelope_dsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZADRIX
+{
+
+namespace
+{
+double Clamp01(double v) noexcept
+{
+    return std::min(std::max(v, 0.0), 1.0);
+}
+
+// Level in 0..1; a curve level that cannot be solved counts as silence, never as NaN.
+double ClampLevel(double v) noexcept
+{
+    return std::isnan(v) ? 0.0 : Clamp01(v);
+}
+
+int StageTag(const BezierChain::SplinePoint& p) noexcept
+{
+    return p.dblattri.empty() ? -1 : static_cast<int>(p.dblattri.front());
+}
+} // namespace
+
+double SmoothedValue::ClampToBounds(double v) const noexcept
+{
+    if (Max > Min) return std::max(std::min(v, Max), Min);
+    return std::max(std::min(v, Min), Max);
+}
+
+void SmoothedValue::Step(double sampleRate) noexcept
+{
+    const double target = GetTarget();
+    if (std::abs(Value - target) <= Epsilon) return;
+    if (TimeMs <= 0.0)
+    {
+        Value = target;
+        return;
+    }
+    if (CoefficientRate != sampleRate || CoefficientTimeMs != TimeMs)
+    {
+        const double n = TimeMs * sampleRate / 1000.0;
+        Coefficient = n > 1.0 ? 1.0 - std::exp(-1.0 / n) : 1.0 - std::exp(-1.0);
+        CoefficientRate = sampleRate;
+        CoefficientTimeMs = TimeMs;
+    }
+    Value += (target - Value) * Coefficient;
+    if (std::abs(target - Value) < Epsilon) Value = target;
+}
+
+std::array<SmoothedValue*, 11> NoteEnvelopeDSP::AllValues() noexcept
+{
+    return {&AttackX,   &DecayX,   &SustainEndX, &ReleaseX,   &SustainLevel, &AttackBxp,
+            &AttackByp, &DecayBxp, &DecayByp,    &ReleaseBxp, &ReleaseByp};
+}
+
+void NoteEnvelopeDSP::Init(const EnvelopeShapeValues* shapes, const std::string& name)
+{
+    Envelope = shapes;
+    Name = name + ":BPC_DSP";
+    Chain.Points.clear();
+    Chain.Settings.AllowAddPoint = false;
+    Chain.Settings.SmoothEnabled = false;
+    struct Row
+    {
+        double x, y;
+        bool fixedx, fixedy;
+        int tag;
+    };
+    constexpr Row rows[] = {{0.0, 0.0, true, true, -1},
+                            {0.1, 1.0, false, true, 0},
+                            {0.3, 0.6, false, false, 1},
+                            {0.6, 0.6, true, false, 2},
+                            {0.8, 0.0, false, true, 3}};
+    for (const Row& row : rows)
+    {
+        std::vector<double> attributes;
+        if (row.tag >= 0) attributes.push_back(row.tag);
+        Chain.AddPoint(row.x, row.y, 0.5, 0.5, row.fixedx, row.fixedy, false, {}, attributes, true);
+    }
+
+    StartPoint = AttackPoint = DecayPoint = SustainPoint = ReleasePoint = nullptr;
+    if (!Chain.Points.empty()) StartPoint = Chain.Points.front().get();
+    BezierChain::SplinePoint** stagePoints[] = {&AttackPoint, &DecayPoint, &SustainPoint, &ReleasePoint};
+    for (const auto& point : Chain.Points)
+    {
+        const int tag = StageTag(*point);
+        if (tag >= 0 && tag < 4 && !*stagePoints[tag]) *stagePoints[tag] = point.get();
+    }
+    StagePointsComplete = StartPoint && AttackPoint && DecayPoint && SustainPoint && ReleasePoint;
+
+    for (SmoothedValue* v : AllValues())
+    {
+        v->TimeMs = 100.0;
+        v->Value = v->ClampToBounds(Clamp01(v->Value));
+        v->SetTarget(Clamp01(v->GetTarget()));
+    }
+    UpdateState(0.0, 0.0, 1.0, 0.0);
+    NoteStarted();
+}
+
+NoteEnvelopeDSP::Stages NoteEnvelopeDSP::Constrain(double a, double d, double s, double r, double g) noexcept
+{
+    a = std::max(a, g);
+    d = std::max(d, a + g);
+    s = std::max(s, d + g);
+    r = std::max(r, s + g);
+    a = Clamp01(a);
+    s = Clamp01(s);
+    d = Clamp01(d);
+    r = Clamp01(r);
+    d = std::min(d, s - g);
+    s = std::min(s, r - g);
+    a = std::min(a, d - g);
+    return {a, d, s, r};
+}
+
+double NoteEnvelopeDSP::StageMs(double maxMs, double fraction) noexcept
+{
+    return maxMs * std::pow(Clamp01(fraction), kStageExponent);
+}
+
+NoteEnvelopeDSP::StageTimes NoteEnvelopeDSP::Durations(const Stages& st) const noexcept
+{
+    // The least attack position stands for an attack of 0: the note starts at its peak.
+    const double attackFraction = (AttackSpan == 0.0 || st.a <= MinGap) ? 0.0 : st.a / AttackSpan;
+    const double decayFraction = st.s == st.a ? 0.0 : (st.d - st.a) / (st.s - st.a);
+    const double releaseFraction = ReleaseSpan == 0.0 ? 0.0 : (st.r - st.s) / ReleaseSpan;
+    return {StageMs(AttackMaxMs, attackFraction), StageMs(DecayMaxMs, decayFraction),
+            StageMs(ReleaseMaxMs, releaseFraction)};
+}
+
+void NoteEnvelopeDSP::UpdateState(double attack, double decay, double sustain, double release) noexcept
+{
+    if (!StagePointsComplete) return;
+    const double a = attack * AttackSpan;
+    const double sEnd = a + DecaySpan;
+    const double d = a + decay * DecaySpan;
+    const double r = sEnd + release * ReleaseSpan;
+    const Stages st = Constrain(a, d, sEnd, r, MinGap);
+    AttackX.SetTarget(st.a);
+    DecayX.SetTarget(st.d);
+    SustainEndX.SetTarget(st.s);
+    ReleaseX.SetTarget(st.r);
+    SustainLevel.SetTarget(Clamp01(sustain));
+    if (Envelope)
+    {
+        SmoothedValue* bends[] = {&AttackBxp, &AttackByp, &DecayBxp, &DecayByp, &ReleaseBxp, &ReleaseByp};
+        for (int i = 0; i < 6; ++i)
+            bends[i]->SetTarget((*Envelope)[static_cast<std::size_t>(i)].load());
+    }
+}
+
+void NoteEnvelopeDSP::NoteStarted() noexcept
+{
+    SampleCount = 0;
+    NoteHeld = true;
+    ElapsedMs = 0.0;
+    HeldValue = 0.0;
+    LastOutput = 0.0;
+    IsOn.store(IsOnRequested.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (SmoothedValue* v : AllValues())
+        v->Value = v->ClampToBounds(v->GetTarget());
+}
+
+void NoteEnvelopeDSP::NoteReleased() noexcept
+{
+    NoteHeld = false;
+    ReleaseStartMs = ElapsedMs;
+}
+
+void NoteEnvelopeDSP::WritePoints(const Stages& st, double level) noexcept
+{
+    AttackPoint->xperc = st.a;
+    DecayPoint->xperc = st.d;
+    SustainPoint->xperc = st.s;
+    ReleasePoint->xperc = st.r;
+    DecayPoint->yperc = level;
+    SustainPoint->yperc = level;
+    StartPoint->bxp = AttackBxp.Value;
+    StartPoint->byp = AttackByp.Value;
+    AttackPoint->bxp = DecayBxp.Value;
+    AttackPoint->byp = DecayByp.Value;
+    SustainPoint->bxp = ReleaseBxp.Value;
+    SustainPoint->byp = ReleaseByp.Value;
+}
+
+double NoteEnvelopeDSP::LevelAt(double x) const noexcept
+{
+    return BezierChain::GetYPercByXPerc(x, &Chain.Points, false);
+}
+
+double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
+{
+    if (!(sampleRate > 0.0)) return 0.0;
+    if (!IsOn.load(std::memory_order_relaxed)) return 1.0;
+    if (!StagePointsComplete) return 0.0;
+
+    const Stages st = Constrain(AttackX.Value, DecayX.Value, SustainEndX.Value, ReleaseX.Value, MinGap);
+    WritePoints(st, Clamp01(SustainLevel.Value));
+    if (st.a != CachedStages.a || st.d != CachedStages.d || st.s != CachedStages.s || st.r != CachedStages.r)
+    {
+        CachedTimes = Durations(st);
+        CachedStages = st;
+    }
+    const StageTimes& t = CachedTimes;
+    ElapsedMs = static_cast<double>(SampleCount) / sampleRate * 1000.0;
+
+    double v = 0.0;
+    if (NoteHeld)
+    {
+        double x;
+        if (t.attackMs > ElapsedMs)
+            x = t.attackMs <= 0.0 ? st.a : st.a * Clamp01(ElapsedMs / t.attackMs);
+        else
+        {
+            const double f = t.decayMs > 0.0 ? Clamp01((ElapsedMs - t.attackMs) / t.decayMs) : 1.0;
+            x = st.a + (st.d - st.a) * f;
+        }
+        x = std::max(std::min(x, DecayPoint->xperc), 0.0);
+        v = LevelAt(x);
+        HeldValue = v;
+    }
+    else if (t.releaseMs >= 1.0)
+    {
+        const double e = Clamp01((ElapsedMs - ReleaseStartMs) / t.releaseMs);
+        if (e < 1.0)
+        {
+            double x = st.s + (st.r - st.s) * e;
+            x = std::max(std::min(x, ReleasePoint->xperc), SustainPoint->xperc);
+            const double y = LevelAt(x);
+            const double smooth = (3.0 - 2.0 * e) * e * e;
+            v = (1.0 - smooth) * HeldValue + smooth * y;
+        }
+    }
+    if (SampleCount < INT64_MAX) ++SampleCount;
+
+    double out = ClampLevel(v);
+    if (LastOutput > out)
+    {
+        if (FallRate != sampleRate)
+        {
+            FallCoefficient = std::exp(-1.0 / (kFallTimeConstantS * sampleRate));
+            FallRate = sampleRate;
+        }
+        out = LastOutput * FallCoefficient + (1.0 - FallCoefficient) * out;
+    }
+    LastOutput = out;
+
+    for (SmoothedValue* value : AllValues())
+        value->Step(sampleRate);
+    return out;
+}
+
+} // namespace ZADRIX

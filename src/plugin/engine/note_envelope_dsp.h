@@ -1,0 +1,125 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "curves/bezier_chain.h"
+
+namespace ZADRIX
+{
+
+// A value the audio thread moves towards a target set by another thread. Only Target crosses
+// threads (a single 64-bit value, relaxed); everything else is written before the audio thread
+// starts or by the audio thread alone.
+struct SmoothedValue
+{
+    double Value = 0.0;
+    std::atomic<double> Target{0.0}; // always stored clamped between Min and Max
+    double Min = 0.0;
+    double Max = 1.0;
+    double TimeMs = 50.0; // glide time constant; 0 or less jumps
+    double Epsilon = 1e-9;
+
+    double ClampToBounds(double v) const noexcept;
+    void SetTarget(double v) noexcept { Target.store(ClampToBounds(v), std::memory_order_relaxed); }
+    double GetTarget() const noexcept { return Target.load(std::memory_order_relaxed); }
+    // One glide step at the given sample rate.
+    void Step(double sampleRate) noexcept;
+
+  private:
+    double CoefficientRate = 0.0; // sample rate the cached coefficient belongs to
+    double CoefficientTimeMs = 0.0;
+    double Coefficient = 1.0;
+};
+
+// The six bends the user drew in the envelope editor (start, attack and sustain points' bxp and
+// byp), published by the editor side and read when the targets are updated.
+using EnvelopeShapeValues = std::array<std::atomic<double>, 6>;
+
+// The audio-thread half of the ADSR note envelope: a five-point curve walked by elapsed time.
+class NoteEnvelopeDSP
+{
+  public:
+    // Stage positions after the ordering constraint.
+    struct Stages
+    {
+        double a, d, s, r;
+    };
+    struct StageTimes
+    {
+        double attackMs, decayMs, releaseMs;
+    };
+
+    static constexpr double kStageExponent = 2.66;
+    static constexpr double kFallTimeConstantS = 0.0005;
+
+    NoteEnvelopeDSP() = default;
+
+    // Builds the curve and starts a note at the targets of (0, 0, 1, 0). Not on the audio thread.
+    void Init(const EnvelopeShapeValues* shapes, const std::string& name);
+
+    // Any thread: sets the eleven targets from four fractions 0..1. Lock-free.
+    void UpdateState(double attack, double decay, double sustain, double release) noexcept;
+    // Any thread: the on/off switch, taken over at the next note start.
+    void SetOnRequested(bool on) noexcept { IsOnRequested.store(on, std::memory_order_relaxed); }
+
+    // Audio thread.
+    void NoteStarted() noexcept;
+    void NoteReleased() noexcept;
+    double GetAmpVal(double sampleRate) noexcept;
+
+    // The ordering of the four stage positions with the least gap g between neighbours.
+    static Stages Constrain(double a, double d, double s, double r, double g) noexcept;
+    // Stage durations for constrained positions.
+    StageTimes Durations(const Stages& st) const noexcept;
+    // maxMs x fraction^2.66, fraction clamped into 0..1.
+    static double StageMs(double maxMs, double fraction) noexcept;
+
+    const BezierChain& Curve() const noexcept { return Chain; }
+    bool IsOnNow() const noexcept { return IsOn.load(std::memory_order_relaxed); }
+    bool IsNoteHeld() const noexcept { return NoteHeld; }
+
+    const EnvelopeShapeValues* Envelope = nullptr; // not owned
+    std::string Name;
+    double AttackSpan = 1.0 / 3.0, DecaySpan = 1.0 / 3.0, ReleaseSpan = 1.0 / 3.0;
+    double MinGap = 1e-6;
+    double AttackMaxMs = 4000.0, DecayMaxMs = 4000.0, ReleaseMaxMs = 4000.0;
+
+    std::atomic<bool> IsOnRequested{false};
+    std::atomic<bool> IsOn{false};
+
+    SmoothedValue AttackX, DecayX, SustainEndX, ReleaseX, SustainLevel;
+    SmoothedValue AttackBxp, AttackByp, DecayBxp, DecayByp, ReleaseBxp, ReleaseByp;
+
+  private:
+    std::array<SmoothedValue*, 11> AllValues() noexcept;
+    void WritePoints(const Stages& st, double level) noexcept;
+    double LevelAt(double x) const noexcept;
+
+    BezierChain Chain; // private curve, never shown; its points are touched only by the audio thread
+    // Stage points, found once by their tags in Init; null when the curve lacks one.
+    BezierChain::SplinePoint* StartPoint = nullptr;
+    BezierChain::SplinePoint* AttackPoint = nullptr;
+    BezierChain::SplinePoint* DecayPoint = nullptr;
+    BezierChain::SplinePoint* SustainPoint = nullptr;
+    BezierChain::SplinePoint* ReleasePoint = nullptr;
+    bool StagePointsComplete = false;
+
+    // Per-note state (audio thread).
+    std::int64_t SampleCount = 0; // 64-bit: a counter left running for days never wraps
+    bool NoteHeld = true;
+    double ElapsedMs = 0.0;
+    double ReleaseStartMs = 0.0;
+    double HeldValue = 0.0;
+    double LastOutput = 0.0;
+
+    // Caches of per-sample maths that only change with their inputs.
+    double FallRate = 0.0;
+    double FallCoefficient = 0.0;
+    Stages CachedStages{-1.0, -1.0, -1.0, -1.0};
+    StageTimes CachedTimes{0.0, 0.0, 0.0};
+};
+
+} // namespace ZADRIX

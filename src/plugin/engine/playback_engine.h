@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "framework/shell/iplug_structs.h"
+#include "plugin/engine/audio_streamer.h"
+#include "plugin/engine/midi_engine.h"
+#include "plugin/engine/note_envelope_dsp.h"
+#include "plugin/engine/render_hand_over.h"
+#include "plugin/engine/sync_engine.h"
+
+namespace ZADRIX
+{
+
+// The per-sample audio path of one instance: transport follower, note scheduler, the kick's two
+// channel players fed by the render hand-over, the note envelope, velocity, gain ramp, the
+// audition player and the output clamp. ProcessAudio takes no lock and allocates nothing.
+class PlaybackEngine
+{
+  public:
+    static constexpr double kGainStepDb = 0.009999999776482582; // 0.01 in single precision
+    static constexpr double kLnTenOverTwenty = 0.1151292546497;
+    static constexpr double kOutputLimit = 1.2;
+    static constexpr int kRenderFadeLength = 1000;
+    static constexpr int kRetriggerFadeLength = 100;
+
+    explicit PlaybackEngine(MidiEngine::MidiSink sink = nullptr, void* sinkContext = nullptr);
+
+    // One stereo output sample; the transport follower has been updated for sample i already.
+    void ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept;
+
+    // The body installed at construction calls ProcessAudio.
+    std::function<void(int, sample**, sample**, int)> AudioThread_Proxy;
+
+    SyncEngine Sync;
+    MidiEngine Midi;
+    EnvelopeShapeValues ShapeValues{};
+    NoteEnvelopeDSP Envelope;
+    RenderHandOver Kick;                       // the main chain's render, on its way to the players
+    AudioStreamer::Player* Audition = nullptr; // not owned; may be null
+
+    std::atomic<double> GainDb{0.0};
+    double GainRamped = 0.0;
+    double NoteVelocity = 127.0;
+    std::atomic<bool> RetriggerRequested{false};
+    std::atomic<bool> Limiter{false};
+
+  private:
+    void TakeNewRender() noexcept;
+
+    double GainForRamped = 0.0; // GainRamped the two cached gains belong to
+    double LinearGain = 1.0;
+    float AuditionGain = 1.0f;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+
+#include "plugin/engine/audio_stream_player.h"
+#include "plugin/engine/audio_streams.h"
+#include "plugin/engine/slot_hand_over.h"
+
+namespace ZADRIX
+{
+
+// A stereo render on its way to the audio thread: both channels' three-slot racks, the peak of
+// each slot's render and the hand-over that decides which thread owns which slot. The peak
+// travels with its slot, so the audio thread never pairs a render with another render's peak.
+class RenderHandOver
+{
+  public:
+    RenderHandOver();
+
+    // Writer side: fill these two buffers and SetWriterPeak, then Publish.
+    AudioData& WriterLeft() noexcept { return *LeftStreams.Slots[HandOver.WriterSlot()]; }
+    AudioData& WriterRight() noexcept { return *RightStreams.Slots[HandOver.WriterSlot()]; }
+    void SetWriterPeak(double peak) noexcept { Peaks[HandOver.WriterSlot()] = peak; }
+    void Publish() noexcept { HandOver.Publish(); }
+
+    // Audio side.
+    bool NewReady() const noexcept { return HandOver.NewReady(); }
+    bool TakeNewest() noexcept { return HandOver.TakeNewest(); }
+    AudioData* PlayingLeft() noexcept { return LeftStreams.Slots[HandOver.ReaderSlot()]; }
+    AudioData* PlayingRight() noexcept { return RightStreams.Slots[HandOver.ReaderSlot()]; }
+    double PlayingPeak() const noexcept { return Peaks[HandOver.ReaderSlot()]; }
+
+    AudioStreams LeftStreams, RightStreams;
+    AudioStreamPlayer LeftPlayer, RightPlayer;
+
+  private:
+    SlotHandOver HandOver;
+    std::array<double, SlotHandOver::kSlotCount> Peaks{1.0, 1.0, 1.0};
+};
+
+inline RenderHandOver::RenderHandOver()
+{
+    LeftStreams.ResizeRack(SlotHandOver::kSlotCount, true);
+    RightStreams.ResizeRack(SlotHandOver::kSlotCount, true);
+}
+
+} // namespace ZADRIX

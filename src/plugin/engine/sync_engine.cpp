@@ -1,0 +1,105 @@
+#include "plugin/engine/sync_engine.h"
+
+#include <cmath>
+
+namespace ZADRIX
+{
+
+namespace
+{
+// NaN counts as a change, so a host that sends NaN once and then a number is followed.
+bool Differs(double a, double b) noexcept
+{
+    return !(a == b);
+}
+
+long long RoundHalfAwayFromZero(double v) noexcept
+{
+    if (!std::isfinite(v) || std::abs(v) > 9.0e18) return 0;
+    return static_cast<long long>(v + std::copysign(0.49999999999999994, v));
+}
+} // namespace
+
+SyncEngine::SyncEngine(double hostSampleRate) : HostSampleRate(hostSampleRate)
+{
+    // Until the host's first block tells the tempo, the framework's 120 BPM holds.
+    const double rate = hostSampleRate;
+    const double spb = rate > 0.0 ? 60.0 * rate / 120.0 : 0.0;
+    SampleRate = rate;
+    SamplesPerBeat = spb;
+    ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
+    ZADRIX::SamplesPerBeat.store(spb, std::memory_order_relaxed);
+    PreviousSampleRate = rate;
+    PreviousSamplesPerBeat = spb;
+    PositionSamples = 0;
+}
+
+void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept
+{
+    Stopped = false;
+    if (i == 0 && timeInfo)
+    {
+        TimeInfo.store(timeInfo, std::memory_order_release);
+        const double rate = HostSampleRate.load(std::memory_order_relaxed);
+        const double tempo = timeInfo->mTempo;
+        // A tempo that is not a positive number keeps the last valid samples per beat, so
+        // positions stay finite and nothing downstream divides by zero.
+        const double spb = (tempo > 0.0 && std::isfinite(tempo) && rate > 0.0) ? 60.0 * rate / tempo : 0.0;
+        double current = SamplesPerBeat.load(std::memory_order_relaxed);
+        if (spb > 0.0 && std::isfinite(spb)) current = spb;
+        SamplesPerBeat.store(current, std::memory_order_relaxed);
+        SampleRate.store(rate, std::memory_order_relaxed);
+        ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
+        ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);
+
+        Playing = timeInfo->mTransportIsRunning;
+        if (Playing) BlockStartPPQ = timeInfo->mPPQPos;
+        BeatsPerSample = current > 0.0 ? 1.0 / current : 0.0;
+        Tempo = tempo;
+        LoopEnabled = timeInfo->mTransportLoopEnabled;
+        LoopStart = timeInfo->mCycleStart;
+        LoopEnd = timeInfo->mCycleEnd;
+
+        if (Differs(Tempo, PreviousTempo)) TempoChanged.store(true, std::memory_order_relaxed);
+        PreviousTempo = Tempo;
+        if (Differs(current, PreviousSamplesPerBeat))
+            SamplesPerBeatChanged.store(true, std::memory_order_relaxed);
+        PreviousSamplesPerBeat = current;
+        if (Differs(rate, PreviousSampleRate)) SampleRateChanged.store(true, std::memory_order_relaxed);
+        PreviousSampleRate = rate;
+
+        if (Playing != PreviousPlaying && !Playing)
+        {
+            Stopped = true;
+            if (OnTransportStopped && *OnTransportStopped) (*OnTransportStopped)();
+        }
+        PreviousPlaying = Playing;
+        InsideLoop = LoopStart <= BlockStartPPQ && BlockStartPPQ <= LoopEnd;
+    }
+    Advance(i);
+    (void)n;
+}
+
+void SyncEngine::Advance(int i) noexcept
+{
+    if (Playing)
+    {
+        PPQ = BlockStartPPQ + i * BeatsPerSample;
+        if (LoopEnabled && InsideLoop && PPQ > LoopEnd)
+        {
+            PPQ = LoopStart + LoopCount * BeatsPerSample;
+            ++LoopCount;
+        }
+        else
+            LoopCount = 0;
+    }
+    else
+    {
+        PPQ += BeatsPerSample;
+        LoopCount = 0;
+    }
+    PositionSamples.store(RoundHalfAwayFromZero(PPQ * SamplesPerBeat.load(std::memory_order_relaxed)),
+                          std::memory_order_relaxed);
+}
+
+} // namespace ZADRIX

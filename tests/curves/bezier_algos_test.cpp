@@ -1,0 +1,234 @@
+#include "curves/bezier_algos.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "curves/bezier_chain.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+using namespace BezierAlgos;
+
+Point Bez(Point A, Point C, Point B, double t)
+{
+    const double u = 1 - t;
+    return {u * u * A.x + 2 * u * t * C.x + t * t * B.x, u * u * A.y + 2 * u * t * C.y + t * t * B.y};
+}
+
+std::vector<Point> Sample(Point A, Point C, Point B, int count)
+{
+    std::vector<Point> q;
+    for (int i = 1; i < count; ++i)
+        q.push_back(Bez(A, C, B, static_cast<double>(i) / count));
+    return q;
+}
+
+// Distance from q to the piecewise quadratic described by sections.
+double DistanceToFit(const std::vector<BezierSection<Point>>& fit, Point q)
+{
+    double best = INFINITY;
+    for (size_t i = 1; i < fit.size(); ++i)
+    {
+        const Point A = fit[i - 1].point, C = fit[i].control, B = fit[i].point;
+        const Point p = Bez(A, C, B, FindNearestT(A, C, B, q));
+        best = std::min(best, std::hypot(p.x - q.x, p.y - q.y));
+    }
+    return best;
+}
+
+TEST(BezierAlgos, FindControlPointRecoversKnownQuadratics)
+{
+    struct Case
+    {
+        Point A, C, B;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0.5, 0.5}, {1, 1}},         {{0, 0}, {0.2, 0.8}, {1, 1}},     {{0, 1}, {0.8, 0.9}, {1, 0}},
+        {{0.2, 0.3}, {0.3, 0.3}, {0.6, 0.9}}, {{0, 0.5}, {0.5, 0.1}, {1, 0.1}},
+    };
+    for (const Case& c : cases)
+    {
+        // The fit minimises distances to the curve by a coordinate search that settles
+        // within a few thousandths, not on the exact control.
+        const std::vector<Point> samples = Sample(c.A, c.C, c.B, 10);
+        const Point found = FindControlPoint(c.A, c.B, samples);
+        const std::vector<BezierSection<Point>> fit = {{c.A, c.A}, {c.B, found}};
+        for (const Point& q : samples)
+            EXPECT_LT(DistanceToFit(fit, q), 1e-2) << c.C.x << "," << c.C.y;
+    }
+    // No interior points, or only copies of the ends: the chord's midpoint.
+    const Point mid = FindControlPoint(Point{0, 0}, Point{1, 0.5}, {{0, 0}, {1, 0.5}});
+    EXPECT_DOUBLE_EQ(mid.x, 0.5);
+    EXPECT_DOUBLE_EQ(mid.y, 0.25);
+}
+
+TEST(BezierAlgos, NearestParameterAndGoldenSearch)
+{
+    const Point A{0, 0}, C{0.5, 0.5}, B{1, 1};
+    EXPECT_NEAR(FindNearestT(A, C, B, Point{0.3, 0.3}), 0.3, 1e-9);
+    EXPECT_NEAR(FindNearestT(A, C, B, Point{-1, -1}), 0.0, 1e-9);
+    EXPECT_NEAR(FindNearestT(A, C, B, Point{0.2, 0.4}), 0.3, 1e-9);
+    EXPECT_NEAR(GoldenSectionSearch([](double x) { return (x - 0.3) * (x - 0.3); }, 0, 1, 1e-12, 100), 0.3,
+                1e-6);
+    // The count bounds the work even when the tolerance is never reached.
+    EXPECT_NEAR(GoldenSectionSearch([](double x) { return x; }, 0, 1, 0, 3), 0.5 * std::pow(0.6180339887, 3),
+                1e-6);
+}
+
+TEST(BezierAlgos, CollinearPointsBecomeOneSegment)
+{
+    std::vector<Point> line;
+    for (int i = 0; i <= 40; ++i)
+        line.push_back({i / 40.0, 0.1 + 0.7 * i / 40.0});
+    for (double tol : {0.0, 1e-6, 0.05})
+    {
+        const auto fit = SimplifyPointChain(line, tol);
+        ASSERT_EQ(fit.size(), 2u) << tol;
+        EXPECT_DOUBLE_EQ(fit.back().point.x, 1.0);
+    }
+}
+
+TEST(BezierAlgos, AJumpIsNeverBridged)
+{
+    std::vector<Point> step;
+    for (int i = 0; i <= 10; ++i)
+        step.push_back({0.05 * i, 0.2});
+    for (int i = 0; i <= 10; ++i)
+        step.push_back({0.5005 + 0.0499 * i, 0.8});
+    const auto fit = SimplifyPointChain(step, 1.0);
+    bool endsAtLow = false, startsAtHigh = false;
+    for (const auto& s : fit)
+    {
+        endsAtLow |= s.point.x == 0.5 && s.point.y == 0.2;
+        startsAtHigh |= s.point.x == 0.5005 && s.point.y == 0.8;
+    }
+    EXPECT_TRUE(endsAtLow);
+    EXPECT_TRUE(startsAtHigh);
+}
+
+TEST(BezierAlgos, FitsStayNearTheShapeAndShrinkWithTolerance)
+{
+    std::vector<Point> wave;
+    for (int i = 0; i <= 120; ++i)
+    {
+        const double x = i / 120.0;
+        wave.push_back({x, 0.5 + 0.4 * std::sin(x * 9.0) * (1 - x)});
+    }
+    size_t previous = SIZE_MAX;
+    for (double tol : {0.0005, 0.002, 0.01, 0.05, 0.2})
+    {
+        const auto fit = SimplifyPointChain(wave, tol);
+        EXPECT_LE(fit.size(), previous) << tol;
+        previous = fit.size();
+        EXPECT_EQ(fit.front().point.x, 0.0);
+        EXPECT_EQ(fit.back().point.x, 1.0);
+        // Only a few points of each span are tested against the tolerance and the
+        // control search settles within a few thousandths, so allow that much slack.
+        double worst = 0;
+        for (const Point& q : wave)
+            worst = std::max(worst, DistanceToFit(fit, q));
+        EXPECT_LE(worst, 4.0 * tol + 0.003) << tol;
+    }
+    EXPECT_LT(previous, 6u);
+}
+
+TEST(BezierAlgos, DuplicatesAndShortLists)
+{
+    EXPECT_EQ(SimplifyPointChain(std::vector<Point>{{0, 0}, {1, 1}}, 0.1).size(), 2u);
+    EXPECT_TRUE(SimplifyPointChain(std::vector<Point>{}, 0.1).empty());
+    const std::vector<BezierSection<Point>> sections = {
+        {{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}, {{1, 1}, {0.5, 0.5}}};
+    EXPECT_EQ(RemoveDuplicatePoints(sections, 1e-12).size(), 2u);
+}
+
+class SimplifyGesture : public ::testing::Test
+{
+  protected:
+    BezierChain chain;
+
+    void SetUp() override
+    {
+        chain.SetFixedStartAndEndPoint(true, false, true, false, false);
+        for (int i = 1; i < 30; ++i)
+        {
+            const double x = i / 30.0;
+            chain.AddPoint(x, 0.5 + 0.3 * std::sin(x * 6.0), 0.5, 0.5, false, false, true, {}, {}, true);
+        }
+        chain.RepairPointChain(true);
+    }
+    std::vector<std::pair<double, double>> XY() const
+    {
+        std::vector<std::pair<double, double>> r;
+        for (const auto& p : chain.Points)
+            r.emplace_back(p->xperc, p->yperc);
+        return r;
+    }
+};
+
+TEST_F(SimplifyGesture, StartChangesNothingAndApplyDependsOnlyOnTheSlider)
+{
+    const auto before = XY();
+    chain.MultiSelection = {chain.Points[3].get()}; // one point: the whole curve
+    chain.StartSimplify();
+    EXPECT_TRUE(chain.SimplifyActive);
+    EXPECT_EQ(XY(), before);
+    EXPECT_EQ(chain.TolerancePosition, 0.5);
+    EXPECT_EQ(chain.RecordedPoints.size(), 2 * before.size() - 1);
+    EXPECT_GT(chain.MaxTolerance, 0.0);
+    EXPECT_EQ(chain.SimplifyTolerance(0.0), 0.0);
+    EXPECT_NEAR(chain.SimplifyTolerance(1.0), chain.MaxTolerance, 1e-15);
+
+    chain.TolerancePosition = 0.9;
+    chain.SimplifyApplyPending = true;
+    chain.OnIdle();
+    const auto once = XY();
+    EXPECT_LT(once.size(), before.size());
+    chain.ApplySimplify();
+    EXPECT_EQ(XY(), once);
+    EXPECT_EQ(chain.Points.front()->xperc, 0.0);
+    EXPECT_EQ(chain.Points.back()->xperc, 1.0);
+    for (size_t i = 1; i + 1 < chain.Points.size(); ++i)
+        EXPECT_EQ(chain.Points[i]->smooth, 0.05);
+
+    chain.TolerancePosition = 1.0;
+    chain.ApplySimplify();
+    EXPECT_LE(chain.Points.size(), 3u);
+
+    chain.EndSimplify(false);
+    EXPECT_FALSE(chain.SimplifyActive);
+    EXPECT_TRUE(chain.RemoveToleranceControl);
+    EXPECT_LE(chain.Points.size(), 3u) << "ending without apply keeps the last result";
+    EXPECT_TRUE(chain.MultiSelection.empty());
+}
+
+TEST_F(SimplifyGesture, ARangeKeepsTheRestOfTheCurve)
+{
+    const auto before = XY();
+    chain.MultiSelection = {chain.Points[0].get(), chain.Points[10].get()};
+    chain.StartSimplify();
+    chain.TolerancePosition = 1.0;
+    chain.EndSimplify(true);
+    EXPECT_TRUE(chain.UserInteracted);
+    const auto after = XY();
+    EXPECT_LT(after.size(), before.size());
+    EXPECT_EQ(after.front(), before.front());
+    // Everything after the range is untouched.
+    ASSERT_GE(after.size(), 20u);
+    EXPECT_TRUE(std::equal(before.end() - 20, before.end(), after.end() - 20));
+}
+
+TEST_F(SimplifyGesture, TooFewPointsDoNothing)
+{
+    BezierChain single;
+    single.AddPoint(0.5, 0.5, 0.5, 0.5, false, false, true, {}, {}, true);
+    single.StartSimplify();
+    EXPECT_FALSE(single.SimplifyActive);
+    single.ApplySimplify();
+    EXPECT_EQ(single.Points.size(), 1u);
+}
+
+} // namespace
+} // namespace ZADRIX

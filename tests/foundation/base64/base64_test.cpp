@@ -1,0 +1,95 @@
+#include "foundation/base64/base64.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace ZADRIX;
+
+namespace
+{
+struct Vector
+{
+    std::string plain;
+    std::string encoded;
+};
+
+// RFC 4648, section 10.
+const Vector kRfcVectors[] = {
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
+};
+} // namespace
+
+TEST(Base64, RfcVectorsBothWays)
+{
+    for (const auto& v : kRfcVectors)
+    {
+        EXPECT_EQ(EncodeBase64(v.plain), v.encoded) << v.plain;
+        const auto decoded = DecodeBase64(v.encoded);
+        ASSERT_TRUE(decoded.has_value()) << v.encoded;
+        EXPECT_EQ(*decoded, v.plain);
+    }
+}
+
+TEST(Base64, BinaryRoundTripKeepsEveryByteAndUsesBothExtraCharacters)
+{
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.push_back(static_cast<char>(i));
+    bytes += std::string("\0\0\xff", 3);
+    const std::string text = EncodeBase64(bytes);
+    EXPECT_NE(text.find('+'), std::string::npos);
+    EXPECT_NE(text.find('/'), std::string::npos);
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    const auto back = DecodeBase64(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, bytes);
+}
+
+TEST(Base64, LongInputCrossesTheSliceBoundaries)
+{
+    // Longer than one encoder slice and not a multiple of 3.
+    std::string bytes(3u * (1u << 20) + 7, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131u);
+    const std::string text = EncodeBase64(bytes);
+    EXPECT_EQ(text.size(), 4 * ((bytes.size() + 2) / 3));
+    const auto back = DecodeBase64(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, bytes);
+}
+
+TEST(Base64, SilentChannelOf16384ZeroBytes)
+{
+    const std::string text = EncodeBase64(std::string(16384, '\0'));
+    EXPECT_EQ(text, std::string(21846, 'A') + "==");
+}
+
+TEST(Base64, MalformedInputIsRefused)
+{
+    const char* const bad[] = {
+        "Zg",        // length not a multiple of 4
+        "Zg=",       // same
+        "Zm9vY",     // same
+        "Zg=a",      // padding in the middle
+        "Z===",      // three padding characters
+        "====",      // padding only
+        "=Zg=",      // padding first
+        "Zm9v Zg==", // blank
+        "Zm9v\nZg=", // line break
+        "Zm9-",      // URL-safe alphabet is not this alphabet
+        "Zm9_",      //
+        "Zm9.",      // outside any alphabet
+        "Zg==Zg==",  // padding before more data
+    };
+    for (const char* text : bad)
+        EXPECT_FALSE(DecodeBase64(text).has_value()) << text;
+    EXPECT_FALSE(DecodeBase64(std::string("Zm\0v", 4)).has_value());
+    EXPECT_FALSE(DecodeBase64(std::string("Zm9\xc3", 4)).has_value());
+}

@@ -1,0 +1,232 @@
+#include "foundation/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace ZADRIX
+{
+namespace
+{
+using Item = StorageProcessor::StorageItem;
+
+// tag[start,end] then either the children in braces or, for a leaf, its value.
+std::string Dump(const Item& item, const std::string& text)
+{
+    std::string s;
+    for (const auto& child : item.children)
+    {
+        s += child->tag + "[" + std::to_string(child->start) + "," + std::to_string(child->end) + "]";
+        if (child->children.empty())
+            s += "'" + child->GetValue(text, false, false) + "'";
+        else
+            s += "{" + Dump(*child, text) + "}";
+    }
+    return s;
+}
+
+struct ParseCase
+{
+    const char* text;
+    const char* stopTag;
+    const char* tree;
+};
+
+const ParseCase kParseCases[] = {
+    {"<A><B>1</B><C>x<B>2</B></C><B></B></A>", "",
+     "<A>[0,37]{<B>[3,10]'1'<C>[11,26]{<B>[15,22]'2'}<B>[27,33]''}"},
+    {"", "", ""},
+    {"plain text > with < no tags", "", ""},
+    {"<A></A>", "", "<A>[0,6]''"},
+    {"<A>1 < 2</A>", "", "<A>[0,11]'1 < 2'"},
+    {"<A>2 > 1</A>", "", "<A>[0,11]'2 > 1'"},
+    {"<A>x<y>z</A>", "", "<A>[0,11]'x<y>z'"},
+    {"<A> x <A> y </A>", "", "<A>[0,15]' x <A> y '"},
+    {"<A>x</A>y</A>z<A>w</A>", "", "<A>[0,12]'x</A>y'<A>[14,21]'w'"},
+    {"<A><A>x</A></A>", "", "<A>[0,14]{<A>[3,10]'x'}"},
+    {"<a>1</A>", "", ""},
+    {"<A x>1</A>", "", ""},
+    {"<A x>1</A x>", "", "<A x>[0,11]'1'"},
+    {"<P><H><V>3</V></H><S>9</S></P>", "H", "<P>[0,17]{<H>[3,17]{<V>[6,13]'3'}}"},
+    {"<P><H><V>3</V></H><S>9</S></P>", "", "<P>[0,29]{<H>[3,17]{<V>[6,13]'3'}<S>[18,25]'9'}"},
+    {"<A>1</A><B", "", "<A>[0,7]'1'"},
+    {"<A>1</A><B>2", "", "<A>[0,7]'1'"},
+    {"<A>1<B>2</A>3</B>", "", "<A>[0,11]{<B>[4,16]'2</A>3'}"},
+    {"<>x</>", "", "<>[0,5]'x'"},
+    {"</A><A>1</A>", "", "<A>[4,11]'1'"},
+    {"<A>1</A></A>", "", "<A>[0,11]'1</A>'"},
+    {"<A><A>1</A>", "", "<A>[0,10]'<A>1'"},
+};
+
+TEST(TagText, ScanTable)
+{
+    for (const ParseCase& c : kParseCases)
+    {
+        const std::string text = c.text;
+        const Item root(text, c.stopTag);
+        EXPECT_EQ(root.tag, "Root");
+        EXPECT_EQ(root.start, -1);
+        EXPECT_EQ(root.end, 2147483647);
+        EXPECT_EQ(Dump(root, text), c.tree) << "text: " << text << " stop: " << c.stopTag;
+    }
+}
+
+TEST(TagText, GettersOnWorkedExample)
+{
+    const std::string text = "<A><B>1</B><C>x<B>2</B></C><B></B></A>";
+    const Item root(text, "");
+    const Item* a = root.GetSIByTag("A", false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetTagName(), "A");
+    EXPECT_EQ(root.GetSIByTag("Root", false), &root);
+    EXPECT_EQ(root.GetSIByTag("B", false), nullptr);
+    EXPECT_EQ(a->GetVal(text, "B"), "1");
+    EXPECT_EQ(a->GetValAsDouble(text, "B"), 1.0);
+    EXPECT_EQ(a->GetVal(text, "Missing"), "");
+    EXPECT_EQ(a->GetValAsDouble(text, "Missing"), 0.0);
+    EXPECT_EQ(a->GetSIByTag("C", false)->GetValue(text, false, false), "x<B>2</B>");
+    EXPECT_EQ(a->GetSIByTag("C", false)->GetValue(text, true, false), "<C>x<B>2</B></C>");
+    EXPECT_EQ(a->GetValueLength(true), 38);
+
+    const auto bs = a->GetAllSIWithTag("B", nullptr);
+    ASSERT_EQ(bs.size(), 2u);
+    EXPECT_EQ(bs[0]->start, 3);
+    EXPECT_EQ(bs[1]->start, 15);
+    std::vector<const Item*> appended{a};
+    EXPECT_TRUE(a->GetAllSIWithTag("B", &appended).empty());
+    EXPECT_EQ(appended.size(), 3u);
+
+    EXPECT_TRUE(a->HasOneOfTheseChildren({"X", "C"}, false));
+    EXPECT_FALSE(root.HasOneOfTheseChildren({"C"}, false));
+    EXPECT_TRUE(root.HasOneOfTheseChildren({"C"}, true));
+    EXPECT_EQ(a->GetValueFilteredString(text, "<C>"), "<A><B>1</B><B></B></A>");
+    EXPECT_EQ(a->GetValueFilteredString(text, "<B>"), "<A></A>");
+    EXPECT_EQ(a->GetValueFilteredString(text, "<Z>"), text);
+    EXPECT_EQ(root.GetValueFilteredString(text, "<A>"), "");
+}
+
+TEST(TagText, EmptyElementCountsAsMissing)
+{
+    const std::string text = "<A><B></B><C><B>5</B></C></A>";
+    const Item root(text, "");
+    const Item* a = root.GetSIByTag("A", true);
+    ASSERT_NE(a, nullptr);
+    // The empty direct child hides the deeper one for the recursive lookup...
+    EXPECT_EQ(a->GetSIByTag("B", true), nullptr);
+    // ...but an empty match deeper down lets the search go on.
+    const std::string deeper = "<A><C><B></B></C><B>7</B></A>";
+    const Item root2(deeper, "");
+    const Item* b = root2.GetSIByTag("B", true);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetValue(deeper, false, false), "7");
+
+    const auto all = a->GetAllSIWithTag("B", nullptr);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->GetValue(text, false, false), "5");
+    EXPECT_TRUE(a->HasOneOfTheseChildren({"B"}, false));
+    EXPECT_EQ(a->GetValAsDouble(text, "B"), 0.0);
+}
+
+TEST(TagText, NumberFieldWithoutNumberRaises)
+{
+    const std::string text = "<A>abc</A><B> 2.5x</B>";
+    const Item root(text, "");
+    EXPECT_THROW(root.GetValAsDouble(text, "A"), std::invalid_argument);
+    EXPECT_EQ(root.GetValAsDouble(text, "B"), 2.5);
+}
+
+TEST(TagText, ValueCutFromShorterTextRaisesOutOfRange)
+{
+    const std::string text = "<Long>1234567890</Long><B>1</B>";
+    const Item root(text, "");
+    const Item* b = root.GetSIByTag("B", false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_THROW(b->GetValue("short", false, false), std::out_of_range);
+    // A text that ends inside the value is cut where it ends.
+    EXPECT_EQ(root.GetSIByTag("Long", false)->GetValue("<Long>1234", false, false), "1234");
+}
+
+TEST(TagText, Utf8ValueIsNormalised)
+{
+    const std::string text = "<N>e\xCC\x81</N>";
+    const Item root(text, "");
+    EXPECT_EQ(root.GetSIByTag("N", false)->GetValue(text, false, true), "\xC3\xA9");
+    EXPECT_EQ(root.GetSIByTag("N", false)->GetValue(text, false, false), "e\xCC\x81");
+}
+
+TEST(TagText, NestedSectionsRoundTrip)
+{
+    const std::string point = MakeStorageString("X", "0.25") + MakeStorageString("Y", "-1");
+    const std::string curve =
+        MakeStorageString("Name", "Pitch") + MakeStorageString("Point", point) +
+        MakeStorageString("Point", MakeStorageString("X", "1") + MakeStorageString("Y", "2"));
+    const std::string text =
+        "junk" + MakeStorageString("Curve", curve) + MakeStorageString("Gain", "0.5") + "tail";
+    EXPECT_EQ(MakeStorageString("Gain", "0.5"), "<Gain>0.5</Gain>");
+
+    const Item root(text, "");
+    const Item* c = root.GetSIByTag("Curve", true);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetValue(text, false, false), curve);
+    EXPECT_EQ(c->GetVal(text, "Name"), "Pitch");
+    const auto points = c->GetAllSIWithTag("Point", nullptr);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0]->GetValAsDouble(text, "X"), 0.25);
+    EXPECT_EQ(points[0]->GetValAsDouble(text, "Y"), -1.0);
+    EXPECT_EQ(points[1]->GetValAsDouble(text, "Y"), 2.0);
+    EXPECT_EQ(root.GetValAsDouble(text, "Gain"), 0.5);
+}
+
+TEST(TagText, TextValuesCannotChangeTheStructure)
+{
+    const std::string hostile = "a</Name><Gain>99</Gain><Name>b";
+    const std::string text = MakeStorageTextString("Name", hostile) + MakeStorageString("Gain", "1");
+    const Item root(text, "");
+    EXPECT_EQ(root.children.size(), 2u);
+    EXPECT_EQ(root.GetValAsDouble(text, "Gain"), 1.0);
+    EXPECT_EQ(root.GetVal(text, "Name"), "a\xE2\x80\xB9/Name\xE2\x80\xBA\xE2\x80\xB9Gain\xE2\x80\xBA"
+                                         "99\xE2\x80\xB9/Gain\xE2\x80\xBA\xE2\x80\xB9Name\xE2\x80\xBA"
+                                         "b");
+    EXPECT_EQ(StorageSafeText("plain 1.5|2"), "plain 1.5|2");
+}
+
+TEST(TagText, ParserStepsCanBeCalledSeparately)
+{
+    const std::string text = "<W><L>3</L></W>";
+    std::vector<StorageProcessor::Parser::Tag> tags;
+    StorageProcessor::Parser::buildTagMap(text, tags, "");
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_EQ(tags[0].OpeningTag, "<W>");
+    const Item root = StorageProcessor::Parser::GetStructure(text, &tags);
+    EXPECT_EQ(Dump(root, text), "<W>[0,14]{<L>[3,10]'3'}");
+    EXPECT_EQ(Dump(StorageProcessor::Parser::GetStructure(text, nullptr), text), "<W>[0,14]{<L>[3,10]'3'}");
+}
+
+} // namespace
+} // namespace ZADRIX
+
+namespace ZADRIX
+{
+namespace
+{
+TEST(TagText, DeepNestingDoesNotExhaustTheStack)
+{
+    constexpr int kDepth = 200000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += "<a>";
+    text += "<v>1</v>";
+    for (int i = 0; i < kDepth; ++i)
+        text += "</a>";
+    {
+        const StorageProcessor::StorageItem root(text, "");
+        const auto* v = root.GetSIByTag("v", true);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->GetValue(text, false, false), "1");
+        EXPECT_EQ(root.GetAllSIWithTag("a", nullptr).size(), static_cast<size_t>(kDepth));
+        EXPECT_TRUE(root.HasOneOfTheseChildren({"v"}, true));
+        EXPECT_EQ(root.GetSIByTag("missing", true), nullptr);
+    }
+}
+} // namespace
+} // namespace ZADRIX

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plugin/engine/audio_stream_player.h"
+#include "plugin/engine/audio_streamer.h"
+#include "plugin/engine/audio_streams.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+AudioData Ramp(int n, double start = 1.0)
+{
+    AudioData d;
+    for (int i = 0; i < n; ++i)
+        d.Samples.push_back(start + i);
+    return d;
+}
+
+AudioData Constant(int n, double v)
+{
+    AudioData d;
+    d.Samples.assign(static_cast<std::size_t>(n), v);
+    return d;
+}
+
+std::vector<double> Take(AudioStreamPlayer& p, int n)
+{
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(p.GetSample());
+    return out;
+}
+
+TEST(AudioStreams, NewRackAndResize)
+{
+    AudioStreams s;
+    ASSERT_EQ(s.Slots.size(), 1u);
+    EXPECT_EQ(s.Slots[0]->Samples.size(), 10u);
+    s.ResizeRack(3, true);
+    ASSERT_EQ(s.Slots.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(s.Slots[i], s.Rack[i].get());
+        EXPECT_TRUE(s.Slots[i]->Samples.empty());
+    }
+    s.Slots[1]->PeakIndex = 7;
+    s.ResizeStreams(5, false);
+    EXPECT_EQ(s.Slots[2]->Samples, std::vector<double>(5, 0.0));
+    EXPECT_EQ(s.Slots[1]->PeakIndex, 0);
+}
+
+TEST(AudioStreamPlayer, PlaysBufferDividedByGainThenSilence)
+{
+    struct Case
+    {
+        double gain, divisor;
+    } cases[] = {{1.0, 1.0}, {2.0, 2.0}, {0.0, 1.0}};
+    for (const auto& c : cases)
+    {
+        AudioData data = Ramp(5);
+        AudioStreamPlayer p;
+        p.Buffer = &data;
+        p.Gain = c.gain;
+        EXPECT_EQ(p.GetSample(), 0.0) << "idle player is silent";
+        p.StartPlay(100); // idle: starts at once without a fade
+        EXPECT_TRUE(p.StartRequested);
+        const auto out = Take(p, 8);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(out[i], (1.0 + i) / c.divisor);
+        for (int i = 5; i < 8; ++i)
+            EXPECT_EQ(out[i], 0.0);
+        EXPECT_FALSE(p.IsPlaying());
+    }
+}
+
+TEST(AudioStreamPlayer, IdlePositionNeverWraps)
+{
+    AudioData data = Ramp(3);
+    AudioStreamPlayer p;
+    p.Buffer = &data;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(p.GetSample(), 0.0);
+    EXPECT_EQ(p.Position, AudioStreamPlayer::kIdlePosition);
+}
+
+TEST(AudioStreamPlayer, RestartFadesOldTailOutOver100Samples)
+{
+    AudioData data = Constant(1000, 1.0);
+    data.Samples[0] = 0.5;
+    AudioStreamPlayer p;
+    p.Buffer = &data;
+    p.StartRequested = true;
+    Take(p, 300);
+    p.StartPlay(100);
+    const auto out = Take(p, 102);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(out[i], 1.0 - i / 100.0, 1e-12) << i;
+    EXPECT_NEAR(out[99], 0.01, 1e-12);
+    EXPECT_EQ(out[100], 0.5) << "restarts at sample 0 after the fade";
+    EXPECT_EQ(out[101], 1.0);
+}
+
+TEST(AudioStreamPlayer, NewBufferWhileIdleSwitchesWithoutFade)
+{
+    AudioData a = Constant(10, 1.0), b = Constant(10, 3.0);
+    AudioStreamPlayer p;
+    p.Buffer = &a;
+    p.MakeFade(&b, 2.0, 1000, false);
+    EXPECT_EQ(p.Buffer, &b);
+    EXPECT_EQ(p.Gain, 2.0);
+    EXPECT_FALSE(p.Fading);
+}
+
+TEST(AudioStreamPlayer, CrossfadeKeepsPositionAndRampsBothSignals)
+{
+    AudioData a = Constant(5000, 1.0), b = Ramp(5000, 0.0); // b[k] = k
+    AudioStreamPlayer p;
+    p.Buffer = &a;
+    p.StartRequested = true;
+    Take(p, 200);
+    p.MakeFade(&b, 1.0, 0, false);
+    const auto out = Take(p, 1002);
+    for (int j = 0; j < 1000; ++j)
+    {
+        const double oldPart = 1.0 - j / 1000.0, newPart = (200.0 + j) * (j / 1000.0);
+        ASSERT_NEAR(out[j], oldPart + newPart, 1e-9) << j;
+    }
+    EXPECT_NEAR(1.0 - 999 / 1000.0, 0.001, 1e-12);
+    EXPECT_EQ(out[1000], 1200.0) << "the new buffer continues from the advanced position";
+    EXPECT_EQ(out[1001], 1201.0);
+}
+
+// A crossfade that interrupts a short fade takes the short fade's remaining values and then the
+// signal underneath, never stale values an earlier, longer fade left in the buffer.
+TEST(AudioStreamPlayer, InterruptedFadeReadsOnlyTheOldFadesValues)
+{
+    AudioData a = Constant(5000, 1.0), b = Constant(5000, 2.0), c = Constant(5000, 4.0);
+    AudioStreamPlayer p;
+    p.Buffer = &a;
+    p.StartRequested = true;
+    Take(p, 10);
+    p.MakeFade(&b, 1.0, 1000, true); // leaves 1000 values in the fade buffer
+    Take(p, 1000);
+    p.StartPlay(100); // a 100-sample fade over them
+    const auto firstTen = Take(p, 10);
+    EXPECT_NEAR(firstTen[9], 2.0 * (1.0 - 9 / 100.0), 1e-12);
+    p.MakeFade(&c, 1.0, 1000, true);
+    const auto out = Take(p, 1000);
+    for (int j = 0; j < 1000; ++j)
+    {
+        const double oldFade = j < 90 ? 2.0 * (1.0 - (10 + j) / 100.0) : 2.0; // then b underneath
+        ASSERT_NEAR(out[j], (1.0 - j / 1000.0) * oldFade + 4.0, 1e-9) << j;
+    }
+}
+
+std::int64_t FakeNowNs = 0;
+std::int64_t FakeClock() noexcept
+{
+    return FakeNowNs;
+}
+
+TEST(AuditionPlayer, RepeatsOnlyAfterSignalEndedAndIntervalPassed)
+{
+    FakeNowNs = 1'000'000'000;
+    AudioStreamer::Player player(FakeClock);
+    player.WriterLeft().Samples.assign(10, 0.5);
+    player.WriterRight().Samples.assign(10, -0.5);
+    player.Publish();
+    double l = 7.0, r = 7.0;
+    player.AudioThread(l, r, false);
+    EXPECT_EQ(l, 7.0) << "disabled: output untouched";
+
+    player.Enabled = true;
+    player.AutoRepeat = true;
+    player.Gain = 2.0f;
+    player.AudioThread(l, r, false);
+    EXPECT_EQ(l, 1.0);
+    EXPECT_EQ(r, -1.0);
+    for (int i = 0; i < 20; ++i)
+        player.AudioThread(l, r, false);
+    EXPECT_EQ(l, 0.0) << "signal ended";
+    FakeNowNs += 499'000'000;
+    player.AudioThread(l, r, false);
+    EXPECT_EQ(l, 0.0) << "499 ms after the start: no repeat yet";
+    FakeNowNs += 1'000'000;
+    player.AudioThread(l, r, false);
+    EXPECT_EQ(l, 1.0) << "500 ms: repeated from the start";
+
+    player.Hold = true;
+    for (int i = 0; i < 20; ++i)
+        player.AudioThread(l, r, false);
+    FakeNowNs += 2'000'000'000;
+    player.AudioThread(l, r, true);
+    EXPECT_EQ(l, 0.0) << "held: no repeat";
+}
+
+} // namespace
+} // namespace ZADRIX
