@@ -61,7 +61,8 @@ class PelvonarBundle : public ::testing::Test
 
 TEST(PelvonarExports, ExactlyTheThreeEntryPoints)
 {
-    const std::string command = "nm -D --defined-only '" + Host::VST3Module::LibraryPathForBundle(kBundle) + "'";
+    const std::string command =
+        "nm -D --defined-only '" + Host::VST3Module::LibraryPathForBundle(kBundle) + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);
     std::set<std::string> names;
@@ -143,9 +144,9 @@ TEST_F(PelvonarBundle, SixParametersAsDeclaredPlusBypass)
         const char* display;
     };
     const Case cases[] = {
-        {"Gain", "dB", 0, 20.0 / 30.0, "0.00 dB"},      {"Velocity Sensitivity", "%", 100, 0.0, "0 %"},
-        {"Attack", "%", 0, 0.10, "10.000 %"},           {"Decay", "%", 0, 0.10, "10.000 %"},
-        {"Sustain", "%", 0, 0.75, "75.000 %"},          {"Release", "%", 0, 0.10, "10.000 %"},
+        {"Gain", "dB", 0, 20.0 / 30.0, "0.00 dB"}, {"Velocity Sensitivity", "%", 100, 0.0, "0 %"},
+        {"Attack", "%", 0, 0.10, "10.000 %"},      {"Decay", "%", 0, 0.10, "10.000 %"},
+        {"Sustain", "%", 0, 0.75, "75.000 %"},     {"Release", "%", 0, 0.10, "10.000 %"},
     };
     IEditController* ctl = plug->Controller();
     ASSERT_TRUE(ctl);
@@ -198,7 +199,8 @@ TEST_F(PelvonarBundle, MalformedChunksChangeNothing)
     plug->Controller()->setParamNormalized(0, 0.25);
     const std::vector<uint8_t> before = Save();
 
-    auto withLength = [&](int32_t length, size_t textBytes, size_t tailBytes) {
+    auto withLength = [&](int32_t length, size_t textBytes, size_t tailBytes)
+    {
         std::vector<uint8_t> c(4);
         std::memcpy(c.data(), &length, 4);
         c.insert(c.end(), textBytes, 'x');
@@ -234,7 +236,8 @@ TEST_F(PelvonarBundle, BypassedInstrumentPassesMidiThroughMapped)
     ASSERT_TRUE(plug->Activate());
     plug->Controller()->setParamNormalized(kBypassID, 1.0);
     IMidiMapping* mapping = nullptr;
-    ASSERT_EQ(plug->Controller()->queryInterface(IMidiMapping::iid, reinterpret_cast<void**>(&mapping)), kResultOk);
+    ASSERT_EQ(plug->Controller()->queryInterface(IMidiMapping::iid, reinterpret_cast<void**>(&mapping)),
+              kResultOk);
     ParamID modWheel = 0, bend = 0;
     ASSERT_EQ(mapping->getMidiControllerAssignment(0, 9, 1, modWheel), kResultTrue);
     ASSERT_EQ(mapping->getMidiControllerAssignment(0, 9, kPitchBend, bend), kResultTrue);

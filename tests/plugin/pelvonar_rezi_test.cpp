@@ -45,18 +45,22 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
 
     // Another thread holds the main object's mutex, as a long idle step would.
     std::promise<void> locked, unlock;
-    std::thread holder([&] {
-        std::lock_guard<std::recursive_mutex> lock(rig.plug->GetMain()->Mutex);
-        locked.set_value();
-        unlock.get_future().wait();
-    });
+    std::thread holder(
+        [&]
+        {
+            std::lock_guard<std::recursive_mutex> lock(rig.plug->GetMain()->Mutex);
+            locked.set_value();
+            unlock.get_future().wait();
+        });
     locked.get_future().wait();
 
-    auto block = std::async(std::launch::async, [&] {
-        Host::ParameterChanges changes;
-        changes.Add(ZadrixPelvonar::kGain, 10, 0.25);
-        return rig.host->Process(64, nullptr, &changes);
-    });
+    auto block = std::async(std::launch::async,
+                            [&]
+                            {
+                                Host::ParameterChanges changes;
+                                changes.Add(ZadrixPelvonar::kGain, 10, 0.25);
+                                return rig.host->Process(64, nullptr, &changes);
+                            });
     const bool finished = block.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     unlock.set_value();
     holder.join();
