@@ -1,5 +1,6 @@
 // The built Pelvonar.vst3 as a host sees it: loaded with dlopen through our
 // host, never linked.
+#include "framework/shell/bundle_resources.h"
 #include "host/plugin_instance.h"
 #include "host/vst3_module.h"
 
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 using namespace Steinberg;
@@ -76,6 +78,14 @@ TEST(PelvonarExports, ExactlyTheThreeEntryPoints)
     }
     ASSERT_EQ(pclose(pipe), 0);
     EXPECT_EQ(names, (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
+}
+
+TEST(PelvonarResources, FontsShipInTheBundle)
+{
+    const std::string folder = ResourceFolderForModule(Host::VST3Module::LibraryPathForBundle(kBundle));
+    ASSERT_FALSE(folder.empty());
+    for (const char* font : {"Roboto-Regular.ttf", "Comfortaa-Regular.ttf"})
+        EXPECT_TRUE(std::filesystem::file_size(folder + "/" + font) > 10000) << font;
 }
 
 TEST_F(PelvonarBundle, FactoryAndClassDescribeTheInstrument)

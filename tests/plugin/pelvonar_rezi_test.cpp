@@ -69,6 +69,27 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kGain)->Value(), -12.5);
 }
 
+TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
+{
+    Rig rig;
+    IGEditorDelegate& delegate = *rig.plug;
+    EXPECT_EQ(delegate.GetEditorWidth(), 1200);
+    EXPECT_EQ(delegate.GetEditorHeight(), 500);
+    EXPECT_DOUBLE_EQ(delegate.GetParamNormalized(ZadrixPelvonar::kSustain), 0.75);
+    EXPECT_EQ(delegate.GetParamNormalized(99), 0.0);
+    rig.host->Handler().Clear();
+    delegate.SendParameterValueFromUI(ZadrixPelvonar::kAttack, 0.5);
+    const auto calls = rig.host->Handler().Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].kind, Host::HandlerCall::kBeginEdit);
+    EXPECT_EQ(calls[1].kind, Host::HandlerCall::kPerformEdit);
+    EXPECT_DOUBLE_EQ(calls[1].value, 0.5);
+    EXPECT_EQ(calls[2].kind, Host::HandlerCall::kEndEdit);
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kAttack)->Value(), 50.0);
+    std::string path;
+    EXPECT_FALSE(delegate.LocateResource("Roboto-Regular.ttf", path)); // this test is not a bundle
+}
+
 TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
 {
     Rig rig;
