@@ -1,6 +1,7 @@
 #include "editor/zadrix_pelvonar.h"
 
 #include "framework/shell/iplug_vst3.h"
+#include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
 #include "plugin/engine/stand_in_kick.h"
 
@@ -69,12 +70,16 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
 void ZadrixPelvonar::InitParams()
 {
     if (!API) return;
-    API->GetParam(kGain)->InitDouble("Gain", 0.0, -20.0, 10.0, 0.01, "dB");
-    API->GetParam(kVelocitySensitivity)->InitInt("Velocity Sensitivity", 0, 0, 100, "%");
-    API->GetParam(kAttack)->InitDouble("Attack", 10.0, 0.0, 100.0, 0.001, "%");
-    API->GetParam(kDecay)->InitDouble("Decay", 10.0, 0.0, 100.0, 0.001, "%");
-    API->GetParam(kSustain)->InitDouble("Sustain", 75.0, 0.0, 100.0, 0.001, "%");
-    API->GetParam(kRelease)->InitDouble("Release", 10.0, 0.0, 100.0, 0.001, "%");
+    static_assert(static_cast<int>(kNumParams) == static_cast<int>(kNumPelvonarParams));
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(i)];
+        if (spec.IsInteger)
+            API->GetParam(i)->InitInt(spec.Name, static_cast<int>(spec.Default), static_cast<int>(spec.Min),
+                                      static_cast<int>(spec.Max), spec.Unit);
+        else
+            API->GetParam(i)->InitDouble(spec.Name, spec.Default, spec.Min, spec.Max, spec.Step, spec.Unit);
+    }
 }
 
 void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex, int nFrames) noexcept
