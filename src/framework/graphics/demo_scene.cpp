@@ -19,7 +19,7 @@ class DemoKnob : public IControl
     DemoKnob(const IRECT& r, int paramIdx) : IControl(r, paramIdx) { SetValue(0.5); }
     void Draw(IGraphics& g) override
     {
-        const IRECT r = GetRECT().GetPadded(-6.f);
+        const IRECT r = GetRECT().GetReducedFromBottom(22.f).GetPadded(-6.f);
         const float cx = r.MW(), cy = r.MH(), rad = 0.5f * std::min(r.W(), r.H());
         g.FillCircle(
             IPattern::CreateRadialGradient(cx, cy - rad * 0.3f, rad * 1.2f,
@@ -33,7 +33,7 @@ class DemoKnob : public IControl
         g.PathStroke(kAccent, 4.f, round);
         char text[16];
         std::snprintf(text, sizeof(text), "%.0f %%", GetValue() * 100.0);
-        g.DrawText(IText(13, kText), text, IRECT(r.L, r.B + 2, r.R, r.B + 20));
+        g.DrawText(IText(13, kText), text, GetRECT().GetFromBottom(20.f));
         if (mMouseIsOver) g.DrawCircle(COLOR_WHITE, cx, cy, rad + 2.f, nullptr, 1.f);
     }
     void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override
@@ -97,7 +97,7 @@ class DemoList : public IControl
             if (row == mSelected) g.FillRect(IColor(255, 49, 14, 144), rr);
             char text[32];
             std::snprintf(text, sizeof(text), "Row %d", row + 1);
-            g.DrawText(IText(13, kText, nullptr, EAlign::Near), text, rr.GetPadded(-6.f, 0, 0, 0));
+            g.DrawText(IText(13, kText, nullptr, EAlign::Near), text, rr.GetReducedFromLeft(6.f));
         }
         g.DrawRect(COLOR_GRAY, GetRECT());
     }
@@ -193,7 +193,7 @@ class DemoKeys : public IControl
     }
 
   private:
-    std::string mText = "Hover and press a key";
+    std::string mText = "Press a key";
 };
 
 // Shadows and layers: a card drawn into a layer with a drop shadow.
@@ -257,7 +257,7 @@ void AttachDemoScene(IGraphics& g, int paramIdx)
     g.AttachControl(new DemoButton(IRECT(180, 160, 280, 200)), kDemoTagButton);
     g.AttachControl(new DemoList(IRECT(320, 130, 520, 250)), kDemoTagList);
     g.AttachControl(new DemoDropZone(IRECT(560, 130, 800, 250)), kDemoTagDrop);
-    g.AttachControl(new DemoKeys(IRECT(180, 220, 280, 250)), kDemoTagKeys);
+    g.AttachControl(new DemoKeys(IRECT(160, 220, 300, 250)), kDemoTagKeys);
 }
 
 } // namespace ZADRIX
