@@ -132,6 +132,71 @@ bool AttributesEqual(const BezierChain::SplinePoint& a, const BezierChain::Splin
     return true;
 }
 
+// y at x in the segment that starts at index i (not the last), x lying in it.
+inline double EvaluateFrom(const BezierChain::PointVector& v, int i, double x, bool useSmooth) noexcept
+{
+    const BezierChain::SplinePoint& p0 = *v[i];
+    const BezierChain::SplinePoint& p1 = *v[i + 1];
+    if (useSmooth)
+    {
+        if (!(p0.smooth == 0.0) && i > 0 && p0.SmoothValid && p0.xperc <= x && x <= p0.SmoothR.x)
+            return BezierChain::CubicBezierTangentConnector({p0.xperc, p0.yperc}, p0.SmoothL, p0.SmoothC1,
+                                                            p0.SmoothC2, p0.SmoothR, x);
+        if (!(p1.smooth == 0.0) && p1.SmoothValid && p1.SmoothL.x <= x && x <= p1.xperc)
+            return BezierChain::CubicBezierTangentConnector({p1.xperc, p1.yperc}, p1.SmoothL, p1.SmoothC1,
+                                                            p1.SmoothC2, p1.SmoothR, x);
+    }
+    return BezierSegment::Evaluate(p0.xperc, p0.yperc, p1.xperc, p1.yperc, p0.bxp,
+                                   BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp), x);
+}
+
+// One segment of a sorted chain set up for many evaluations: the same decisions as
+// EvaluateFrom with smoothing on, with the per-segment work done once.
+struct SegmentSampler
+{
+    int index = -1;
+    double startX = 0.0, endX = 0.0;
+    bool leftCorner = false, rightCorner = false;
+    double leftCornerEnd = 0.0, rightCornerStart = 0.0;
+    BezierSegment::Quadratic quadratic;
+    BezierSegment::Corner left, right;
+
+    void Prepare(const BezierChain::PointVector& v, int i) noexcept
+    {
+        const BezierChain::SplinePoint& p0 = *v[i];
+        const BezierChain::SplinePoint& p1 = *v[i + 1];
+        index = i;
+        startX = p0.xperc;
+        endX = p1.xperc;
+        leftCorner = !(p0.smooth == 0.0) && i > 0 && p0.SmoothValid;
+        rightCorner = !(p1.smooth == 0.0) && p1.SmoothValid;
+        leftCornerEnd = p0.SmoothR.x;
+        rightCornerStart = p1.SmoothL.x;
+        if (leftCorner)
+            left =
+                BezierSegment::Corner({p0.xperc, p0.yperc}, p0.SmoothL, p0.SmoothC1, p0.SmoothC2, p0.SmoothR);
+        if (rightCorner)
+            right =
+                BezierSegment::Corner({p1.xperc, p1.yperc}, p1.SmoothL, p1.SmoothC1, p1.SmoothC2, p1.SmoothR);
+        quadratic = BezierSegment::Quadratic(p0.xperc, p0.yperc, p1.xperc, p1.yperc, p0.bxp,
+                                             BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp));
+    }
+
+    double ValueAt(double x) const noexcept
+    {
+        if (leftCorner && startX <= x && x <= leftCornerEnd) return left.ValueAt(x);
+        if (rightCorner && rightCornerStart <= x && x <= endX) return right.ValueAt(x);
+        return quadratic.ValueAt(x);
+    }
+};
+
+bool SortedByX(const BezierChain::PointVector& v) noexcept
+{
+    for (size_t i = 1; i < v.size(); ++i)
+        if (!(v[i - 1]->xperc <= v[i]->xperc)) return false;
+    return true;
+}
+
 } // namespace
 
 BezierChain::SplinePoint::SplinePoint(double x, double y, double bxp_, double byp_, bool fixedx_,
@@ -176,56 +241,13 @@ double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool us
         }
     }
     if (i == n - 1) return v[i]->yperc;
-    const SplinePoint& p0 = *v[i];
-    const SplinePoint& p1 = *v[i + 1];
-    if (useSmooth)
-    {
-        if (!(p0.smooth == 0.0) && i > 0 && p0.SmoothValid && p0.xperc <= x && x <= p0.SmoothR.x)
-            return CubicBezierTangentConnector({p0.xperc, p0.yperc}, p0.SmoothL, p0.SmoothC1, p0.SmoothC2,
-                                               p0.SmoothR, x);
-        if (!(p1.smooth == 0.0) && p1.SmoothValid && p1.SmoothL.x <= x && x <= p1.xperc)
-            return CubicBezierTangentConnector({p1.xperc, p1.yperc}, p1.SmoothL, p1.SmoothC1, p1.SmoothC2,
-                                               p1.SmoothR, x);
-    }
-    return BezierSegment::Evaluate(p0.xperc, p0.yperc, p1.xperc, p1.yperc, p0.bxp,
-                                   BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp), x);
+    return EvaluateFrom(v, i, x, useSmooth);
 }
 
 double BezierChain::CubicBezierTangentConnector(Point P, Point L, Point C1, Point C2, Point R,
                                                 double x) noexcept
 {
-    // Tangents point along the cached directions with twice the corner-to-cache
-    // distance as length, so the connector hugs the corner like a rounded fillet.
-    Point t0{0.0, 0.0};
-    Point t1{0.0, 0.0};
-    const double len0 = Distance(C1, L);
-    if (len0 > 1e-9)
-    {
-        const double scale = 2.0 * Distance(P, C1) / len0;
-        t0 = {(C1.x - L.x) * scale, (C1.y - L.y) * scale};
-    }
-    const double len1 = Distance(C2, R);
-    if (len1 > 1e-9)
-    {
-        const double scale = 2.0 * Distance(P, C2) / len1;
-        t1 = {(C2.x - R.x) * scale, (C2.y - R.y) * scale};
-    }
-    const double dx = R.x - L.x;
-    const double dy = R.y - L.y;
-    const double bx2 = 3.0 * dx + t1.x - 2.0 * t0.x;
-    const double bx3 = t0.x - t1.x - 2.0 * dx;
-    const double by2 = 3.0 * dy + t1.y - 2.0 * t0.y;
-    const double by3 = t0.y - t1.y - 2.0 * dy;
-    double s = std::fabs(dx) > 1e-9 ? (x - L.x) / dx : 0.5;
-    s = std::clamp(s, 0.0, 1.0);
-    for (int step = 0; step < 10; ++step)
-    {
-        const double X = L.x + t0.x * s + bx2 * s * s + bx3 * s * s * s;
-        const double dX = t0.x + 2.0 * bx2 * s + 3.0 * bx3 * s * s;
-        if (std::fabs(X - x) < 1e-7 || std::fabs(dX) < 1e-9) break;
-        s = std::clamp(s - (X - x) / dX, 0.0, 1.0);
-    }
-    return L.y + t0.y * s + by2 * s * s + by3 * s * s * s;
+    return BezierSegment::Corner(P, L, C1, C2, R).ValueAt(x);
 }
 
 void BezierChain::UpdateSmoothPoints(const SplinePoint* point, PointVector* points)
@@ -263,8 +285,36 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
         return;
     }
     const double last = static_cast<double>(N - 1);
-    for (int i = 0; i < N; ++i)
-        data[i] = ClampUnit(GetYPercByXPerc(static_cast<double>(i) / last, points, true));
+    const PointVector& v = *points;
+    if (!SortedByX(v))
+    {
+        for (int i = 0; i < N; ++i)
+            data[i] = ClampUnit(GetYPercByXPerc(static_cast<double>(i) / last, points, true));
+        return;
+    }
+    // x only grows, so each segment takes the run of samples up to its end: on sorted
+    // points that is the segment a bisection would find (the largest index whose x does
+    // not exceed x), and the segment is set up once for its whole run.
+    const int n = static_cast<int>(v.size());
+    const double firstX = v[0]->xperc;
+    int i = 0;
+    for (; i < N && static_cast<double>(i) / last < firstX; ++i)
+        data[i] = ClampUnit(v[0]->yperc);
+    SegmentSampler sampler;
+    for (int segment = 0; segment + 1 < n && i < N; ++segment)
+    {
+        const double end = v[segment + 1]->xperc;
+        if (!(static_cast<double>(i) / last < end)) continue; // a vertical step: no sample falls inside
+        sampler.Prepare(v, segment);
+        for (; i < N; ++i)
+        {
+            const double x = static_cast<double>(i) / last;
+            if (!(x < end)) break;
+            data[i] = ClampUnit(sampler.ValueAt(x));
+        }
+    }
+    for (; i < N; ++i)
+        data[i] = ClampUnit(v[n - 1]->yperc);
 }
 
 void BezierChain::SortAndRefresh()

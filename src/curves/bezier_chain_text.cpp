@@ -1,0 +1,198 @@
+#include <algorithm>
+#include <cmath>
+
+#include "curves/bezier_chain.h"
+#include "curves/data_pixel_bridge.h"
+#include "foundation/number_text.h"
+#include "foundation/program_globals.h"
+#include "foundation/storage.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+
+constexpr const char* kSettingsTag = "Settings";
+constexpr const char* kLogScaleTag = "LogScale";
+constexpr const char* kDataSizeTag = "DPBDataSizeMs";
+constexpr const char* kPointTag = "splinepoint";
+constexpr char kAttributeSeparator = '|';
+
+// Stored text is outside input: a value that is missing, unreadable or not a finite
+// number keeps its default, so nothing read can put a NaN into a rendered curve.
+double ReadNumber(const StorageProcessor::StorageItem& item, const std::string& text, const char* tag,
+                  double fallback)
+{
+    const std::string value = item.GetVal(text, tag);
+    double number = 0.0;
+    if (value.empty() || !TryStringToDouble(value, number) || !std::isfinite(number)) return fallback;
+    return number;
+}
+
+bool ReadFlag(const StorageProcessor::StorageItem& item, const std::string& text, const char* tag)
+{
+    return ReadNumber(item, text, tag, 0.0) != 0.0;
+}
+
+std::string Number(double value)
+{
+    return NumToString(value, 16, true);
+}
+
+} // namespace
+
+std::string BezierChain::GetDblAttributesStorageString(const SplinePoint* point)
+{
+    if (!point || point->dblattri.empty()) return {};
+    std::string joined;
+    for (size_t i = 0; i < point->dblattri.size(); ++i)
+    {
+        if (i > 0) joined += kAttributeSeparator;
+        joined += Number(point->dblattri[i]);
+    }
+    return MakeStorageString("dblattri", joined);
+}
+
+std::string BezierChain::PointToString(const SplinePoint* point)
+{
+    if (!point) return {};
+    std::string s;
+    s += MakeStorageString("xperc", Number(point->xperc));
+    s += MakeStorageString("yperc", Number(point->yperc));
+    s += MakeStorageString("bxp", Number(point->bxp));
+    s += MakeStorageString("byp", Number(point->byp));
+    s += MakeStorageString("fixedx", NumToString(point->fixedx));
+    s += MakeStorageString("fixedy", NumToString(point->fixedy));
+    s += MakeStorageString("deleteable", NumToString(point->deleteable));
+    s += MakeStorageString("smooth", Number(point->smooth));
+    s += GetDblAttributesStorageString(point);
+    return s;
+}
+
+std::string BezierChain::PointChainToString() const
+{
+    std::string s =
+        MakeStorageString(kSettingsTag, MakeStorageString(kLogScaleTag, NumToString(Settings.LogScale)));
+    // The length the curve was drawn for, so a load can fit it to another length.
+    // Unknown (-1) without a bridge or before the host has told the sample rate.
+    double lengthMs = -1.0;
+    const double sampleRate = SampleRate.load(std::memory_order_relaxed);
+    if (Bridge && sampleRate > 0.0)
+        lengthMs = static_cast<double>(Bridge->GetDataSize()) / (sampleRate / 1000.0);
+    s += MakeStorageString(kDataSizeTag, Number(lengthMs));
+    for (const auto& p : Points)
+        if (!p->transient) s += MakeStorageString(kPointTag, PointToString(p.get()));
+    return MakeStorageString(StorageTag, s);
+}
+
+BezierChain::SplinePoint BezierChain::StringToPoint(const std::string& text)
+{
+    const StorageProcessor::StorageItem root(text, "");
+    SplinePoint p;
+    p.xperc = ReadNumber(root, text, "xperc", 0.0);
+    p.yperc = ReadNumber(root, text, "yperc", 0.0);
+    // Unclamped here: a load without repair keeps the control values as stored.
+    p.bxp = ReadNumber(root, text, "bxp", 0.0);
+    p.byp = ReadNumber(root, text, "byp", 0.0);
+    p.fixedx = ReadFlag(root, text, "fixedx");
+    p.fixedy = ReadFlag(root, text, "fixedy");
+    p.deleteable = ReadFlag(root, text, "deleteable");
+    p.smooth = ReadNumber(root, text, "smooth", 0.0);
+    const std::string attributes = root.GetVal(text, "dblattri");
+    if (!attributes.empty())
+        for (double v : StringToDoubleVector(attributes))
+            p.dblattri.push_back(std::isfinite(v) ? v : 0.0);
+    return p;
+}
+
+void BezierChain::StringToPointChain(const std::string& text, bool update, bool repair, bool rescale)
+{
+    const int mouseAction = MouseAction;
+    std::vector<size_t> selected;
+    for (const SplinePoint* s : MultiSelection)
+    {
+        const auto it =
+            std::find_if(Points.begin(), Points.end(), [s](const auto& p) { return p.get() == s; });
+        if (it != Points.end()) selected.push_back(static_cast<size_t>(it - Points.begin()));
+    }
+    MultiSelection.clear();
+    SelectionCopies.clear();
+    // Through SafeErase, so no editing pointer outlives its point.
+    while (!Points.empty())
+        SafeErase(Points.end() - 1);
+
+    const StorageProcessor::StorageItem root(text, "");
+    double storedMs = -1.0;
+    {
+        double v = 0.0;
+        const std::string value = root.GetVal(text, kDataSizeTag);
+        // A stored length of zero or less would fold every point onto x = 0.
+        if (!value.empty() && TryStringToDouble(value, v) && std::isfinite(v) && v > 0.0) storedMs = v;
+    }
+    // The writer puts "Settings" inside the chain's own element, which owners wrap once
+    // more; the scale is looked for there too, or a reload would lose the user's choice.
+    // The stored length stays a top-level lookup: stored curves load at the positions
+    // they were saved with.
+    const StorageProcessor::StorageItem* settings = root.GetSIByTag(kSettingsTag, false);
+    if (!settings)
+        if (const StorageProcessor::StorageItem* chain = root.GetSIByTag(StorageTag, false))
+            settings = chain->GetSIByTag(kSettingsTag, false);
+    if (settings && !settings->GetVal(text, kLogScaleTag).empty())
+        Settings.LogScale = ReadFlag(*settings, text, kLogScaleTag);
+
+    for (const StorageProcessor::StorageItem* item : root.GetAllSIWithTag(kPointTag, nullptr))
+    {
+        SplinePoint p = StringToPoint(item->GetValue(text, false, false));
+        p.xperc = std::clamp(p.xperc, 0.0, 1.0);
+        AddPoint(p, false, true);
+    }
+    SortAndRefresh();
+
+    PointVector* replaced = RemoteLoadPointChainEditFunc(&Points);
+    if (replaced && replaced != &Points) Points = *replaced;
+
+    if (Settings.LoadPeakY != -1.0f && !Points.empty())
+    {
+        double peak = Points.front()->yperc;
+        for (const auto& p : Points)
+            peak = std::max(peak, p->yperc);
+        const double shift = static_cast<double>(Settings.LoadPeakY) - peak;
+        for (const auto& p : Points)
+            p->yperc += shift;
+    }
+
+    ActivePoint = nullptr;
+    LastActivePoint = nullptr;
+    AreaPoint = nullptr;
+
+    const size_t count = Points.size();
+    for (size_t index : selected)
+    {
+        if (index >= count) continue;
+        if (Settings.FixedEnds && (index == 0 || index == count - 1)) continue;
+        MultiSelection.push_back(Points[index].get());
+    }
+    MouseAction = mouseAction;
+
+    if (rescale && Bridge && storedMs != -1.0)
+    {
+        const double sampleRate = SampleRate.load(std::memory_order_relaxed);
+        const double storedSamples = storedMs * sampleRate / 1000.0;
+        const double currentSamples = static_cast<double>(Bridge->GetDataSize());
+        if (sampleRate > 0.0 && currentSamples > 0.0 && storedSamples != currentSamples)
+        {
+            const double factor = storedSamples / currentSamples;
+            for (const auto& p : Points)
+                if (std::fabs(p->xperc) > 1e-9 && std::fabs(p->xperc - 1.0) > 1e-9) p->xperc *= factor;
+        }
+    }
+    if (repair)
+        RepairPointChain(true);
+    else
+        UpdateSmoothPoints(nullptr, &Points);
+    SettleMultiSelection();
+    if (update) Update(true);
+}
+
+} // namespace ZADRIX
