@@ -30,8 +30,11 @@ std::string Lower(std::string s)
 
 std::string BreakToString(Break b)
 {
-    return (b.approximate ? "~" : "") + NumToString(b.numerator, 16, true) + " / " +
-           NumToString(b.denominator, 16, true);
+    std::string text = b.approximate ? "~" : "";
+    text += NumToString(b.numerator, 16, true);
+    text += " / ";
+    text += NumToString(b.denominator, 16, true);
+    return text;
 }
 
 std::string SampleLengthToBreakString(double samples, bool coarse)
@@ -92,7 +95,11 @@ std::string NoteNumberToString(double noteNumber, bool wholeCents, int mode)
     double cents = (noteNumber - g) * 100.0;
     std::string centsText;
     if (wholeCents) cents = std::round(cents);
-    if (cents != 0.0) centsText = (cents > 0 ? "+" : "") + NumToString(cents, wholeCents ? 0 : 16, false);
+    if (cents != 0.0)
+    {
+        centsText = cents > 0 ? "+" : "";
+        centsText += NumToString(cents, wholeCents ? 0 : 16, false);
+    }
 
     if (mode == 0) return name;
     if (mode == 1) return centsText;

@@ -220,6 +220,19 @@ StorageProcessor::StorageItem::StorageItem(const std::string& text, const std::s
     *this = Parser::GetStructure(text, &tags);
 }
 
+StorageProcessor::StorageItem::~StorageItem()
+{
+    std::vector<std::shared_ptr<StorageItem>> pending = std::move(children);
+    while (!pending.empty())
+    {
+        std::shared_ptr<StorageItem> node = std::move(pending.back());
+        pending.pop_back();
+        if (node.use_count() == 1)
+            for (auto& child : node->children)
+                pending.push_back(std::move(child));
+    }
+}
+
 std::string StorageProcessor::StorageItem::GetTagName() const
 {
     if (tag.size() >= 2 && tag.front() == '<' && tag.back() == '>') return tag.substr(1, tag.size() - 2);
@@ -262,10 +275,31 @@ const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(s
             if (child->tag == key) return child->GetValueLength(false) > 0 ? child.get() : nullptr;
         return nullptr;
     }
-    for (const auto& child : children)
+    // Depth first with an explicit stack (a stored text may nest very deep). An
+    // empty match ends the search among its siblings only; the level above goes on.
+    struct Level
     {
-        if (child->tag == key) return child->GetValueLength(false) > 0 ? child.get() : nullptr;
-        if (const StorageItem* found = child->GetSIByTag(name, true)) return found;
+        const StorageItem* node;
+        size_t next;
+    };
+    std::vector<Level> stack{{this, 0}};
+    while (!stack.empty())
+    {
+        Level& level = stack.back();
+        if (level.next >= level.node->children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const StorageItem* child = level.node->children[level.next++].get();
+        if (child->tag == key)
+        {
+            if (child->GetValueLength(false) > 0) return child;
+            stack.pop_back();
+            continue;
+        }
+        if (child->GetTagName() == name) return child;
+        if (!child->children.empty()) stack.push_back({child, 0});
     }
     return nullptr;
 }
@@ -282,29 +316,38 @@ double StorageProcessor::StorageItem::GetValAsDouble(const std::string& text, co
     return item ? item->GetValueAsDouble(text) : 0.0;
 }
 
-void StorageProcessor::StorageItem::CollectWithTag(const std::string& name,
-                                                   std::vector<const StorageItem*>& found) const
-{
-    if (GetTagName() == name && GetValueLength(false) > 0) found.push_back(this);
-    for (const auto& child : children)
-        child->CollectWithTag(name, found);
-}
-
 std::vector<const StorageProcessor::StorageItem*>
 StorageProcessor::StorageItem::GetAllSIWithTag(std::string name, std::vector<const StorageItem*>* found) const
 {
     std::vector<const StorageItem*> result;
-    CollectWithTag(name, found ? *found : result);
+    std::vector<const StorageItem*>& out = found ? *found : result;
+    // Pre-order: a node before its children, children in order.
+    std::vector<const StorageItem*> pending{this};
+    while (!pending.empty())
+    {
+        const StorageItem* node = pending.back();
+        pending.pop_back();
+        if (node->GetTagName() == name && node->GetValueLength(false) > 0) out.push_back(node);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.push_back(it->get());
+    }
     return result;
 }
 
 bool StorageProcessor::StorageItem::HasOneOfTheseChildren(std::vector<std::string> names,
                                                           bool recursive) const
 {
-    for (const auto& child : children)
+    std::vector<const StorageItem*> pending;
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        pending.push_back(it->get());
+    while (!pending.empty())
     {
-        if (std::find(names.begin(), names.end(), child->GetTagName()) != names.end()) return true;
-        if (recursive && child->HasOneOfTheseChildren(names, true)) return true;
+        const StorageItem* node = pending.back();
+        pending.pop_back();
+        if (std::find(names.begin(), names.end(), node->GetTagName()) != names.end()) return true;
+        if (recursive)
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+                pending.push_back(it->get());
     }
     return false;
 }

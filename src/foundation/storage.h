@@ -54,6 +54,12 @@ struct StorageProcessor
 
         StorageItem() = default;
         StorageItem(std::string tag_, int32_t start_, int32_t end_);
+        StorageItem(const StorageItem&) = default;
+        StorageItem(StorageItem&&) = default;
+        StorageItem& operator=(const StorageItem&) = default;
+        StorageItem& operator=(StorageItem&&) = default;
+        // Frees the subtree without recursion: a stored text may nest very deep.
+        ~StorageItem();
         // Builds the tree of text and becomes its root.
         StorageItem(const std::string& text, const std::string& stopTag);
 
@@ -68,9 +74,6 @@ struct StorageProcessor
                                                         std::vector<const StorageItem*>* found) const;
         bool HasOneOfTheseChildren(std::vector<std::string> names, bool recursive) const;
         std::string GetValueFilteredString(const std::string& text, const std::string& childTag) const;
-
-      private:
-        void CollectWithTag(const std::string& name, std::vector<const StorageItem*>& found) const;
     };
 };
 

@@ -204,3 +204,29 @@ TEST(TagText, ParserStepsCanBeCalledSeparately)
 
 } // namespace
 } // namespace ZADRIX
+
+namespace ZADRIX
+{
+namespace
+{
+TEST(TagText, DeepNestingDoesNotExhaustTheStack)
+{
+    constexpr int kDepth = 200000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i)
+        text += "<a>";
+    text += "<v>1</v>";
+    for (int i = 0; i < kDepth; ++i)
+        text += "</a>";
+    {
+        const StorageProcessor::StorageItem root(text, "");
+        const auto* v = root.GetSIByTag("v", true);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->GetValue(text, false, false), "1");
+        EXPECT_EQ(root.GetAllSIWithTag("a", nullptr).size(), static_cast<size_t>(kDepth));
+        EXPECT_TRUE(root.HasOneOfTheseChildren({"v"}, true));
+        EXPECT_EQ(root.GetSIByTag("missing", true), nullptr);
+    }
+}
+} // namespace
+} // namespace ZADRIX

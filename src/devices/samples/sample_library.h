@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/samples/audio_handler.h"
+#include "foundation/storage.h"
 
 #include <filesystem>
 #include <functional>
@@ -62,6 +63,14 @@ class SampleLibrary
 
     std::optional<Sample> PathToSample(const std::filesystem::path& path);
     std::vector<std::vector<double>> PathToChannelData(const std::filesystem::path& path, double rate) const;
+
+    std::string LibraryToString();
+    std::string SampleToString(Sample* sample);
+    std::string SampleDataToChannelString(Sample* sample);
+    SampleLibrary StringToLibrary(const StorageProcessor::StorageItem& item, const std::string& text,
+                                  bool clear);
+    Sample StringToSample(const std::string& text);
+    std::vector<std::vector<double>> ChannelStringToSampleData(const std::string& text);
 
     static SanitizeSampleData& GetSanitizer();
 

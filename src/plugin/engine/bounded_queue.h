@@ -45,10 +45,8 @@ template <class T> class Queue
     bool Add(const T& item) noexcept
     {
         const int slots = static_cast<int>(Items.size());
-        if (Last >= slots - 2)
-            Compact();
-        if (Last + 1 >= slots)
-            return false;
+        if (Last >= slots - 2) Compact();
+        if (Last + 1 >= slots) return false;
         ++Last;
         Items[static_cast<std::size_t>(Last)].Free = false;
         Items[static_cast<std::size_t>(Last)].Item = item;
@@ -59,8 +57,7 @@ template <class T> class Queue
     void RemoveAt(int i) noexcept
     {
         const int index = First + i;
-        if (i < 0 || index > Last)
-            return;
+        if (i < 0 || index > Last) return;
         Items[static_cast<std::size_t>(index)].Free = true;
         if (RotateOnRemove)
         {

@@ -65,7 +65,7 @@ class HostParameters
 
     double Value(int index) const noexcept { return Values[static_cast<std::size_t>(index)].load(); }
 
-    std::atomic<bool> Ready{false};            // false until the main object is constructed
+    std::atomic<bool> Ready{false};              // false until the main object is constructed
     const std::atomic<bool>* LoadBusy = nullptr; // the state hand-over's busy flag; not owned
     std::atomic<bool> GainChanged{false};
     std::atomic<double> VelocitySensitivityPercent{0.0};

@@ -5,8 +5,7 @@ namespace ZADRIX
 
 void HostStateHandOver::Receive(std::string text)
 {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     std::lock_guard lock(Mutex);
     Queue.push_back(std::move(text));
 }
@@ -20,8 +19,7 @@ bool HostStateHandOver::HasQueued() const
 bool HostStateHandOver::OnIdle()
 {
     std::lock_guard lock(Mutex);
-    if (Queue.empty() || Busy.load())
-        return false;
+    if (Queue.empty() || Busy.load()) return false;
     HandOverText = std::move(Queue.front());
     Queue.pop_front();
     Applying = HandOverText;
@@ -39,10 +37,8 @@ void HostStateHandOver::LoadApplied()
 std::string HostStateHandOver::TextForSave(const std::string& published) const
 {
     std::lock_guard lock(Mutex);
-    if (!Queue.empty())
-        return Queue.back();
-    if (ApplyingPending)
-        return Applying;
+    if (!Queue.empty()) return Queue.back();
+    if (ApplyingPending) return Applying;
     return published;
 }
 

@@ -15,8 +15,7 @@ namespace
 {
 template <class F, class... A> void Run(const F& hook, A&&... args)
 {
-    if (hook)
-        hook(std::forward<A>(args)...);
+    if (hook) hook(std::forward<A>(args)...);
 }
 } // namespace
 
@@ -28,16 +27,13 @@ IdleStep::IdleStep(std::recursive_mutex& mutex, PlaybackEngine& engine, HostPara
 
 void IdleStep::OnIdle()
 {
-    if (!Ready.load())
-        return;
+    if (!Ready.load()) return;
     std::lock_guard lock(Mutex);
-    if (!Ready.load())
-        return;
+    if (!Ready.load()) return;
 
     for (const auto& f : OnIdleFuncs)
         Run(f);
-    if (Hook.HasGraphics && Hook.HasGraphics())
-        Run(Hook.Attach);
+    if (Hook.HasGraphics && Hook.HasGraphics()) Run(Hook.Attach);
     Run(Hook.PixelBridgeUpdate);
     Run(Hook.ViewPortRequests);
     Run(Hook.NoteEnvelopeOnIdle);
@@ -58,11 +54,9 @@ void IdleStep::OnIdle()
         // without ever processing audio still saves the restored sound.
         HostState.Busy.store(true);
         bool applied = true;
-        if (Hook.LoadState)
-            applied = Hook.LoadState(HostState.HandOverText, true);
+        if (Hook.LoadState) applied = Hook.LoadState(HostState.HandOverText, true);
         HostState.Busy.store(false);
-        if (applied)
-            HostState.LoadApplied();
+        if (applied) HostState.LoadApplied();
     }
 
     Parameters.PushVelocityToHostOnIdle();
@@ -80,11 +74,11 @@ void IdleStep::OnIdle()
         }
     }
 
-    if (WindowAttached)
-        Run(Hook.PresetManagerOnIdle);
+    if (WindowAttached) Run(Hook.PresetManagerOnIdle);
     Run(Hook.AnimateGainLabelRect);
     Run(Hook.PendingPreset);
-    const bool transportChanged = Engine.Sync.TempoChanged.load() || Engine.Sync.SamplesPerBeatChanged.load() ||
+    const bool transportChanged = Engine.Sync.TempoChanged.load() ||
+                                  Engine.Sync.SamplesPerBeatChanged.load() ||
                                   Engine.Sync.SampleRateChanged.load();
     Run(Hook.LengthSelectors, transportChanged);
     Run(Hook.WaveTableSwitchOnIdle);
@@ -107,8 +101,7 @@ void IdleStep::ResetToInit()
 {
     std::lock_guard lock(Mutex);
     Run(Hook.ClearCompareSlots);
-    if (Hook.LoadState)
-        Hook.LoadState(InitialPresetText(), false);
+    if (Hook.LoadState) Hook.LoadState(InitialPresetText(), false);
 }
 
 RecordLengthPlan IdleStep::PlanRecordLength(double previous, double next, bool waveDesign,
@@ -116,8 +109,7 @@ RecordLengthPlan IdleStep::PlanRecordLength(double previous, double next, bool w
                                             bool sampleRateChanged) noexcept
 {
     RecordLengthPlan plan;
-    if (previous == -DBL_MAX)
-        previous = next;
+    if (previous == -DBL_MAX) previous = next;
     if (waveDesign)
         plan.RenderLength = kWaveDesignLength;
     else if (std::isfinite(next) && next >= 1.0 && next <= 2147483647.0)
@@ -128,8 +120,7 @@ RecordLengthPlan IdleStep::PlanRecordLength(double previous, double next, bool w
     plan.Stretch = lengthModeStretches && !loadInProgress && !sampleRateChanged;
     const double ratio = std::isfinite(previous) ? std::trunc(previous) / plan.RenderLength : 0.0;
     // Stretching by a ratio that is not a positive number would destroy every curve.
-    if (!(ratio > 0.0) || !std::isfinite(ratio))
-        plan.Stretch = false;
+    if (!(ratio > 0.0) || !std::isfinite(ratio)) plan.Stretch = false;
     plan.Ratio = plan.Stretch ? ratio : 1.0;
     return plan;
 }
@@ -137,16 +128,14 @@ RecordLengthPlan IdleStep::PlanRecordLength(double previous, double next, bool w
 void IdleStep::RecordLengthChanged()
 {
     std::lock_guard lock(Mutex);
-    if (!Hook.NewRecordLength)
-        return;
+    if (!Hook.NewRecordLength) return;
     const double next = Hook.NewRecordLength();
     const double previous = Hook.PreviousRecordLength ? Hook.PreviousRecordLength() : -DBL_MAX;
     const RecordLengthPlan plan =
         PlanRecordLength(previous, next, Hook.IsWaveDesignChain && Hook.IsWaveDesignChain(),
                          Hook.LengthModeStretches && Hook.LengthModeStretches(),
                          Hook.LoadInProgress && Hook.LoadInProgress(), Engine.Sync.SampleRateChanged.load());
-    if (!plan.Valid)
-        return;
+    if (!plan.Valid) return;
     Run(Hook.TerminateRenders);
     Run(Hook.SetRenderLength, plan.RenderLength);
     Run(Hook.UpdateRecordLength, plan.Stretch, plan.Ratio);

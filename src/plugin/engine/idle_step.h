@@ -17,10 +17,10 @@ class HostStateHandOver;
 // What a work-area length change does to the main chain's render length and curves.
 struct RecordLengthPlan
 {
-    bool Valid = false;  // false: nothing to apply (a new length that is not a positive number)
+    bool Valid = false; // false: nothing to apply (a new length that is not a positive number)
     int RenderLength = 0;
     bool Stretch = false;
-    double Ratio = 1.0;  // previous length / new render length, finite and positive
+    double Ratio = 1.0; // previous length / new render length, finite and positive
 };
 
 // The instrument's heartbeat outside the audio thread, in its fixed order. Steps whose subsystem

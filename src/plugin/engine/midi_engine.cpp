@@ -15,8 +15,7 @@ constexpr std::uint8_t kNoteOnStatus = 0x90;
 // A note held for days must not wrap its countdown into the future.
 void CountDown(int& countdown) noexcept
 {
-    if (countdown != MidiEngine::kNoOff && countdown > INT_MIN + 1)
-        --countdown;
+    if (countdown != MidiEngine::kNoOff && countdown > INT_MIN + 1) --countdown;
 }
 
 bool IsNoteOn(const IMidiMsg& m) noexcept
@@ -43,8 +42,7 @@ void MidiEngine::InitNotes() noexcept
 
 void MidiEngine::Send(const IMidiMsg& msg) noexcept
 {
-    if (Sink)
-        Sink(SinkContext, msg);
+    if (Sink) Sink(SinkContext, msg);
 }
 
 void MidiEngine::SendNoteOff(int pitch, int channel) noexcept
@@ -63,10 +61,8 @@ void MidiEngine::ProcessMidiMsg(const IMidiMsg& msg) noexcept
 
 void MidiEngine::Register(HorizontalQueue& p) noexcept
 {
-    if (p.ActiveIndex != -1)
-        return;
-    if (Active.Add(&p))
-        p.ActiveIndex = Active.Size() - 1;
+    if (p.ActiveIndex != -1) return;
+    if (Active.Add(&p)) p.ActiveIndex = Active.Size() - 1;
 }
 
 void MidiEngine::Unregister(HorizontalQueue& p) noexcept
@@ -115,8 +111,7 @@ void MidiEngine::NoteOn(IMidiMsg msg) noexcept
         return;
     }
     Note& last = p.Notes.Back();
-    if (last.OffCountdown == kNoOff)
-        return; // held: a repeated note-on does nothing
+    if (last.OffCountdown == kNoOff) return; // held: a repeated note-on does nothing
     last.OffCountdown = std::min(last.OffCountdown, 0);
     if (last.OnCountdown < 0)
     {
@@ -152,8 +147,7 @@ void MidiEngine::NoteOff(const IMidiMsg& msg) noexcept
     }
     // Its note-on is due in this very sample: neither is ever sent.
     p.Notes.RemoveAt(p.Notes.Size() - 1);
-    if (p.Notes.Empty() && p.ActiveIndex != -1)
-        Unregister(p);
+    if (p.Notes.Empty() && p.ActiveIndex != -1) Unregister(p);
 }
 
 void MidiEngine::TransportStopped() noexcept
@@ -178,8 +172,7 @@ void MidiEngine::TransportStopped() noexcept
 
 void MidiEngine::AudioThread(int i) noexcept
 {
-    if (Sync && Sync->Stopped)
-        TransportStopped();
+    if (Sync && Sync->Stopped) TransportStopped();
     NoteOns.Clear();
     NoteOffs.Clear();
 
@@ -235,8 +228,7 @@ void MidiEngine::Serve(int i) noexcept
                     Send(x.OnMsg);
                     NoteOns.Add({x.Note, channel, x.OnMsg.mData2});
                     x.State = 2;
-                    if (monoPitch == -1)
-                        monoPitch = x.Note;
+                    if (monoPitch == -1) monoPitch = x.Note;
                 }
                 break;
             }

@@ -50,7 +50,8 @@ class MidiEngine
         int Pitch = 0;
     };
 
-    explicit MidiEngine(const SyncEngine* sync = nullptr, MidiSink sink = nullptr, void* sinkContext = nullptr);
+    explicit MidiEngine(const SyncEngine* sync = nullptr, MidiSink sink = nullptr,
+                        void* sinkContext = nullptr);
 
     // Before each block, for every incoming message.
     void ProcessMidiMsg(const IMidiMsg& msg) noexcept;

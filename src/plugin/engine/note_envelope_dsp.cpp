@@ -27,16 +27,14 @@ int StageTag(const BezierChain::SplinePoint& p) noexcept
 
 double SmoothedValue::ClampToBounds(double v) const noexcept
 {
-    if (Max > Min)
-        return std::max(std::min(v, Max), Min);
+    if (Max > Min) return std::max(std::min(v, Max), Min);
     return std::max(std::min(v, Min), Max);
 }
 
 void SmoothedValue::Step(double sampleRate) noexcept
 {
     const double target = GetTarget();
-    if (std::abs(Value - target) <= Epsilon)
-        return;
+    if (std::abs(Value - target) <= Epsilon) return;
     if (TimeMs <= 0.0)
     {
         Value = target;
@@ -50,14 +48,13 @@ void SmoothedValue::Step(double sampleRate) noexcept
         CoefficientTimeMs = TimeMs;
     }
     Value += (target - Value) * Coefficient;
-    if (std::abs(target - Value) < Epsilon)
-        Value = target;
+    if (std::abs(target - Value) < Epsilon) Value = target;
 }
 
 std::array<SmoothedValue*, 11> NoteEnvelopeDSP::AllValues() noexcept
 {
-    return {&AttackX,   &DecayX,    &SustainEndX, &ReleaseX,   &SustainLevel, &AttackBxp,
-            &AttackByp, &DecayBxp,  &DecayByp,    &ReleaseBxp, &ReleaseByp};
+    return {&AttackX,   &DecayX,   &SustainEndX, &ReleaseX,   &SustainLevel, &AttackBxp,
+            &AttackByp, &DecayBxp, &DecayByp,    &ReleaseBxp, &ReleaseByp};
 }
 
 void NoteEnvelopeDSP::Init(const EnvelopeShapeValues* shapes, const std::string& name)
@@ -81,20 +78,17 @@ void NoteEnvelopeDSP::Init(const EnvelopeShapeValues* shapes, const std::string&
     for (const Row& row : rows)
     {
         std::vector<double> attributes;
-        if (row.tag >= 0)
-            attributes.push_back(row.tag);
+        if (row.tag >= 0) attributes.push_back(row.tag);
         Chain.AddPoint(row.x, row.y, 0.5, 0.5, row.fixedx, row.fixedy, false, {}, attributes, true);
     }
 
     StartPoint = AttackPoint = DecayPoint = SustainPoint = ReleasePoint = nullptr;
-    if (!Chain.Points.empty())
-        StartPoint = Chain.Points.front().get();
+    if (!Chain.Points.empty()) StartPoint = Chain.Points.front().get();
     BezierChain::SplinePoint** stagePoints[] = {&AttackPoint, &DecayPoint, &SustainPoint, &ReleasePoint};
     for (const auto& point : Chain.Points)
     {
         const int tag = StageTag(*point);
-        if (tag >= 0 && tag < 4 && !*stagePoints[tag])
-            *stagePoints[tag] = point.get();
+        if (tag >= 0 && tag < 4 && !*stagePoints[tag]) *stagePoints[tag] = point.get();
     }
     StagePointsComplete = StartPoint && AttackPoint && DecayPoint && SustainPoint && ReleasePoint;
 
@@ -131,7 +125,8 @@ double NoteEnvelopeDSP::StageMs(double maxMs, double fraction) noexcept
 
 NoteEnvelopeDSP::StageTimes NoteEnvelopeDSP::Durations(const Stages& st) const noexcept
 {
-    const double attackFraction = AttackSpan == 0.0 ? 0.0 : st.a / AttackSpan;
+    // The least attack position stands for an attack of 0: the note starts at its peak.
+    const double attackFraction = (AttackSpan == 0.0 || st.a <= MinGap) ? 0.0 : st.a / AttackSpan;
     const double decayFraction = st.s == st.a ? 0.0 : (st.d - st.a) / (st.s - st.a);
     const double releaseFraction = ReleaseSpan == 0.0 ? 0.0 : (st.r - st.s) / ReleaseSpan;
     return {StageMs(AttackMaxMs, attackFraction), StageMs(DecayMaxMs, decayFraction),
@@ -140,8 +135,7 @@ NoteEnvelopeDSP::StageTimes NoteEnvelopeDSP::Durations(const Stages& st) const n
 
 void NoteEnvelopeDSP::UpdateState(double attack, double decay, double sustain, double release) noexcept
 {
-    if (!StagePointsComplete)
-        return;
+    if (!StagePointsComplete) return;
     const double a = attack * AttackSpan;
     const double sEnd = a + DecaySpan;
     const double d = a + decay * DecaySpan;
@@ -201,12 +195,9 @@ double NoteEnvelopeDSP::LevelAt(double x) const noexcept
 
 double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
 {
-    if (!(sampleRate > 0.0))
-        return 0.0;
-    if (!IsOn.load(std::memory_order_relaxed))
-        return 1.0;
-    if (!StagePointsComplete)
-        return 0.0;
+    if (!(sampleRate > 0.0)) return 0.0;
+    if (!IsOn.load(std::memory_order_relaxed)) return 1.0;
+    if (!StagePointsComplete) return 0.0;
 
     const Stages st = Constrain(AttackX.Value, DecayX.Value, SustainEndX.Value, ReleaseX.Value, MinGap);
     WritePoints(st, Clamp01(SustainLevel.Value));
@@ -245,8 +236,7 @@ double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
             v = (1.0 - smooth) * HeldValue + smooth * y;
         }
     }
-    if (SampleCount < INT64_MAX)
-        ++SampleCount;
+    if (SampleCount < INT64_MAX) ++SampleCount;
 
     double out = ClampLevel(v);
     if (LastOutput > out)

@@ -6,8 +6,7 @@
 namespace ZADRIX
 {
 
-PlaybackEngine::PlaybackEngine(const IPlugProcessor* processor, MidiEngine::MidiSink sink, void* sinkContext)
-    : Sync(processor), Midi(&Sync, sink, sinkContext)
+PlaybackEngine::PlaybackEngine(MidiEngine::MidiSink sink, void* sinkContext) : Midi(&Sync, sink, sinkContext)
 {
     AudioThread_Proxy = [this](int i, sample** inputs, sample** outputs, int channels)
     { ProcessAudio(i, inputs, outputs, channels); };
@@ -30,11 +29,9 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
     Midi.AudioThread(i);
     Kick.LeftPlayer.Buffer = Kick.PlayingLeft();
     Kick.RightPlayer.Buffer = Kick.PlayingRight();
-    if (Kick.NewReady())
-        TakeNewRender();
+    if (Kick.NewReady()) TakeNewRender();
 
-    if (!Midi.NoteOffs.Empty())
-        Envelope.NoteReleased();
+    if (!Midi.NoteOffs.Empty()) Envelope.NoteReleased();
     const bool noteOn = !Midi.NoteOns.Empty();
     const bool retrigger = RetriggerRequested.load(std::memory_order_relaxed) &&
                            RetriggerRequested.exchange(false, std::memory_order_acq_rel);
@@ -89,11 +86,10 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
     }
 
     // A non-finite sample would pass a clamp unchanged and reach the host.
-    auto finish = [](double v) noexcept { return std::isfinite(v) ? std::clamp(v, -kOutputLimit, kOutputLimit) : 0.0; };
-    if (channels >= 1 && outputs && outputs[0])
-        outputs[0][i] = finish(left);
-    if (channels >= 2 && outputs && outputs[1])
-        outputs[1][i] = finish(right);
+    auto finish = [](double v) noexcept
+    { return std::isfinite(v) ? std::clamp(v, -kOutputLimit, kOutputLimit) : 0.0; };
+    if (channels >= 1 && outputs && outputs[0]) outputs[0][i] = finish(left);
+    if (channels >= 2 && outputs && outputs[1]) outputs[1][i] = finish(right);
     (void)inputs;
 }
 

@@ -25,8 +25,7 @@ class PlaybackEngine
     static constexpr int kRenderFadeLength = 1000;
     static constexpr int kRetriggerFadeLength = 100;
 
-    explicit PlaybackEngine(const IPlugProcessor* processor = nullptr, MidiEngine::MidiSink sink = nullptr,
-                            void* sinkContext = nullptr);
+    explicit PlaybackEngine(MidiEngine::MidiSink sink = nullptr, void* sinkContext = nullptr);
 
     // One stereo output sample; the transport follower has been updated for sample i already.
     void ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept;

@@ -5,9 +5,6 @@
 namespace ZADRIX
 {
 
-std::atomic<double> SampleRate{0.0};
-std::atomic<double> SamplesPerBeat{0.0};
-
 namespace
 {
 // NaN counts as a change, so a host that sends NaN once and then a number is followed.
@@ -18,23 +15,23 @@ bool Differs(double a, double b) noexcept
 
 long long RoundHalfAwayFromZero(double v) noexcept
 {
-    if (!std::isfinite(v) || std::abs(v) > 9.0e18)
-        return 0;
+    if (!std::isfinite(v) || std::abs(v) > 9.0e18) return 0;
     return static_cast<long long>(v + std::copysign(0.49999999999999994, v));
 }
 } // namespace
 
-SyncEngine::SyncEngine(const IPlugProcessor* processor) : Processor(processor)
+SyncEngine::SyncEngine(double hostSampleRate) : HostSampleRate(hostSampleRate)
 {
-    const double rate = Processor ? Processor->GetSampleRate() : HostSampleRate;
-    const double spb = Processor ? Processor->GetSamplesPerBeat() : 0.0;
+    // Until the host's first block tells the tempo, the framework's 120 BPM holds.
+    const double rate = hostSampleRate;
+    const double spb = rate > 0.0 ? 60.0 * rate / 120.0 : 0.0;
     SampleRate = rate;
     SamplesPerBeat = spb;
     ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
     ZADRIX::SamplesPerBeat.store(spb, std::memory_order_relaxed);
     PreviousSampleRate = rate;
     PreviousSamplesPerBeat = spb;
-    PositionSamples = Processor ? RoundHalfAwayFromZero(Processor->GetSamplePos()) : 0;
+    PositionSamples = 0;
 }
 
 void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept
@@ -43,43 +40,38 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     if (i == 0 && timeInfo)
     {
         TimeInfo.store(timeInfo, std::memory_order_release);
-        const double rate = Processor ? Processor->GetSampleRate() : HostSampleRate;
+        const double rate = HostSampleRate.load(std::memory_order_relaxed);
         const double tempo = timeInfo->mTempo;
         // A tempo that is not a positive number keeps the last valid samples per beat, so
         // positions stay finite and nothing downstream divides by zero.
         const double spb = (tempo > 0.0 && std::isfinite(tempo) && rate > 0.0) ? 60.0 * rate / tempo : 0.0;
         double current = SamplesPerBeat.load(std::memory_order_relaxed);
-        if (spb > 0.0 && std::isfinite(spb))
-            current = spb;
+        if (spb > 0.0 && std::isfinite(spb)) current = spb;
         SamplesPerBeat.store(current, std::memory_order_relaxed);
         SampleRate.store(rate, std::memory_order_relaxed);
         ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
         ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);
 
         Playing = timeInfo->mTransportIsRunning;
-        if (Playing)
-            BlockStartPPQ = timeInfo->mPPQPos;
+        if (Playing) BlockStartPPQ = timeInfo->mPPQPos;
         BeatsPerSample = current > 0.0 ? 1.0 / current : 0.0;
         Tempo = tempo;
         LoopEnabled = timeInfo->mTransportLoopEnabled;
         LoopStart = timeInfo->mCycleStart;
         LoopEnd = timeInfo->mCycleEnd;
 
-        if (Differs(Tempo, PreviousTempo))
-            TempoChanged.store(true, std::memory_order_relaxed);
+        if (Differs(Tempo, PreviousTempo)) TempoChanged.store(true, std::memory_order_relaxed);
         PreviousTempo = Tempo;
         if (Differs(current, PreviousSamplesPerBeat))
             SamplesPerBeatChanged.store(true, std::memory_order_relaxed);
         PreviousSamplesPerBeat = current;
-        if (Differs(rate, PreviousSampleRate))
-            SampleRateChanged.store(true, std::memory_order_relaxed);
+        if (Differs(rate, PreviousSampleRate)) SampleRateChanged.store(true, std::memory_order_relaxed);
         PreviousSampleRate = rate;
 
         if (Playing != PreviousPlaying && !Playing)
         {
             Stopped = true;
-            if (OnTransportStopped && *OnTransportStopped)
-                (*OnTransportStopped)();
+            if (OnTransportStopped && *OnTransportStopped) (*OnTransportStopped)();
         }
         PreviousPlaying = Playing;
         InsideLoop = LoopStart <= BlockStartPPQ && BlockStartPPQ <= LoopEnd;

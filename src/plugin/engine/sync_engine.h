@@ -3,29 +3,22 @@
 #include <atomic>
 #include <functional>
 
-#include "framework/shell/iplug_processor.h"
+#include "foundation/program_globals.h"
 #include "framework/shell/iplug_structs.h"
 
 namespace ZADRIX
 {
 
-// Program-wide rates, written by the transport follower at every block start and read without a
-// lock by renderers and converters on other threads (hence atomic, relaxed).
-extern std::atomic<double> SampleRate;
-extern std::atomic<double> SamplesPerBeat;
-
 // Follows the host's transport and tempo sample by sample on the audio thread.
 class SyncEngine
 {
   public:
-    // processor supplies the host sample rate; it must outlive the follower (may be null in tests,
-    // which then set HostSampleRate).
-    explicit SyncEngine(const IPlugProcessor* processor = nullptr);
+    // hostSampleRate: the rate the host processes at; the owner keeps HostSampleRate up to date.
+    explicit SyncEngine(double hostSampleRate = 44100.0);
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
 
-    const IPlugProcessor* Processor = nullptr;
-    double HostSampleRate = 44100.0;              // used when there is no processor
+    std::atomic<double> HostSampleRate{44100.0};               // written by the shell when the host sets it
     const std::function<void()>* OnTransportStopped = nullptr; // not owned; may be null
     std::atomic<const ITimeInfo*> TimeInfo{nullptr}; // set at the first block; read by the idle step
 

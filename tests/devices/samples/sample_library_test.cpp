@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace ZADRIX;
 using namespace AudioFileBuilder;
 using Sample = SampleLibrary::Sample;
@@ -239,4 +241,118 @@ TEST(SampleSanitizer, InitialisesTheKnownIds)
     EXPECT_EQ(s.EmptyInputID, kEmptyInputID);
     EXPECT_EQ(s.SilentSampleID, kSilentSampleID);
     EXPECT_EQ(s.SilentChannelBase64, std::string(21846, 'A') + "==");
+}
+
+TEST(SampleLibraryText, RoundTripKeepsEveryBitAndTheId)
+{
+    SampleLibrary library;
+    Sample odd = MakeSample({{0.1, -1.0 / 3.0, 1e-300, -0.0}, {0.5}}, "kick <1>.wav", 44100);
+    odd.ms = 0.0907029478458050;
+    library.AddSampleToLibrary(odd);
+    Sample silent = MakeSample({}, "", 48000);
+    library.AddSampleToLibrary(silent);
+
+    const std::string text = library.LibraryToString();
+    EXPECT_EQ(text.rfind("<SampleLibrary><Sample><UniqueID>" + odd.UniqueID + "</UniqueID><FileName>", 0),
+              0u);
+    EXPECT_NE(text.find("<SampleRate>44100</SampleRate>"), std::string::npos);
+    EXPECT_EQ(text.find("<1>"), std::string::npos); // a name cannot add elements
+
+    SampleLibrary restored;
+    int changes = 0;
+    restored.LibraryChangedFunc = [&] { ++changes; };
+    const StorageProcessor::StorageItem root(text, "");
+    const SampleLibrary copy = restored.StringToLibrary(root, text, false);
+    ASSERT_EQ(restored.Samples.size(), 2u);
+    EXPECT_EQ(copy.Samples.size(), 2u);
+    EXPECT_EQ(changes, 3); // two samples stored, then once at the end
+    const Sample& back = *restored.Samples[0];
+    EXPECT_EQ(back.UniqueID, odd.UniqueID);
+    EXPECT_EQ(back.Channels, odd.Channels);
+    EXPECT_TRUE(std::signbit(back.Channels[0][3]));
+    EXPECT_EQ(back.FileName, "kick \u20391\u203A.wav");
+    EXPECT_EQ(back.SampleRate, 44100);
+    EXPECT_EQ(back.ms, odd.ms);
+    EXPECT_TRUE(back.Path.empty());
+    EXPECT_EQ(restored.Samples[1]->UniqueID, kSilentSampleID);
+
+    // Reading the same text again adds nothing.
+    restored.StringToLibrary(root, text, false);
+    EXPECT_EQ(restored.Samples.size(), 2u);
+}
+
+TEST(SampleLibraryText, DamagedChannelDataReadsAsSilenceOrIsCut)
+{
+    SampleLibrary library;
+    const std::string eightBytes = "AAAAAAAA8D8="; // 1.0 as a little-endian double
+    struct Case
+    {
+        const char* name;
+        std::string channelData;
+        std::size_t channels;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"gap after C0 stops the read", "<C0>" + eightBytes + "</C0><C2>" + eightBytes + "</C2>", 1, 1},
+        {"empty C0 reads none", "<C0></C0><C1>" + eightBytes + "</C1>", 1, 2048},
+        {"malformed base64 is an empty channel", "<C0>AAAA*AAA</C0><C1>" + eightBytes + "</C1>", 2, 1},
+        {"misplaced padding", "<C0>AA=AAAAA</C0>", 1, 2048},
+        {"20 bytes give two doubles", "<C0>AAAAAAAA8D8AAAAAAADwPwAAAAA=</C0>", 1, 2},
+        {"5 bytes give none", "<C0>AAAAAAA=</C0>", 1, 2048},
+        {"no channel data at all", "", 1, 2048},
+    };
+    for (const auto& c : cases)
+    {
+        const Sample s =
+            library.StringToSample("<Sample><FileName>x</FileName><SampleRate>not a number</SampleRate>"
+                                   "<ChannelData>" +
+                                   c.channelData + "</ChannelData></Sample>");
+        EXPECT_EQ(s.Channels.size(), c.channels) << c.name;
+        EXPECT_EQ(s.Channels[0].size(), c.frames) << c.name;
+        EXPECT_EQ(s.SampleRate, 0) << c.name;
+    }
+    EXPECT_EQ(library.StringToSample("<C0>").UniqueID, kSilentSampleID);
+}
+
+TEST(SampleLibraryText, TextWithoutALibraryAddsNothingButReports)
+{
+    SampleLibrary library;
+    int changes = 0;
+    library.LibraryChangedFunc = [&] { ++changes; };
+    const std::string text = "<State><Other>1</Other></State>";
+    library.StringToLibrary(StorageProcessor::StorageItem(text, ""), text, true);
+    EXPECT_TRUE(library.Samples.empty());
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(SampleSanitizer, MigratesOldEmptySamplesAndTheirReferences)
+{
+    auto& sanitizer = SampleLibrary::GetSanitizer();
+    const std::string oldSample = std::string("<Sample><UniqueID>") + kEmptyInputID +
+                                  "</UniqueID><FileName>a</FileName><ChannelData><C0></C0>"
+                                  "</ChannelData></Sample>";
+    const std::string reference = std::string("<Sample-ID>") + kEmptyInputID + "</Sample-ID>";
+
+    std::string unchanged = "<SampleLibrary></SampleLibrary>" + reference.substr(0, 11);
+    const std::string before = unchanged;
+    sanitizer.MigrateStorage(unchanged);
+    EXPECT_EQ(unchanged, before);
+
+    std::string libraryFirst = "<SampleLibrary>" + oldSample + "</SampleLibrary>" + reference + reference;
+    sanitizer.MigrateStorage(libraryFirst);
+    EXPECT_EQ(libraryFirst.find(kEmptyInputID), std::string::npos);
+    EXPECT_NE(libraryFirst.find("<C0>" + sanitizer.SilentChannelBase64 + "</C0>"), std::string::npos);
+
+    std::string referencesFirst = reference + reference + "<SampleLibrary>" + oldSample + "</SampleLibrary>";
+    sanitizer.MigrateStorage(referencesFirst);
+    EXPECT_EQ(referencesFirst.find(kEmptyInputID), std::string::npos);
+    EXPECT_NE(referencesFirst.find("<C0></C0>"), std::string::npos);
+
+    for (const std::string& text : {libraryFirst, referencesFirst})
+    {
+        SampleLibrary library;
+        library.StringToLibrary(StorageProcessor::StorageItem(text, ""), text, false);
+        ASSERT_EQ(library.Samples.size(), 1u);
+        EXPECT_EQ(library.Samples[0]->UniqueID, kSilentSampleID);
+    }
 }

@@ -41,7 +41,8 @@ struct MidiHarness
         {
             midi.AudioThread(i);
             for (int k = 0; k < midi.NoteOns.Size(); ++k)
-                events.push_back({i, true, midi.NoteOns[k].Note, midi.NoteOns[k].Channel, midi.NoteOns[k].Velocity});
+                events.push_back(
+                    {i, true, midi.NoteOns[k].Note, midi.NoteOns[k].Channel, midi.NoteOns[k].Velocity});
             for (int k = 0; k < midi.NoteOffs.Size(); ++k)
                 events.push_back({i, false, midi.NoteOffs[k].Note, midi.NoteOffs[k].Channel, 0});
         }
@@ -75,10 +76,22 @@ struct Scenario
 TEST(MidiEngine, Scenarios)
 {
     const Scenario scenarios[] = {
-        {"offset 5 starts at sample 5", 1.0f, {On(5, 36, 100)}, {{5, true, 36, 0, 100}}, {{5, 0x90, 36, 100}}},
+        {"offset 5 starts at sample 5",
+         1.0f,
+         {On(5, 36, 100)},
+         {{5, true, 36, 0, 100}},
+         {{5, 0x90, 36, 100}}},
         {"sensitivity 0 plays 127", 0.0f, {On(0, 36, 10)}, {{0, true, 36, 0, 127}}, {{0, 0x90, 36, 127}}},
-        {"sensitivity 0.5: 27 becomes 77", 0.5f, {On(0, 36, 27)}, {{0, true, 36, 0, 77}}, {{0, 0x90, 36, 77}}},
-        {"sensitivity 0.37: 100 becomes 117", 0.37f, {On(0, 36, 100)}, {{0, true, 36, 0, 117}}, {{0, 0x90, 36, 117}}},
+        {"sensitivity 0.5: 27 becomes 77",
+         0.5f,
+         {On(0, 36, 27)},
+         {{0, true, 36, 0, 77}},
+         {{0, 0x90, 36, 77}}},
+        {"sensitivity 0.37: 100 becomes 117",
+         0.37f,
+         {On(0, 36, 100)},
+         {{0, true, 36, 0, 117}},
+         {{0, 0x90, 36, 117}}},
         {"repeated note-on of a held pitch does nothing",
          1.0f,
          {On(0, 36, 100), On(2, 36, 90)},
@@ -106,7 +119,11 @@ TEST(MidiEngine, Scenarios)
          {On(0, 36, 100, 2), On(5, 36, 0, 2)},
          {{0, true, 36, 2, 100}, {6, false, 36, 2, 0}},
          {{0, 0x92, 36, 100}, {6, 0x82, 36, 0}}},
-        {"note-off without a held note is passed on its channel", 1.0f, {Off(2, 40, 5)}, {}, {{0, 0x85, 40, 0}}},
+        {"note-off without a held note is passed on its channel",
+         1.0f,
+         {Off(2, 40, 5)},
+         {},
+         {{0, 0x85, 40, 0}}},
         {"control change passes at once with its offset",
          1.0f,
          {IMidiMsg(7, 0xB1, 1, 64)},

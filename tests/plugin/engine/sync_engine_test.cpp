@@ -96,7 +96,7 @@ TEST_F(SyncFixture, ChangeFlagsSetAtBlockStartUntilCleared)
 // A host tempo of 0 (or NaN) keeps the last valid samples per beat: positions stay finite.
 TEST_F(SyncFixture, TempoZeroKeepsLastValidSamplesPerBeat)
 {
-    for (double bad : {0.0, -5.0, NAN})
+    for (double bad : {0.0, -5.0, static_cast<double>(NAN)})
     {
         info.mTempo = 120.0;
         Block(4);
@@ -114,8 +114,7 @@ TEST_F(SyncFixture, TempoZeroKeepsLastValidSamplesPerBeat)
 
 TEST(SyncEngine, NoSampleRateYetStaysFinite)
 {
-    SyncEngine sync;
-    sync.HostSampleRate = 0.0;
+    SyncEngine sync(0.0);
     ITimeInfo info;
     for (int i = 0; i < 4; ++i)
         sync.UpdateSyncEngine(&info, i, 4);

@@ -1,0 +1,57 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "plugin/engine/playback_engine.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+// The playback step per stereo sample, with the envelope on and a note sounding: transport
+// follower, note scheduler, envelope, both players, gain and clamp.
+void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
+{
+    PlaybackEngine engine;
+    engine.Sync.HostSampleRate = 48000.0;
+    engine.Envelope.SetOnRequested(true);
+    engine.Envelope.UpdateState(0.1, 0.3, 0.75, 0.2);
+    engine.Midi.SetVelocitySensitivity(1.0f);
+    std::vector<double> kick(96000);
+    for (std::size_t k = 0; k < kick.size(); ++k)
+        kick[k] = 0.5 * static_cast<double>((k * 7919) % 1000) / 1000.0;
+    engine.Kick.WriterLeft().Samples = kick;
+    engine.Kick.WriterRight().Samples = kick;
+    engine.Kick.Publish();
+    ITimeInfo info;
+    constexpr int kBlock = 512;
+    std::vector<sample> left(kBlock), right(kBlock);
+    sample* outs[2] = {left.data(), right.data()};
+    long blocks = 0;
+    for (auto _ : state)
+    {
+        if (blocks % 150 == 0) // a new note every 1.6 s
+            engine.Midi.ProcessMidiMsg(IMidiMsg(0, 0x90, 36, 100));
+        if (blocks % 150 == 100) engine.Midi.ProcessMidiMsg(IMidiMsg(0, 0x80, 36, 0));
+        if (blocks % 40 == 20) // the gain moves now and then, so the ramp runs too
+            engine.GainDb = (blocks / 40) % 2 ? -3.0 : 0.0;
+        for (int i = 0; i < kBlock; ++i)
+        {
+            engine.Sync.UpdateSyncEngine(&info, i, kBlock);
+            engine.ProcessAudio(i, nullptr, outs, 2);
+        }
+        benchmark::DoNotOptimize(left.data());
+        ++blocks;
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kBlock),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlaybackStepEnvelopeOn);
+
+} // namespace
+} // namespace ZADRIX
+
+BENCHMARK_MAIN();

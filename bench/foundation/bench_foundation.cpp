@@ -1,0 +1,109 @@
+#include "foundation/number_text.h"
+#include "foundation/rotate_buffer.h"
+#include "foundation/storage.h"
+#include "foundation/text_utils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+using namespace ZADRIX;
+
+// A state-like text: `fields` small numeric sections and one large opaque
+// value standing in for the sample library's encoded audio.
+std::string MakeStateText(int fields, size_t blobBytes)
+{
+    std::string body;
+    for (int i = 0; i < fields; ++i)
+        body += MakeStorageString("Device", MakeStorageString("Gain", NumToString(i * 0.001, 16, true)) +
+                                                MakeStorageString("Name", "Osc " + std::to_string(i)));
+    body += MakeStorageString("Sample", std::string(blobBytes, 'Q'));
+    return MakeStorageString("State", body);
+}
+
+void BM_ParseState(benchmark::State& state)
+{
+    const std::string text =
+        MakeStateText(static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1)));
+    for (auto _ : state)
+    {
+        StorageProcessor::StorageItem root(text, "");
+        benchmark::DoNotOptimize(root.children.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseState)->Args({1000, 0})->Args({1000, 10 << 20})->Unit(benchmark::kMicrosecond);
+
+void BM_ReadFields(benchmark::State& state)
+{
+    const std::string text = MakeStateText(1000, 0);
+    const StorageProcessor::StorageItem root(text, "");
+    for (auto _ : state)
+    {
+        double sum = 0;
+        for (const auto* device : root.GetAllSIWithTag("Device", nullptr))
+            sum += device->GetValAsDouble(text, "Gain");
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ReadFields)->Unit(benchmark::kMicrosecond);
+
+void BM_NumToString(benchmark::State& state)
+{
+    double x = 0.123456789;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(NumToString(x, 16, true));
+        x += 1.000001;
+    }
+}
+BENCHMARK(BM_NumToString);
+
+void BM_StringToDouble(benchmark::State& state)
+{
+    const std::string text = "1234.5678901234567";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(StringToDouble(text));
+}
+BENCHMARK(BM_StringToDouble);
+
+void BM_ToUTF8(benchmark::State& state)
+{
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += state.range(0) ? "Gr\xC3\xBC\xC3\x9F"
+                                 "e "
+                               : "Kick 1 ";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ToUTF8(text));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ToUTF8)->Arg(0)->Arg(1);
+
+// The state hand-over: copy a 1 MB text into the producer's slot, publish, take.
+void BM_RotateBufferStateText(benchmark::State& state)
+{
+    RotateBuffer<std::string> buffer;
+    const std::string text(1 << 20, 'x');
+    for (auto _ : state)
+    {
+        buffer.WriteSlot() = text;
+        buffer.Publish();
+        benchmark::DoNotOptimize(buffer.ReadSlot().size());
+    }
+}
+BENCHMARK(BM_RotateBufferStateText);
+
+void BM_RotateBufferTakeNothingNew(benchmark::State& state)
+{
+    RotateBuffer<std::string> buffer;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(&buffer.ReadSlot());
+}
+BENCHMARK(BM_RotateBufferTakeNothingNew);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace ZADRIX
+{
+
+// Orthonormal Walsh-Hadamard transform (Sylvester order) of n values, n a power of two.
+template <typename Sample> void hadamardInPlace(Sample* data, int n) noexcept;
+// Householder reflection: every value minus 2/n times the sum of all of them.
+template <typename Sample> void householderInPlace(Sample* data, int n) noexcept;
+
+template <typename Sample> struct Delay
+{
+    std::vector<Sample> Buffer;
+    int32_t Capacity = 0;
+    int32_t WriteIndex = 0;
+};
+
+// One diffusion step: a seeded random delay per channel, a Hadamard mix and random
+// polarity flips. Every step draws the same sequence, so the reverb is reproducible.
+template <typename Sample> class DiffusionStep
+{
+  public:
+    static constexpr uint32_t kSeed = 888;
+
+    std::mt19937 Generator;
+    double RangeMs = 0;
+    int32_t ChannelCount = 0;
+    double SampleRate = 44100;
+    std::vector<int32_t> DelaySamples;
+    std::vector<bool> FlipPolarity;
+    std::vector<Sample> Ring; // interleaved frames: frame f, channel c at f * N + c
+    int32_t RingFrames = 0;
+    int32_t WriteFrame = 0;
+    std::vector<Sample> Delayed, Mixed;
+
+    DiffusionStep(int32_t channels, double rangeMs) : RangeMs(rangeMs), ChannelCount(channels) {}
+
+    void configure(double sampleRate);
+    // Works in place when in and out name the same channels.
+    void processBlock(const Sample* const* in, Sample* const* out, int n) noexcept;
+
+  private:
+    double Draw();
+    std::vector<Sample> Signs; // FlipPolarity as factors, for the per-sample loop
+};
+
+// Feedback delay network: one delay line per channel, mixed by a Householder
+// reflection and fed back with DecayGain.
+template <typename Sample> class MultiChannelMixedFeedback
+{
+  public:
+    double BaseDelayMs = 150;
+    double DecayGain = 0.85;
+    int32_t ChannelCount = 0;
+    double SampleRate = 44100;
+    std::vector<Delay<Sample>> Delays;
+    std::vector<int32_t> DelaySamples;
+    std::vector<Sample> Delayed, Mixed;
+
+    explicit MultiChannelMixedFeedback(int32_t channels = 0);
+    MultiChannelMixedFeedback(MultiChannelMixedFeedback&&) noexcept = default;
+    MultiChannelMixedFeedback& operator=(MultiChannelMixedFeedback&&) noexcept = default;
+
+    void configure(double sampleRate);
+    void processBlock(const Sample* const* in, Sample* const* out, int n) noexcept;
+};
+
+template <typename Sample> class BasicReverb
+{
+  public:
+    // Room sizes beyond this would only allocate delay lines nobody can hear as a room.
+    static constexpr double kMaxRoomSizeMs = 1000.0;
+
+    int32_t ChannelCount = 0;
+    int32_t StepCount = 0;
+    int32_t BlockSize = 0;
+    double RoomSizeMs = 0;
+    double RT60 = 0; // seconds
+    double Dry = 0, Wet = 0;
+    double SampleRate = 44100;
+    MultiChannelMixedFeedback<Sample> Feedback;
+    std::vector<DiffusionStep<Sample>> Steps;
+    std::vector<Sample> DiffusionBuffer, FeedbackBuffer; // channel c at c * BlockSize
+    std::vector<Sample*> DiffusionChannels, FeedbackChannels;
+    uint64_t Length = 0;
+    uint64_t FadeLength = 0;
+    uint64_t Position = 0;
+
+    // The decay gain for a room size (ms) and reverb time (s). A room of size 0 (or a
+    // reverb time of 0) has no feedback: the loop would otherwise never decay, or be 0/0.
+    static double DecayGainFor(double roomSizeMs, double rt60Seconds);
+
+    // channels: a power of two (16 for the room); any other count is reduced to one.
+    void configure(int channels, int steps, double roomSizeMs, double rt60Seconds, double dry, double wet,
+                   double sampleRate, int blockSize, uint64_t length);
+
+    // n <= BlockSize. Returns false, with silent outputs, when stop is set; the caller
+    // then abandons the rendering.
+    bool processBlock(const Sample* const* in, Sample* const* out, int n,
+                      const std::atomic<bool>* stop = nullptr) noexcept;
+};
+
+extern template class DiffusionStep<double>;
+extern template class MultiChannelMixedFeedback<double>;
+extern template class BasicReverb<double>;
+
+} // namespace ZADRIX

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace ZADRIX
+{
+
+// Phase dispersion of one frequency band of a whole mono signal: the band is split off,
+// passed through a chain of second-order all-pass sections, blended, trimmed and added
+// back; the result may be delayed. Works in double precision inside.
+class Disperser
+{
+  public:
+    struct Params
+    {
+        double amount = 50;      // %, used as a fraction clamped to 0..1
+        double tilt = 0;         // %, shifts the section frequencies, -100..100 in normal use
+        double bandLow = 50;     // Hz
+        double bandHigh = 12000; // Hz
+        double mix = 100;        // %, wet share of the band, clamped to 0..1
+        double stereoOffset = 0; // ms, carried along; takes no part
+        double latency = 0;      // ms, delay of the whole result
+        double trim = 0;         // dB, gain of the band part
+    };
+
+    // Transposed direct form II section, a0 = 1. A new section passes its input unchanged.
+    struct Biquad
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double z1 = 0, z2 = 0;
+
+        double Process(double x) noexcept
+        {
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    struct BandSplit
+    {
+        Biquad highPass, lowPass;
+        void process(const std::vector<double>& input, std::vector<double>& band, std::vector<double>& rest);
+    };
+
+    static constexpr int kSections = 4;
+    static constexpr double kRadiusFirst = 0.85;
+    static constexpr double kRadiusLast = 0.95;
+    static constexpr double kAnchors[] = {300.0, 1000.0, 3000.0, 8000.0};
+    // Trim beyond this range would overflow the gain; the lane spans -24..24 dB.
+    static constexpr double kMaxTrimDb = 240.0;
+
+    explicit Disperser(double sampleRate);
+
+    // Each long call polls stop every kStopPollInterval samples and returns an empty
+    // result (Disperse: writes nothing) once it is set.
+    static constexpr std::size_t kStopPollInterval = 4096;
+
+    std::vector<float> DisperseWholeFile(const std::vector<float>& signal, const Params& params,
+                                         const std::atomic<bool>* stop = nullptr);
+    void Disperse(const float* source, float* destination, std::size_t count, const Params& params,
+                  const std::atomic<bool>* stop = nullptr);
+
+    std::vector<double> disperseAudio(const std::vector<double>& signal, const Params& params,
+                                      const std::atomic<bool>* stop = nullptr);
+
+    std::vector<double> algoAllPassIIR(const std::vector<double>& x, double amount, double tilt,
+                                       double bandLow, double bandHigh, double mix, double stereoOffset,
+                                       double latency, double trim, int sectionCount, double radiusFirst,
+                                       double radiusLast, const std::vector<double>& anchors,
+                                       const std::atomic<bool>* stop = nullptr);
+
+    // Inputs that change from sample to sample: one value per sample for each input
+    // (a shorter list holds its last value). The sections are redesigned every
+    // kVaryingUpdateInterval samples while their states run on; the latency follows
+    // the per-sample value. Empty when stopped.
+    static constexpr std::size_t kVaryingUpdateInterval = 32;
+    struct VaryingParams
+    {
+        std::vector<double> amount, tilt, bandLow, bandHigh, mix, stereoOffset, latency, trim;
+    };
+    std::vector<double> disperseVarying(const std::vector<double>& x, const VaryingParams& params,
+                                        const std::atomic<bool>* stop = nullptr);
+
+    // Design helpers, pure functions of their inputs.
+    static Biquad HighPass(double f, double sampleRate);
+    static Biquad LowPass(double f, double sampleRate);
+    static Biquad AllPass(double f, double radius, double sampleRate);
+    static double SectionFrequency(int k, int sectionCount, const std::vector<double>& anchors, double tilt,
+                                   double nyquistLimit);
+    static double SectionRadius(int k, int sectionCount, double amountFraction, double radiusFirst,
+                                double radiusLast);
+    static long LatencySamples(double latencyMs, double sampleRate);
+
+    double GetSampleRate() const { return SampleRate; }
+
+  private:
+    double SampleRate;
+    std::vector<double> InputScratch;
+    std::vector<double> OutputScratch;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,91 @@
+#include "devices/samples/sample_modifier.h"
+
+#include "foundation/number_text.h"
+#include "foundation/storage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ZADRIX
+{
+
+std::string SampleModifier::Values::SampleModifierToString() const
+{
+    const std::string value = NumToString(placeStart, 16, true) + "|" + NumToString(placeEnd, 16, true) +
+                              "|" + NumToString(cropStart, 16, true) + "|" + NumToString(cropEnd, 16, true) +
+                              "|" + NumToString(stretch, 16, true) + "|" +
+                              NumToString<int>(invert ? 1 : 0, 0, true);
+    return MakeStorageString("SampleModifier", value);
+}
+
+void SampleModifier::Values::StringToSampleModifier(std::string& text)
+{
+    const std::vector<double> numbers = StringToDoubleVector(text);
+    if (numbers.size() < 5) return;
+    // A damaged text (nan, inf, absurd sizes) changes nothing rather than reaching the renderer.
+    for (std::size_t i = 0; i < 5; ++i)
+        if (!std::isfinite(numbers[i]) || std::abs(numbers[i]) > kMaxMagnitude) return;
+    placeStart = numbers[0];
+    placeEnd = numbers[1];
+    cropStart = numbers[2];
+    cropEnd = numbers[3];
+    stretch = numbers[4];
+    if (numbers.size() >= 6) invert = numbers[5] != 0;
+}
+
+void SampleModifier::modifyCurrentValues(double amount, Action action, bool start)
+{
+    Values& v = values;
+    switch (action)
+    {
+    case Action::Move:
+        v.moveDelta += amount;
+        break;
+    case Action::Placement:
+        (start ? v.placeStartDelta : v.placeEndDelta) += amount;
+        break;
+    case Action::Crop:
+        (start ? v.cropStartDelta : v.cropEndDelta) += amount;
+        break;
+    }
+    const double s = v.stretch;
+    if (v.moveDelta != 0)
+    {
+        v.placeStart += v.moveDelta;
+        v.placeEnd += v.moveDelta;
+    }
+    if (v.cropStartDelta != 0)
+    {
+        const double t = v.cropStart + v.cropStartDelta / s;
+        if (t >= 0 && t < v.cropEnd && t < sampleLength)
+        {
+            v.cropStart = t;
+            v.placeStart += v.cropStartDelta;
+        }
+    }
+    if (v.cropEndDelta != 0)
+    {
+        const double u = v.cropEnd + v.cropEndDelta / s;
+        if (u >= 0 && u > v.cropStart && u <= sampleLength)
+        {
+            v.cropEnd = u;
+            v.placeEnd += v.cropEndDelta;
+        }
+    }
+    if (v.placeStartDelta != 0)
+    {
+        v.placeStart += v.placeStartDelta;
+        if (v.placeStart > v.placeEnd) v.placeStart = v.placeEnd - 1;
+    }
+    if (v.placeEndDelta != 0)
+    {
+        v.placeEnd += v.placeEndDelta;
+        if (v.placeStart > v.placeEnd) v.placeEnd = v.placeStart + 1;
+    }
+    // An empty crop span has no stretch; the last finite one is kept so nothing stored turns to inf.
+    const double stretch = (v.placeEnd - v.placeStart) / (v.cropEnd - v.cropStart);
+    if (std::isfinite(stretch)) v.stretch = stretch;
+    v.moveDelta = v.cropStartDelta = v.cropEndDelta = v.placeStartDelta = v.placeEndDelta = 0;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,88 @@
+// The main object of one instrument instance. For now it carries only what
+// the plug-in shell drives: construction, the host parameters, the per-sample
+// audio entry, the idle step and the host state text. The playback engine,
+// the state hand-over and the editor join it here.
+#pragma once
+
+#include "framework/shell/iplug_structs.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace ZADRIX
+{
+
+class IPlugVST3;
+class IPlugAPIBase;
+class IPlugProcessor;
+class IEditorDelegate;
+
+class ZadrixPelvonar
+{
+  public:
+    // Host parameter indices, in the order the host sees them.
+    enum EParams
+    {
+        kGain = 0,
+        kVelocitySensitivity,
+        kAttack,
+        kDecay,
+        kSustain,
+        kRelease,
+        kNumParams
+    };
+
+    ZadrixPelvonar();
+    ~ZadrixPelvonar();
+    ZadrixPelvonar(const ZadrixPelvonar&) = delete;
+    ZadrixPelvonar& operator=(const ZadrixPelvonar&) = delete;
+
+    // Second construction phase: keeps the framework interfaces and declares
+    // the host parameters. Ready afterwards.
+    void Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor, IEditorDelegate* delegate,
+                   bool isStandalone);
+    // Declares the six host parameters on the plug-in's list.
+    void InitParams();
+
+    // ---- audio thread: no lock, no allocation
+    // Per sample, before AudioThread_Proxy: follow the host transport.
+    void UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex, int nFrames) noexcept;
+    // One output sample: (sample index, inputs, outputs, connected output channels).
+    std::function<void(int, sample**, sample**, int)> AudioThread_Proxy;
+    void ProcessAudio(int sampleIndex, sample** inputs, sample** outputs, int nChannels) noexcept;
+    // An incoming MIDI message for the note scheduler.
+    void ProcessMidiMsg(const IMidiMsg& msg) noexcept;
+    // The part of a host parameter change that the audio path needs at once;
+    // atomic stores only. The rest follows on the idle side through OnParamChange.
+    void OnParamChangeAudio(int paramIdx) noexcept;
+
+    // ---- idle / host threads, under Mutex
+    void OnParamChange(int paramIdx, double ignored, bool fromEditor);
+    void OnIdle();
+    bool ConstrainEditorResize(int& width, int& height) const;
+
+    // ---- host state text
+    // The text a host save stores.
+    std::string StateTextForHost() const;
+    // A text handed in by a host restore (applied by the idle step).
+    void QueueHostStateText(const std::string& text);
+
+    std::recursive_mutex Mutex;
+    std::atomic<bool> Ready{false};
+    double EditorWidth = 1200.0;
+    double EditorHeight = 500.0;
+
+    IPlugVST3* Plug = nullptr;
+    IPlugAPIBase* API = nullptr;
+    IPlugProcessor* Processor = nullptr;
+    IEditorDelegate* Delegate = nullptr;
+
+  private:
+    // Until the state subsystem lands, the last host text stands in for the published state.
+    mutable std::mutex mStateTextMutex;
+    std::string mStateText;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,214 @@
+#include "foundation/clipboard.h"
+
+#include "foundation/files.h"
+
+#include <chrono>
+#include <iostream>
+#include <mutex>
+
+namespace ZADRIX
+{
+
+namespace
+{
+class InProcessTransport final : public ClipboardTransport
+{
+  public:
+    bool PutFilePath(const std::string& absolutePath) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        path = absolutePath;
+        return true;
+    }
+    std::string GetFirstFilePath() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return path;
+    }
+
+  private:
+    std::mutex mutex;
+    std::string path;
+};
+
+// The process-wide clipboard cache and its transport. The cache is shared by
+// every instance in the process; the lock only guards against two editors'
+// threads polling at once and is never held while the transport works.
+struct ClipboardState
+{
+    std::mutex mutex;
+    std::shared_ptr<ClipboardTransport> transport = std::make_shared<InProcessTransport>();
+    std::string cachedPath;
+    std::chrono::steady_clock::time_point lastCheck = std::chrono::steady_clock::time_point::min();
+};
+
+ClipboardState& State()
+{
+    static ClipboardState state;
+    return state;
+}
+
+constexpr auto kRecheckAfter = std::chrono::nanoseconds(499999999);
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+void SetClipboardTransport(std::shared_ptr<ClipboardTransport> transport)
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.transport = transport ? std::move(transport) : std::make_shared<InProcessTransport>();
+    s.cachedPath.clear();
+    s.lastCheck = std::chrono::steady_clock::time_point::min();
+}
+
+std::string GetClipBoardPath(std::optional<std::string> path)
+{
+    ClipboardState& s = State();
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<ClipboardTransport> transport;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (path)
+        {
+            s.cachedPath = *path;
+            s.lastCheck = now;
+            return s.cachedPath;
+        }
+        if (s.lastCheck != std::chrono::steady_clock::time_point::min() && now - s.lastCheck <= kRecheckAfter)
+            return s.cachedPath;
+        s.lastCheck = now;
+        s.cachedPath.clear();
+        transport = s.transport;
+    }
+    std::string read = transport->GetFirstFilePath();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.lastCheck == now) // no copy was made while the transport was read
+        s.cachedPath = std::move(read);
+    return s.cachedPath;
+}
+
+void CopyToClipBoard(const std::string& path)
+{
+    std::string absolute;
+    if (!path.empty())
+    {
+        std::error_code ec;
+        absolute = std::filesystem::absolute(path, ec).string();
+    }
+    if (absolute.empty() || absolute.find('\0') != std::string::npos)
+    {
+        std::cerr << "Error creating URL from file path." << std::endl;
+        return;
+    }
+    std::shared_ptr<ClipboardTransport> transport;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        transport = State().transport;
+    }
+    if (!transport->PutFilePath(absolute))
+    {
+        std::cerr << "Error writing file URL to pasteboard." << std::endl;
+        return;
+    }
+    GetClipBoardPath(absolute);
+}
+
+std::string CopyTempFileToClipBoard(const std::string& text, const std::string& extension)
+{
+    const std::string path = CreateTempFile(text, extension);
+    CopyToClipBoard(path);
+    return path;
+}
+
+bool ClipBoardPathIsAudioFile()
+{
+    const std::string ext = std::filesystem::path(GetClipBoardPath()).extension().string();
+    std::string lower;
+    for (char c : ext)
+        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return lower == ".wav" || lower == ".aiff";
+}
+
+std::string FilePathToUri(const std::string& absolutePath)
+{
+    if (absolutePath.empty() || absolutePath.front() != '/') return {};
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : absolutePath)
+    {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain)
+            uri += static_cast<char>(c);
+        else
+        {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+std::string UriToFilePath(const std::string& uri)
+{
+    const std::string scheme = "file://";
+    if (uri.size() <= scheme.size()) return {};
+    for (size_t i = 0; i < scheme.size(); ++i)
+    {
+        const char c = uri[i];
+        if (((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c) != scheme[i]) return {};
+    }
+    size_t at = scheme.size();
+    const size_t slash = uri.find('/', at);
+    if (slash == std::string::npos) return {};
+    const std::string host = uri.substr(at, slash - at);
+    if (!host.empty() && host != "localhost") return {};
+    std::string path;
+    for (size_t i = slash; i < uri.size(); ++i)
+    {
+        const char c = uri[i];
+        if (c == '%')
+        {
+            if (i + 2 >= uri.size()) return {};
+            const int hi = HexValue(uri[i + 1]);
+            const int lo = HexValue(uri[i + 2]);
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return {};
+            path += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+        else if (c == '?' || c == '#')
+            break;
+        else
+            path += c;
+    }
+    return path;
+}
+
+std::string FirstFilePathOfUriList(const std::string& uriList)
+{
+    size_t begin = 0;
+    while (begin < uriList.size())
+    {
+        size_t end = uriList.find('\n', begin);
+        if (end == std::string::npos) end = uriList.size();
+        std::string line = uriList.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.front() != '#')
+        {
+            const std::string path = UriToFilePath(line);
+            if (!path.empty()) return path;
+        }
+        begin = end + 1;
+    }
+    return {};
+}
+
+} // namespace ZADRIX

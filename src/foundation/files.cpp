@@ -1,0 +1,355 @@
+#include "foundation/files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace ZADRIX
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr size_t kBlockSize = 65536;
+constexpr auto kTemporaryLifetime = std::chrono::hours(24);
+
+std::string AbsoluteEnv(const char* name)
+{
+    const char* v = std::getenv(name);
+    if (v == nullptr || v[0] != '/') return {};
+    return v;
+}
+
+fs::path WithoutTrailingSeparator(fs::path p)
+{
+    if (!p.has_filename() && p != p.root_path()) p = p.parent_path();
+    return p;
+}
+
+// The Documents entry of user-dirs.dirs: a quoted absolute path or one that
+// starts with $HOME/. Empty when absent or when it names the home folder itself,
+// which is how that file says "no such folder".
+std::string DocumentsFromUserDirs(const std::string& home)
+{
+    std::string config = AbsoluteEnv("XDG_CONFIG_HOME");
+    if (config.empty())
+    {
+        if (home.empty()) return {};
+        config = home + "/.config";
+    }
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    while (std::getline(in, line))
+    {
+        const size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
+        std::string value = line.substr(at + key.size());
+        if (value.size() < 2 || value.front() != '"') return {};
+        const size_t close = value.find('"', 1);
+        if (close == std::string::npos) return {};
+        value = value.substr(1, close - 1);
+        if (value.rfind("$HOME", 0) == 0)
+        {
+            if (home.empty()) return {};
+            value = home + value.substr(5);
+        }
+        if (value.empty() || value.front() != '/') return {};
+        const fs::path p = WithoutTrailingSeparator(fs::path(value).lexically_normal());
+        if (!home.empty() && p == WithoutTrailingSeparator(fs::path(home).lexically_normal())) return {};
+        return p.string();
+    }
+    return {};
+}
+
+fs::file_status StatusOrRaise(const fs::path& p)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(p, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        throw fs::filesystem_error("status", p, ec);
+    return st;
+}
+
+uint64_t MonotonicMicroseconds()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+[[noreturn]] void Raise(const char* what, const fs::path& p, int error)
+{
+    throw fs::filesystem_error(what, p, std::error_code(error, std::generic_category()));
+}
+
+void RemoveStaleEntries(const fs::path& folder)
+{
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code timeError;
+        const auto written = it->symlink_status(timeError).type() == fs::file_type::symlink
+                                 ? now - kTemporaryLifetime - std::chrono::seconds(1)
+                                 : fs::last_write_time(it->path(), timeError);
+        if (!timeError && now - written > kTemporaryLifetime)
+        {
+            std::error_code removeError;
+            fs::remove_all(it->path(), removeError);
+        }
+    }
+}
+
+void CheckExtension(const std::string& extension)
+{
+    if (extension.find('/') != std::string::npos || extension.find('\0') != std::string::npos)
+        Raise("temporary file extension", extension, EINVAL);
+}
+} // namespace
+
+std::string getDocumentsDir()
+{
+    const std::string home = AbsoluteEnv("HOME");
+    const std::string fromUserDirs = DocumentsFromUserDirs(home);
+    if (!fromUserDirs.empty()) return fromUserDirs;
+    if (home.empty()) return {};
+    return (fs::path(home) / "Documents").string();
+}
+
+std::string ReadFile(const std::string& path, const std::string& stopAt, bool excludeStop)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string result;
+    std::string carry;
+    std::vector<char> block(kBlockSize);
+    const size_t keep = stopAt.empty() ? 0 : stopAt.size() - 1;
+    while (in)
+    {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const size_t got = static_cast<size_t>(in.gcount());
+        if (got == 0) break;
+        if (stopAt.empty())
+        {
+            result.append(block.data(), got);
+            continue;
+        }
+        std::string combined = std::move(carry);
+        combined.append(block.data(), got);
+        const size_t found = combined.find(stopAt);
+        if (found != std::string::npos)
+        {
+            result.append(combined, 0, found);
+            if (!excludeStop) result += stopAt;
+            return result;
+        }
+        if (combined.size() > keep)
+        {
+            result.append(combined, 0, combined.size() - keep);
+            carry = combined.substr(combined.size() - keep);
+        }
+        else
+            carry = std::move(combined);
+    }
+    result += carry;
+    return result;
+}
+
+void AddLineToFile(const std::string& path, const std::string& line)
+{
+    const fs::path p(path);
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::app);
+    if (!out) return;
+    out << line << '\n';
+    out.flush();
+}
+
+fs::path GetPrivateTemporaryFolder()
+{
+    std::string base = AbsoluteEnv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (base.empty() || !fs::is_directory(base, ec)) base = fs::temp_directory_path().string();
+    const fs::path folder = fs::path(base) / ("pelvonar-" + std::to_string(::getuid()));
+
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        Raise("create private temporary folder", folder, errno);
+    // Another user may have made this name first in a shared folder: use it only
+    // when it is a real folder of ours that nobody else can enter.
+    struct stat st
+    {
+    };
+    if (::lstat(folder.c_str(), &st) != 0) Raise("private temporary folder", folder, errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        Raise("private temporary folder is not ours", folder, EACCES);
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+        Raise("private temporary folder", folder, errno);
+    return folder;
+}
+
+fs::path GetTemporaryFilePath()
+{
+    const fs::path folder = GetPrivateTemporaryFolder();
+    RemoveStaleEntries(folder);
+    for (uint64_t count = MonotonicMicroseconds();; ++count)
+    {
+        const fs::path p = folder / std::to_string(count);
+        if (::mkdir(p.c_str(), 0700) == 0) return p;
+        if (errno != EEXIST) Raise("create temporary folder", p, errno);
+    }
+}
+
+std::string CreateTempFile(const std::string& text, const std::string& extension)
+{
+    CheckExtension(extension);
+    const fs::path folder = GetPrivateTemporaryFolder();
+    RemoveStaleEntries(folder);
+    for (uint64_t count = MonotonicMicroseconds();; ++count)
+    {
+        const fs::path p = folder / (std::to_string(count) + extension);
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+        {
+            if (errno == EEXIST) continue;
+            Raise("create temporary file", p, errno);
+        }
+        std::string content = text;
+        content += '\n';
+        size_t written = 0;
+        while (written < content.size())
+        {
+            const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+            {
+                const int error = errno;
+                ::close(fd);
+                Raise("write temporary file", p, error);
+            }
+            written += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        return p.string();
+    }
+}
+
+bool IsSinglePathComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& text)
+{
+    const fs::path target(path);
+    if (!target.has_filename()) Raise("write file", target, EISDIR);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    fs::create_directories(folder);
+
+    static std::atomic<uint64_t> counter{0};
+    fs::path temporary;
+    int fd = -1;
+    while (fd < 0)
+    {
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        temporary = folder / name;
+        // 0666 under the user's umask, like any file the user saves.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) Raise("write file", temporary, errno);
+    }
+    auto fail = [&](int error)
+    {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        Raise("write file", target, error);
+    };
+    size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(n < 0 ? errno : EIO);
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0)
+    {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        Raise("write file", target, error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        Raise("write file", target, error);
+    }
+}
+
+bool PathIsValid(const fs::path& path)
+{
+    if (path.empty()) return false;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec) return false;
+    return st.type() == fs::file_type::directory || st.type() == fs::file_type::block ||
+           st.type() == fs::file_type::regular;
+}
+
+bool FileHasExtension(const fs::path& path, const std::string& extension)
+{
+    const std::string name = path.filename().string();
+    const size_t dot = name.rfind('.');
+    const std::string own = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (own.size() != extension.size()) return false;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < own.size(); ++i)
+        if (lower(own[i]) != lower(extension[i])) return false;
+    return true;
+}
+
+namespace
+{
+// Absolute, with "." and ".." resolved by name and no trailing separator, so
+// "<folder>/../x" is not taken for a file inside the folder.
+fs::path Normalised(const fs::path& p)
+{
+    return WithoutTrailingSeparator(fs::absolute(p).lexically_normal());
+}
+} // namespace
+
+bool FileIsInFolder(const fs::path& file, const fs::path& folder, bool recursive)
+{
+    if (!fs::is_directory(StatusOrRaise(folder))) return false;
+    const fs::path f = Normalised(file);
+    const fs::path d = Normalised(folder);
+    if (!recursive) return f.parent_path() == d;
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi)
+    {
+        if (fi == f.end() || *fi != *di) return false;
+    }
+    return true;
+}
+
+bool PathsAreEqualAndValid(const fs::path& a, const fs::path& b)
+{
+    const bool aIsFolder = fs::is_directory(StatusOrRaise(a));
+    const bool bIsFolder = fs::is_directory(StatusOrRaise(b));
+    if (!aIsFolder && !bIsFolder) return a == b;
+    if (!PathIsValid(a) || !PathIsValid(b)) return false;
+    return fs::canonical(a) == fs::canonical(b);
+}
+
+} // namespace ZADRIX

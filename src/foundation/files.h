@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ZADRIX
+{
+
+// The user's Documents folder: XDG_DOCUMENTS_DIR from user-dirs.dirs, else
+// $HOME/Documents. Empty when neither can be had; never relative, never created here.
+std::string getDocumentsDir();
+
+// The file's bytes; with a non-empty stopAt only up to its first occurrence
+// (the marker itself kept unless excludeStop). Reads in 64 KiB blocks and stops
+// at the block holding the marker. Empty when the file cannot be opened.
+std::string ReadFile(const std::string& path, const std::string& stopAt = "", bool excludeStop = true);
+
+// Appends line and a line feed, creating missing parent folders (which raises
+// std::filesystem::filesystem_error on failure). An unopenable file is left alone.
+void AddLineToFile(const std::string& path, const std::string& line);
+
+// The private per-user folder that holds temporary and clipboard files: mode
+// 0700, under $XDG_RUNTIME_DIR when set, else the system temporary folder.
+// Created on first use; refused (filesystem_error) when it exists but is not
+// ours. Entries older than a day are removed whenever a new one is made.
+std::filesystem::path GetPrivateTemporaryFolder();
+
+// A new, empty folder inside the private folder, named by the monotonic clock's
+// count in whole microseconds.
+std::filesystem::path GetTemporaryFilePath();
+
+// A new file inside the private folder named by the monotonic clock's count in
+// whole microseconds followed directly by extension (".zdxdev"), created
+// exclusively with mode 0600, holding text and one line feed. Returns its path.
+std::string CreateTempFile(const std::string& text, const std::string& extension);
+
+// Whether a name that came from the user or from a file (a preset, folder or
+// theme name) can be used as one path component: not empty, no "/" or NUL, not
+// "." or "..". Anything else could reach outside the folder it is meant for.
+bool IsSinglePathComponent(const std::string& name);
+
+// Replaces the file with text in one step: a new file in the same folder, then
+// rename over the old one, so a crash or a full disk never leaves half a file.
+// Creates missing parent folders. Raises std::filesystem::filesystem_error on
+// failure, leaving any old file as it was.
+void WriteFileAtomically(const std::string& path, const std::string& text);
+
+// True for an existing folder, block device or regular file. Never raises.
+bool PathIsValid(const std::filesystem::path& path);
+
+// The file name's extension from its last dot (dot included, empty when none)
+// equals extension, ignoring ASCII case.
+bool FileHasExtension(const std::filesystem::path& path, const std::string& extension);
+
+// Whether file lies in folder (directly, or at any depth with recursive; the
+// folder counts as lying in itself). Both are made absolute against the
+// working folder and "." and ".." are resolved by name; links are not followed.
+bool FileIsInFolder(const std::filesystem::path& file, const std::filesystem::path& folder, bool recursive);
+
+// Unless one of them is an existing folder, the paths as written are compared;
+// otherwise both must exist and their canonical forms are compared.
+bool PathsAreEqualAndValid(const std::filesystem::path& a, const std::filesystem::path& b);
+
+} // namespace ZADRIX

@@ -1,0 +1,41 @@
+#include "framework/graphics/ig_editor_delegate.h"
+
+#include "framework/graphics/igraphics.h"
+
+namespace ZADRIX
+{
+
+IGEditorDelegate::~IGEditorDelegate() = default;
+
+std::unique_ptr<IGraphics> IGEditorDelegate::OpenGraphics()
+{
+    std::unique_ptr<IGraphics> graphics =
+        mMakeGraphicsFunc ? mMakeGraphicsFunc() : MakeGraphics(*this, mEditorWidth, mEditorHeight, 60, 1.f);
+    if (!graphics) return nullptr;
+    mGraphics = graphics.get();
+    if (mLayoutFunc) mLayoutFunc(mGraphics);
+    OnUIOpen();
+    return graphics;
+}
+
+void IGEditorDelegate::CloseGraphics()
+{
+    if (!mGraphics) return;
+    OnUIClose();
+    mGraphics = nullptr;
+}
+
+void IGEditorDelegate::SetSizeConstraints(int minW, int maxW, int minH, int maxH)
+{
+    mSizeConstraints = {minW, maxW, minH, maxH};
+    if (mGraphics) mGraphics->SetSizeConstraints(minW, maxW, minH, maxH);
+}
+
+bool IGEditorDelegate::EditorResizeFromUI(int width, int height, bool needsPlatformResize)
+{
+    mEditorWidth = width;
+    mEditorHeight = height;
+    return true;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,227 @@
+// Bitmaps, SVG documents and drop shadows.
+#include "framework/graphics/box_blur.h"
+#include "framework/graphics/igraphics.h"
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+namespace ZADRIX
+{
+
+// ------------------------------------------------------------------------------ bitmaps
+
+IBitmap IGraphics::LoadBitmap(const char* name, int nStates, bool framesAreHorizontal, int targetScale)
+{
+    if (!name || !*name) return IBitmap();
+    auto cached = mBitmapCache.find(name);
+    if (cached != mBitmapCache.end()) return cached->second;
+    const std::string path = FindResource(name);
+    if (path.empty()) return IBitmap();
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(s);
+        return IBitmap();
+    }
+    IBitmap bitmap(std::shared_ptr<cairo_surface_t>(s, cairo_surface_destroy), nStates, framesAreHorizontal,
+                   targetScale > 0 ? static_cast<float>(targetScale) : 1.f, name);
+    mBitmapCache[name] = bitmap;
+    return bitmap;
+}
+
+void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX, int srcY,
+                           const IBlend* blend)
+{
+    if (!bitmap.IsValid()) return;
+    cairo_t* cr = mContext;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, bounds.L, bounds.T, bounds.W(), bounds.H());
+    cairo_clip(cr);
+    const double s = 1.0 / bitmap.GetScale();
+    cairo_translate(cr, bounds.L, bounds.T);
+    cairo_scale(cr, s, s);
+    cairo_set_source_surface(cr, bitmap.GetSurface(), -srcX, -srcY);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_paint_with_alpha(cr, BlendWeight(blend));
+    cairo_restore(cr);
+}
+
+void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* blend)
+{
+    if (!bitmap.IsValid() || bitmap.W() <= 0 || bitmap.H() <= 0) return;
+    cairo_t* cr = mContext;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, bounds.L, bounds.T, bounds.W(), bounds.H());
+    cairo_clip(cr);
+    cairo_translate(cr, bounds.L, bounds.T);
+    cairo_scale(cr, bounds.W() / bitmap.W(), bounds.H() / bitmap.H());
+    cairo_set_source_surface(cr, bitmap.GetSurface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, BlendWeight(blend));
+    cairo_restore(cr);
+}
+
+// ------------------------------------------------------------------------------ SVG
+
+namespace
+{
+ISVG MakeSVG(const unsigned char* data, size_t length, float dpi)
+{
+    GError* err = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(data, length, &err);
+    if (!h)
+    {
+        if (err) g_error_free(err);
+        return ISVG();
+    }
+    rsvg_handle_set_dpi(h, dpi > 0.f ? dpi : 72.0);
+    ISVG svg(std::shared_ptr<RsvgHandle>(h, [](RsvgHandle* p) { g_object_unref(p); }));
+    float w = 0.f, hgt = 0.f;
+    if (svg.GetIntrinsicSize(w, hgt)) svg.SetContainerSize(w, hgt);
+    return svg;
+}
+} // namespace
+
+ISVG IGraphics::LoadSVG(const char* fileName, const char* units, float dpi)
+{
+    if (!fileName || !*fileName) return ISVG();
+    const std::string key = std::string("file:") + fileName;
+    auto cached = mSVGCache.find(key);
+    if (cached != mSVGCache.end()) return cached->second;
+    const std::string path = FindResource(fileName);
+    if (path.empty()) return ISVG();
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return ISVG();
+    ISVG svg = MakeSVG(reinterpret_cast<const unsigned char*>(contents), length, dpi);
+    g_free(contents);
+    if (svg.IsValid()) mSVGCache[key] = svg;
+    return svg;
+}
+
+ISVG IGraphics::LoadSVG(const char* name, const char* svgText, int length, const char* units, float dpi)
+{
+    if (!svgText || length <= 0) return ISVG();
+    // Keyed by name and content: one name may be reloaded with other colours.
+    const std::string_view text(svgText, static_cast<size_t>(length));
+    const std::string key =
+        std::string("text:") + (name ? name : "") + ":" + std::to_string(std::hash<std::string_view>{}(text));
+    auto cached = mSVGCache.find(key);
+    if (cached != mSVGCache.end()) return cached->second;
+    ISVG svg = MakeSVG(reinterpret_cast<const unsigned char*>(svgText), static_cast<size_t>(length), dpi);
+    if (svg.IsValid()) mSVGCache[key] = svg;
+    return svg;
+}
+
+void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend, const IColor* strokeColor,
+                        const IColor* fillColor)
+{
+    if (!svg.IsValid() || svg.W() <= 0.f || svg.H() <= 0.f || bounds.W() <= 0.f || bounds.H() <= 0.f) return;
+    const float scale = std::min(bounds.W() / svg.W(), bounds.H() / svg.H());
+    const float w = svg.W() * scale, h = svg.H() * scale;
+    RsvgRectangle viewport{bounds.MW() - 0.5 * w, bounds.MH() - 0.5 * h, w, h};
+    cairo_t* cr = mContext;
+    const bool plain = !blend || (blend->mMethod == EBlend::SrcOver && blend->mWeight >= 1.f);
+    if (plain)
+    {
+        cairo_save(cr);
+        rsvg_handle_render_document(svg.GetHandle(), cr, &viewport, nullptr);
+        cairo_restore(cr);
+        return;
+    }
+    cairo_push_group(cr);
+    rsvg_handle_render_document(svg.GetHandle(), cr, &viewport, nullptr);
+    cairo_pop_group_to_source(cr);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, bounds.L, bounds.T, bounds.W(), bounds.H());
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    switch (blend->mMethod)
+    {
+    case EBlend::Add:
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        break;
+    case EBlend::DstIn:
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+        break;
+    case EBlend::DstOut:
+        cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+        break;
+    default:
+        break;
+    }
+    cairo_paint_with_alpha(cr, BlendWeight(blend));
+    cairo_restore(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+}
+
+void IGraphics::ReleaseImageCaches()
+{
+    mBitmapCache.clear();
+    mSVGCache.clear();
+}
+
+// ------------------------------------------------------------------------------ shadows
+
+void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
+{
+    if (!layer) return;
+    cairo_surface_t* src = layer->GetSurface();
+    cairo_surface_flush(src);
+    const int w = cairo_image_surface_get_width(src);
+    const int h = cairo_image_surface_get_height(src);
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+    cairo_surface_get_device_scale(src, &sx, &sy);
+    cairo_surface_get_device_offset(src, &ox, &oy);
+
+    // The shadow is the layer's alpha, blurred in device pixels.
+    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    {
+        const unsigned char* s = cairo_image_surface_get_data(src);
+        const int ss = cairo_image_surface_get_stride(src);
+        unsigned char* a = cairo_image_surface_get_data(alpha);
+        const int as = cairo_image_surface_get_stride(alpha);
+        for (int y = 0; y < h; ++y)
+        {
+            const auto* row = reinterpret_cast<const uint32_t*>(s + y * ss);
+            unsigned char* arow = a + y * as;
+            for (int x = 0; x < w; ++x)
+                arow[x] = static_cast<unsigned char>(row[x] >> 24);
+        }
+        BoxBlurA8(a, w, h, as, shadow.mBlurSize);
+        cairo_surface_mark_dirty(alpha);
+    }
+    cairo_surface_set_device_scale(alpha, sx, sy);
+    cairo_surface_set_device_offset(alpha, ox, oy);
+
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_set_device_scale(out, sx, sy);
+    cairo_surface_set_device_offset(out, ox, oy);
+    cairo_t* cr = cairo_create(out);
+    cairo_push_group(cr);
+    SetSourcePattern(cr, shadow.mPattern, nullptr);
+    cairo_mask_surface(cr, alpha, shadow.mXOffset, shadow.mYOffset);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, std::clamp(shadow.mOpacity, 0.f, 1.f));
+    if (shadow.mDrawForeground)
+    {
+        cairo_set_source_surface(cr, src, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(alpha);
+    cairo_surface_flush(out);
+
+    cairo_surface_destroy(layer->mSurface);
+    layer->mSurface = out;
+}
+
+} // namespace ZADRIX

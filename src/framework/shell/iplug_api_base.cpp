@@ -1,0 +1,257 @@
+#include "framework/shell/iplug_api_base.h"
+
+#include <chrono>
+#include <sched.h>
+
+namespace ZADRIX
+{
+
+IPlugAPIBase::IPlugAPIBase(const Config& config)
+    : IPluginBase(config),
+      mParamUIPending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(NParams()))),
+      mOpenGestures(std::make_unique<std::atomic<int>[]>(static_cast<size_t>(NParams())))
+{
+    for (int i = 0; i < NParams(); ++i)
+    {
+        mParamUIPending[static_cast<size_t>(i)].store(false);
+        mOpenGestures[static_cast<size_t>(i)].store(0);
+    }
+    mQueuedNotifications.reserve(64);
+}
+
+IPlugAPIBase::~IPlugAPIBase()
+{
+    StopIdle();
+}
+
+int IPlugAPIBase::CheckStateChunk(const IByteChunk& chunk, int startPos) const
+{
+    const int need = NParams() * static_cast<int>(sizeof(double));
+    if (startPos < 0 || chunk.Size() - startPos < need) return -1;
+    return startPos + need;
+}
+
+// ---- parameter edits going out to the host --------------------------------
+
+void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue)
+{
+    IParam* param = GetParam(paramIdx);
+    if (!param) return;
+    param->SetNormalized(normalizedValue);
+    Notify({HostNotification::kPerformEdit, paramIdx, param->GetNormalized()});
+    OnParamChange(paramIdx, kUI, -1);
+}
+
+void IPlugAPIBase::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+    IParam* param = GetParam(paramIdx);
+    if (!param) return;
+    param->SetNormalized(normalizedValue);
+    const bool inGesture = mOpenGestures[static_cast<size_t>(paramIdx)].load() > 0;
+    if (!inGesture) Notify({HostNotification::kBeginEdit, paramIdx, 0.0});
+    Notify({HostNotification::kPerformEdit, paramIdx, param->GetNormalized()});
+    if (!inGesture) Notify({HostNotification::kEndEdit, paramIdx, 0.0});
+    OnParamChange(paramIdx, kUI, -1);
+    OnParamChangeUI(paramIdx, kUI);
+}
+
+void IPlugAPIBase::BeginInformHostOfParamChangeFromUI(int paramIdx)
+{
+    if (!GetParam(paramIdx)) return;
+    if (mOpenGestures[static_cast<size_t>(paramIdx)].fetch_add(1) == 0)
+        Notify({HostNotification::kBeginEdit, paramIdx, 0.0});
+}
+
+void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx)
+{
+    if (!GetParam(paramIdx)) return;
+    std::atomic<int>& open = mOpenGestures[static_cast<size_t>(paramIdx)];
+    int count = open.load();
+    // An unmatched end is ignored rather than closing a gesture the host never saw opened.
+    while (count > 0 && !open.compare_exchange_weak(count, count - 1))
+    {
+    }
+    if (count == 1) Notify({HostNotification::kEndEdit, paramIdx, 0.0});
+}
+
+void IPlugAPIBase::DirtyParametersFromUI()
+{
+    Notify({HostNotification::kStartGroupEdit, -1, 0.0});
+    for (int i = 0; i < NParams(); ++i)
+    {
+        Notify({HostNotification::kBeginEdit, i, 0.0});
+        Notify({HostNotification::kPerformEdit, i, GetParam(i)->GetNormalized()});
+        Notify({HostNotification::kEndEdit, i, 0.0});
+    }
+    Notify({HostNotification::kFinishGroupEdit, -1, 0.0});
+    Notify({HostNotification::kSetDirty, -1, 1.0});
+}
+
+bool IPlugAPIBase::OnMainThread() const
+{
+    return mMainThread.load() == std::this_thread::get_id();
+}
+
+void IPlugAPIBase::Notify(const HostNotification& notification)
+{
+    if (OnMainThread())
+    {
+        FlushHostNotifications();
+        SendToHost(notification);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mNotifyMutex);
+    if (mQueuedNotifications.size() < kMaxQueuedNotifications) mQueuedNotifications.push_back(notification);
+}
+
+void IPlugAPIBase::FlushHostNotifications()
+{
+    if (!OnMainThread()) return;
+    std::vector<HostNotification> pending;
+    {
+        std::lock_guard<std::mutex> lock(mNotifyMutex);
+        if (mQueuedNotifications.empty()) return;
+        pending.swap(mQueuedNotifications);
+    }
+    // Sent without the lock: the host may call straight back into us.
+    for (const HostNotification& n : pending)
+        SendToHost(n);
+}
+
+void IPlugAPIBase::QueueParamChangeForUI(int paramIdx) noexcept
+{
+    if (paramIdx >= 0 && paramIdx < NParams())
+        mParamUIPending[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+}
+
+// ---- the state-call guard -------------------------------------------------
+
+bool IPlugAPIBase::TryTakeStateCallGuard() noexcept
+{
+    uint8_t expected = 0;
+    return mStateCallGuard.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+}
+
+bool IPlugAPIBase::TakeStateCallGuardWithTimeout() noexcept
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!TryTakeStateCallGuard())
+    {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count() > kStateCallWaitNs)
+            return false;
+        sched_yield();
+    }
+    return true;
+}
+
+void IPlugAPIBase::TakeStateCallGuardSpinning() noexcept
+{
+    while (!TryTakeStateCallGuard())
+        sched_yield();
+}
+
+void IPlugAPIBase::ReleaseStateCallGuard() noexcept
+{
+    mStateCallGuard.store(0, std::memory_order_release);
+}
+
+// ---- idle -----------------------------------------------------------------
+
+void IPlugAPIBase::ProcessIdleTasks()
+{
+    StateCallGuardHolder guard(*this);
+    if (!guard.TryTake()) return;
+    try
+    {
+        for (int i = 0; i < NParams(); ++i)
+        {
+            if (mParamUIPending[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
+                OnParamChangeUI(i, kHost);
+        }
+        OnIdle();
+    }
+    catch (...)
+    {
+        // An idle pass that throws is abandoned; the next tick runs normally.
+    }
+}
+
+void IPlugAPIBase::StartIdle()
+{
+    std::lock_guard<std::mutex> lock(mIdleControlMutex);
+    mMainThread.store(std::this_thread::get_id());
+    mIdleWanted = true;
+    if (!mIdleOnRunLoop.load()) StartFallbackThread();
+}
+
+void IPlugAPIBase::StopIdle()
+{
+    std::lock_guard<std::mutex> lock(mIdleControlMutex);
+    mIdleWanted = false;
+    mIdleOnRunLoop.store(false);
+    StopFallbackThread();
+}
+
+void IPlugAPIBase::HandIdleToRunLoop()
+{
+    std::lock_guard<std::mutex> lock(mIdleControlMutex);
+    mIdleOnRunLoop.store(true);
+    StopFallbackThread();
+}
+
+void IPlugAPIBase::TakeIdleBackFromRunLoop()
+{
+    std::lock_guard<std::mutex> lock(mIdleControlMutex);
+    mIdleOnRunLoop.store(false);
+    if (mIdleWanted) StartFallbackThread();
+}
+
+void IPlugAPIBase::OnRunLoopIdleTimer()
+{
+    if (!mIdleOnRunLoop.load()) return;
+    FlushHostNotifications();
+    ProcessIdleTasks();
+}
+
+bool IPlugAPIBase::IdleIsOnRunLoop() const
+{
+    return mIdleOnRunLoop.load();
+}
+
+void IPlugAPIBase::StartFallbackThread()
+{
+    if (mIdleThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mIdleMutex);
+        mIdleStop = false;
+    }
+    mIdleThread = std::thread([this] { FallbackLoop(); });
+}
+
+void IPlugAPIBase::StopFallbackThread()
+{
+    if (!mIdleThread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(mIdleMutex);
+        mIdleStop = true;
+    }
+    mIdleWake.notify_all();
+    mIdleThread.join();
+}
+
+void IPlugAPIBase::FallbackLoop()
+{
+    std::unique_lock<std::mutex> lock(mIdleMutex);
+    while (!mIdleStop)
+    {
+        if (mIdleWake.wait_for(lock, std::chrono::milliseconds(kIdleIntervalMs),
+                               [this] { return mIdleStop; }))
+            break;
+        lock.unlock();
+        ProcessIdleTasks();
+        lock.lock();
+    }
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,172 @@
+// The host-facing half of a plug-in that is not tied to one plug-in format:
+// the state-call guard, the idle timer and the parameter edits that go out
+// to the host.
+//
+// Threads: the host's main thread (the one that called initialize) owns
+// every call into the host. Idle passes run on a fallback thread of our own
+// while no editor is open and on the host's run loop while one is; edits
+// raised off the main thread are queued and sent at the next main-thread
+// entry, because hosts expect their component handler on their UI thread.
+#pragma once
+
+#include "framework/shell/iplug_editor_delegate.h"
+#include "framework/shell/iplug_plugin_base.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ZADRIX
+{
+
+class IPlugAPIBase : public IPluginBase, public IEditorDelegate
+{
+  public:
+    static constexpr int kIdleIntervalMs = 20;
+    // A state call gives up when the guard stays held longer than this.
+    static constexpr int64_t kStateCallWaitNs = 1'999'999'999;
+
+    explicit IPlugAPIBase(const Config& config);
+    ~IPlugAPIBase() override;
+
+    // A parameter change. From the host's audio callback sampleOffset is the
+    // position in the block (>= 0) and the call is on the audio thread: it
+    // must not lock or allocate. Every other source passes -1 and runs off
+    // the audio thread.
+    virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {}
+    // One idle pass; never re-entered and never concurrent with a state call.
+    virtual void OnIdle() {}
+    // The plug-in's part of the host state (the shell appends the bypass word).
+    virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
+    // Returns the position after what was read, or a negative value on failure.
+    virtual int UnserializeState(const IByteChunk& chunk, int startPos)
+    {
+        return UnserializeParams(chunk, startPos);
+    }
+    // Where UnserializeState would stop, or a negative value when the chunk is
+    // malformed. Must change nothing: a restore checks the whole chunk first
+    // so that a bad one is refused before anything is applied.
+    virtual int CheckStateChunk(const IByteChunk& chunk, int startPos) const;
+
+    // Program-side change: store, one bare performEdit (no gesture), then
+    // OnParamChange(idx, kUI, -1).
+    void SetParameterValue(int paramIdx, double normalizedValue);
+    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    // Re-announces every parameter in one group edit and marks the host project modified.
+    void DirtyParametersFromUI();
+
+    // One tick of the idle timer: skipped entirely while a state call holds
+    // the guard; otherwise the queued editor notifications, then OnIdle.
+    void ProcessIdleTasks();
+
+    // For the editor view: while an editor is open the idle ticks come from
+    // the host's run loop. HandIdleToRunLoop stops (and joins) the fallback
+    // thread; the view then calls OnRunLoopIdleTimer every kIdleIntervalMs on
+    // the host's main thread. TakeIdleBackFromRunLoop restarts the fallback
+    // when the view goes away. Both on the host's main thread.
+    void HandIdleToRunLoop();
+    void TakeIdleBackFromRunLoop();
+    void OnRunLoopIdleTimer();
+    bool IdleIsOnRunLoop() const;
+
+    // The state-call guard: a byte, 0 free and 1 held.
+    bool TryTakeStateCallGuard() noexcept;
+    // Retries with sched_yield; false after kStateCallWaitNs.
+    bool TakeStateCallGuardWithTimeout() noexcept;
+    // Retries with sched_yield without a limit (editor attach and removal).
+    void TakeStateCallGuardSpinning() noexcept;
+    void ReleaseStateCallGuard() noexcept;
+
+  protected:
+    // Calls the shell forwards to the host's component handler.
+    struct HostNotification
+    {
+        enum Kind
+        {
+            kBeginEdit,
+            kPerformEdit,
+            kEndEdit,
+            kStartGroupEdit,
+            kFinishGroupEdit,
+            kSetDirty,
+            kRestartParamValues
+        };
+        Kind kind;
+        int paramIdx;
+        double value;
+    };
+    // Delivers one notification to the host; always on the host's main thread.
+    virtual void SendToHost(const HostNotification& notification) = 0;
+    // Sends at once on the host's main thread, else queues for the next main-thread entry.
+    void Notify(const HostNotification& notification);
+
+    // Call from initialize (records the host's main thread) and terminate.
+    void StartIdle();
+    // Stops idle ticks and joins the fallback thread. Idempotent. A subclass
+    // whose OnIdle touches its own members calls this first in its destructor.
+    void StopIdle();
+    // Sends what was queued off the main thread; a no-op elsewhere.
+    void FlushHostNotifications();
+    bool OnMainThread() const;
+    // Marks a parameter for OnParamChangeUI in the next idle pass (lock-free).
+    void QueueParamChangeForUI(int paramIdx) noexcept;
+
+  private:
+    static constexpr size_t kMaxQueuedNotifications = 4096;
+
+    void StartFallbackThread();
+    void StopFallbackThread();
+    void FallbackLoop();
+
+    std::atomic<uint8_t> mStateCallGuard{0};
+
+    std::unique_ptr<std::atomic<bool>[]> mParamUIPending;
+    std::unique_ptr<std::atomic<int>[]> mOpenGestures;
+
+    std::atomic<std::thread::id> mMainThread{};
+    std::mutex mNotifyMutex;
+    std::vector<HostNotification> mQueuedNotifications;
+
+    // Idle source control (host main thread).
+    std::mutex mIdleControlMutex;
+    bool mIdleWanted = false;
+    std::atomic<bool> mIdleOnRunLoop{false};
+    // Fallback thread.
+    std::thread mIdleThread;
+    std::mutex mIdleMutex;
+    std::condition_variable mIdleWake;
+    bool mIdleStop = false;
+};
+
+// Holds the state-call guard for a scope once taken; releases it on every exit.
+class StateCallGuardHolder
+{
+  public:
+    explicit StateCallGuardHolder(IPlugAPIBase& plug) : mPlug(plug) {}
+    ~StateCallGuardHolder()
+    {
+        if (mHeld) mPlug.ReleaseStateCallGuard();
+    }
+    StateCallGuardHolder(const StateCallGuardHolder&) = delete;
+    StateCallGuardHolder& operator=(const StateCallGuardHolder&) = delete;
+
+    bool TakeWithTimeout() { return mHeld = mPlug.TakeStateCallGuardWithTimeout(); }
+    bool TryTake() { return mHeld = mPlug.TryTakeStateCallGuard(); }
+    void TakeSpinning()
+    {
+        mPlug.TakeStateCallGuardSpinning();
+        mHeld = true;
+    }
+
+  private:
+    IPlugAPIBase& mPlug;
+    bool mHeld = false;
+};
+
+} // namespace ZADRIX

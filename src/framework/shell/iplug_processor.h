@@ -1,0 +1,53 @@
+// The audio side of the plug-in: the hooks the audio thread calls and the
+// services it may use. Everything here runs on the audio thread unless noted
+// and must neither lock nor allocate.
+#pragma once
+
+#include "framework/shell/iplug_structs.h"
+
+#include <array>
+
+namespace ZADRIX
+{
+
+class IPlugProcessor
+{
+  public:
+    // MIDI messages a plug-in may send out in one block; more are dropped.
+    static constexpr int kMaxMidiOut = 1024;
+
+    virtual ~IPlugProcessor() = default;
+
+    // Called once per block after the block's parameter changes and MIDI
+    // messages. inputs and outputs hold two channels each; inputs are silent.
+    virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames) {}
+    // Every incoming MIDI message of the block, in offset order, before ProcessBlock.
+    virtual void ProcessMidiMsg(const IMidiMsg& msg) {}
+
+    // Queues a message for the host's MIDI output; only valid inside a block.
+    // False when the block's output buffer is full.
+    bool SendMidiMsg(const IMidiMsg& msg) noexcept;
+
+    // Valid from construction: 44100 Hz and 120 BPM until the host says otherwise.
+    double GetSampleRate() const noexcept { return mSampleRate; }
+    int GetBlockSize() const noexcept { return mBlockSize; }
+    const ITimeInfo& GetTimeInfo() const noexcept { return mTimeInfo; }
+    double GetTempo() const noexcept { return mTimeInfo.mTempo; }
+    double GetSamplePos() const noexcept { return mTimeInfo.mSamplePos; }
+    // 60 * rate / tempo; 0 while the tempo is not positive.
+    double GetSamplesPerBeat() const noexcept;
+    // Channels of the active main output (0 when the host switched it off).
+    int NOutChansConnected() const noexcept { return mOutChansConnected; }
+
+  protected:
+    double mSampleRate = 44100.0;
+    int mBlockSize = 0;
+    int mOutChansConnected = 2;
+    ITimeInfo mTimeInfo;
+
+    std::array<IMidiMsg, kMaxMidiOut> mMidiOut{};
+    int mMidiOutCount = 0;
+    bool mInBlock = false;
+};
+
+} // namespace ZADRIX

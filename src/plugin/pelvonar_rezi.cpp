@@ -1,0 +1,124 @@
+#include "plugin/pelvonar_rezi.h"
+
+#include "plugin/pelvonar_config.h"
+
+namespace ZADRIX
+{
+
+PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
+{
+    mMainObject.Construct(this, this, this, this, false);
+    mMain = &mMainObject;
+}
+
+PelvonarRezi::~PelvonarRezi()
+{
+    // The idle thread calls into the main object: stop it before either goes.
+    StopIdle();
+    mMain = nullptr;
+}
+
+void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
+{
+    const int nChannels = NOutChansConnected();
+    if (nFrames <= 0 || !mMain) return;
+    const ITimeInfo& timeInfo = GetTimeInfo();
+    for (int i = 0; i < nFrames; ++i)
+    {
+        mMain->UpdateSyncEngine(timeInfo, i, nFrames);
+        mMain->AudioThread_Proxy(i, inputs, outputs, nChannels);
+    }
+}
+
+void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
+{
+    if (mMain) mMain->ProcessMidiMsg(msg);
+}
+
+void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int sampleOffset)
+{
+    if (!mMain) return;
+    if (source == kHost && sampleOffset >= 0)
+    {
+        // Inside the host's audio callback: the main object's change handler
+        // takes its mutex, which the idle step may hold for a long pass. The
+        // audio path gets its values now; the rest waits for the idle side.
+        mMain->OnParamChangeAudio(paramIdx);
+        if (paramIdx >= 0 && paramIdx < ZadrixPelvonar::kNumParams)
+            mDeferredHostChange[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+        return;
+    }
+    mMain->OnParamChange(paramIdx, static_cast<double>(sampleOffset), false);
+}
+
+void PelvonarRezi::RunDeferredHostChange(int paramIdx)
+{
+    if (paramIdx < 0 || paramIdx >= ZadrixPelvonar::kNumParams) return;
+    if (mDeferredHostChange[static_cast<size_t>(paramIdx)].exchange(false, std::memory_order_acq_rel))
+        mMain->OnParamChange(paramIdx, -1.0, false);
+}
+
+void PelvonarRezi::OnParamChangeUI(int paramIdx, EParamSource)
+{
+    if (!mMain) return;
+    RunDeferredHostChange(paramIdx);
+    mMain->OnParamChange(paramIdx, -1.0, true);
+}
+
+void PelvonarRezi::OnIdle()
+{
+    if (!mMain) return;
+    for (int i = 0; i < ZadrixPelvonar::kNumParams; ++i)
+        RunDeferredHostChange(i);
+    mMain->OnIdle();
+}
+
+bool PelvonarRezi::SerializeState(IByteChunk& chunk) const
+{
+    if (mMain) chunk.PutStr(mMain->StateTextForHost());
+    return SerializeParams(chunk);
+}
+
+int PelvonarRezi::CheckStateChunk(const IByteChunk& chunk, int startPos) const
+{
+    int pos = startPos;
+    if (mMain)
+    {
+        int32_t length = 0;
+        pos = chunk.Get(&length, startPos);
+        // A negative length would move the read position backwards.
+        if (pos < 0 || length < 0 || length > chunk.Size() - pos) return -1;
+        pos += length;
+    }
+    return IPlugVST3::CheckStateChunk(chunk, pos);
+}
+
+int PelvonarRezi::UnserializeState(const IByteChunk& chunk, int startPos)
+{
+    int pos = startPos;
+    if (mMain)
+    {
+        std::string text;
+        pos = chunk.GetStr(text, startPos);
+        if (pos < 0) return -1;
+        mMain->QueueHostStateText(text);
+    }
+    return UnserializeParams(chunk, pos);
+}
+
+bool PelvonarRezi::ConstrainEditorResize(int& width, int& height) const
+{
+    return mMain ? mMain->ConstrainEditorResize(width, height) : false;
+}
+
+bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int height)
+{
+    return ConstrainEditorResize(width, height);
+}
+
+IPlugVST3* MakePlug()
+{
+    return new PelvonarRezi();
+}
+
+} // namespace ZADRIX

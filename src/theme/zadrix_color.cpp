@@ -1,0 +1,47 @@
+#include "theme/zadrix_color.h"
+
+namespace ZADRIX
+{
+
+ZadrixColor::ZadrixColor() : IPattern(IColor(255, 0, 0, 0)) {}
+
+ZadrixColor::ZadrixColor(const IColor& color) : IPattern(color) {}
+
+ZadrixColor::ZadrixColor(const std::string& name, const IPattern& pattern, const IBlend& blend, float angle)
+    : IPattern(pattern), Name(name), Blend(blend), Angle(angle)
+{
+}
+
+ZadrixColor::ZadrixColor(const ZadrixColor& other)
+    : IPattern(other), Alias(other.Alias == &other ? nullptr : other.Alias), Name(other.Name),
+      Blend(other.Blend), Angle(other.Angle)
+{
+}
+
+ZadrixColor& ZadrixColor::operator=(const ZadrixColor& other)
+{
+    if (this == &other) return *this;
+    IPattern::operator=(other);
+    Alias = other.Alias == &other ? nullptr : other.Alias;
+    Name = other.Name;
+    Blend = other.Blend;
+    Angle = other.Angle;
+    return *this;
+}
+
+ZadrixColor& ZadrixColor::Resolve()
+{
+    ZadrixColor* reached = this;
+    for (int links = 0; links < kMaxAliasLinks && reached->Alias; ++links)
+        reached = reached->Alias;
+    if (Alias != reached) Alias = reached;
+    return *reached;
+}
+
+void ZadrixColor::SetIPattern(const IPattern& pattern)
+{
+    ZadrixColor& target = Resolve();
+    static_cast<IPattern&>(target) = pattern;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,155 @@
+#include "ui/layout_manager.h"
+
+#include <algorithm>
+
+#include "framework/graphics/icontrol.h"
+#include "ui/geometry_bridge.h"
+
+namespace ZADRIX
+{
+namespace
+{
+// Rectangles count as equal when they agree to two decimals.
+bool SameRect(const IRECT& a, const IRECT& b)
+{
+    return RectsEqualTo2Decimals(a, b);
+}
+} // namespace
+
+std::shared_ptr<LayoutRect> LayoutRect::Make(const std::string& name, IRECT rect)
+{
+    std::shared_ptr<LayoutRect> node(new LayoutRect());
+    node->Self = node;
+    node->Name = name;
+    node->Rect = rect;
+    return node;
+}
+
+LayoutRect::~LayoutRect()
+{
+    UnregisterFromParent();
+}
+
+void LayoutRect::MoveControl()
+{
+    if (!Control) return;
+    const IRECT old = Control->GetRECT();
+    if (old == Rect && Control->GetTargetRECT() == Rect) return;
+    Control->SetTargetAndDrawRECTs(Rect);
+    Control->UpdateDirtyAreaForRectChange(old);
+    Control->SetDirty(false, -1);
+}
+
+void LayoutRect::SetRect(const IRECT& rect, bool scaleChildren)
+{
+    if (SameRect(rect, Rect)) return;
+    const IRECT old = Rect;
+    if (scaleChildren)
+    {
+        const double oldW = old.W() == 0 ? old.W() + 0.000001 : old.W();
+        const double oldH = old.H() == 0 ? old.H() + 0.000001 : old.H();
+        const double newW = rect.W(), newH = rect.H();
+        // Copy: a child's SetRect never touches this list, but a destroyed
+        // child's destructor might.
+        const auto children = Children;
+        for (const auto& weak : children)
+        {
+            auto child = weak.lock();
+            if (!child) continue;
+            const IRECT c = child->Rect;
+            const IRECT mapped(static_cast<float>((c.L - old.L) / oldW * newW + rect.L),
+                               static_cast<float>((c.T - old.T) / oldH * newH + rect.T),
+                               static_cast<float>((c.R - old.R) / oldW * newW + rect.R),
+                               static_cast<float>((c.B - old.B) / oldH * newH + rect.B));
+            child->SetRect(mapped, true);
+        }
+    }
+    Rect = rect;
+    MoveControl();
+    if (Mirror) *Mirror = rect;
+}
+
+std::shared_ptr<LayoutRect> LayoutRect::AddChildLayoutRect(const std::shared_ptr<LayoutRect>& child,
+                                                           bool setParent)
+{
+    if (!child) return child;
+    auto strong = child->Self.lock();
+    if (!strong) return child;
+    Children.push_back(strong);
+    if (setParent)
+    {
+        if (auto self = Self.lock())
+        {
+            strong->Parent = self;
+            strong->Depth = Depth + 1;
+        }
+    }
+    return child;
+}
+
+void LayoutRect::UnregisterFromParent()
+{
+    auto parent = Parent.lock();
+    if (!parent) return;
+    auto& siblings = parent->Children;
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                  [this](const std::weak_ptr<LayoutRect>& w)
+                                  {
+                                      auto node = w.lock();
+                                      return !node || node.get() == this;
+                                  }),
+                   siblings.end());
+    Parent.reset();
+    Depth = -1;
+}
+
+LayoutRect& LayoutRect::Hide(bool hidden)
+{
+    if (Control)
+    {
+        Control->Hide(hidden);
+        if (HideCallback && *HideCallback) (*HideCallback)(hidden);
+    }
+    const auto children = Children;
+    for (const auto& weak : children)
+    {
+        auto child = weak.lock();
+        if (!child || !child->FollowParentHide) continue;
+        child->Hide(hidden);
+        if (child->HideCallback && *child->HideCallback) (*child->HideCallback)(hidden);
+    }
+    return *this;
+}
+
+LayoutManager::LayoutManager(Hub* hub) : HubPtr(hub), Root(LayoutRect::Make("ROOT", IRECT(0, 0, 1200, 500)))
+{
+}
+
+namespace
+{
+const LayoutManager::ControlLayout* FindLayout(const std::vector<LayoutManager::ControlLayout>& layouts,
+                                               const std::string& name)
+{
+    for (const auto& entry : layouts)
+    {
+        if (entry.Name == name) return &entry;
+        if (const auto* found = FindLayout(entry.Children, name)) return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool LayoutManager::LoadFor(LayoutRect& node)
+{
+    const ControlLayout* entry = FindLayout(StoredLayouts, node.Name);
+    if (!entry) return false;
+    if (!SameRect(entry->Rect, node.Rect))
+    {
+        node.Rect = entry->Rect;
+        node.MoveControl();
+        if (node.Mirror) *node.Mirror = entry->Rect;
+    }
+    return true;
+}
+
+} // namespace ZADRIX

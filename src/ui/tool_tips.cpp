@@ -1,0 +1,157 @@
+#include "ui/tool_tips.h"
+
+#include <algorithm>
+
+#include "foundation/drawing/text_drawing.h"
+#include "foundation/text_utils.h"
+#include "framework/graphics/igraphics.h"
+#include "ui/geometry_bridge.h"
+#include "ui/hub.h"
+#include "ui/plane_graphics.h"
+#include "ui/plug_master.h"
+
+namespace ZADRIX
+{
+
+ToolTips::ToolTips(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                   const PlaneStyle* style, LayoutRect*, bool, bool)
+    : Style(DefaultPlaneStyle())
+{
+    Construct(hub, name, paramIdx, rect, style);
+}
+
+void ToolTips::Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                         const PlaneStyle* style)
+{
+    HubPtr = hub;
+    LayoutRect* parent = hub && hub->Master ? &hub->Master->Node() : nullptr;
+    Overlay.ConstructAndRegister(hub, name, paramIdx, rect, style, parent, false);
+    RemoteFunctions();
+    Overlay.DrawStyleEnabled = false;
+    Overlay.Layered = false;
+    Overlay.AlwaysDirty = true;
+    Overlay.IgnoreMouse = true;
+    if (Overlay.Control) Overlay.Control->SetIgnoreMouse(true);
+    Style.BorderOn = true;
+    Style.BGBlend.mWeight = 1.f;
+}
+
+void ToolTips::RemoteFunctions()
+{
+    auto& remote = Overlay.RemoteFuncs;
+    remote.Draw.push_back(
+        std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane&, const IRECT&) { OnFrame(g); }));
+    auto noMouse =
+        std::make_shared<MouseFunc>([](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) {});
+    auto noDrag = std::make_shared<DragFunc>(
+        [](IControl&, Plane&, const IRECT&, float, float, float, float, const IMouseMod&) {});
+    for (auto* list :
+         {&remote.MouseDown, &remote.MouseUp, &remote.MouseDouble, &remote.MouseOver, &remote.MouseOverOnce})
+        list->push_back(noMouse);
+    for (auto* list : {&remote.MouseDrag, &remote.MouseWheel})
+        list->push_back(noDrag);
+}
+
+void ToolTips::UpdateMousePoints(float x, float y, int delayMs)
+{
+    MousePoints.push_back({x, y});
+    const size_t window = static_cast<size_t>(std::max(0, delayMs * 60 / 1000));
+    if (MousePoints.size() > window) MousePoints.erase(MousePoints.begin());
+}
+
+IRECT ToolTips::EditorRect() const
+{
+    if (HubPtr && HubPtr->Master) return HubPtr->Master->Node().Rect;
+    return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
+}
+
+bool ToolTips::OnFrame(IGraphics& g)
+{
+    g.GetMouseLocation(MouseX, MouseY);
+    const int delay = static_cast<int>(ShowDelay);
+    UpdateMousePoints(MouseX, MouseY, delay);
+
+    double minX = DBL_MAX, maxX = -DBL_MAX, minY = DBL_MAX, maxY = -DBL_MAX;
+    for (const MousePoint& point : MousePoints)
+    {
+        minX = std::min(minX, point.x);
+        maxX = std::max(maxX, point.x);
+        minY = std::min(minY, point.y);
+        maxY = std::max(maxY, point.y);
+    }
+    const double extent = std::max(maxX - minX, maxY - minY);
+
+    bool drawn = false;
+    if (extent < 5.0 && Enabled)
+    {
+        const int64_t now = HubPtr ? HubPtr->NowNs() : SystemNowNs();
+        if (!Still)
+        {
+            Still = true;
+            ActiveDelay = delay;
+            Suppressed = false;
+            StillSince = now;
+        }
+        if (!Suppressed && StillSince != 0 && ActiveDelay > 0 &&
+            (now - StillSince) / 1'000'000 / ActiveDelay >= 1)
+        {
+            Overlay.Layout->SetRect(EditorRect(), true);
+            if (Tip.Rect.ContainsEdges(MouseX, MouseY))
+            {
+                DrawToolTip(g, &Tip);
+                drawn = true;
+            }
+        }
+    }
+    else
+    {
+        Still = false;
+        Suppressed = true;
+    }
+    if (!drawn) Overlay.Layout->SetRect(IRECT(-1.f, -1.f, 1.f, 1.f), true);
+    return drawn;
+}
+
+void ToolTips::DrawToolTip(IGraphics& g, ToolTip* tip)
+{
+    if (!tip) return;
+    IText style = DefaultTextStyle();
+    style.mFGColor = Style.TextColor.Resolve().GetStop(0).mColor;
+    style.mAlign = EAlign::Near;
+
+    const IRECT editor = EditorRect();
+    const float L = ReferenceLength(editor);
+    style.mSize = TextScale * L * 0.25f * 0.5f;
+
+    std::vector<std::string> lines = SeperateString(tip->Text, "<br>");
+    if (lines.empty()) lines.push_back(tip->Text);
+    const std::string* longest = &lines.front();
+    for (const std::string& line : lines)
+        if (line.size() > longest->size()) longest = &line;
+    IRECT bounds;
+    MeasureText(g, style, *longest, bounds);
+    const float blockW = bounds.W();
+    const float blockH = bounds.H() * static_cast<float>(lines.size());
+    const IRECT label = IRECT(0.f, 0.f, blockW, blockH).GetScaledAboutCentre(1.1f);
+    const float anchorSide = L * 0.25f;
+    const IRECT anchor(MouseX - anchorSide / 2.f, MouseY - anchorSide / 2.f, MouseX + anchorSide / 2.f,
+                       MouseY + anchorSide / 2.f);
+
+    const std::vector<IRECT> placed = PlaceLabelNear(editor, label, anchor, 2.f * anchorSide, anchorSide);
+    if (placed.empty()) return;
+    const IRECT& P = placed.front();
+    const IRECT box = P.GetPadded(anchorSide / 2.f);
+    Style.DrawStyle(g, box);
+    const IRECT textRect(P.MW() - blockW / 2.f, P.MH() - blockH / 2.f, P.MW() + blockW / 2.f,
+                         P.MH() + blockH / 2.f);
+    DrawTextInsideRect(g, textRect, tip->Text, style, nullptr, 0.8f, false, "<br>", -DBL_MAX, DBL_MAX,
+                       nullptr, false, nullptr);
+}
+
+void ToolTips::Attach(IGraphics* g, int z)
+{
+    Overlay.Attach(g, z < 0 ? -1 : z);
+    if (Overlay.Control) Overlay.Control->SetIgnoreMouse(true);
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/plane.h"
+
+namespace ZADRIX
+{
+
+// Shows a help text beside the pointer once it has rested for ShowDelay ms
+// inside the area the text belongs to. An overlay plane over the whole editor
+// that ignores the mouse and decides frame by frame.
+class ToolTips
+{
+  public:
+    struct ToolTip
+    {
+        IRECT Rect = IRECT::MakeNone(); // contains no point until a tooltip is set
+        std::string Text = "init";      // lines separated by "<br>"
+    };
+
+    struct MousePoint
+    {
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    ToolTips(Hub* hub, const std::string& name, int paramIdx = -1, const IRECT* rect = nullptr,
+             const PlaneStyle* style = nullptr, LayoutRect* parent = nullptr, bool registerNode = false,
+             bool reserved = false);
+
+    void Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                   const PlaneStyle* style);
+    void RemoteFunctions();
+    void UpdateMousePoints(float x, float y, int delayMs);
+    void DrawToolTip(IGraphics& g, ToolTip* tip);
+    void Attach(IGraphics* g, int z);
+
+    // The per-frame logic; true when the tooltip was drawn this frame.
+    bool OnFrame(IGraphics& g);
+
+    Hub* HubPtr = nullptr;
+    Plane Overlay;
+    bool Enabled = true;
+    float ShowDelay = 750.f; // ms
+    int64_t ActiveDelay = 0;
+    int64_t StillSince = 0; // ns
+    bool Suppressed = false;
+    bool Still = false;
+    float MouseX = 0.f;
+    float MouseY = 0.f;
+    PlaneStyle Style;
+    std::vector<MousePoint> MousePoints; // oldest first
+    ToolTip Tip;
+    float TextScale = 1.f;
+
+  private:
+    IRECT EditorRect() const;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,200 @@
+#include "devices/dsp/fixed_data_fft.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace ZADRIX
+{
+namespace
+{
+
+std::vector<double> Noise(std::size_t n)
+{
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    std::vector<double> x(n);
+    for (double& v : x)
+        v = dist(gen);
+    return x;
+}
+
+// A map over the keyboard with a dip around its middle, like a notch band.
+std::vector<double> DipMap(std::size_t size = 2048)
+{
+    std::vector<double> map(size);
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const double x = static_cast<double>(i) / (size - 1) - 0.5;
+        map[i] = 1.0 - 0.9 * std::exp(-x * x / 0.002);
+    }
+    return map;
+}
+
+TEST(FixedDataFFTSize, SizeRule)
+{
+    struct Case
+    {
+        std::size_t n;
+        double rate;
+        int expected;
+    };
+    const Case cases[] = {
+        {1000, 44100, 32768},
+        {0, 48000, 32768},
+        {31207, 48000, 32768},
+        {40000, 48000, 65536},
+        {100, 8000, 8192},
+        {100, 4000, 4096},
+        {100, 1000, 4096},
+        {10000, 8000, 16384},
+        {200000, 48000, 262144},
+        // 1.05 x 31208 truncates to 32768 exactly, which would leave the channel short of
+        // its padding (and unfiltered); the next size up is taken instead.
+        {31208, 48000, 65536},
+        {62416, 48000, 131072},
+        {124831, 48000, 262144},
+    };
+    for (const Case& c : cases)
+    {
+        const int size = FixedDataFFT::ChooseFFTSize(c.n, c.rate);
+        EXPECT_EQ(size, c.expected) << "n " << c.n << " rate " << c.rate;
+        EXPECT_LE(static_cast<double>(c.n), size / FixedDataFFT::kLengthFactor) << "n " << c.n;
+    }
+}
+
+TEST(FixedDataFFT, AllOnesWithEdgeBinsIsTheIdentity)
+{
+    FixedDataFFT fft(48000);
+    std::vector<double> x = Noise(1000);
+    const std::vector<double> original = x;
+    fft.SetFFTSize(FixedDataFFT::ChooseFFTSize(x.size(), 48000));
+    ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, std::vector<double>(2048, 1.0), {}, true));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_NEAR(x[i], original[i], 1e-12) << i;
+}
+
+TEST(FixedDataFFT, WithoutEdgeBinsDCAndNyquistAreRemoved)
+{
+    FixedDataFFT fft(48000);
+    std::vector<double> x = Noise(1001);
+    const std::vector<double> original = x;
+    const int N = FixedDataFFT::ChooseFFTSize(x.size(), 48000);
+    fft.SetFFTSize(N);
+    ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, std::vector<double>(2048, 1.0), {}, false));
+    const std::size_t b = N / 2 - x.size() / 2;
+    double sum = 0, alternating = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        sum += original[i];
+        alternating += original[i] * (((b + i) % 2) ? -1.0 : 1.0);
+    }
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const double sign = ((b + i) % 2) ? -1.0 : 1.0;
+        ASSERT_NEAR(x[i], original[i] - sum / N - alternating / N * sign, 1e-12) << i;
+    }
+}
+
+TEST(FixedDataFFT, ImpulseResponseIsSymmetric)
+{
+    for (bool edgeBins : {true, false})
+    {
+        FixedDataFFT fft(48000);
+        std::vector<double> x(2001, 0.0);
+        x[1000] = 1.0;
+        fft.SetFFTSize(FixedDataFFT::ChooseFFTSize(x.size(), 48000));
+        ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, DipMap(), {}, edgeBins));
+        EXPECT_LT(x[1000], 0.999); // the dip took something away
+        for (std::size_t k = 1; k <= 1000; ++k)
+            ASSERT_NEAR(x[1000 - k], x[1000 + k], 1e-12) << "offset " << k;
+    }
+}
+
+TEST(FixedDataFFT, MapLookUpOnTheKeyboardAxis)
+{
+    const FixedDataFFT::KeyboardAxis axis{0, 131, 440};
+    const std::vector<double> ramp = {0.0, 1.0, 2.0, 3.0};
+    // The centre of key 69 (440 Hz) sits at x = (0.5 + 69) / 132.
+    const double x440 = (0.5 + 69.0) / 132.0;
+    EXPECT_NEAR(FixedDataFFT::MapValueAt(ramp, 440.0, axis), x440 * 3.0, 1e-12);
+    EXPECT_EQ(FixedDataFFT::MapValueAt(ramp, 0.0, axis), 0.0);
+    EXPECT_EQ(FixedDataFFT::MapValueAt(ramp, 1e9, axis), 3.0);
+    EXPECT_EQ(FixedDataFFT::MapValueAt({}, 440.0, axis), 1.0);
+}
+
+TEST(FixedDataFFT, NonFiniteMapValuesNeverReachTheAudio)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> map = DipMap();
+    for (std::size_t i = 0; i < map.size(); i += 7)
+        map[i] = (i % 2) ? nan : inf;
+    const FixedDataFFT::KeyboardAxis axes[] = {{0, 131, 440}, {0, 131, nan}, {0, 131, -440}, {5, 5, 440}};
+    for (const auto& axis : axes)
+        for (bool edgeBins : {true, false})
+        {
+            FixedDataFFT fft(48000);
+            std::vector<double> x = Noise(3000);
+            ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, map, axis, edgeBins, true));
+            for (double v : x)
+                ASSERT_TRUE(std::isfinite(v)) << "edge bins " << edgeBins << " pitch " << axis.ConcertPitch;
+        }
+}
+
+TEST(FixedDataFFT, LengthsWhereThePaddingRuleWasShortAreFiltered)
+{
+    for (std::size_t n : {31208u, 62416u})
+    {
+        FixedDataFFT fft(48000);
+        std::vector<double> x = Noise(n);
+        // The caller picks a size that is a fraction of a sample too small.
+        fft.SetFFTSize(static_cast<int>(std::pow(2.0, std::ceil(std::log2(std::trunc(n * 1.05))))));
+        ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, std::vector<double>(2048, 0.0), {}, true));
+        for (double v : x)
+            ASSERT_NEAR(v, 0.0, 1e-12) << "n " << n;
+    }
+}
+
+TEST(FixedDataFFT, EmptySignalStaysEmpty)
+{
+    FixedDataFFT fft(48000);
+    std::vector<double> x;
+    EXPECT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, DipMap(), {}, true));
+    EXPECT_TRUE(x.empty());
+}
+
+TEST(FixedDataFFT, StopRequestLeavesTheSignalUnchanged)
+{
+    FixedDataFFT fft(48000);
+    std::vector<double> x = Noise(500);
+    const std::vector<double> original = x;
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(fft.ApplyFilterOnFixedData(nullptr, x, DipMap(), {}, true, false, &stop));
+    EXPECT_EQ(x, original);
+}
+
+TEST(FixedDataFFTSpectrum, TwelvePointsPerKeyAndThePeakAtTheTone)
+{
+    FixedDataFFT fft(48000);
+    const FixedDataFFT::KeyboardAxis axis{0, 131, 440};
+    std::vector<double> x(20000);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000.0);
+    ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, std::vector<double>(2048, 1.0), axis, true, true));
+    const auto& freqs = fft.GetSpectrumFrequencies();
+    const auto& values = fft.GetSpectrumValues();
+    ASSERT_EQ(freqs.size(), 132u * 12u);
+    ASSERT_EQ(values.size(), freqs.size());
+    EXPECT_NEAR(freqs.front(), 440.0 / 32.0 * std::pow(2.0, (-0.5 - 9.0) / 12.0), 1e-9);
+    const auto peak = std::max_element(values.begin(), values.end());
+    EXPECT_EQ(*peak, fft.GetSpectrumMaximum());
+    EXPECT_NEAR(freqs[static_cast<std::size_t>(peak - values.begin())], 1000.0, 10.0);
+}
+
+} // namespace
+} // namespace ZADRIX

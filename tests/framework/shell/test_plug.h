@@ -1,0 +1,147 @@
+// A small plug-in on the shell that records what the shell calls, driven
+// in-process through our host's plug-in wrapper.
+#pragma once
+
+#include "framework/shell/iplug_vst3.h"
+#include "host/plugin_instance.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ZADRIX::Testing
+{
+
+struct ParamChangeCall
+{
+    int idx;
+    EParamSource source;
+    int offset;
+    std::thread::id thread;
+};
+
+class TestPlug final : public IPlugVST3
+{
+  public:
+    static Config MakeConfig()
+    {
+        Config c;
+        c.nParams = 3;
+        c.channelIOStr = "1-1 2-2";
+        c.plugDoesMidiIn = true;
+        c.plugDoesMidiOut = true;
+        c.plugDoesChunks = true;
+        c.plugType = kInstrument;
+        c.plugHasUI = true;
+        return c;
+    }
+
+    TestPlug() : IPlugVST3(MakeConfig())
+    {
+        GetParam(0)->InitDouble("Gain", 0.0, -20.0, 10.0, 0.01, "dB");
+        GetParam(1)->InitInt("Count", 0, 0, 100, "%");
+        GetParam(2)->InitDouble("Mix", 50.0, 0.0, 100.0, 0.001, "%");
+    }
+    ~TestPlug() override { StopIdle(); }
+
+    // Writes sample index + 1 to channel 0 and its negative to channel 1, so a
+    // test can see which frames of which piece were rendered.
+    void ProcessBlock(sample**, sample** outputs, int nFrames) override
+    {
+        blockSizes.push_back(nFrames);
+        for (int i = 0; i < nFrames; ++i)
+        {
+            outputs[0][i] = i + 1;
+            outputs[1][i] = -(i + 1);
+        }
+        if (throwInProcess) throw std::runtime_error("render failed");
+    }
+    void ProcessMidiMsg(const IMidiMsg& msg) override
+    {
+        midiIn.push_back(msg);
+        if (echoMidi) SendMidiMsg(msg);
+    }
+    void OnParamChange(int idx, EParamSource source, int offset) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        paramChanges.push_back({idx, source, offset, std::this_thread::get_id()});
+    }
+    void OnParamChangeUI(int idx, EParamSource source) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        uiChanges.push_back({idx, source, -1, std::this_thread::get_id()});
+    }
+    void OnIdle() override
+    {
+        inIdle.fetch_add(1);
+        if (idleHoldMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(idleHoldMs.load()));
+        if (inIdle.load() > 1) reentered = true;
+        idleThreads.store(std::this_thread::get_id());
+        idlePasses.fetch_add(1);
+        inIdle.fetch_sub(1);
+        if (idleAction) idleAction();
+    }
+    void OnRestoreState() override { restores++; }
+
+    std::vector<ParamChangeCall> ParamChanges()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return paramChanges;
+    }
+    std::vector<ParamChangeCall> UIChanges()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return uiChanges;
+    }
+
+    // Exposed for tests of the editor-side API.
+    using IPlugAPIBase::FlushHostNotifications;
+    void QueueParamChangeForUIForTest(int idx) { QueueParamChangeForUI(idx); }
+
+    std::vector<int> blockSizes;
+    std::vector<IMidiMsg> midiIn;
+    bool echoMidi = false;
+    bool throwInProcess = false;
+    std::atomic<int> idleHoldMs{0};
+    std::atomic<int> inIdle{0};
+    std::atomic<int> idlePasses{0};
+    std::atomic<bool> reentered{false};
+    std::atomic<std::thread::id> idleThreads{};
+    std::function<void()> idleAction;
+    int restores = 0;
+
+  private:
+    std::mutex mutex;
+    std::vector<ParamChangeCall> paramChanges;
+    std::vector<ParamChangeCall> uiChanges;
+};
+
+// A TestPlug initialised by our host's wrapper; the plug pointer borrows.
+struct TestRig
+{
+    TestRig()
+    {
+        plug = new TestPlug();
+        std::string error;
+        host = Host::PluginInstance::Adopt(static_cast<Steinberg::Vst::IComponent*>(plug), error);
+    }
+    TestPlug* plug = nullptr;
+    std::unique_ptr<Host::PluginInstance> host;
+};
+
+// Polls until pred holds or about 5 s have passed; for conditions another
+// thread makes true.
+template <class Pred> bool Eventually(Pred pred)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        if (pred()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+}
+
+} // namespace ZADRIX::Testing

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "playback_fixture.h"
+#include "plugin/engine/host_parameters.h"
+
+// Counts every allocation of the process while Counting is set.
+namespace
+{
+std::atomic<bool> Counting{false};
+std::atomic<long> Allocations{0};
+} // namespace
+
+namespace
+{
+void* CountedAlloc(std::size_t size)
+{
+    if (Counting.load(std::memory_order_relaxed))
+    {
+        Allocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return CountedAlloc(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return CountedAlloc(size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace ZADRIX
+{
+namespace
+{
+
+// Notes, stops, retriggers, new renders with the limiter, the envelope, gain changes, host
+// parameter changes, the audition player and a transport stop: the audio path allocates nothing.
+TEST(AudioPath, AllocatesNothing)
+{
+    PlaybackHarness h;
+    HostParameters parameters(h.engine);
+    parameters.Ready = true;
+    AudioStreamer streamer;
+    AudioStreamer::Player* audition = streamer.AddPlayer();
+    audition->WriterLeft().Samples.assign(300, 0.1);
+    audition->WriterRight().Samples.assign(300, 0.1);
+    audition->Publish();
+    h.engine.Audition = audition;
+    h.engine.Envelope.SetOnRequested(true);
+    h.engine.Limiter = true;
+    h.recordedLeft.reserve(1 << 16);
+    h.recordedRight.reserve(1 << 16);
+    std::vector<double> render(6000, 0.5);
+    h.Render(render, render, 0.5);
+    const std::vector<IMidiMsg> notes = {PlaybackHarness::NoteOn(3), PlaybackHarness::NoteOff(700),
+                                         IMidiMsg(900, 0x91, 40, 0), IMidiMsg(1000, 0xB0, 7, 100),
+                                         PlaybackHarness::NoteOn(1500, 90, 38)};
+
+    const std::vector<IMidiMsg> oneNote = {PlaybackHarness::NoteOn(10)};
+    const std::vector<IMidiMsg> none;
+
+    Counting = true;
+    h.Block(2048, notes);
+    parameters.OnParamChange(kParamGain, -6.0, false);
+    parameters.OnParamChange(kParamAttack, 40.0, false);
+    parameters.OnParamChange(kParamVelocitySensitivity, 50.0, false);
+    h.engine.RetriggerRequested = true;
+    h.Block(2048, none);
+    Counting = false;
+    h.Render(render, render, 0.25); // the writer may allocate
+    Counting = true;
+    audition->Enabled = true;
+    h.Block(2048, oneNote);
+    h.info.mTransportIsRunning = true;
+    h.Block(512, none);
+    h.info.mTransportIsRunning = false;
+    h.Block(512, none);
+    Counting = false;
+
+    EXPECT_EQ(Allocations.load(), 0);
+}
+
+} // namespace
+} // namespace ZADRIX

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "plugin/engine/host_parameters.h"
+#include "plugin/engine/host_state_hand_over.h"
+#include "plugin/engine/idle_step.h"
+#include "plugin/engine/initial_preset.h"
+#include "plugin/engine/playback_engine.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+struct IdleFixture : ::testing::Test
+{
+    IdleFixture()
+    {
+        idle.Ready = true;
+        idle.Hook.LoadState = [this](std::string_view text, bool fromHost)
+        {
+            loads.push_back((fromHost ? "host:" : "reset:") + std::string(text.substr(0, 14)));
+            return true;
+        };
+        idle.Hook.ResetView = [this] { calls.push_back("ResetView"); };
+        idle.Hook.PublishStateCache = [this] { calls.push_back("Publish"); };
+        idle.Hook.ProcessRenders = [this] { calls.push_back("Renders"); };
+        idle.Hook.NoteEnvelopeOnIdle = [this] { calls.push_back("Envelope"); };
+        idle.Hook.LengthSelectors = [this](bool changed)
+        { calls.push_back(changed ? "Lengths!" : "Lengths"); };
+        idle.OnIdleFuncs.push_back([this] { calls.push_back("HubIdle"); });
+    }
+    std::recursive_mutex mutex;
+    PlaybackEngine engine;
+    HostParameters parameters{engine};
+    HostStateHandOver hostState;
+    IdleStep idle{mutex, engine, parameters, hostState};
+    std::vector<std::string> calls, loads;
+};
+
+TEST(InitialPreset, IsTheBuiltInText)
+{
+    const auto text = InitialPresetText();
+    EXPECT_EQ(text.size(), 3821u);
+    EXPECT_EQ(text.substr(0, 28), "<ZadrixPreset><PresetHeader>");
+    EXPECT_NE(text.find("<RootNote>D0 </RootNote>"), std::string_view::npos);
+    EXPECT_NE(
+        text.find("<dblattri>3|294.5560072474284539|2.4924563036106586|1|-6.0926675796508789|0</dblattri>"),
+        std::string_view::npos);
+}
+
+TEST_F(IdleFixture, StepsRunInOrderAndNothingBeforeReady)
+{
+    idle.Ready = false;
+    idle.OnIdle();
+    EXPECT_TRUE(calls.empty());
+    idle.Ready = true;
+    engine.Sync.TempoChanged = true;
+    idle.OnIdle();
+    EXPECT_EQ(calls, (std::vector<std::string>{"HubIdle", "Envelope", "ResetView", "Lengths!", "Renders",
+                                               "Publish"}));
+    EXPECT_EQ(loads, std::vector<std::string>{"reset:<ZadrixPreset>"});
+    calls.clear();
+    idle.OnIdle();
+    EXPECT_EQ(calls, (std::vector<std::string>{"HubIdle", "Envelope", "Lengths", "Renders", "Publish"}))
+        << "the initial load happens once; the transport flags were cleared";
+}
+
+// A host that restores a project before the first idle pass: the initial sound is never loaded,
+// and until the restore is applied a host save returns the restored text.
+TEST_F(IdleFixture, HostRestoreBeforeFirstPassWinsAndIsNeverLost)
+{
+    hostState.Receive("<HostStateText/>");
+    EXPECT_EQ(hostState.TextForSave("published"), "<HostStateText/>");
+    idle.OnIdle();
+    EXPECT_TRUE(loads.empty()) << "no reset";
+    EXPECT_EQ(hostState.TextForSave("published"), "<HostStateText/>");
+    idle.OnIdle();
+    EXPECT_EQ(loads, std::vector<std::string>{"host:<HostStateText"});
+    EXPECT_EQ(hostState.TextForSave("published"), "published");
+}
+
+TEST_F(IdleFixture, HostRestoreIsAppliedWithoutWaitingForAudio)
+{
+    idle.OnIdle();
+    loads.clear();
+    hostState.Receive("<Second/>");
+    idle.OnIdle();
+    EXPECT_EQ(engine.Sync.TimeInfo.load(), nullptr) << "no audio block yet";
+    EXPECT_EQ(loads, std::vector<std::string>{"host:<Second/>"});
+}
+
+TEST_F(IdleFixture, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
+{
+    int runs = 0;
+    idle.OnIdleFuncStack.push_back([&] { return ++runs >= 2; });
+    idle.OnIdle();
+    EXPECT_EQ(runs, 0);
+    ITimeInfo info;
+    engine.Sync.UpdateSyncEngine(&info, 0, 1);
+    idle.OnIdle();
+    idle.OnIdle();
+    idle.OnIdle();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(idle.OnIdleFuncStack.empty());
+}
+
+TEST_F(IdleFixture, PushesLoadedVelocityToHost)
+{
+    std::vector<double> sent;
+    parameters.Ready = true;
+    parameters.SetParameterValue = [&](int, double v) { sent.push_back(v); };
+    parameters.VelocityLoadedFromState(80.6);
+    parameters.OnParamChange(kParamVelocitySensitivity, 20.0, false);
+    idle.OnIdle();
+    EXPECT_EQ(sent, std::vector<double>{0.8});
+}
+
+TEST(RecordLength, PlanNeverStretchesByANonFiniteRatio)
+{
+    struct Case
+    {
+        double previous, next;
+        bool waveDesign, stretchMode, loading, rateChanged;
+        bool valid;
+        int renderLength;
+        bool stretch;
+        double ratio;
+    } cases[] = {
+        {48000, 24000.2, false, true, false, false, true, 24001, true, 48000.0 / 24001},
+        {48000, 24000, false, false, false, false, true, 24000, false, 1.0},
+        {48000, 24000, false, true, true, false, true, 24000, false, 1.0},
+        {48000, 24000, false, true, false, true, true, 24000, false, 1.0},
+        {-DBL_MAX, 1000, false, true, false, false, true, 1000, true, 1.0},
+        {48000, 0, false, true, false, false, false, 0, false, 1.0},   // tempo 0: length 0
+        {48000, NAN, false, true, false, false, false, 0, false, 1.0}, // no number
+        {INFINITY, 1000, false, true, false, false, true, 1000, false, 1.0},
+        {0, 1000, false, true, false, false, true, 1000, false, 1.0},
+        {48000, 0, true, true, false, false, true, 4096, true, 48000.0 / 4096},
+    };
+    for (const auto& c : cases)
+    {
+        const auto plan = IdleStep::PlanRecordLength(c.previous, c.next, c.waveDesign, c.stretchMode,
+                                                     c.loading, c.rateChanged);
+        EXPECT_EQ(plan.Valid, c.valid) << c.previous << " " << c.next;
+        if (!c.valid) continue;
+        EXPECT_EQ(plan.RenderLength, c.renderLength);
+        EXPECT_EQ(plan.Stretch, c.stretch) << c.previous << " " << c.next;
+        EXPECT_DOUBLE_EQ(plan.Ratio, c.ratio);
+    }
+}
+
+TEST_F(IdleFixture, TerminateAllASyncsRunsEveryStopInOrder)
+{
+    idle.Hook.TerminateRenders = [&] { calls.push_back("renders"); };
+    idle.Hook.StopPresetScan = [&] { calls.push_back("scan"); };
+    idle.Hook.StopSampleAnalysis = [&] { calls.push_back("analysis"); };
+    idle.Hook.RangeSelectorTerminate = [&] { calls.push_back("range"); };
+    idle.TerminateAllASyncs();
+    EXPECT_EQ(calls, (std::vector<std::string>{"renders", "scan", "analysis", "range"}));
+}
+
+} // namespace
+} // namespace ZADRIX

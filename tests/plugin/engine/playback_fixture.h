@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "plugin/engine/playback_engine.h"
+
+namespace ZADRIX
+{
+
+// Drives a PlaybackEngine the way the plug-in's block loop does: the transport follower, then
+// the playback step, for every sample; MIDI messages are queued before their block.
+struct PlaybackHarness
+{
+    static constexpr double kRate = 48000.0;
+
+    PlaybackHarness()
+    {
+        engine.Sync.HostSampleRate = kRate;
+        left.assign(4096, 0.0);
+        right.assign(4096, 0.0);
+    }
+
+    void Render(const std::vector<double>& l, const std::vector<double>& r, double peak = 1.0)
+    {
+        engine.Kick.WriterLeft().Samples = l;
+        engine.Kick.WriterRight().Samples = r;
+        engine.Kick.SetWriterPeak(peak);
+        engine.Kick.Publish();
+    }
+
+    // Runs n samples (n <= 4096) and returns them appended to the recorded output.
+    void Block(int n, const std::vector<IMidiMsg>& midi = {}, int channels = 2)
+    {
+        for (const auto& m : midi)
+            engine.Midi.ProcessMidiMsg(m);
+        sample* outs[2] = {left.data(), right.data()};
+        for (int i = 0; i < n; ++i)
+        {
+            engine.Sync.UpdateSyncEngine(&info, i, n);
+            engine.AudioThread_Proxy(i, nullptr, outs, channels);
+        }
+        recordedLeft.insert(recordedLeft.end(), left.begin(), left.begin() + n);
+        recordedRight.insert(recordedRight.end(), right.begin(), right.begin() + n);
+    }
+
+    static IMidiMsg NoteOn(int offset, int velocity = 127, int note = 36)
+    {
+        return IMidiMsg(offset, 0x90, static_cast<uint8_t>(note), static_cast<uint8_t>(velocity));
+    }
+    static IMidiMsg NoteOff(int offset, int note = 36)
+    {
+        return IMidiMsg(offset, 0x80, static_cast<uint8_t>(note), 0);
+    }
+
+    PlaybackEngine engine;
+    ITimeInfo info;
+    std::vector<sample> left, right;
+    std::vector<sample> recordedLeft, recordedRight;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "playback_fixture.h"
+#include "plugin/engine/stand_in_kick.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+std::vector<double> Ramp(int n, double step)
+{
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = (i + 1) * step;
+    return v;
+}
+
+struct PlaybackTest : ::testing::Test, PlaybackHarness
+{
+    PlaybackTest() { engine.Midi.SetVelocitySensitivity(0.0f); } // every note at velocity 127
+};
+
+TEST_F(PlaybackTest, SilenceWithoutANote)
+{
+    Render(std::vector<double>(3000, 0.9), std::vector<double>(3000, -0.9));
+    Block(4096);
+    EXPECT_TRUE(std::all_of(recordedLeft.begin(), recordedLeft.end(), [](double v) { return v == 0.0; }));
+    EXPECT_TRUE(std::all_of(recordedRight.begin(), recordedRight.end(), [](double v) { return v == 0.0; }));
+}
+
+TEST_F(PlaybackTest, NotePlaysTheRenderSampleForSampleClamped)
+{
+    const auto l = Ramp(2000, 0.001), r = Ramp(2000, -0.001); // runs past +-1.2
+    Render(l, r);
+    Block(64);
+    Block(2100, {NoteOn(10)});
+    for (int k = 0; k < 2000; ++k)
+    {
+        ASSERT_EQ(recordedLeft[64 + 10 + k], std::clamp(l[k], -1.2, 1.2)) << k;
+        ASSERT_EQ(recordedRight[64 + 10 + k], std::clamp(r[k], -1.2, 1.2)) << k;
+    }
+    EXPECT_EQ(recordedLeft[64 + 10 + 2000], 0.0);
+}
+
+TEST_F(PlaybackTest, VelocityScalesTheNote)
+{
+    engine.Midi.SetVelocitySensitivity(1.0f);
+    Render(std::vector<double>(100, 1.0), std::vector<double>(100, 1.0));
+    Block(20, {NoteOn(0, 64)});
+    EXPECT_DOUBLE_EQ(recordedLeft[5], 64.0 / 127.0);
+}
+
+TEST_F(PlaybackTest, NoteCutsButRetriggerFadesTheTail)
+{
+    const auto l = Ramp(3000, 0.0001);
+    Render(l, l);
+    Block(500, {NoteOn(0)});
+    Block(10, {NoteOff(0), NoteOn(5)}); // the note-on is handed on in sample 6
+    EXPECT_EQ(recordedLeft[505], l[505]);
+    EXPECT_EQ(recordedLeft[506], l[0]) << "a MIDI note restarts at once, without a fade";
+    EXPECT_EQ(recordedLeft[509], l[3]);
+    recordedLeft.clear();
+    engine.RetriggerRequested = true;
+    Block(102);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_NEAR(recordedLeft[i], (1.0 - i / 100.0) * l[4 + i], 1e-12) << i;
+    EXPECT_EQ(recordedLeft[100], l[0]);
+    EXPECT_EQ(recordedLeft[101], l[1]);
+}
+
+TEST_F(PlaybackTest, GainRampReachesMinus20DbOnSample2001)
+{
+    Render(std::vector<double>(5000, 1.0), std::vector<double>(5000, 1.0));
+    Block(1, {NoteOn(0)});
+    engine.GainDb = -20.0;
+    Block(2000);
+    EXPECT_GT(engine.GainRamped, -20.0) << "2000 steps fall just short";
+    EXPECT_NEAR(recordedLeft.back(), std::pow(10.0, engine.GainRamped / 20.0), 1e-12);
+    Block(1);
+    EXPECT_EQ(engine.GainRamped, -20.0);
+    EXPECT_NEAR(recordedLeft.back(), 0.1, 1e-12);
+}
+
+TEST_F(PlaybackTest, NewRenderCrossfadesAtPositionAndLimiterNormalises)
+{
+    struct Case
+    {
+        bool limiter;
+        double peak, level;
+    } cases[] = {{false, 0.5, 0.25}, {true, 0.5, 0.5}};
+    for (const auto& c : cases)
+    {
+        PlaybackHarness h;
+        h.engine.Midi.SetVelocitySensitivity(0.0f);
+        h.engine.Limiter = c.limiter;
+        h.Render(std::vector<double>(8000, 1.0), std::vector<double>(8000, 1.0));
+        h.Block(300, {PlaybackHarness::NoteOn(0)});
+        h.Render(std::vector<double>(8000, 0.25), std::vector<double>(8000, 0.25), c.peak);
+        h.Block(1100);
+        const auto& out = h.recordedLeft;
+        for (int j = 0; j < 1000; ++j)
+            ASSERT_NEAR(out[300 + j], (1.0 - j / 1000.0) + c.level * (j / 1000.0), 1e-9) << j;
+        EXPECT_NEAR(out[1300], c.level, 1e-12) << "the new render continues";
+    }
+}
+
+TEST_F(PlaybackTest, AuditionReplacesTheKickScaledByGain)
+{
+    AudioStreamer streamer;
+    AudioStreamer::Player* audition = streamer.AddPlayer();
+    engine.Audition = audition;
+    audition->WriterLeft().Samples.assign(100, 0.5);
+    audition->WriterRight().Samples.assign(100, 0.25);
+    audition->Publish();
+    Render(std::vector<double>(3000, 1.0), std::vector<double>(3000, 1.0));
+    engine.GainDb = -20.0;
+    engine.GainRamped = -20.0;
+    audition->Enabled = true;
+    Block(50, {NoteOn(0)});
+    EXPECT_NEAR(recordedLeft[10], 0.05, 1e-6);
+    EXPECT_NEAR(recordedRight[10], 0.025, 1e-6);
+}
+
+TEST_F(PlaybackTest, MonoOutputWritesOnlyTheLeftChannel)
+{
+    Render(std::vector<double>(100, 1.0), std::vector<double>(100, 1.0));
+    std::fill(right.begin(), right.end(), 7.0);
+    Block(20, {NoteOn(0)}, 1);
+    EXPECT_EQ(recordedLeft[3], 1.0);
+    EXPECT_EQ(recordedRight[3], 7.0);
+}
+
+TEST_F(PlaybackTest, NonFiniteSamplesBecomeSilence)
+{
+    Render({NAN, INFINITY, -INFINITY, 0.5}, {0.5, NAN, 0.5, 0.5});
+    Block(8, {NoteOn(0)});
+    EXPECT_EQ(recordedLeft[0], 0.0);
+    EXPECT_EQ(recordedLeft[1], 0.0);
+    EXPECT_EQ(recordedLeft[2], 0.0);
+    EXPECT_EQ(recordedLeft[3], 0.5);
+    EXPECT_EQ(recordedRight[1], 0.0);
+}
+
+TEST_F(PlaybackTest, EnvelopeShapesTheNoteAndSameSampleOnOffStaysHeld)
+{
+    engine.Envelope.SetOnRequested(true);
+    engine.Envelope.UpdateState(0.0, 0.0, 0.5, 0.0); // at once to the sustain level 0.5
+    Render(std::vector<double>(4000, 1.0), std::vector<double>(4000, 1.0));
+    Block(1000, {NoteOn(0)});
+    EXPECT_NEAR(recordedLeft.back(), 0.5, 1e-9);
+    EXPECT_TRUE(engine.Envelope.IsNoteHeld());
+    Block(20, {IMidiMsg(3, 0x80, 36, 0), IMidiMsg(3, 0x90, 40, 127)});
+    EXPECT_TRUE(engine.Envelope.IsNoteHeld()) << "note-off and note-on in one sample: held";
+    Block(500, {NoteOff(0, 40)});
+    EXPECT_FALSE(engine.Envelope.IsNoteHeld());
+    EXPECT_LT(std::abs(recordedLeft.back()), 1e-6) << "released";
+}
+
+} // namespace
+} // namespace ZADRIX
+
+namespace ZADRIX
+{
+namespace
+{
+
+TEST(StandInKick, RendersAndPlaysOnANote)
+{
+    PlaybackHarness h;
+    EXPECT_EQ(RenderStandInKick(h.engine.Kick, 0.0), 0) << "no rate, nothing handed over";
+    EXPECT_FALSE(h.engine.Kick.NewReady());
+    EXPECT_EQ(RenderStandInKick(h.engine.Kick, PlaybackHarness::kRate), 19200);
+    h.Block(4000, {PlaybackHarness::NoteOn(0)});
+    double peak = 0.0;
+    for (double v : h.recordedLeft)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.5);
+    EXPECT_LE(peak, 0.9);
+    EXPECT_EQ(h.recordedLeft, h.recordedRight);
+}
+
+} // namespace
+} // namespace ZADRIX

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "headless_editor.h"
+#include "ui/context_menu.h"
+#include "ui/cursor_animation.h"
+#include "ui/plane_graphics.h"
+#include "ui/text_entry_helper.h"
+#include "ui/tool_tips.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+// ---------------------------------------------------------------- tooltips
+
+struct ToolTipFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+        editor.hub.Tips = tips.get();
+        editor.hub.SetToolTip = [this](const IRECT& r, const std::string& text)
+        {
+            tips->Tip.Rect = r;
+            tips->Tip.Text = text;
+        };
+        editor.Open();
+        const IRECT rect(100, 100, 300, 200);
+        target.ConstructAndRegister(&editor.hub, "B:Target", -1, &rect, nullptr, nullptr, false);
+        target.ToolTip = "Line one<br>Line two";
+        target.Attach(&editor.G(), -1);
+        tips->Attach(&editor.G(), -1);
+    }
+
+    // One frame every 16 ms until `ms` have passed; true when the tip showed
+    // in the last frame.
+    bool RunFor(int ms)
+    {
+        for (int t = 0; t < ms; t += 16)
+        {
+            editor.nowMs += 16;
+            editor.Frame();
+        }
+        return Shown();
+    }
+    bool Shown() const { return tips->Overlay.Rect() == IRECT(0, 0, 1200, 500); }
+
+    HeadlessEditor editor;
+    std::unique_ptr<ToolTips> tips;
+    Plane target;
+};
+
+TEST_F(ToolTipFixture, ShowsAfter750msOfStillnessAndHidesOnMovement)
+{
+    editor.Move(150, 150);
+    editor.Frame(); // the rest begins here
+    editor.nowMs += 749;
+    editor.Frame();
+    EXPECT_FALSE(Shown());
+    editor.nowMs += 1;
+    editor.Frame();
+    EXPECT_TRUE(Shown());
+    editor.Move(156, 150);
+    editor.Frame();
+    EXPECT_FALSE(Shown());
+}
+
+TEST_F(ToolTipFixture, RestingOutsideTheTipAreaOrWhileDisabledShowsNothing)
+{
+    editor.Move(150, 150); // sets the tip area
+    editor.Move(500, 400);
+    editor.Frame();
+    EXPECT_FALSE(RunFor(1600));
+    tips->Enabled = false;
+    editor.Move(150, 150);
+    editor.Frame();
+    EXPECT_FALSE(RunFor(1600));
+    tips->Enabled = true;
+    editor.Frame();
+    EXPECT_FALSE(RunFor(700)); // the rest restarts when enabled again
+    EXPECT_TRUE(RunFor(100));
+}
+
+// ---------------------------------------------------------------- context menu
+
+struct MenuFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
+        editor.hub.Menu = menu.get();
+        editor.Open();
+        menu->Attach(&editor.G(), -1);
+    }
+
+    ContextMenu::Menu FourEntries()
+    {
+        ContextMenu::Menu m;
+        m.Rect = IRECT(100, 100, 200, 200);
+        for (int i = 0; i < 4; ++i)
+            m.Points.emplace_back("Entry " + std::to_string(i),
+                                  [this, i] { log.push_back("action" + std::to_string(i)); });
+        m.OnClose = [this](float, float) { log.push_back("close"); };
+        return m;
+    }
+
+    HeadlessEditor editor;
+    std::unique_ptr<ContextMenu> menu;
+    std::vector<std::string> log;
+};
+
+TEST_F(MenuFixture, PressRunsTheEntrysActionThenClosesOnce)
+{
+    menu->SetContextMenu(FourEntries());
+    editor.Frame();
+    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_FALSE(menu->Overlay.Control->IsHidden());
+    editor.Press(150, 160); // row 2 of 25-pixel rows
+    editor.Release(150, 160);
+    EXPECT_EQ(log, (std::vector<std::string>{"action2", "close"}));
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_TRUE(menu->Overlay.Control->IsHidden());
+}
+
+TEST_F(MenuFixture, PressOnARowBoundaryRunsExactlyOneEntry)
+{
+    menu->SetContextMenu(FourEntries());
+    editor.Press(150, 150); // the edge shared by rows 1 and 2
+    EXPECT_EQ(log, (std::vector<std::string>{"action1", "close"}));
+}
+
+TEST_F(MenuFixture, ActionThatOpensAnotherMenuLeavesItOpen)
+{
+    ContextMenu::Menu first = FourEntries();
+    first.Points[0].Action = [this]
+    {
+        log.push_back("open second");
+        ContextMenu::Menu second;
+        second.Rect = IRECT(300, 100, 400, 150);
+        second.Points.emplace_back("Only", [this] { log.push_back("second action"); });
+        menu->SetContextMenu(second);
+    };
+    menu->SetContextMenu(first);
+    editor.Press(150, 110);
+    EXPECT_EQ(log, (std::vector<std::string>{"open second"}));
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->CurrentMenu.Points.front().Text, "Only");
+}
+
+TEST_F(MenuFixture, EntryWithItsOwnPressKeepsTheMenuOpenUntilRelease)
+{
+    ContextMenu::Menu m = FourEntries();
+    m.Points[0].OnMouseDown = [this](float, float, const IMouseMod&) { log.push_back("down"); };
+    m.Points[0].OnMouseDrag = [this](float, float, float, float, const IMouseMod&) { log.push_back("drag"); };
+    m.Points[0].OnMouseUp = [this](float, float, const IMouseMod&) { log.push_back("up"); };
+    menu->SetContextMenu(m);
+    editor.Press(150, 110);
+    EXPECT_TRUE(menu->IsOpen());
+    editor.Drag(160, 110, 10, 0);
+    editor.Release(160, 110);
+    EXPECT_EQ(log, (std::vector<std::string>{"down", "drag", "up", "close"}));
+    EXPECT_FALSE(menu->IsOpen());
+}
+
+TEST_F(MenuFixture, KeepOpenEntryProtectsClicksInsideTheMenuOnly)
+{
+    ContextMenu::Menu m = FourEntries();
+    m.Points[0].KeepOpen = true;
+    menu->SetContextMenu(m);
+    editor.Press(150, 110);
+    editor.Release(150, 110);
+    editor.Press(150, 185);
+    editor.Release(150, 185);
+    EXPECT_EQ(log, (std::vector<std::string>{"action0", "action3"}));
+    EXPECT_TRUE(menu->IsOpen());
+    editor.Press(600, 300);
+    editor.Release(600, 300);
+    EXPECT_EQ(log.back(), "close");
+    EXPECT_FALSE(menu->IsOpen());
+}
+
+TEST_F(MenuFixture, PressOutsideEveryEntryClosesAtRelease)
+{
+    menu->SetContextMenu(FourEntries());
+    editor.Press(600, 300);
+    EXPECT_TRUE(menu->IsOpen());
+    editor.Release(600, 300);
+    EXPECT_EQ(log, (std::vector<std::string>{"close"}));
+}
+
+TEST_F(MenuFixture, EditorResizeClosesWithoutOnClose)
+{
+    menu->SetContextMenu(FourEntries());
+    editor.hub.Master->Node().SetRect(IRECT(0, 0, 1000, 400), true);
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MenuFixture, EmptyActionOnlyCloses)
+{
+    ContextMenu::Menu m = FourEntries();
+    m.Points[1].Action = nullptr;
+    menu->SetContextMenu(m);
+    editor.Press(150, 130);
+    EXPECT_EQ(log, (std::vector<std::string>{"close"}));
+}
+
+// ---------------------------------------------------------------- text entry
+
+struct TextEntryFixture : ::testing::Test
+{
+    void TearDown() override { editor.Close(); }
+
+    void Create(int& owner, const std::string& text)
+    {
+        entry.Create(
+            &owner, IRECT(100, 100, 300, 120), text, IText(), [this](const char* s) { done.push_back(s); },
+            0.2f, 0.05f, IPattern(COLOR_WHITE));
+    }
+    int Facilitators()
+    {
+        int n = 0;
+        editor.G().ForAllControls(
+            [&](IControl& c)
+            { n += dynamic_cast<TextEntryHelper::TextEntryControlFacilitator*>(&c) ? 1 : 0; });
+        return n;
+    }
+
+    HeadlessEditor editor;
+    TextEntryHelper entry{&editor.hub};
+    std::vector<std::string> done;
+    int ownerA = 0, ownerB = 0;
+};
+
+TEST_F(TextEntryFixture, WithoutAnEditorNothingIsRecorded)
+{
+    Create(ownerA, "12");
+    EXPECT_EQ(entry.Owner, nullptr);
+    editor.Open();
+    Create(ownerB, "34");
+    EXPECT_EQ(entry.Owner, &ownerB);
+}
+
+TEST_F(TextEntryFixture, FrameNumbersAndCancelByAPressOutside)
+{
+    editor.Open();
+    Create(ownerA, "initial");
+    ASSERT_NE(entry.Facilitator, nullptr);
+    EXPECT_FLOAT_EQ(entry.Facilitator->FrameRadius, 4.f);
+    EXPECT_FLOAT_EQ(entry.Facilitator->FrameWidth, 1.f);
+    EXPECT_EQ(entry.Facilitator->GetRECT(), IRECT(0, 0, 1200, 500));
+    editor.Frame(); // asks the framework for its field
+    EXPECT_NEAR(entry.NativeRect.L, 100 + 8 / std::numbers::pi, 1e-4);
+    EXPECT_TRUE(editor.G().IsInTextEntry());
+    editor.Press(150, 110, IMouseMod(true)); // inside the frame: the entry stays
+    EXPECT_TRUE(done.empty());
+    editor.Press(600, 300);
+    ASSERT_EQ(done, (std::vector<std::string>{"initial"}));
+    entry.Facilitator->OnTextEntryCompletion("typed", 0); // a late second report
+    EXPECT_EQ(done.size(), 1u);
+    editor.hub.RunOnIdleFuncs();
+    EXPECT_EQ(entry.Facilitator, nullptr);
+    EXPECT_EQ(entry.Owner, nullptr);
+}
+
+TEST_F(TextEntryFixture, ReopeningFromTheCompletionNeverStacksASecondCatcher)
+{
+    editor.Open();
+    entry.Create(
+        &ownerA, IRECT(100, 100, 300, 120), "a", IText(),
+        [this](const char*)
+        {
+            Create(ownerB, "b"); // before the idle step removed the first
+        },
+        0.2f, 0.05f, IPattern(COLOR_WHITE));
+    editor.Frame();
+    entry.Facilitator->OnTextEntryCompletion("x", 0);
+    EXPECT_EQ(Facilitators(), 1);
+    editor.hub.RunOnIdleFuncs();
+    editor.Frame();
+    EXPECT_EQ(Facilitators(), 0);
+    Create(ownerB, "b");
+    EXPECT_EQ(Facilitators(), 1);
+}
+
+TEST_F(TextEntryFixture, ClosingTheEditorWithAnOpenEntryFreesTheService)
+{
+    editor.Open();
+    Create(ownerA, "a");
+    editor.Close();
+    EXPECT_EQ(entry.Owner, nullptr);
+    editor.Open();
+    Create(ownerB, "b");
+    EXPECT_EQ(entry.Owner, &ownerB);
+}
+
+TEST_F(TextEntryFixture, SecondOpenerIsIgnoredWhileAnEntryIsOpen)
+{
+    editor.Open();
+    Create(ownerA, "a");
+    Create(ownerB, "b");
+    EXPECT_EQ(entry.Owner, &ownerA);
+    EXPECT_EQ(entry.Text, "a");
+}
+
+// ---------------------------------------------------------------- cursor arrows
+
+TEST(CursorAnimationTest, GeometryInA1200By500Editor)
+{
+    HeadlessEditor editor;
+    CursorAnimation arrows(&editor.hub, "CursorAnimation");
+    EXPECT_EQ(arrows.Overlay.Name(), "PL:CursorAnimation");
+    arrows.Centre = {600, 250};
+    const auto start = arrows.ArrowsAt(0.0);
+    const auto end = arrows.ArrowsAt(1.0);
+    EXPECT_NEAR(start.Upper.W(), 7.08, 0.01);
+    EXPECT_NEAR(start.Upper.H(), 1.42, 0.01);
+    EXPECT_NEAR(start.Upper.T - end.Upper.T, 4.25, 0.01);
+    EXPECT_FLOAT_EQ(start.Opacity, 0.5f);
+    EXPECT_FLOAT_EQ(end.Opacity, 0.f);
+}
+
+TEST(CursorAnimationTest, OverlayStaysInsideAndIsRemovedAfterItsRun)
+{
+    HeadlessEditor editor;
+    CursorAnimation arrows(&editor.hub, "CursorAnimation");
+    arrows.SetDrawArrows(IRECT(0, 240, 10, 260)); // no editor: nothing
+    EXPECT_EQ(arrows.Overlay.Control, nullptr);
+    editor.Open();
+    const int before = editor.G().NControls();
+    arrows.SetDrawArrows(IRECT(0, 240, 10, 260));
+    EXPECT_FLOAT_EQ(arrows.Overlay.Rect().L, 0.f);
+    EXPECT_NEAR(arrows.Overlay.Rect().W(), 40.45, 0.01);
+    editor.Frame();
+    EXPECT_TRUE(arrows.Running);
+    editor.nowMs += 443;
+    editor.Frame();
+    arrows.OnIdle();
+    EXPECT_NE(arrows.Overlay.Control, nullptr);
+    editor.nowMs += 1;
+    editor.Frame();
+    EXPECT_TRUE(arrows.Finished);
+    arrows.OnIdle();
+    editor.Frame();
+    EXPECT_EQ(arrows.Overlay.Control, nullptr);
+    EXPECT_EQ(editor.G().NControls(), before);
+}
+
+TEST(AnimationTest, LoopModes)
+{
+    struct Case
+    {
+        int mode, maxCycles;
+        std::vector<double> expected; // at 50 ms, 100, 150, 200, 250 ms
+    };
+    const Case cases[] = {
+        {0, 0, {5, 0, 0, 0, 0}},
+        {1, 0, {5, 10, 10, 10, 10}},
+        {3, 2, {5, 10, 5, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Animation a;
+        a.LoopMode = c.mode;
+        a.MaxCycles = c.maxCycles;
+        a.From = {0};
+        a.To = {10};
+        a.DurationMs = 100;
+        a.StartMs = 0;
+        a.Running = true;
+        std::vector<double> got;
+        for (int t = 50; t <= 250; t += 50)
+            got.push_back(a.GetValues(t)[0]);
+        EXPECT_EQ(got, c.expected) << "mode " << c.mode;
+    }
+}
+
+} // namespace
+} // namespace ZADRIX::test

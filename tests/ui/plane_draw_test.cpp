@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "headless_editor.h"
+#include "ui/plane.h"
+#include "ui/plane_graphics.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+struct DrawFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        editor.Open();
+        const IRECT rect(100, 100, 300, 200);
+        plane.ConstructAndRegister(&editor.hub, "P:Draw", -1, &rect, nullptr, nullptr, true);
+        plane.OwnFuncs.Draw.push_back(
+            std::make_shared<DrawFunc>([this](IGraphics&, IControl&, Plane&, const IRECT&) { ++ownDraws; }));
+        plane.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
+            [this](IGraphics&, IControl&, Plane&, const IRECT&) { ++remoteDraws; }));
+    }
+
+    HeadlessEditor editor;
+    Plane plane;
+    int ownDraws = 0;
+    int remoteDraws = 0;
+};
+
+TEST_F(DrawFixture, LayeredPlaneRunsItsDrawCallbacksOnceUntilRePaint)
+{
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, 1);
+    EXPECT_EQ(remoteDraws, 1);
+    // Dirty for the framework but not invalidated: the cached layer is blitted.
+    plane.Control->SetDirty(false, -1);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, 1);
+    EXPECT_EQ(editor.Pixel(200, 150), IColor(255, 50, 50, 50)); // still shows the style
+    plane.RePaint(nullptr);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, 2);
+}
+
+TEST_F(DrawFixture, PlaneWithoutLayerDrawsAtEveryRepaint)
+{
+    plane.Layered = false;
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    plane.Control->SetDirty(false, -1);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, 2);
+}
+
+TEST_F(DrawFixture, ZeroAlphaHidesOnlyALayeredPlane)
+{
+    plane.Alpha = 0.f;
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, 0);
+    plane.Layered = false;
+    plane.RePaint(nullptr);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, 1);
+}
+
+TEST_F(DrawFixture, RemoteStopOfDrawLeavesOnlyTheOwnListForOneDraw)
+{
+    plane.RemoteStop[kDraw] = true;
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, 1);
+    EXPECT_EQ(remoteDraws, 0);
+    EXPECT_FALSE(plane.RemoteStop[kDraw]);
+    EXPECT_EQ(editor.Pixel(200, 150).A, 255);
+    EXPECT_EQ(editor.Pixel(200, 150).R, 0); // no style drawn
+    plane.RePaint(nullptr);
+    editor.Frame();
+    EXPECT_EQ(remoteDraws, 1);
+    EXPECT_EQ(editor.Pixel(200, 150), IColor(255, 50, 50, 50));
+}
+
+TEST_F(DrawFixture, PlaneOutsideTheEditorRunsNoCallback)
+{
+    plane.Layout->Rect = IRECT(1300, 100, 1400, 200);
+    plane.Attach(&editor.G(), -1);
+    plane.Control->Draw(editor.G());
+    EXPECT_EQ(ownDraws, 0);
+}
+
+TEST_F(DrawFixture, AttachingTwiceLeavesOneControlAndDestructionRemovesIt)
+{
+    const int before = editor.G().NControls();
+    plane.Attach(&editor.G(), -1);
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    EXPECT_EQ(editor.G().NControls(), before + 1);
+    EXPECT_EQ(plane.Layout->Control, plane.Control);
+    {
+        Plane other;
+        other.ConstructAndRegister(&editor.hub, "P:Other", -1, nullptr, nullptr, nullptr, false);
+        other.Attach(&editor.G(), -1);
+        EXPECT_EQ(editor.G().NControls(), before + 2);
+    }
+    editor.Frame();
+    EXPECT_EQ(editor.G().NControls(), before + 1);
+}
+
+TEST_F(DrawFixture, PlaneAttachesAgainAtEveryEditorOpening)
+{
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        plane.Attach(&editor.G(), -1);
+        editor.Frame();
+        EXPECT_EQ(ownDraws, opening + 1);
+        editor.Close();
+        EXPECT_EQ(plane.Control, nullptr);
+        EXPECT_EQ(plane.Layout->Control, nullptr);
+        editor.Open();
+    }
+}
+
+TEST(PlaneHeadless, WorksWithoutAnyGraphicsContext)
+{
+    Hub hub;
+    LayoutManager layouts(&hub);
+    hub.LayoutMan = &layouts;
+    Plane plane;
+    plane.ConstructAndRegister(&hub, "P:Headless", -1, nullptr, nullptr, nullptr, true);
+    EXPECT_EQ(plane.Rect(), IRECT(0, 0, 1200, 500));
+    int hides = 0;
+    plane.HideFunc = [&](bool) { ++hides; };
+    plane.Attach(hub.GetUI(), -1);
+    plane.Hide(true);
+    plane.SetActive(false, 0.4f, true);
+    plane.RePaint(nullptr);
+    EXPECT_EQ(plane.Control, nullptr);
+    EXPECT_EQ(hides, 2); // not attached: once per change, directly
+    EXPECT_FLOAT_EQ(plane.Alpha, 0.4f);
+    EXPECT_TRUE(plane.IgnoreMouse);
+    EXPECT_FALSE(plane.Hidden);
+}
+
+TEST(PlaneDefaults, FreshPlaneAndSetActive)
+{
+    Plane plane;
+    EXPECT_EQ(plane.Name(), "init");
+    EXPECT_EQ(plane.Rect(), IRECT(0, 0, 100, 100));
+    EXPECT_EQ(plane.ParamIdx, -1);
+    EXPECT_TRUE(plane.Layered && plane.DrawEnabled && plane.DrawStyleEnabled);
+    plane.SetActive(false, 0.f, false);
+    EXPECT_TRUE(plane.Hidden);
+    plane.SetActive(true, 0.f, true);
+    EXPECT_FALSE(plane.Hidden);
+    EXPECT_FLOAT_EQ(plane.Alpha, 1.f);
+    EXPECT_FALSE(plane.IgnoreMouse);
+}
+
+TEST_F(DrawFixture, HidingAnAttachedPlaneCallsItsHideFunctionTwice)
+{
+    plane.Attach(&editor.G(), -1);
+    int hides = 0;
+    plane.HideFunc = [&](bool) { ++hides; };
+    plane.Hide(true);
+    EXPECT_EQ(hides, 2);
+    EXPECT_TRUE(plane.Control->IsHidden());
+}
+
+TEST(PlaneCopy, CopiesOfAConstructedPlaneKeepTheTreeIntact)
+{
+    Hub hub;
+    LayoutManager layouts(&hub);
+    hub.LayoutMan = &layouts;
+    std::vector<Plane> planes(1);
+    planes[0].ConstructAndRegister(&hub, "P:Row0", -1, nullptr, nullptr, nullptr, true);
+    // Growing the vector copies the plane and destroys the original.
+    for (int i = 1; i < 8; ++i)
+        planes.emplace_back();
+    int hides = 0;
+    planes[0].HideFunc = [&](bool) { ++hides; };
+    ASSERT_EQ(layouts.Root->Children.size(), 1u);
+    EXPECT_EQ(layouts.Root->Children[0].lock(), planes[0].Layout);
+    EXPECT_EQ(planes[0].Layout->HideCallback, &planes[0].HideFunc);
+}
+
+} // namespace
+} // namespace ZADRIX::test
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+TEST_F(DrawFixture, DragResizeFreezesToTheLayerWithOccasionalRefreshes)
+{
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    ASSERT_EQ(ownDraws, 1);
+    editor.G().StartDragResize();
+    std::vector<int64_t> renders;
+    int last = ownDraws;
+    for (int t = 0; t < 2000; t += 16)
+    {
+        editor.nowMs += 16;
+        plane.Control->SetDirty(false, -1);
+        editor.Frame();
+        if (ownDraws != last) renders.push_back(t);
+        last = ownDraws;
+    }
+    // Once on entering, then every 100 to 300 ms of its own period.
+    ASSERT_GE(renders.size(), 2000u / 300u);
+    ASSERT_LE(renders.size(), 2000u / 100u + 2u);
+    for (size_t i = 2; i < renders.size(); ++i)
+    {
+        EXPECT_GE(renders[i] - renders[i - 1], 96);
+        EXPECT_LE(renders[i] - renders[i - 1], 316);
+    }
+    editor.G().EndDragResize();
+    const int beforeEnd = ownDraws;
+    plane.Control->SetDirty(false, -1);
+    editor.Frame();
+    plane.Control->SetDirty(false, -1);
+    editor.Frame();
+    EXPECT_EQ(ownDraws, beforeEnd + 1); // once more when the drag ends
+}
+
+} // namespace
+} // namespace ZADRIX::test

@@ -1,0 +1,675 @@
+#include "host/host_commands.h"
+
+#include "host/plugin_instance.h"
+#include "host/vst3_module.h"
+#include "host/wav_writer.h"
+
+#include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace ZADRIX::Host
+{
+namespace
+{
+
+const char* kUsage = R"(usage:
+  pelvonar-host info <bundle>
+  pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--block N] [--precision 32|64]
+                [--notes "START:NOTE:VELOCITY:LENGTH,..."] [--length SECONDS] [--set INDEX=VALUE ...]
+                [--state FILE]
+  pelvonar-host state save <bundle> --out FILE [--set INDEX=VALUE ...]
+  pelvonar-host state restore <bundle> --in FILE
+  pelvonar-host stress <bundle> [--rounds N] [--seed N]
+Times are in seconds; --set takes a parameter index and its plain value (e.g. 0=-6 for -6 dB gain).
+)";
+
+std::string FromString128(const String128 text)
+{
+    std::string out;
+    for (int i = 0; i < 128 && text[i]; ++i)
+        out += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+    return out;
+}
+
+std::string Hex(const TUID id)
+{
+    std::ostringstream s;
+    for (int i = 0; i < 16; ++i)
+        s << std::hex << std::uppercase << std::setw(2) << std::setfill('0')
+          << (static_cast<unsigned>(static_cast<unsigned char>(id[i])));
+    return s.str();
+}
+
+bool ParseDouble(const std::string& text, double& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto r = std::from_chars(first, last, value);
+    return r.ec == std::errc() && r.ptr == last && std::isfinite(value);
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+struct Options
+{
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> named;
+    std::vector<std::string> sets;
+    std::string error;
+};
+
+Options ParseOptions(const std::vector<std::string>& args, size_t first)
+{
+    Options o;
+    for (size_t i = first; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0)
+        {
+            if (i + 1 >= args.size())
+            {
+                o.error = a + " needs a value";
+                return o;
+            }
+            if (a == "--set")
+                o.sets.push_back(args[++i]);
+            else
+                o.named[a.substr(2)] = args[++i];
+        }
+        else
+            o.positional.push_back(a);
+    }
+    return o;
+}
+
+struct Note
+{
+    double start, length;
+    int pitch, velocity;
+};
+
+bool ParseNotes(const std::string& text, std::vector<Note>& notes, std::string& error)
+{
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ','))
+    {
+        if (item.empty()) continue;
+        std::vector<std::string> f;
+        std::stringstream fields(item);
+        std::string field;
+        while (std::getline(fields, field, ':'))
+            f.push_back(field);
+        Note n{};
+        if (f.size() != 4 || !ParseDouble(f[0], n.start) || !ParseInt(f[1], n.pitch) ||
+            !ParseInt(f[2], n.velocity) || !ParseDouble(f[3], n.length) || n.start < 0 || n.length < 0 ||
+            n.pitch < 0 || n.pitch > 127 || n.velocity < 0 || n.velocity > 127)
+        {
+            error = "bad note \"" + item + "\" (want START:NOTE:VELOCITY:LENGTH, note and velocity 0-127)";
+            return false;
+        }
+        notes.push_back(n);
+    }
+    return true;
+}
+
+bool ApplySets(PluginInstance& plug, const std::vector<std::string>& sets, std::ostream& err)
+{
+    IEditController* c = plug.Controller();
+    for (const std::string& s : sets)
+    {
+        const size_t eq = s.find('=');
+        int index = 0;
+        double value = 0;
+        if (eq == std::string::npos || !ParseInt(s.substr(0, eq), index) ||
+            !ParseDouble(s.substr(eq + 1), value) || !c || index < 0 || index >= c->getParameterCount())
+        {
+            err << "bad --set \"" << s << "\" (want INDEX=VALUE)\n";
+            return false;
+        }
+        ParameterInfo info{};
+        c->getParameterInfo(index, info);
+        c->setParamNormalized(info.id, c->plainParamToNormalized(info.id, value));
+    }
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+std::unique_ptr<VST3Module> LoadOrSay(const std::string& bundle, std::ostream& err)
+{
+    std::string error;
+    auto module = VST3Module::Load(bundle, error);
+    if (!module) err << "pelvonar-host: " << error << "\n";
+    return module;
+}
+
+// ---- info -------------------------------------------------------------------
+
+int RunInfo(const Options& o, std::ostream& out, std::ostream& err)
+{
+    if (o.positional.size() != 1)
+    {
+        err << kUsage;
+        return 2;
+    }
+    auto module = LoadOrSay(o.positional[0], err);
+    if (!module) return 1;
+    IPluginFactory* f = module->Factory();
+    PFactoryInfo fi{};
+    f->getFactoryInfo(&fi);
+    out << "factory: vendor \"" << fi.vendor << "\" url \"" << fi.url << "\" email \"" << fi.email
+        << "\" flags " << fi.flags << "\n";
+    IPluginFactory2* f2 = nullptr;
+    f->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&f2));
+    for (int32 i = 0; i < f->countClasses(); ++i)
+    {
+        PClassInfo ci{};
+        f->getClassInfo(i, &ci);
+        out << "class " << i << ": \"" << ci.name << "\" category \"" << ci.category << "\" cid "
+            << Hex(ci.cid) << " cardinality " << ci.cardinality << "\n";
+        PClassInfo2 c2{};
+        if (f2 && f2->getClassInfo2(i, &c2) == kResultOk)
+            out << "  sub-categories \"" << c2.subCategories << "\" vendor \"" << c2.vendor << "\" version \""
+                << c2.version << "\" sdk \"" << c2.sdkVersion << "\" flags " << c2.classFlags << "\n";
+    }
+    if (f2) f2->release();
+
+    std::string error;
+    auto plug = PluginInstance::Create(*module, error);
+    if (!plug)
+    {
+        err << "pelvonar-host: " << error << "\n";
+        return 1;
+    }
+    IComponent* comp = plug->Component();
+    const std::pair<MediaType, const char*> media[] = {{kAudio, "audio"}, {kEvent, "event"}};
+    const std::pair<BusDirection, const char*> dirs[] = {{kInput, "in"}, {kOutput, "out"}};
+    for (const auto& [type, typeName] : media)
+        for (const auto& [dir, dirName] : dirs)
+            for (int32 b = 0; b < comp->getBusCount(type, dir); ++b)
+            {
+                BusInfo bi{};
+                comp->getBusInfo(type, dir, b, bi);
+                out << "bus: " << typeName << " " << dirName << " " << b << " \"" << FromString128(bi.name)
+                    << "\" channels " << bi.channelCount << (bi.busType == kMain ? " main" : " aux")
+                    << ((bi.flags & BusInfo::kDefaultActive) ? " default-active" : "") << "\n";
+            }
+    IEditController* c = plug->Controller();
+    if (!c)
+    {
+        out << "parameters: no controller\n";
+        return 0;
+    }
+    const int32 count = c->getParameterCount();
+    int32 hidden = 0;
+    for (int32 i = 0; i < count; ++i)
+    {
+        ParameterInfo pi{};
+        c->getParameterInfo(i, pi);
+        if (!(pi.flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass)))
+        {
+            ++hidden;
+            continue;
+        }
+        String128 display{};
+        c->getParamStringByValue(pi.id, pi.defaultNormalizedValue, display);
+        out << "param " << i << ": id " << pi.id << " \"" << FromString128(pi.title) << "\" units \""
+            << FromString128(pi.units) << "\" steps " << pi.stepCount << " default "
+            << pi.defaultNormalizedValue << " (\"" << FromString128(display) << "\") flags " << pi.flags
+            << "\n";
+    }
+    out << "parameters: " << count << " (" << hidden << " not automatable, e.g. MIDI controller inputs)\n";
+    return 0;
+}
+
+// ---- render -----------------------------------------------------------------
+
+int RunRender(const Options& o, std::ostream& out, std::ostream& err)
+{
+    if (o.positional.size() != 1 || !o.named.count("out"))
+    {
+        err << kUsage;
+        return 2;
+    }
+    double rate = 48000, lengthSeconds = -1;
+    int block = 256, precision = 32;
+    auto get = [&](const char* key) -> const std::string*
+    {
+        auto it = o.named.find(key);
+        return it == o.named.end() ? nullptr : &it->second;
+    };
+    if ((get("rate") && (!ParseDouble(*get("rate"), rate) || rate < 8000 || rate > 384000)) ||
+        (get("block") && (!ParseInt(*get("block"), block) || block < 1 || block > 65536)) ||
+        (get("precision") &&
+         (!ParseInt(*get("precision"), precision) || (precision != 32 && precision != 64))) ||
+        (get("length") &&
+         (!ParseDouble(*get("length"), lengthSeconds) || lengthSeconds < 0 || lengthSeconds > 3600)))
+    {
+        err << "pelvonar-host: bad --rate, --block, --precision or --length\n";
+        return 2;
+    }
+    std::vector<Note> notes;
+    std::string error;
+    if (get("notes") && !ParseNotes(*get("notes"), notes, error))
+    {
+        err << "pelvonar-host: " << error << "\n";
+        return 2;
+    }
+    double end = 0;
+    for (const Note& n : notes)
+        end = std::max(end, n.start + n.length);
+    if (lengthSeconds < 0) lengthSeconds = end + 0.5;
+    const long long total = std::llround(lengthSeconds * rate);
+
+    auto module = LoadOrSay(o.positional[0], err);
+    if (!module) return 1;
+    auto plug = PluginInstance::Create(*module, error);
+    if (!plug)
+    {
+        err << "pelvonar-host: " << error << "\n";
+        return 1;
+    }
+    if (get("state"))
+    {
+        std::vector<uint8_t> bytes;
+        if (!ReadFile(*get("state"), bytes) || plug->SetState(bytes) != kResultOk)
+        {
+            err << "pelvonar-host: cannot restore state from " << *get("state") << "\n";
+            return 1;
+        }
+    }
+    if (!ApplySets(*plug, o.sets, err)) return 2;
+    if (!plug->Setup(rate, block, precision == 64) || !plug->Activate())
+    {
+        err << "pelvonar-host: the plug-in refused the processing set-up\n";
+        return 1;
+    }
+
+    struct Timed
+    {
+        long long at;
+        bool on;
+        int pitch, velocity;
+    };
+    std::vector<Timed> timeline;
+    for (const Note& n : notes)
+    {
+        const long long on = std::llround(n.start * rate);
+        timeline.push_back({on, true, n.pitch, n.velocity});
+        timeline.push_back({std::max(on + 1, std::llround((n.start + n.length) * rate)), false, n.pitch, 0});
+    }
+    std::stable_sort(timeline.begin(), timeline.end(),
+                     [](const Timed& a, const Timed& b) { return a.at < b.at; });
+
+    std::vector<std::vector<float>> audio(2, std::vector<float>(static_cast<size_t>(total)));
+    EventList events, outEvents;
+    size_t next = 0;
+    for (long long pos = 0; pos < total; pos += block)
+    {
+        const int n = static_cast<int>(std::min<long long>(block, total - pos));
+        events.Clear();
+        outEvents.Clear();
+        while (next < timeline.size() && timeline[next].at < pos + n)
+        {
+            const Timed& t = timeline[next++];
+            const int offset = static_cast<int>(t.at - pos);
+            if (t.on)
+                events.AddNoteOn(offset, 0, t.pitch, t.velocity / 127.0f);
+            else
+                events.AddNoteOff(offset, 0, t.pitch);
+        }
+        plug->Process(n, &events, nullptr, &outEvents);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                audio[static_cast<size_t>(c)][static_cast<size_t>(pos + i)] =
+                    static_cast<float>(plug->Output(std::min(c, plug->OutputChannels() - 1), i));
+    }
+    plug->Deactivate();
+
+    if (!WriteFloatWav(o.named.at("out"), audio, static_cast<int>(std::lround(rate))))
+    {
+        err << "pelvonar-host: cannot write " << o.named.at("out") << "\n";
+        return 1;
+    }
+    double peak = 0, sumSquares = 0;
+    bool finite = true;
+    for (const auto& channel : audio)
+        for (float s : channel)
+        {
+            finite = finite && std::isfinite(s);
+            peak = std::max(peak, static_cast<double>(std::fabs(s)));
+            sumSquares += static_cast<double>(s) * s;
+        }
+    const double rms = total > 0 ? std::sqrt(sumSquares / (2.0 * static_cast<double>(total))) : 0.0;
+    out << std::fixed << std::setprecision(3) << o.named.at("out") << ": length " << total / rate << " s ("
+        << total << " samples at " << std::setprecision(0) << rate << " Hz, 2 channels, 32-bit float)"
+        << std::setprecision(6) << ", peak " << peak << ", RMS " << rms << "\n";
+    if (!finite)
+    {
+        err << "pelvonar-host: the output holds NaN or infinity\n";
+        return 1;
+    }
+    return 0;
+}
+
+// ---- state ------------------------------------------------------------------
+
+int RunState(const Options& o, std::ostream& out, std::ostream& err)
+{
+    if (o.positional.size() != 2 || (o.positional[0] != "save" && o.positional[0] != "restore"))
+    {
+        err << kUsage;
+        return 2;
+    }
+    const bool save = o.positional[0] == "save";
+    const char* fileKey = save ? "out" : "in";
+    if (!o.named.count(fileKey))
+    {
+        err << kUsage;
+        return 2;
+    }
+    const std::string& path = o.named.at(fileKey);
+    auto module = LoadOrSay(o.positional[1], err);
+    if (!module) return 1;
+    std::string error;
+    auto plug = PluginInstance::Create(*module, error);
+    if (!plug)
+    {
+        err << "pelvonar-host: " << error << "\n";
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    if (save)
+    {
+        if (!ApplySets(*plug, o.sets, err)) return 2;
+        if (plug->GetState(bytes) != kResultOk || !WriteFile(path, bytes))
+        {
+            err << "pelvonar-host: state save failed\n";
+            return 1;
+        }
+        out << "saved " << bytes.size() << " bytes to " << path << "\n";
+        return 0;
+    }
+    if (!ReadFile(path, bytes))
+    {
+        err << "pelvonar-host: cannot read " << path << "\n";
+        return 1;
+    }
+    if (plug->SetState(bytes) != kResultOk)
+    {
+        err << "pelvonar-host: the plug-in refused the state in " << path << "\n";
+        return 1;
+    }
+    std::vector<uint8_t> again;
+    if (plug->GetState(again) != kResultOk)
+    {
+        err << "pelvonar-host: state save after restore failed\n";
+        return 1;
+    }
+    if (again != bytes)
+    {
+        err << "pelvonar-host: restored state differs from " << path << " (" << again.size() << " vs "
+            << bytes.size() << " bytes)\n";
+        return 1;
+    }
+    out << "restored " << bytes.size() << " bytes from " << path << "; saved again byte for byte\n";
+    return 0;
+}
+
+// ---- stress -----------------------------------------------------------------
+
+class StressRun
+{
+  public:
+    StressRun(VST3Module& module, unsigned seed, int rounds) : mModule(module), mRandom(seed), mRounds(rounds)
+    {
+    }
+
+    // Empty when all went well.
+    std::string Run()
+    {
+        std::string error;
+        auto plug = PluginInstance::Create(mModule, error);
+        if (!plug) return error;
+        FindParameters(*plug);
+        const double rates[] = {44100, 48000, 96000, 192000};
+        for (int round = 0; round < mRounds && mFailure.empty(); ++round)
+            for (double rate : rates)
+                for (bool use64 : {false, true})
+                {
+                    if (!plug->Setup(rate, kMaxBlock, use64) || !plug->Activate())
+                        return "set-up refused at " + std::to_string(rate) + " Hz";
+                    PlayWhileSavingState(*plug);
+                    if (!mFailure.empty()) return mFailure;
+                    PlayRamps(*plug);
+                    if (!mFailure.empty()) return mFailure;
+                    plug->Deactivate();
+                }
+        return mFailure;
+    }
+
+  private:
+    static constexpr int kMaxBlock = 4096;
+
+    void FindParameters(PluginInstance& plug)
+    {
+        IEditController* c = plug.Controller();
+        if (!c) return;
+        for (int32 i = 0; i < c->getParameterCount(); ++i)
+        {
+            ParameterInfo info{};
+            c->getParameterInfo(i, info);
+            if (info.flags & ParameterInfo::kIsBypass)
+                mBypassID = static_cast<int64_t>(info.id);
+            else if (info.flags & ParameterInfo::kCanAutomate)
+                mAutomatable.push_back(info.id);
+        }
+        IMidiMapping* mapping = nullptr;
+        if (c->queryInterface(IMidiMapping::iid, reinterpret_cast<void**>(&mapping)) == kResultOk)
+        {
+            ParamID id = 0;
+            if (mapping->getMidiControllerAssignment(0, 0, 1, id) == kResultTrue) mModWheelID = id;
+            mapping->release();
+        }
+    }
+
+    int RandomBlockSize()
+    {
+        const int kind = std::uniform_int_distribution<int>(0, 9)(mRandom);
+        if (kind == 0) return 0;
+        if (kind == 1) return 1;
+        if (kind == 2) return kMaxBlock;
+        return std::uniform_int_distribution<int>(1, kMaxBlock)(mRandom);
+    }
+
+    // One block with random notes (and, when asked, parameter ramps).
+    bool PlayBlock(PluginInstance& plug, std::mt19937& random, bool ramps)
+    {
+        const int n = RandomBlockSize();
+        EventList events, outEvents;
+        ParameterChanges changes;
+        if (n > 0)
+        {
+            std::uniform_int_distribution<int> offset(0, n - 1);
+            if (random() % 3 == 0)
+                events.AddNoteOn(offset(random), 0, 36 + static_cast<int>(random() % 24), 0.8f);
+            if (random() % 4 == 0) events.AddNoteOff(offset(random), 0, 36 + static_cast<int>(random() % 24));
+            if (mModWheelID && random() % 5 == 0)
+                changes.Add(*mModWheelID, offset(random), (random() % 128) / 127.0);
+        }
+        if (ramps && !mAutomatable.empty())
+        {
+            const ParamID id = mAutomatable[random() % mAutomatable.size()];
+            const double from = (random() % 1001) / 1000.0, to = (random() % 1001) / 1000.0;
+            const int points = n > 0 ? 1 + static_cast<int>(random() % 8) : 1;
+            for (int p = 0; p < points; ++p)
+                changes.Add(id, n > 0 ? p * (n - 1) / std::max(1, points - 1) : 0,
+                            from + (to - from) * p / std::max(1, points - 1));
+            if (mBypassID >= 0 && random() % 16 == 0)
+                changes.Add(static_cast<ParamID>(mBypassID), 0, (random() % 2) ? 1.0 : 0.0);
+        }
+        if (plug.Process(n, &events, &changes, &outEvents) != kResultOk)
+        {
+            mFailure = "process() failed";
+            return false;
+        }
+        for (int c = 0; c < plug.OutputChannels(); ++c)
+            for (int i = 0; i < n; ++i)
+                if (!std::isfinite(plug.Output(c, i)))
+                {
+                    mFailure = "NaN or infinity in the output";
+                    return false;
+                }
+        return true;
+    }
+
+    // The audio thread plays while this thread saves and restores state.
+    void PlayWhileSavingState(PluginInstance& plug)
+    {
+        std::atomic<bool> stop{false};
+        std::mt19937 audioRandom(mRandom());
+        std::thread audio(
+            [&]
+            {
+                while (!stop.load() && PlayBlock(plug, audioRandom, false))
+                {
+                }
+            });
+        for (int i = 0; i < 4 && mFailure.empty(); ++i)
+        {
+            std::vector<uint8_t> first, second;
+            if (plug.GetState(first) != kResultOk || plug.SetState(first) != kResultOk ||
+                plug.GetState(second) != kResultOk)
+                mFailure = "a state call failed while playing";
+            else if (first != second)
+                mFailure = "state did not round-trip byte for byte (" + std::to_string(first.size()) +
+                           " vs " + std::to_string(second.size()) + " bytes)";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        stop = true;
+        audio.join();
+    }
+
+    void PlayRamps(PluginInstance& plug)
+    {
+        for (int i = 0; i < 12 && mFailure.empty(); ++i)
+            PlayBlock(plug, mRandom, true);
+        // Leave the instance un-bypassed for the next set-up.
+        if (mBypassID >= 0 && plug.Controller())
+        {
+            ParameterChanges changes;
+            changes.Add(static_cast<ParamID>(mBypassID), 0, 0.0);
+            plug.Process(0, nullptr, &changes, nullptr);
+        }
+    }
+
+    VST3Module& mModule;
+    std::mt19937 mRandom;
+    int mRounds;
+    std::vector<ParamID> mAutomatable;
+    int64_t mBypassID = -1;
+    std::optional<ParamID> mModWheelID;
+    std::string mFailure;
+};
+
+int RunStress(const Options& o, std::ostream& out, std::ostream& err)
+{
+    if (o.positional.size() != 1)
+    {
+        err << kUsage;
+        return 2;
+    }
+    int rounds = 1, seed = 1;
+    if ((o.named.count("rounds") && (!ParseInt(o.named.at("rounds"), rounds) || rounds < 1)) ||
+        (o.named.count("seed") && !ParseInt(o.named.at("seed"), seed)))
+    {
+        err << "pelvonar-host: bad --rounds or --seed\n";
+        return 2;
+    }
+    auto module = LoadOrSay(o.positional[0], err);
+    if (!module) return 1;
+    // Two instances at once, each with its own main and audio thread.
+    std::string failures[2];
+    std::thread runs[2];
+    for (int i = 0; i < 2; ++i)
+        runs[i] = std::thread(
+            [&, i]
+            {
+                StressRun run(*module, static_cast<unsigned>(seed) * 2u + static_cast<unsigned>(i), rounds);
+                failures[i] = run.Run();
+            });
+    for (auto& t : runs)
+        t.join();
+    bool ok = true;
+    for (int i = 0; i < 2; ++i)
+        if (!failures[i].empty())
+        {
+            err << "pelvonar-host: stress instance " << i << ": " << failures[i] << "\n";
+            ok = false;
+        }
+    if (ok) out << "stress: " << rounds << " round(s), 2 instances, 4 rates, 32 and 64 bit: passed\n";
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty())
+    {
+        err << kUsage;
+        return 2;
+    }
+    const Options o = ParseOptions(args, 1);
+    if (!o.error.empty())
+    {
+        err << "pelvonar-host: " << o.error << "\n" << kUsage;
+        return 2;
+    }
+    const std::string& mode = args[0];
+    if (mode == "info") return RunInfo(o, out, err);
+    if (mode == "render") return RunRender(o, out, err);
+    if (mode == "state") return RunState(o, out, err);
+    if (mode == "stress") return RunStress(o, out, err);
+    err << kUsage;
+    return 2;
+}
+
+} // namespace ZADRIX::Host
