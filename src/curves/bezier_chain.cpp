@@ -319,9 +319,8 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
 
 void BezierChain::SortAndRefresh()
 {
-    // Stable, so points of equal x (a vertical step) keep their order.
-    std::stable_sort(Points.begin(), Points.end(),
-                     [](const auto& a, const auto& b) { return a->xperc < b->xperc; });
+    // Points of equal x (a vertical step) keep their order.
+    Points = SortVector(Points, true);
     UpdateSmoothPoints(nullptr, &Points);
 }
 

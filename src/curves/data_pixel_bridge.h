@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/storage.h"
+#include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
 {
@@ -34,8 +35,9 @@ class DataPixelBridge
     // the initial view.
     void Construct();
 
-    // The bridge's rectangle in pixels (its plane's layout rectangle).
-    void SetRect(float L, float T, float R, float B);
+    // The bridge's rectangle in pixels: its plane's layout rectangle.
+    void SetRect(const IRECT& rect) { Rect = rect; }
+    const IRECT& GetRect() const noexcept { return Rect; }
 
     int32_t GetDataSize() const noexcept { return DataSize ? *DataSize : 0; }
 
@@ -58,10 +60,16 @@ class DataPixelBridge
     double PixelToData(double pixel) const noexcept;
     double DataToPixel(double data) const noexcept;
 
+    // The data's pixel span along the axis, across the whole rectangle; clipped to
+    // the rectangle unless unclipped.
+    IRECT GetPixelViewRect(bool unclipped) const;
+    // The unclipped span the whole data covers in the initial view; the view stays
+    // as it is, a glide ends.
+    IRECT GetInitPVR();
     // Whether the current view still counts as the initial one.
     bool IsVirgin(float tolerance);
-    // The data's pixel span (start, end) in the initial view; the view stays as it is.
-    void GetInitPixelSpan(double& start, double& end);
+    // The scroll-bar thumb of a vertical bridge; a horizontal one has none.
+    IRECT GetScrollBarRect() const;
 
     std::string DataPixelBridgeToString() const;
     // Restores the view from the elements directly below item, a node of a tree built
@@ -126,7 +134,7 @@ class DataPixelBridge
     bool Hold = false; // glide at constant speed, without end
     bool HoldStepTaken = false;
 
-    float RectL = 0.f, RectT = 0.f, RectR = 0.f, RectB = 0.f;
+    IRECT Rect;
 
   private:
     double AxisStart() const noexcept;

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string again = chain.PointChainToString();
 
     DataPixelBridge bridge;
-    bridge.SetRect(0, 0, 400, 100);
+    bridge.SetRect(IRECT(0, 0, 400, 100));
     bridge.Construct();
     const StorageProcessor::StorageItem root(text, "");
     bridge.StringToDataPixelBridge(root, text, true);
