@@ -47,7 +47,8 @@ int64_t DataPixelBridge::Now() const
 
 double DataPixelBridge::AxisStart() const noexcept
 {
-    return Horizontal ? Rect.L : (Inverted ? Rect.B : Rect.T);
+    const IRECT r = GetRect();
+    return Horizontal ? r.L : (Inverted ? r.B : r.T);
 }
 
 double DataPixelBridge::AxisDirection() const noexcept
@@ -57,7 +58,8 @@ double DataPixelBridge::AxisDirection() const noexcept
 
 double DataPixelBridge::Extent() const noexcept
 {
-    return Horizontal ? static_cast<double>(Rect.R) - Rect.L : static_cast<double>(Rect.B) - Rect.T;
+    const IRECT r = GetRect();
+    return Horizontal ? static_cast<double>(r.R) - r.L : static_cast<double>(r.B) - r.T;
 }
 
 double DataPixelBridge::FractionToPixel(double f) const noexcept
@@ -138,8 +140,9 @@ void DataPixelBridge::ShowDataFromToIn(double d0, double d1, double p0, double p
     if (!std::isfinite(S) || !std::isfinite(P) || S == P) return;
     candidate.PSP = PixelToFraction(S);
     candidate.PEP = PixelToFraction(P);
-    const double e1 = Horizontal ? Rect.L : Rect.B;
-    const double e2 = Horizontal ? Rect.R : Rect.T;
+    const IRECT r = GetRect();
+    const double e1 = Horizontal ? r.L : r.B;
+    const double e2 = Horizontal ? r.R : r.T;
     candidate.DS = (e1 - S) / (static_cast<double>(P) - S);
     candidate.DE = (e2 - S) / (static_cast<double>(P) - S);
     if (!raw)
@@ -293,14 +296,15 @@ IRECT DataPixelBridge::GetPixelViewRect(bool unclipped) const
     double S = DataStartPixel();
     double P = DataEndPixel();
     if (S > P) std::swap(S, P);
-    const double lo = Horizontal ? Rect.L : Rect.T;
-    const double hi = Horizontal ? Rect.R : Rect.B;
+    const IRECT r = GetRect();
+    const double lo = Horizontal ? r.L : r.T;
+    const double hi = Horizontal ? r.R : r.B;
     if (!unclipped)
     {
         S = std::clamp(S, lo, hi);
         P = std::clamp(P, lo, hi);
     }
-    return Horizontal ? IRECT(S, Rect.T, P, Rect.B) : IRECT(Rect.L, S, Rect.R, P);
+    return Horizontal ? IRECT(S, r.T, P, r.B) : IRECT(r.L, S, r.R, P);
 }
 
 IRECT DataPixelBridge::GetInitPVR()
@@ -345,16 +349,17 @@ bool DataPixelBridge::IsVirgin(float tolerance)
 IRECT DataPixelBridge::GetScrollBarRect() const
 {
     if (Horizontal) return IRECT::MakeNone();
-    const double H = Rect.H();
-    const double trackTop = Rect.T + StartMargin * H;
-    const double trackBottom = Rect.B - EndMargin * H;
+    const IRECT r = GetRect();
+    const double H = r.H();
+    const double trackTop = r.T + StartMargin * H;
+    const double trackBottom = r.B - EndMargin * H;
     const double track = trackBottom - trackTop;
     double dT = DataStartPixel();
     double dB = DataEndPixel();
     if (dT > dB) std::swap(dT, dB);
     double span = dB - dT;
     if (span == 0.0) span = 1e-6;
-    return IRECT(Rect.L, trackTop + track * (trackTop - dT) / span, Rect.R,
+    return IRECT(r.L, trackTop + track * (trackTop - dT) / span, r.R,
                  trackBottom + track * (trackBottom - dB) / span);
 }
 
@@ -436,6 +441,8 @@ bool DataPixelBridge::ViewChangedSincePress() const noexcept
 
 void DataPixelBridge::OnMouseDown(float x, float y, bool left, bool right)
 {
+    PressLeft = left;
+    PressRight = right;
     if (!ButtonCondition(left, right)) return;
     PressView = CurrentView;
     GrabFraction = DataFractionAt(x, y);

@@ -7,9 +7,14 @@
 
 #include "foundation/storage.h"
 #include "framework/graphics/igraphics_structs.h"
+#include "ui/layout_manager.h"
 
 namespace ZADRIX
 {
+
+struct Hub;
+struct PlaneStyle;
+class Plane;
 
 // The mapping between a data range of N samples and a pixel span along one axis of
 // the bridge's rectangle, with zoom, scroll and a gliding release. Headless: the
@@ -34,10 +39,19 @@ class DataPixelBridge
     // Points the data size at the bridge's own 100 samples, stops any glide and sets
     // the initial view.
     void Construct();
+    // The same with the bridge's own plane, registered under name: its layout rectangle
+    // becomes the bridge's rectangle and its pointer events drive the bridge. The owner
+    // attaches BridgePlane. Defined in pelvonar_curves_ui, which owners with a user
+    // interface link.
+    void Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                   const PlaneStyle* style, LayoutRect* parent, bool registerNode, bool reserved);
+    // Adds the bridge's handlers to its plane's remote callback lists.
+    void RemoteFunctions();
 
-    // The bridge's rectangle in pixels: its plane's layout rectangle.
+    // The bridge's rectangle in pixels: its plane's layout rectangle once constructed
+    // with a plane, else the one set here.
     void SetRect(const IRECT& rect) { Rect = rect; }
-    const IRECT& GetRect() const noexcept { return Rect; }
+    IRECT GetRect() const { return RectSource ? RectSource() : Rect; }
 
     int32_t GetDataSize() const noexcept { return DataSize ? *DataSize : 0; }
 
@@ -89,6 +103,10 @@ class DataPixelBridge
 
     bool ViewChangedSincePress() const noexcept;
 
+    // Transparent; receives the pointer events. Declared before the hooks, so it is
+    // destroyed after them.
+    std::shared_ptr<Plane> BridgePlane;
+
     // --- owner hooks; never empty ---
     std::function<void()> Update = [] {};
     std::function<void()> InitFunc = [] {};
@@ -135,6 +153,10 @@ class DataPixelBridge
     bool HoldStepTaken = false;
 
     IRECT Rect;
+    std::function<IRECT()> RectSource; // set when a plane provides the rectangle
+    // The buttons of the press that started the current gesture.
+    bool PressLeft = false;
+    bool PressRight = false;
 
   private:
     double AxisStart() const noexcept;
