@@ -324,6 +324,16 @@ void BezierChain::SortAndRefresh()
     UpdateSmoothPoints(nullptr, &Points);
 }
 
+double BezierChain::KeySnapY(double y, int lowestNote, int highestNote) noexcept
+{
+    const double lo = lowestNote;
+    const double m = 1.0 + highestNote - lowestNote;
+    double k = std::round(y * m + lo - 0.5); // halves away from zero
+    k = std::clamp(k, std::min<double>(lowestNote, highestNote), std::max<double>(lowestNote, highestNote));
+    const double fraction = m != 0.0 ? (k - lo) / m : 0.0;
+    return fraction + 0.5 / std::fabs(m);
+}
+
 BezierChain::PointVector::iterator BezierChain::SafeErase(PointVector::iterator position)
 {
     SplinePoint* p = position->get();
