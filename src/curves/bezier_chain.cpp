@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curves/bezier_segment.h"
+#include "foundation/interpolation.h"
 
 namespace ZADRIX
 {

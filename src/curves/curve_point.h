@@ -1,4 +1,4 @@
 #pragma once
 
-// A position in the unit square of a curve is the foundation's Point.
-#include "foundation/interpolation.h"
+// Curves use the foundation's point: one type for every x/y pair.
+#include "foundation/point.h"
