@@ -191,6 +191,23 @@ struct SegmentSampler
     }
 };
 
+// Fills data from index i while x = i / last stays below end; returns the first index
+// not filled. Built a second time for processors with fused multiply-add, where the
+// solver's fma is one instruction instead of a library call; both give the same bits.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("default", "fma")))
+#endif
+int SampleRun(const SegmentSampler& sampler, double* data, int i, int N, double last, double end) noexcept
+{
+    for (; i < N; ++i)
+    {
+        const double x = static_cast<double>(i) / last;
+        if (!(x < end)) break;
+        data[i] = ClampUnit(sampler.ValueAt(x));
+    }
+    return i;
+}
+
 bool SortedByX(const BezierChain::PointVector& v) noexcept
 {
     for (size_t i = 1; i < v.size(); ++i)
@@ -307,12 +324,7 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
         const double end = v[segment + 1]->xperc;
         if (!(static_cast<double>(i) / last < end)) continue; // a vertical step: no sample falls inside
         sampler.Prepare(v, segment);
-        for (; i < N; ++i)
-        {
-            const double x = static_cast<double>(i) / last;
-            if (!(x < end)) break;
-            data[i] = ClampUnit(sampler.ValueAt(x));
-        }
+        i = SampleRun(sampler, data, i, N, last, end);
     }
     for (; i < N; ++i)
         data[i] = ClampUnit(v[n - 1]->yperc);
