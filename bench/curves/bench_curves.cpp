@@ -71,7 +71,7 @@ void BM_StartSimplify(benchmark::State& state)
         benchmark::DoNotOptimize(chain.MaxTolerance);
     }
 }
-BENCHMARK(BM_StartSimplify)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartSimplify)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
