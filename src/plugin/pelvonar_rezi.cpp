@@ -9,7 +9,9 @@ namespace ZADRIX
 PelvonarRezi::PelvonarRezi()
     : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
-    mMainObject.Construct(this, this, this, this, false);
+    // The editor-side delegate is the graphics one; the shell reaches its own
+    // through IPlugAPIBase.
+    mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
     mMain = &mMainObject;
 }
 

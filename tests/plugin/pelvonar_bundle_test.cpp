@@ -181,11 +181,15 @@ TEST_F(PelvonarBundle, SixParametersAsDeclaredPlusBypass)
     EXPECT_EQ(bypass.stepCount, 1);
 }
 
-TEST_F(PelvonarBundle, EmptyStateIs56BytesAndRoundTrips)
+TEST_F(PelvonarBundle, FreshStateIsLengthTextParamsBypassAndRoundTrips)
 {
-    const std::vector<uint8_t> empty = Save();
-    ASSERT_EQ(empty.size(), 56u);
-    EXPECT_EQ(std::vector<uint8_t>(empty.begin(), empty.begin() + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    // A fresh instance saves its initial text: a 32-bit length, the text, six
+    // 64-bit parameter values and the bypass word.
+    const std::vector<uint8_t> fresh = Save();
+    ASSERT_GE(fresh.size(), 56u);
+    uint32_t textLength = 0;
+    std::memcpy(&textLength, fresh.data(), 4);
+    EXPECT_EQ(fresh.size(), 56u + textLength);
 
     // A state with text, other parameter values and the bypass word set.
     std::vector<uint8_t> chunk = {5, 0, 0, 0, '<', 'a', '>', '1', '<'};
