@@ -181,15 +181,24 @@ TEST_F(PelvonarBundle, SixParametersAsDeclaredPlusBypass)
     EXPECT_EQ(bypass.stepCount, 1);
 }
 
-TEST_F(PelvonarBundle, FreshStateIsLengthTextParamsBypassAndRoundTrips)
+TEST_F(PelvonarBundle, StateIsLengthTextParametersAndBypassWordAndRoundTrips)
 {
-    // A fresh instance saves its initial text: a 32-bit length, the text, six
-    // 64-bit parameter values and the bypass word.
     const std::vector<uint8_t> fresh = Save();
     ASSERT_GE(fresh.size(), 56u);
-    uint32_t textLength = 0;
-    std::memcpy(&textLength, fresh.data(), 4);
-    EXPECT_EQ(fresh.size(), 56u + textLength);
+    int32_t length = -1;
+    std::memcpy(&length, fresh.data(), 4);
+    ASSERT_GE(length, 0);
+    ASSERT_EQ(fresh.size(), 4u + static_cast<size_t>(length) + 48u + 4u);
+    const double defaults[6] = {0, 0, 10, 10, 75, 10};
+    for (int i = 0; i < 6; ++i)
+    {
+        double v = -1;
+        std::memcpy(&v, fresh.data() + 4 + length + 8 * i, 8);
+        EXPECT_EQ(v, defaults[i]) << i;
+    }
+    int32_t bypass = -1;
+    std::memcpy(&bypass, fresh.data() + fresh.size() - 4, 4);
+    EXPECT_EQ(bypass, 0);
 
     // A state with text, other parameter values and the bypass word set.
     std::vector<uint8_t> chunk = {5, 0, 0, 0, '<', 'a', '>', '1', '<'};
