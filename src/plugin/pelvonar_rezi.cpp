@@ -2,11 +2,24 @@
 
 #include "plugin/pelvonar_config.h"
 
+#include "framework/graphics/demo_scene.h"
+#include "framework/x11/x11_clipboard.h"
+#include "framework/x11/x11_plug_view.h"
+
 namespace ZADRIX
 {
 
 PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
 {
+    InstallX11ClipboardTransport();
+    mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
+    mMakeGraphicsFunc = [this]
+    {
+        return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
+                            static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
+    };
+    // Until the main window exists, the editor shows the framework's demonstration scene.
+    mLayoutFunc = [](IGraphics* g) { AttachDemoScene(*g); };
     mMainObject.Construct(this, this, this, this, false);
     mMain = &mMainObject;
 }
