@@ -3,6 +3,7 @@
 
 #include "framework/graphics/demo_scene.h"
 #include "framework/x11/x11_clipboard.h"
+#include "framework/x11/x11_display.h"
 #include "framework/x11/x11_editor_window.h"
 #include "xvfb_server.h"
 
@@ -373,6 +374,14 @@ TEST_F(X11WindowTest, OneFileDragsOutToAnXdndTarget)
     EXPECT_FALSE(window->IsDraggingOut());
     EXPECT_EQ(c->ups, 1) << "the press that started the drag still gets its release";
     XDestroyWindow(host, target);
+}
+
+TEST_F(X11WindowTest, MainDisplaySizeIsTheScreens)
+{
+    int w = 0, h = 0;
+    GetMainDisplaySize(w, h);
+    EXPECT_EQ(w, DisplayWidth(host, DefaultScreen(host)));
+    EXPECT_EQ(h, DisplayHeight(host, DefaultScreen(host)));
 }
 
 TEST_F(X11WindowTest, ResizeFollowsTheContext)
