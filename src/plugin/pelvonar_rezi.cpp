@@ -3,15 +3,25 @@
 #include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
 
+#include "framework/graphics/demo_scene.h"
+#include "framework/x11/x11_clipboard.h"
+#include "framework/x11/x11_plug_view.h"
+
 namespace ZADRIX
 {
 
-PelvonarRezi::PelvonarRezi()
-    : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
+PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
 {
-    // Both bases carry the editor-delegate interface; every call on it lands
-    // in the overrides below whichever one the main object holds.
-    mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
+    InstallX11ClipboardTransport();
+    mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
+    mMakeGraphicsFunc = [this]
+    {
+        return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
+                            static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
+    };
+    // Until the main window exists, the editor shows the framework's demonstration scene.
+    mLayoutFunc = [](IGraphics* g) { AttachDemoScene(*g); };
+    mMainObject.Construct(this, this, this, this, false);
     mMain = &mMainObject;
 }
 
@@ -118,26 +128,6 @@ bool PelvonarRezi::ConstrainEditorResize(int& width, int& height) const
 bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int height)
 {
     return ConstrainEditorResize(width, height);
-}
-
-void PelvonarRezi::SendParameterValueFromUI(int paramIdx, double normalizedValue)
-{
-    IPlugVST3::SendParameterValueFromUI(paramIdx, normalizedValue);
-}
-
-void PelvonarRezi::BeginInformHostOfParamChangeFromUI(int paramIdx)
-{
-    IPlugVST3::BeginInformHostOfParamChangeFromUI(paramIdx);
-}
-
-void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
-{
-    IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
-}
-
-void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
-{
-    IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);
 }
 
 double PelvonarRezi::GetParamNormalized(int paramIdx) const
