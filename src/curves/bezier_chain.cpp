@@ -225,10 +225,7 @@ BezierChain::SplinePoint::SplinePoint(double x, double y, double bxp_, double by
 {
 }
 
-BezierChain::BezierChain()
-{
-    VirtualPoint.transient = false;
-}
+BezierChain::BezierChain() = default;
 
 double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth) noexcept
 {

@@ -97,7 +97,6 @@ class BezierChain
     // Values of MouseAction that the model itself sets.
     static constexpr int kNoAction = 0;
     static constexpr int kOverActivePoint = 1;
-    static constexpr int kMultiSelectionOutside = 12;
 
     BezierChain();
     BezierChain(const BezierChain&) = delete;
