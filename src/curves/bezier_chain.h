@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "curves/bezier_algos.h"
 #include "curves/curve_point.h"
 
 namespace ZADRIX
@@ -211,6 +212,7 @@ class BezierChain
     double MinTolerance = 0.0;
     double MaxTolerance = 0.1;
     std::vector<Point> RecordedPoints;
+    BezierAlgos::FitCache<Point> SimplifyFits; // fitted controls of RecordedPoints, kept for the gesture
     PointVector SimplifySourcePoints;
     int SimplifyFirstIndex = -1;
     int SimplifyLastIndex = -1;
