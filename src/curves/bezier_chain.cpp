@@ -227,7 +227,7 @@ BezierChain::SplinePoint::SplinePoint(double x, double y, double bxp_, double by
 
 BezierChain::BezierChain() = default;
 
-double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth) noexcept
+double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth, IGraphics*) noexcept
 {
     if (!points || points->empty()) return 0.0;
     const PointVector& v = *points;

@@ -13,6 +13,7 @@ namespace ZADRIX
 {
 
 class DataPixelBridge;
+class IGraphics;
 
 // The curve behind every automation lane and drawn curve: points over x and y in
 // 0..1, sorted by x, each neighbouring pair joined by a quadratic Bezier segment
@@ -106,8 +107,10 @@ class BezierChain
     // --- evaluation: pure functions of a point vector, safe on the audio thread ---
 
     // y of the curve at x. Reads the corner caches when useSmooth is set, so those
-    // must be fresh. Allocates nothing, takes no lock.
-    static double GetYPercByXPerc(double x, const PointVector* points, bool useSmooth) noexcept;
+    // must be fresh. Allocates nothing, takes no lock. Drawing code passes its graphics
+    // context, which the evaluation does not need.
+    static double GetYPercByXPerc(double x, const PointVector* points, bool useSmooth,
+                                  IGraphics* graphics = nullptr) noexcept;
 
     // N evenly spaced samples over x 0..1 into out (resized to N, which is the only
     // allocation). Refreshes the corner caches of points: pass a private copy only.
