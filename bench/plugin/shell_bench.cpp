@@ -1,5 +1,8 @@
-// What the plug-in shell costs per sample: the instrument with its stand-in
-// main object (which renders nothing), driven through the VST3 process() call.
+// What the plug-in shell costs per sample, driven through the VST3 process()
+// call: first with an empty main object (the instrument's configuration and
+// per-sample loop, calling a function object that renders nothing), then the
+// instrument itself with its playback engine.
+#include "plugin/pelvonar_config.h"
 #include "plugin/pelvonar_rezi.h"
 
 #include "host/host_objects.h"
@@ -13,10 +16,37 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-std::unique_ptr<ZADRIX::Host::PluginInstance> MakeInstance(bool use64, int block)
+// The shell around an empty main object: the same per-sample loop as the
+// instrument's ProcessBlock, into a function object that does nothing.
+class EmptyMainPlug final : public ZADRIX::IPlugVST3
+{
+  public:
+    EmptyMainPlug() : IPlugVST3(ZADRIX::MakePelvonarConfig())
+    {
+        mPerSample = [](int, ZADRIX::sample**, ZADRIX::sample**, int) {};
+    }
+    ~EmptyMainPlug() override { StopIdle(); }
+    void ProcessBlock(ZADRIX::sample** inputs, ZADRIX::sample** outputs, int nFrames) override
+    {
+        const int nChannels = NOutChansConnected();
+        for (int i = 0; i < nFrames; ++i)
+            mPerSample(i, inputs, outputs, nChannels);
+    }
+
+  private:
+    std::function<void(int, ZADRIX::sample**, ZADRIX::sample**, int)> mPerSample;
+};
+
+ZADRIX::IPlugVST3* MakeEmpty()
+{
+    return new EmptyMainPlug();
+}
+
+std::unique_ptr<ZADRIX::Host::PluginInstance> MakeInstance(bool use64, int block,
+                                                           ZADRIX::IPlugVST3* (*make)() = &MakeEmpty)
 {
     std::string error;
-    auto plug = ZADRIX::Host::PluginInstance::Adopt(static_cast<IComponent*>(ZADRIX::MakePlug()), error);
+    auto plug = ZADRIX::Host::PluginInstance::Adopt(static_cast<IComponent*>(make()), error);
     if (!plug || !plug->Setup(48000, block, use64) || !plug->Activate()) return nullptr;
     return plug;
 }
@@ -69,6 +99,25 @@ void BM_ShellProcessWithEventsAndParameters(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShellProcessWithEventsAndParameters);
+
+// The instrument as built: shell, main object and playback engine (idle, no note).
+void BM_InstrumentProcess(benchmark::State& state)
+{
+    const int block = 256;
+    auto plug = MakeInstance(false, block, &ZADRIX::MakePlug);
+    if (!plug)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plug->Process(block));
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * block),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_InstrumentProcess);
 
 } // namespace
 

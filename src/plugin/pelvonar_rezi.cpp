@@ -9,7 +9,9 @@ namespace ZADRIX
 PelvonarRezi::PelvonarRezi()
     : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
-    mMainObject.Construct(this, this, this, this, false);
+    // Both bases carry the editor-delegate interface; every call on it lands
+    // in the overrides below whichever one the main object holds.
+    mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
     mMain = &mMainObject;
 }
 
@@ -131,6 +133,11 @@ void PelvonarRezi::BeginInformHostOfParamChangeFromUI(int paramIdx)
 void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
 {
     IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
+{
+    IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);
 }
 
 double PelvonarRezi::GetParamNormalized(int paramIdx) const

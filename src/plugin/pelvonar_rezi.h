@@ -36,6 +36,7 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
     void OnUIOpen() override {}
     void OnUIClose() override {}
+    void OnHostSelectedViewConfiguration(int width, int height) override;
     double GetParamNormalized(int paramIdx) const override;
     bool LocateResource(const char* fileName, std::string& path) const override;
 

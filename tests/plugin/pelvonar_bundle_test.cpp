@@ -181,11 +181,24 @@ TEST_F(PelvonarBundle, SixParametersAsDeclaredPlusBypass)
     EXPECT_EQ(bypass.stepCount, 1);
 }
 
-TEST_F(PelvonarBundle, EmptyStateIs56BytesAndRoundTrips)
+TEST_F(PelvonarBundle, StateIsLengthTextParametersAndBypassWordAndRoundTrips)
 {
-    const std::vector<uint8_t> empty = Save();
-    ASSERT_EQ(empty.size(), 56u);
-    EXPECT_EQ(std::vector<uint8_t>(empty.begin(), empty.begin() + 4), (std::vector<uint8_t>{0, 0, 0, 0}));
+    const std::vector<uint8_t> fresh = Save();
+    ASSERT_GE(fresh.size(), 56u);
+    int32_t length = -1;
+    std::memcpy(&length, fresh.data(), 4);
+    ASSERT_GE(length, 0);
+    ASSERT_EQ(fresh.size(), 4u + static_cast<size_t>(length) + 48u + 4u);
+    const double defaults[6] = {0, 0, 10, 10, 75, 10};
+    for (int i = 0; i < 6; ++i)
+    {
+        double v = -1;
+        std::memcpy(&v, fresh.data() + 4 + length + 8 * i, 8);
+        EXPECT_EQ(v, defaults[i]) << i;
+    }
+    int32_t bypass = -1;
+    std::memcpy(&bypass, fresh.data() + fresh.size() - 4, 4);
+    EXPECT_EQ(bypass, 0);
 
     // A state with text, other parameter values and the bypass word set.
     std::vector<uint8_t> chunk = {5, 0, 0, 0, '<', 'a', '>', '1', '<'};
