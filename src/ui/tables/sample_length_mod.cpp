@@ -226,7 +226,7 @@ void SampleLengthMod::SetStorage(const std::string& text, float concertPitch)
     {
         const std::vector<std::string> pieces = SeperateString(current, "|");
         int32_t type = 0;
-        if (pieces.size() >= 2 && ReadInt(pieces[1], type))
+        if (pieces.size() >= 2 && ReadInt(pieces[1], type) && GetInputType(pieces[0]) != kInvalid)
         {
             Text = pieces[0];
             Type = type;

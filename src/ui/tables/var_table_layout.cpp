@@ -430,6 +430,7 @@ void VarTable::DrawConnector(PaintState& s, const VarPtr& row, size_t index, dou
     float x1 = firstSibling->Rect.L + LineWidth;
     const float x2 = lastSibling->Rect.R - LineWidth;
     bool firstLeg = true;
+    float continuedStart = 0.f;
     for (size_t j = std::min(index, VarRects.size()); j-- > 0;)
     {
         VarPtr v = VarRects[j].Var.lock();
@@ -438,32 +439,57 @@ void VarTable::DrawConnector(PaintState& s, const VarPtr& row, size_t index, dou
         VarList* kids = v->CurrentList();
         if (!kids || kids->empty()) continue;
         // The bracket continues the one drawn for that subtree.
-        x1 = kids->back() ? kids->back()->Rect.R + LineWidth : x1;
+        if (kids->back())
+        {
+            x1 = kids->back()->Rect.R + LineWidth;
+            continuedStart = kids->back()->Rect.B + LineWidth;
+        }
         firstLeg = false;
         break;
     }
-    x1 = std::clamp(x1, r.L, r.R);
     const IRECT& rr = row->Rect;
-    const IBlend erase(EBlend::DstOut, 1.f);
-    s.G.FillRect(IPattern(COLOR_BLACK), IRECT(x1 - LineWidth, r.T - 10.f, x2 + LineWidth, rr.T - 1.f),
-                 &erase);
-
     IPattern pattern(Scaled(ResolvedColor(TableSettings.LineColor), m));
     if (parent == s.Selected)
         pattern = ResolvedPattern(TableSettings.SelectedLineColor);
     else if (s.Selected && std::find(siblings->begin(), siblings->end(), s.Selected) != siblings->end())
         pattern = IPattern(IColor(255, 0x2a, 0x00, 0xff));
-
+    const IBlend erase(EBlend::DstOut, 1.f);
     s.G.PathClear();
-    if (firstLeg)
+    if (IsHorizontal())
     {
-        s.G.PathMoveTo(x1, rr.T - 4.f);
-        s.G.PathLineTo(x1, r.T + LineWidth);
+        x1 = std::clamp(x1, r.L, r.R);
+        s.G.FillRect(IPattern(COLOR_BLACK), IRECT(x1 - LineWidth, r.T - 10.f, x2 + LineWidth, rr.T - 1.f),
+                     &erase);
+        if (firstLeg)
+        {
+            s.G.PathMoveTo(x1, rr.T - 4.f);
+            s.G.PathLineTo(x1, r.T + LineWidth);
+        }
+        else
+            s.G.PathMoveTo(x1, r.T + LineWidth);
+        s.G.PathLineTo(x2, r.T + LineWidth);
+        s.G.PathLineTo(x2, rr.T - 4.f);
     }
     else
-        s.G.PathMoveTo(x1, r.T + LineWidth);
-    s.G.PathLineTo(x2, r.T + LineWidth);
-    s.G.PathLineTo(x2, rr.T - 4.f);
+    {
+        // Rows stacked top to bottom: the same bracket turned onto the leading
+        // (left) edge, beside the rows rather than over every row above them.
+        float y1 = firstSibling->Rect.T + LineWidth;
+        const float y2 = lastSibling->Rect.B - LineWidth;
+        y1 = firstLeg ? y1 : continuedStart;
+        y1 = std::clamp(y1, r.T, r.B);
+        s.G.FillRect(IPattern(COLOR_BLACK), IRECT(r.L - 10.f, y1 - LineWidth, rr.L - 1.f, y2 + LineWidth),
+                     &erase);
+        if (firstLeg)
+        {
+            s.G.PathMoveTo(rr.L - 4.f, y1);
+            s.G.PathLineTo(r.L + LineWidth, y1);
+        }
+        else
+            s.G.PathMoveTo(r.L + LineWidth, y1);
+        s.G.PathLineTo(r.L + LineWidth, y2);
+        s.G.PathLineTo(rr.L - 4.f, y2);
+    }
     IStrokeOptions options;
     options.mCapOption = ELineCap::Round;
     options.mJoinOption = ELineJoin::Round;
