@@ -123,8 +123,17 @@ VarTable::VarTable() : Root(std::make_shared<Var>()), RootAlias(Root)
     };
 }
 
+std::function<void()> VarTable::RepaintHook()
+{
+    return [self = std::weak_ptr<VarTable*>(Self)]
+    {
+        if (auto table = self.lock()) (*table)->RepaintTable();
+    };
+}
+
 VarTable::~VarTable()
 {
+    Self.reset();
     // Rows' planes may sit in an editor; they must not call back into a
     // table that is going away.
     BridgePlane.Detach();
@@ -224,7 +233,7 @@ VarTable::VarPtr VarTable::AddVar(bool mouseActive, const std::string& name, boo
     auto row = std::make_shared<Var>(name, *target, mouseActive);
     row->FitsText = true;
     if (row->RowPlane && TableHub) row->RowPlane->HubPtr = TableHub;
-    row->RowPlane->RePaintFunc = [this] { RepaintTable(); };
+    row->RowPlane->RePaintFunc = RepaintHook();
     TopLevel().push_back(row);
     LayoutValid = false;
     return row;
@@ -238,7 +247,7 @@ VarTable::VarPtr VarTable::AddVar(bool mouseActive, const std::string& name, boo
             std::make_shared<Var>(name, *target, mouseActive, min, max, def, static_cast<int>(decimals));    \
         row->FitsText = true;                                                                                \
         if (row->RowPlane && TableHub) row->RowPlane->HubPtr = TableHub;                                     \
-        row->RowPlane->RePaintFunc = [this] { RepaintTable(); };                                             \
+        row->RowPlane->RePaintFunc = RepaintHook();                                                          \
         TopLevel().push_back(row);                                                                           \
         LayoutValid = false;                                                                                 \
         return row;                                                                                          \
@@ -253,7 +262,7 @@ VarTable::VarPtr VarTable::AddVar(bool, const std::string& name, std::function<v
     auto row = std::make_shared<Var>(name, *function);
     row->FitsText = true;
     if (row->RowPlane && TableHub) row->RowPlane->HubPtr = TableHub;
-    row->RowPlane->RePaintFunc = [this] { RepaintTable(); };
+    row->RowPlane->RePaintFunc = RepaintHook();
     TopLevel().push_back(row);
     LayoutValid = false;
     return row;

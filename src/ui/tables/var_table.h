@@ -120,7 +120,8 @@ class VarTable
         void RemoteFunctions();
 
         Hub* PlusHub = nullptr;
-        VarTable* OwnerTable = nullptr; // the table outlives its rows' planes
+        VarTable* OwnerTable = nullptr; // reached only while OwnerAlive says the table lives
+        std::weak_ptr<VarTable*> OwnerAlive;
     };
 
     VarTable();
@@ -269,6 +270,12 @@ class VarTable
     void DeleteVarImpl(const VarPtr& row, bool keepFollowingPlus, bool emptyOtherChains);
     bool PlaneDrawable() const { return !TablePlane.Hidden; }
     void RepaintTable();
+
+    // Rows and their planes may outlive the table (owners hold them too): what
+    // they call back into the table goes through this, emptied at destruction.
+    std::shared_ptr<VarTable*> Self = std::make_shared<VarTable*>(this);
+    std::function<void()> RepaintHook();
+    friend class VarPLus;
 
     LayoutKey CachedLayout;
     bool LayoutValid = false;

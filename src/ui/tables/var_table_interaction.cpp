@@ -496,6 +496,7 @@ void VarTable::VarPLus::Construct(Hub* hub, const std::string& name, int index, 
 {
     PlusHub = hub;
     OwnerTable = owner;
+    if (owner) OwnerAlive = owner->Self;
     ConstructAndRegister(hub, name, index, rect, style, parent, registerNode, reserved);
 }
 
@@ -504,12 +505,12 @@ void VarTable::VarPLus::RemoteFunctions()
     RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
         [this](IGraphics& g, IControl&, Plane&, const IRECT& r)
         {
-            if (OwnerTable) OwnerTable->PlusDrawFunc(g, r);
+            if (OwnerTable && !OwnerAlive.expired()) OwnerTable->PlusDrawFunc(g, r);
         }));
     RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod&)
         {
-            if (!OwnerTable) return;
+            if (!OwnerTable || OwnerAlive.expired()) return;
             VarPtr row = OwnerTable->PlaneToVar(this, nullptr);
             if (!row) return;
             VarPtr parent = row->Parent.lock();

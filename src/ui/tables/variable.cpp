@@ -47,6 +47,14 @@ Variable::Variable(double min, double max, double defaultValue, int decimals, in
     Changer.Setup(min, max, defaultValue, decimals, fixedRangePixels);
 }
 
+Variable::~Variable()
+{
+    // An entry still open for this row must not report into it once it is gone.
+    for (Hub* hub : {HubRef, HubPtr})
+        if (hub && hub->TextEntry && hub->TextEntry->Owner == static_cast<void*>(this))
+            hub->TextEntry->OnDone = [](const char*) {};
+}
+
 void Variable::CopyHub(Plane& p, bool intoRef)
 {
     if (intoRef) HubRef = p.HubPtr;

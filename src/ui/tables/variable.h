@@ -18,6 +18,7 @@ class Variable : public Plane
   public:
     Variable();
     Variable(double min, double max, double defaultValue, int decimals, int fixedRangePixels);
+    ~Variable();
     Variable(const Variable&) = delete;
     Variable& operator=(const Variable&) = delete;
 

@@ -60,7 +60,10 @@ TEST_F(LengthFixture, ClassificationAndLimits)
         l.UpdateStringAndSampleLength(k.concertPitch);
         EXPECT_EQ(l.Type, k.type);
         EXPECT_NEAR(l.Length, k.samples, 1e-6 * k.samples);
-        if (k.shown) EXPECT_EQ(l.Text, k.shown);
+        if (k.shown)
+        {
+            EXPECT_EQ(l.Text, k.shown);
+        }
     }
 }
 

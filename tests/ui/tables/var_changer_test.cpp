@@ -130,7 +130,10 @@ struct DragFixture : ::testing::Test
             const double before = v.d;
             y -= 1;
             v.c.OnMouseDrag(100, y, 0, -1, mod);
-            if (v.c.DragAxis != 0) EXPECT_DOUBLE_EQ(v.d, before) << "locking must not jump";
+            if (v.c.DragAxis != 0)
+            {
+                EXPECT_DOUBLE_EQ(v.d, before) << "locking must not jump";
+            }
         }
         ASSERT_EQ(v.c.DragAxis, 2);
         lockValue = v.d;

@@ -411,5 +411,22 @@ TEST_F(TableFixture, DroppingNextToItselfIsNoMove)
     EXPECT_EQ(Order(), "+B+A+");
 }
 
+TEST_F(TableFixture, RowsThatOutliveTheirTableStaySafe)
+{
+    table->TableSettings.PlusRows = true;
+    double v = 0;
+    VarPtr value = table->AddVar(true, "V", &v, 0, 1, 0, 2);
+    Add("A");
+    VarPtr plus = table->TopLevel().front();
+    ASSERT_TRUE(plus->IsPlus);
+    int clicks = 0;
+    table->PlusClickFunc = [&](float, float, VarPtr, int) { ++clicks; };
+    table.reset();
+    value->RowPlane->RePaint(nullptr); // would reach the gone table
+    Plane& p = *plus->RowPlane;
+    p.CallRemoteMouseDownFuncs(*editor.G().GetControl(0), p, p.Rect(), 1, 1, IMouseMod(true), 0, 0);
+    EXPECT_EQ(clicks, 0);
+}
+
 } // namespace
 } // namespace ZADRIX::test

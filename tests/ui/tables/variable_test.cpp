@@ -91,6 +91,29 @@ TEST_F(RowFixture, AClickOpensTypingOverTheRowAndTheTypedValueLands)
     EXPECT_TRUE(row.UserInteracted);
 }
 
+TEST(VariableLifetime, AnEntryOutlivingItsRowReportsNowhere)
+{
+    HeadlessEditor editor;
+    editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
+    editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+    editor.Open();
+    double value = 1;
+    {
+        Variable row(0, 10, 0, 2, 100);
+        const IRECT rect(10, 10, 200, 40);
+        row.ConstructAndRegister(&editor.hub, "V_Gone", -1, &rect, nullptr, nullptr, false);
+        row.Changer.Kind = VarChanger::kDouble;
+        row.Changer.DoubleTarget = &value;
+        row.RemoteFunctions();
+        row.Attach(&editor.G(), -1);
+        editor.Press(100, 25);
+        editor.Release(100, 25);
+        ASSERT_TRUE(editor.hub.TextEntry->IsOpen());
+    }
+    editor.hub.TextEntry->OnDone("5");
+    EXPECT_DOUBLE_EQ(value, 1.0);
+}
+
 TEST_F(RowFixture, ARowThatIsNotEditableKeepsItsValue)
 {
     BindBool();
