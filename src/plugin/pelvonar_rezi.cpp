@@ -1,11 +1,13 @@
 #include "plugin/pelvonar_rezi.h"
 
+#include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
 
 namespace ZADRIX
 {
 
-PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
+PelvonarRezi::PelvonarRezi()
+    : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
     mMainObject.Construct(this, this, this, this, false);
     mMain = &mMainObject;
@@ -114,6 +116,32 @@ bool PelvonarRezi::ConstrainEditorResize(int& width, int& height) const
 bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int height)
 {
     return ConstrainEditorResize(width, height);
+}
+
+void PelvonarRezi::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+    IPlugVST3::SendParameterValueFromUI(paramIdx, normalizedValue);
+}
+
+void PelvonarRezi::BeginInformHostOfParamChangeFromUI(int paramIdx)
+{
+    IPlugVST3::BeginInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
+{
+    IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+double PelvonarRezi::GetParamNormalized(int paramIdx) const
+{
+    const IParam* param = GetParam(paramIdx);
+    return param ? param->GetNormalized() : 0.0;
+}
+
+bool PelvonarRezi::LocateResource(const char* fileName, std::string& path) const
+{
+    return fileName && LocateBundleResource(fileName, path);
 }
 
 IPlugVST3* MakePlug()

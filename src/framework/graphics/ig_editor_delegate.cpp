@@ -2,6 +2,10 @@
 
 #include "framework/graphics/igraphics.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+
 namespace ZADRIX
 {
 
@@ -35,6 +39,30 @@ bool IGEditorDelegate::EditorResizeFromUI(int width, int height, bool needsPlatf
 {
     mEditorWidth = width;
     mEditorHeight = height;
+    if (needsPlatformResize && mResizeHostWindowFunc) return mResizeHostWindowFunc(width, height);
+    return true;
+}
+
+void IGEditorDelegate::OnHostSelectedViewConfiguration(int width, int height)
+{
+    if (!mGraphics) return;
+    mGraphics->SetHostResizing(true);
+    mGraphics->Resize(width, height, 1.f, true);
+    mGraphics->SetHostResizing(false);
+}
+
+bool IGEditorDelegate::LocateResource(const char* fileName, std::string& path) const
+{
+    if (!fileName || !*fileName) return false;
+    // This module is <bundle>/Contents/<arch>/<name>.so; resources sit in Contents/Resources.
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<const void*>(&MakeGraphics), &info) || !info.dli_fname) return false;
+    std::error_code ec;
+    const std::filesystem::path module = std::filesystem::weakly_canonical(info.dli_fname, ec);
+    if (ec) return false;
+    const std::filesystem::path candidate = module.parent_path().parent_path() / "Resources" / fileName;
+    if (!std::filesystem::is_regular_file(candidate, ec)) return false;
+    path = candidate.string();
     return true;
 }
 

@@ -1,8 +1,9 @@
-// What the graphics context asks of the plug-in that owns the editor. The plug-in
-// class derives from this and forwards the host-facing calls to its host.
+// What the graphics context asks of the plug-in that owns the editor, on top of the
+// shell's editor delegate (parameter edits, resize constraints, open and close).
 #pragma once
 
 #include "framework/graphics/igraphics_structs.h"
+#include "framework/shell/iplug_editor_delegate.h"
 
 #include <functional>
 #include <memory>
@@ -22,11 +23,11 @@ struct ISizeConstraints
     int mMaxHeight = 100000;
 };
 
-class IGEditorDelegate
+class IGEditorDelegate : public IEditorDelegate
 {
   public:
-    IGEditorDelegate(int width, int height) : mEditorWidth(width), mEditorHeight(height) {}
-    virtual ~IGEditorDelegate();
+    explicit IGEditorDelegate(int width = 0, int height = 0) : mEditorWidth(width), mEditorHeight(height) {}
+    ~IGEditorDelegate() override;
     IGEditorDelegate(const IGEditorDelegate&) = delete;
     IGEditorDelegate& operator=(const IGEditorDelegate&) = delete;
 
@@ -38,8 +39,8 @@ class IGEditorDelegate
     // The open editor's graphics context, or null while no editor is open.
     IGraphics* GetUI() const { return mGraphics; }
 
-    // Called by the editor view: makes the context, runs the layout function and
-    // OnUIOpen. Returns the context (owned by the caller) or null.
+    // Called by the editor view: makes the context (at the stored editor size when no
+    // factory is set), runs the layout function and OnUIOpen. The caller owns the result.
     std::unique_ptr<IGraphics> OpenGraphics();
     // Called by the editor view before it destroys the context: OnUIClose, then the
     // delegate forgets the context.
@@ -57,23 +58,28 @@ class IGEditorDelegate
     void SetSizeConstraints(int minW, int maxW, int minH, int maxH);
     const ISizeConstraints& GetSizeConstraints() const { return mSizeConstraints; }
 
-    // --- called by the graphics context; the plug-in overrides what reaches the host
-    virtual void BeginInformHostOfParamChangeFromUI(int paramIdx) {}
-    virtual void EndInformHostOfParamChangeFromUI(int paramIdx) {}
-    virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue) {}
+    // A resize the editor asks for itself (corner resizer): stores the size and asks
+    // the host through mResizeHostWindowFunc, which the open view sets.
+    virtual bool EditorResizeFromUI(int width, int height, bool needsPlatformResize);
+    std::function<bool(int width, int height)> mResizeHostWindowFunc;
+
+    // The host chose a size: the open context follows without asking the host back.
+    void OnHostSelectedViewConfiguration(int width, int height) override;
+
+    // No host behind a bare delegate (headless editors): edits go nowhere. The
+    // plug-in's shell overrides these.
+    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override {}
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override {}
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override {}
+
     // Normalised value of a host parameter, for controls bound to it (0 when unknown).
     virtual double GetParamNormalized(int paramIdx) const { return 0.0; }
-    // May change width and height; the caller keeps the changed values.
-    virtual bool ConstrainEditorResize(int& width, int& height) const { return true; }
-    // A resize asked for by the editor itself (corner resizer); passes it to the host.
-    virtual bool EditorResizeFromUI(int width, int height, bool needsPlatformResize);
     virtual bool OnKeyDown(const IKeyPress& key) { return false; }
     virtual bool OnKeyUp(const IKeyPress& key) { return false; }
     virtual void PopupHostContextMenuForParam(int paramIdx, float x, float y) {}
-    virtual void OnUIOpen() {}
-    virtual void OnUIClose() {}
-    // Finds a bundled resource (font, PNG, SVG) by file name; false when absent.
-    virtual bool LocateResource(const char* fileName, std::string& path) const { return false; }
+    // Finds a bundled resource (font, PNG, SVG) by file name: by default in the
+    // Resources folder of the bundle this module was loaded from.
+    virtual bool LocateResource(const char* fileName, std::string& path) const;
 
   protected:
     IGraphics* mGraphics = nullptr;

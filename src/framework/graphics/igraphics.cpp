@@ -352,7 +352,9 @@ void IGraphics::Draw(const IRECTList& rects)
 {
     for (int i = 0; i < rects.Size(); ++i)
     {
-        const IRECT region = rects.Get(i).Intersect(GetBounds());
+        // Whole device pixels: a fractional clip would leave anti-aliased seams of the
+        // black clear along the region's edges.
+        const IRECT region = rects.Get(i).GetPixelAligned(GetTotalScale()).Intersect(GetBounds());
         if (region.Empty()) continue;
         // The window shows black where nothing opaque is drawn.
         cairo_t* cr = mBackContext;

@@ -263,6 +263,12 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     StateCallGuardHolder guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     FlushHostNotifications();
+    std::vector<double> before;
+    auto restoreParams = [&]
+    {
+        for (size_t i = 0; i < before.size(); ++i)
+            GetParam(static_cast<int>(i))->Set(before[i]);
+    };
     try
     {
         IByteChunk chunk;
@@ -280,15 +286,14 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
         const int end = CheckStateChunk(chunk, 0);
         if (end < 0 || chunk.Size() - end < static_cast<int>(sizeof(int32))) return kResultFalse;
 
-        std::vector<double> before(static_cast<size_t>(NParams()));
+        before.resize(static_cast<size_t>(NParams()));
         for (int i = 0; i < NParams(); ++i)
             before[static_cast<size_t>(i)] = GetParam(i)->Value();
         const int pos = UnserializeState(chunk, 0);
         int32 bypass = 0;
         if (pos < 0 || chunk.Get(&bypass, pos) < 0)
         {
-            for (int i = 0; i < NParams(); ++i)
-                GetParam(i)->Set(before[static_cast<size_t>(i)]);
+            restoreParams();
             return kResultFalse;
         }
 
@@ -304,6 +309,7 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     }
     catch (...)
     {
+        restoreParams();
         return kResultFalse;
     }
 }

@@ -1,0 +1,552 @@
+#include "framework/x11/x11_editor_window.h"
+
+#include "framework/x11/x11_input.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace ZADRIX
+{
+
+namespace
+{
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                            LeaveWindowMask | EnterWindowMask | KeyPressMask | KeyReleaseMask |
+                            FocusChangeMask | StructureNotifyMask;
+constexpr int kDoubleClickMs = 400;
+constexpr int kDoubleClickPx = 4;
+constexpr int kXdndVersion = 5;
+
+// X errors (a host window gone, a bad drop source) must never end the host process.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
+
+X11EditorWindow::X11EditorWindow(IGraphics& graphics) : mGraphics(graphics) {}
+
+X11EditorWindow::~X11EditorWindow()
+{
+    Close();
+}
+
+float X11EditorWindow::ReadScreenScale(Display* display)
+{
+    if (!display) return 1.f;
+    const char* rms = XResourceManagerString(display);
+    if (!rms) return 1.f;
+    XrmInitialize();
+    XrmDatabase db = XrmGetStringDatabase(rms);
+    float scale = 1.f;
+    if (db)
+    {
+        char* type = nullptr;
+        XrmValue value;
+        if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+        {
+            const double dpi = std::strtod(value.addr, nullptr);
+            if (dpi >= 48.0 && dpi <= 480.0) scale = static_cast<float>(dpi / 96.0);
+        }
+        XrmDestroyDatabase(db);
+    }
+    return scale;
+}
+
+bool X11EditorWindow::Open(unsigned long parent)
+{
+    if (mDisplay) return true;
+    mDisplay = XOpenDisplay(nullptr);
+    if (!mDisplay) return false;
+    XSetErrorHandler(IgnoreXError);
+    const int screen = DefaultScreen(mDisplay);
+    mParent = parent ? parent : RootWindow(mDisplay, screen);
+
+    XWindowAttributes pa;
+    if (!XGetWindowAttributes(mDisplay, mParent, &pa))
+    {
+        XCloseDisplay(mDisplay);
+        mDisplay = nullptr;
+        return false;
+    }
+    mGraphics.SetScreenScale(ReadScreenScale(mDisplay));
+
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = kEventMask;
+    attrs.background_pixel = BlackPixel(mDisplay, screen);
+    attrs.border_pixel = 0;
+    mWindow = XCreateWindow(mDisplay, mParent, 0, 0, static_cast<unsigned>(mGraphics.WindowWidth()),
+                            static_cast<unsigned>(mGraphics.WindowHeight()), 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWEventMask | CWBackPixel | CWBorderPixel, &attrs);
+
+    auto atom = [this](const char* name) { return XInternAtom(mDisplay, name, False); };
+    mXdndAware = atom("XdndAware");
+    mXdndEnter = atom("XdndEnter");
+    mXdndPosition = atom("XdndPosition");
+    mXdndStatus = atom("XdndStatus");
+    mXdndLeave = atom("XdndLeave");
+    mXdndDrop = atom("XdndDrop");
+    mXdndFinished = atom("XdndFinished");
+    mXdndSelection = atom("XdndSelection");
+    mXdndActionCopy = atom("XdndActionCopy");
+    mUriList = atom("text/uri-list");
+    mXembedInfo = atom("_XEMBED_INFO");
+    mXembed = atom("_XEMBED");
+    mDropProperty = atom("PELVONAR_DROP");
+
+    // XEmbed info goes on before mapping, so an embedding host sees it at once.
+    const long xembedInfo[2] = {0, 1};
+    XChangeProperty(mDisplay, mWindow, mXembedInfo, mXembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(xembedInfo), 2);
+    const long version = kXdndVersion;
+    XChangeProperty(mDisplay, mWindow, mXdndAware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&version), 1);
+    if (!parent)
+    {
+        XStoreName(mDisplay, mWindow, "Pelvonar");
+        Atom wmDelete = atom("WM_DELETE_WINDOW");
+        XSetWMProtocols(mDisplay, mWindow, &wmDelete, 1);
+    }
+
+    mIM = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+    if (mIM)
+        mIC = XCreateIC(mIM, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, mWindow,
+                        XNFocusWindow, mWindow, nullptr);
+
+    char noData[8] = {};
+    Pixmap blank = XCreateBitmapFromData(mDisplay, mWindow, noData, 8, 8);
+    XColor black{};
+    mBlankCursor = XCreatePixmapCursor(mDisplay, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(mDisplay, blank);
+
+    RecreateWindowSurface();
+    mGraphics.SetPlatform(this);
+    XMapWindow(mDisplay, mWindow);
+    XFlush(mDisplay);
+    mGraphics.SetAllControlsDirty();
+    return true;
+}
+
+void X11EditorWindow::Close()
+{
+    if (!mDisplay) return;
+    mGraphics.SetPlatform(nullptr);
+    if (mWindowSurface)
+    {
+        cairo_surface_finish(mWindowSurface);
+        cairo_surface_destroy(mWindowSurface);
+        mWindowSurface = nullptr;
+    }
+    XUngrabPointer(mDisplay, CurrentTime);
+    if (mIC) XDestroyIC(mIC);
+    if (mIM) XCloseIM(mIM);
+    mIC = nullptr;
+    mIM = nullptr;
+    if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
+    mBlankCursor = 0;
+    if (mWindow) XDestroyWindow(mDisplay, mWindow);
+    mWindow = 0;
+    // The host must never see a stale child after we return.
+    XSync(mDisplay, False);
+    XCloseDisplay(mDisplay);
+    mDisplay = nullptr;
+}
+
+int X11EditorWindow::GetConnectionFd() const
+{
+    return mDisplay ? ConnectionNumber(mDisplay) : -1;
+}
+
+void X11EditorWindow::RecreateWindowSurface()
+{
+    if (mWindowSurface)
+    {
+        cairo_surface_finish(mWindowSurface);
+        cairo_surface_destroy(mWindowSurface);
+    }
+    XWindowAttributes wa;
+    XGetWindowAttributes(mDisplay, mWindow, &wa);
+    mWindowSurface = cairo_xlib_surface_create(mDisplay, mWindow, wa.visual, mGraphics.WindowWidth(),
+                                               mGraphics.WindowHeight());
+}
+
+float X11EditorWindow::ToUnits(int devicePx) const
+{
+    return static_cast<float>(devicePx) / mGraphics.GetTotalScale();
+}
+
+void X11EditorWindow::OnConnectionReadable()
+{
+    if (!mDisplay) return;
+    while (XPending(mDisplay))
+    {
+        XEvent e;
+        XNextEvent(mDisplay, &e);
+        if (XFilterEvent(&e, None)) continue;
+        HandleEvent(e);
+    }
+}
+
+void X11EditorWindow::OnFrameTimer()
+{
+    if (!mDisplay) return;
+    IRECTList painted;
+    if (mGraphics.OnFrame(&painted) || painted.Size() > 0) Blit(painted);
+}
+
+void X11EditorWindow::Blit(const IRECTList& rects)
+{
+    if (!mWindowSurface || rects.Size() == 0) return;
+    cairo_surface_flush(mGraphics.GetBackBuffer());
+    cairo_t* cr = cairo_create(mWindowSurface);
+    const double s = mGraphics.GetTotalScale();
+    cairo_set_source_surface(cr, mGraphics.GetBackBuffer(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (int i = 0; i < rects.Size(); ++i)
+    {
+        // Whole device pixels, so no seam is left half-copied.
+        const IRECT r = rects.Get(i).GetScaled(static_cast<float>(s));
+        const double l = std::floor(r.L), t = std::floor(r.T);
+        cairo_rectangle(cr, l, t, std::ceil(r.R) - l, std::ceil(r.B) - t);
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mWindowSurface);
+    XFlush(mDisplay);
+}
+
+void X11EditorWindow::HandleEvent(XEvent& e)
+{
+    switch (e.type)
+    {
+    case Expose:
+    {
+        const float s = mGraphics.GetTotalScale();
+        mGraphics.AddPendingRepaint(IRECT(e.xexpose.x / s, e.xexpose.y / s,
+                                          (e.xexpose.x + e.xexpose.width) / s,
+                                          (e.xexpose.y + e.xexpose.height) / s));
+        break;
+    }
+    case ButtonPress:
+        HandleButton(e, true);
+        break;
+    case ButtonRelease:
+        HandleButton(e, false);
+        break;
+    case MotionNotify:
+        HandleMotion(e);
+        break;
+    case LeaveNotify:
+        if (mButtonsDown == 0 && e.xcrossing.mode == NotifyNormal) mGraphics.OnMouseOut();
+        break;
+    case KeyPress:
+        HandleKey(e, true);
+        break;
+    case KeyRelease:
+        HandleKey(e, false);
+        break;
+    case FocusOut:
+        // Focus going elsewhere commits an open entry, as leaving a text field does.
+        if (mGraphics.IsInTextEntry() && e.xfocus.mode == NotifyNormal)
+        {
+            IKeyPress enter("", kVK_RETURN);
+            mGraphics.OnKeyDown(mLastX, mLastY, enter);
+        }
+        break;
+    case ClientMessage:
+        HandleClientMessage(e);
+        break;
+    case SelectionNotify:
+        HandleSelectionNotify(e);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11EditorWindow::HandleButton(XEvent& e, bool press)
+{
+    const XButtonEvent& b = e.xbutton;
+    const float x = ToUnits(b.x), y = ToUnits(b.y);
+    mLastX = x;
+    mLastY = y;
+    if (b.button >= Button4 && b.button <= 7)
+    {
+        if (!press) return;
+        IMouseMod mod = MouseModFromState(b.state, 0);
+        mod.L = mod.R = false;
+        const float d = (b.button == Button4 || b.button == 6) ? 1.f : -1.f;
+        if (b.button >= 6) mod.S = true; // horizontal wheels scroll the other axis, as Shift + wheel does
+        mGraphics.OnMouseWheel(x, y, mod, d);
+        return;
+    }
+    if (b.button != Button1 && b.button != Button3) return; // the middle button has no meaning here
+
+    IMouseInfo info;
+    info.x = x;
+    info.y = y;
+    info.ms = MouseModFromState(b.state, b.button);
+    if (press)
+    {
+        XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+        mButtonsDown |= 1u << b.button;
+        const auto now = std::chrono::steady_clock::now();
+        const bool dbl = b.button == mLastPressButton &&
+                         now - mLastPressTime < std::chrono::milliseconds(kDoubleClickMs) &&
+                         std::abs(b.x - mLastPressX) <= kDoubleClickPx &&
+                         std::abs(b.y - mLastPressY) <= kDoubleClickPx;
+        if (dbl)
+        {
+            mLastPressButton = 0; // a third press starts over
+            mGraphics.OnMouseDblClick(x, y, info.ms);
+        }
+        else
+        {
+            mLastPressButton = b.button;
+            mLastPressTime = now;
+            mLastPressX = b.x;
+            mLastPressY = b.y;
+            mGraphics.OnMouseDown({info});
+        }
+    }
+    else
+    {
+        mButtonsDown &= ~(1u << b.button);
+        mGraphics.OnMouseUp({info});
+    }
+}
+
+void X11EditorWindow::HandleMotion(XEvent& e)
+{
+    // Only the newest of a burst of motion events matters.
+    while (XCheckTypedWindowEvent(mDisplay, mWindow, MotionNotify, &e))
+    {
+    }
+    const XMotionEvent& m = e.xmotion;
+    const float x = ToUnits(m.x), y = ToUnits(m.y);
+    const float dX = x - mLastX, dY = y - mLastY;
+    mLastX = x;
+    mLastY = y;
+    if (mGraphics.ControlIsCaptured())
+    {
+        IMouseInfo info;
+        info.x = x;
+        info.y = y;
+        info.dX = dX;
+        info.dY = dY;
+        info.ms = MouseModFromState(m.state, 0);
+        mGraphics.OnMouseDrag({info});
+    }
+    else if (!(m.state & (Button1Mask | Button3Mask)))
+        mGraphics.OnMouseOver(x, y, MouseModFromState(m.state, 0));
+    else
+        mGraphics.SetMouseLocation(x, y);
+}
+
+void X11EditorWindow::HandleKey(XEvent& e, bool press)
+{
+    XKeyEvent& k = e.xkey;
+    char buf[16] = {};
+    KeySym ks = NoSymbol;
+    int len = 0;
+    if (press && mIC)
+    {
+        Status status;
+        len = Xutf8LookupString(mIC, &k, buf, sizeof(buf) - 1, &ks, &status);
+        if (status != XLookupChars && status != XLookupBoth) len = 0;
+        if (status == XLookupChars) ks = XLookupKeysym(&k, 0);
+    }
+    else
+        len = XLookupString(&k, buf, sizeof(buf) - 1, &ks, nullptr);
+    const int vk = KeySymToVK(ks, mGraphics.IsInTextEntry());
+    bool s, c, a;
+    KeyModsFromState(k.state, s, c, a);
+    // Only single characters of up to four bytes fit the key record.
+    if (len <= 0 || len > 4 || static_cast<unsigned char>(buf[0]) < 0x20 || buf[0] == 0x7F)
+        buf[0] = '\0';
+    else
+        buf[len] = '\0';
+    IKeyPress key(buf, vk, s, c, a);
+    if (press)
+        mGraphics.OnKeyDown(mLastX, mLastY, key);
+    else
+        mGraphics.OnKeyUp(mLastX, mLastY, key);
+}
+
+void X11EditorWindow::HandleClientMessage(XEvent& e)
+{
+    const XClientMessageEvent& cm = e.xclient;
+    if (cm.message_type == mXdndEnter)
+    {
+        mDndSource = static_cast<unsigned long>(cm.data.l[0]);
+        mDndAcceptable = false;
+        if (cm.data.l[1] & 1)
+        {
+            // More than three types: read them from the source's XdndTypeList.
+            Atom type;
+            int format;
+            unsigned long n = 0, rest = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(mDisplay, mDndSource, XInternAtom(mDisplay, "XdndTypeList", False), 0,
+                                   1024, False, XA_ATOM, &type, &format, &n, &rest, &data) == Success &&
+                data)
+            {
+                const Atom* atoms = reinterpret_cast<const Atom*>(data);
+                for (unsigned long i = 0; i < n; ++i)
+                    mDndAcceptable |= atoms[i] == mUriList;
+                XFree(data);
+            }
+        }
+        else
+            for (int i = 2; i < 5; ++i)
+                mDndAcceptable |= static_cast<unsigned long>(cm.data.l[i]) == mUriList;
+        return;
+    }
+    if (cm.message_type == mXdndPosition)
+    {
+        const int rootX = static_cast<int>(cm.data.l[2] >> 16),
+                  rootY = static_cast<int>(cm.data.l[2] & 0xFFFF);
+        int wx = 0, wy = 0;
+        Window child;
+        XTranslateCoordinates(mDisplay, DefaultRootWindow(mDisplay), mWindow, rootX, rootY, &wx, &wy, &child);
+        mDndX = ToUnits(wx);
+        mDndY = ToUnits(wy);
+        mGraphics.SetMouseLocation(mDndX, mDndY);
+        XEvent reply{};
+        reply.xclient.type = ClientMessage;
+        reply.xclient.display = mDisplay;
+        reply.xclient.window = static_cast<Window>(cm.data.l[0]);
+        reply.xclient.message_type = mXdndStatus;
+        reply.xclient.format = 32;
+        reply.xclient.data.l[0] = static_cast<long>(mWindow);
+        reply.xclient.data.l[1] = mDndAcceptable ? 1 : 0;
+        reply.xclient.data.l[4] = mDndAcceptable ? static_cast<long>(mXdndActionCopy) : 0;
+        XSendEvent(mDisplay, reply.xclient.window, False, NoEventMask, &reply);
+        XFlush(mDisplay);
+        return;
+    }
+    if (cm.message_type == mXdndLeave)
+    {
+        mDndSource = 0;
+        return;
+    }
+    if (cm.message_type == mXdndDrop)
+    {
+        if (!mDndAcceptable)
+        {
+            XEvent fin{};
+            fin.xclient.type = ClientMessage;
+            fin.xclient.window = static_cast<Window>(cm.data.l[0]);
+            fin.xclient.message_type = mXdndFinished;
+            fin.xclient.format = 32;
+            fin.xclient.data.l[0] = static_cast<long>(mWindow);
+            XSendEvent(mDisplay, fin.xclient.window, False, NoEventMask, &fin);
+            return;
+        }
+        XConvertSelection(mDisplay, mXdndSelection, mUriList, mDropProperty, mWindow,
+                          static_cast<Time>(cm.data.l[2]));
+        XFlush(mDisplay);
+        return;
+    }
+    if (static_cast<Atom>(cm.data.l[0]) == XInternAtom(mDisplay, "WM_DELETE_WINDOW", False))
+        return; // the owner decides when the window goes
+}
+
+void X11EditorWindow::HandleSelectionNotify(XEvent& e)
+{
+    const XSelectionEvent& sel = e.xselection;
+    if (sel.selection != mXdndSelection) return;
+    std::string text;
+    if (sel.property != None)
+    {
+        Atom type;
+        int format;
+        unsigned long n = 0, rest = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(mDisplay, mWindow, mDropProperty, 0, 1 << 20, True, AnyPropertyType, &type,
+                               &format, &n, &rest, &data) == Success &&
+            data)
+        {
+            text.assign(reinterpret_cast<const char*>(data), n);
+            XFree(data);
+        }
+    }
+    const std::vector<std::string> paths = FilePathsFromUriList(text);
+    if (!paths.empty())
+    {
+        std::vector<const char*> ptrs;
+        for (const std::string& p : paths)
+            ptrs.push_back(p.c_str());
+        mGraphics.OnDropMultiple(ptrs, mDndX, mDndY);
+    }
+    if (mDndSource)
+    {
+        XEvent fin{};
+        fin.xclient.type = ClientMessage;
+        fin.xclient.window = mDndSource;
+        fin.xclient.message_type = mXdndFinished;
+        fin.xclient.format = 32;
+        fin.xclient.data.l[0] = static_cast<long>(mWindow);
+        fin.xclient.data.l[1] = paths.empty() ? 0 : 1;
+        fin.xclient.data.l[2] = paths.empty() ? 0 : static_cast<long>(mXdndActionCopy);
+        XSendEvent(mDisplay, mDndSource, False, NoEventMask, &fin);
+        XFlush(mDisplay);
+    }
+    mDndSource = 0;
+}
+
+void X11EditorWindow::PlatformResize()
+{
+    if (!mDisplay) return;
+    XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(mGraphics.WindowWidth()),
+                  static_cast<unsigned>(mGraphics.WindowHeight()));
+    RecreateWindowSurface();
+    XFlush(mDisplay);
+}
+
+void X11EditorWindow::PlatformHideMouseCursor(bool hide, bool lock)
+{
+    if (!mDisplay) return;
+    if (hide)
+        XDefineCursor(mDisplay, mWindow, mBlankCursor);
+    else
+        XUndefineCursor(mDisplay, mWindow);
+    XFlush(mDisplay);
+}
+
+void X11EditorWindow::PlatformMoveMouseCursor(float x, float y)
+{
+    if (!mDisplay) return;
+    const float s = mGraphics.GetTotalScale();
+    XWarpPointer(mDisplay, None, mWindow, 0, 0, 0, 0, static_cast<int>(x * s), static_cast<int>(y * s));
+    XFlush(mDisplay);
+}
+
+void X11EditorWindow::PlatformReleaseMouseCapture()
+{
+    if (mDisplay) XUngrabPointer(mDisplay, CurrentTime);
+}
+
+void X11EditorWindow::PlatformTextEntryFocus(bool focus)
+{
+    if (!mDisplay) return;
+    if (focus) XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+    if (mIC)
+    {
+        if (focus)
+            XSetICFocus(mIC);
+        else
+            XUnsetICFocus(mIC);
+    }
+    XFlush(mDisplay);
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,93 @@
+// The editor's X11 window: a child of the host's window (or a top-level one), with
+// its own Display connection. It turns X events into graphics-context events and
+// copies painted regions of the back buffer to the window. It is driven from
+// outside: OnConnectionReadable when the connection's fd is readable, OnFrameTimer
+// at the frame rate, both on the same (host main) thread.
+#pragma once
+
+#include "framework/graphics/igraphics.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+typedef struct _XIM* XIM;
+typedef struct _XIC* XIC;
+union _XEvent;
+
+namespace ZADRIX
+{
+
+class X11EditorWindow : public IGraphicsPlatform
+{
+  public:
+    explicit X11EditorWindow(IGraphics& graphics);
+    ~X11EditorWindow() override;
+    X11EditorWindow(const X11EditorWindow&) = delete;
+    X11EditorWindow& operator=(const X11EditorWindow&) = delete;
+
+    // Opens the display and maps the window inside `parent` (0: a top-level window).
+    // False without an X server or with a parent that does not exist.
+    bool Open(unsigned long parent);
+    // Destroys the window and closes the display; safe to call twice.
+    void Close();
+    bool IsOpen() const { return mDisplay != nullptr; }
+
+    int GetConnectionFd() const;
+    unsigned long GetWindow() const { return mWindow; }
+    Display* GetDisplay() const { return mDisplay; }
+
+    void OnConnectionReadable();
+    // Paints what is dirty and shows it.
+    void OnFrameTimer();
+
+    // IGraphicsPlatform
+    void PlatformResize() override;
+    void PlatformHideMouseCursor(bool hide, bool lock) override;
+    void PlatformMoveMouseCursor(float x, float y) override;
+    void PlatformReleaseMouseCapture() override;
+    void PlatformTextEntryFocus(bool focus) override;
+
+    // Xft.dpi / 96 from the X resources, 1 when unset.
+    static float ReadScreenScale(Display* display);
+
+  private:
+    void HandleEvent(_XEvent& e);
+    void HandleButton(_XEvent& e, bool press);
+    void HandleMotion(_XEvent& e);
+    void HandleKey(_XEvent& e, bool press);
+    void HandleClientMessage(_XEvent& e);
+    void HandleSelectionNotify(_XEvent& e);
+    void Blit(const IRECTList& rects);
+    void RecreateWindowSurface();
+    float ToUnits(int devicePx) const;
+
+    IGraphics& mGraphics;
+    Display* mDisplay = nullptr;
+    unsigned long mWindow = 0;
+    unsigned long mParent = 0;
+    XIM mIM = nullptr;
+    XIC mIC = nullptr;
+    cairo_surface_t* mWindowSurface = nullptr;
+    unsigned long mBlankCursor = 0;
+
+    // Atoms
+    unsigned long mXdndAware = 0, mXdndEnter = 0, mXdndPosition = 0, mXdndStatus = 0, mXdndLeave = 0,
+                  mXdndDrop = 0, mXdndFinished = 0, mXdndSelection = 0, mXdndActionCopy = 0, mUriList = 0,
+                  mXembedInfo = 0, mXembed = 0, mDropProperty = 0;
+
+    // Double-click synthesis: a second press of the same button soon and close by.
+    unsigned int mLastPressButton = 0;
+    std::chrono::steady_clock::time_point mLastPressTime;
+    int mLastPressX = 0, mLastPressY = 0;
+    unsigned int mButtonsDown = 0;
+    float mLastX = 0.f, mLastY = 0.f;
+
+    // XDND target state
+    unsigned long mDndSource = 0;
+    float mDndX = 0.f, mDndY = 0.f;
+    bool mDndAcceptable = false;
+};
+
+} // namespace ZADRIX
