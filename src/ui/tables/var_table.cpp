@@ -136,7 +136,7 @@ VarTable::~VarTable()
     Self.reset();
     // Rows' planes may sit in an editor; they must not call back into a
     // table that is going away.
-    BridgePlane.Detach();
+    if (ScrollBridge.BridgePlane) BridgePlane().Detach();
     TablePlane.Detach();
 }
 
@@ -145,12 +145,6 @@ float VarTable::Radius() const
     const PlaneStyle& style = TablePlane.Style;
     const IRECT& r = TablePlane.Layout->Rect;
     return style.RadiusRelative ? style.Radius * std::min(r.W(), r.H()) : style.Radius;
-}
-
-void VarTable::SyncBridgeRect()
-{
-    const IRECT& r = BridgePlane.Layout->Rect;
-    ScrollBridge.SetRect(r.L, r.T, r.R, r.B);
 }
 
 void VarTable::RepaintTable()
@@ -173,10 +167,6 @@ void VarTable::Construct(Hub* hub, const std::string& name, int index, const IRE
     };
 
     const IRECT tableRect = TablePlane.Layout->Rect;
-    BridgePlane.ConstructAndRegister(hub, name + ":DataPixelBridge", -1, &tableRect, style,
-                                     TablePlane.Layout.get(), false, false);
-    BridgePlane.Layered = true;
-    BridgePlane.DrawStyleEnabled = false;
     ScrollBridge.Horizontal = false;
     ScrollBridge.Inverted = false;
     ScrollBridge.StartMargin = 0.f;
@@ -184,48 +174,16 @@ void VarTable::Construct(Hub* hub, const std::string& name, int index, const IRE
     ScrollBridge.MinVisible = 0.9f;
     ScrollBridge.WheelScroll = false;
     ScrollBridge.FixedZoom = 1.0;
-    SyncBridgeRect();
-    ScrollBridge.Construct();
+    ScrollBridge.Construct(hub, name + ":DataPixelBridge", -1, &tableRect, style, TablePlane.Layout.get(),
+                           false, false);
+    BridgePlane().Layered = true;
+    BridgePlane().DrawStyleEnabled = false;
     ScrollBridge.Locked = true;
     ScrollBridge.Update = [this]
     {
         LayoutValid = false;
         RepaintTable();
     };
-
-    BridgePlane.RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
-        {
-            SyncBridgeRect();
-            ScrollBridge.OnMouseDown(x, y, mod.L, mod.R);
-        }));
-    BridgePlane.RemoteFuncs.MouseDrag.push_back(std::make_shared<DragFunc>(
-        [this](IControl&, Plane&, const IRECT&, float x, float y, float dx, float dy, const IMouseMod& mod)
-        {
-            SyncBridgeRect();
-            ScrollBridge.OnMouseDrag(x, y, dx, dy, mod.L, mod.R);
-        }));
-    BridgePlane.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod& mod)
-        {
-            SyncBridgeRect();
-            ScrollBridge.OnMouseUp(x, y, mod.L, mod.R, p.DragStarted, p.Velocity[0], p.Velocity[1]);
-        }));
-    BridgePlane.RemoteFuncs.MouseDouble.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
-        {
-            SyncBridgeRect();
-            ScrollBridge.OnMouseDblClick(x, y, mod.L, mod.R);
-        }));
-    BridgePlane.RemoteFuncs.MouseWheel.push_back(std::make_shared<DragFunc>(
-        [this](IControl&, Plane&, const IRECT&, float x, float y, float, float dy, const IMouseMod& mod)
-        {
-            SyncBridgeRect();
-            ScrollBridge.OnMouseWheel(x, y, dy, mod.S);
-        }));
-    BridgePlane.RemoteFuncs.MouseWheelEnd.push_back(std::make_shared<DragFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, float, float, const IMouseMod&)
-        { ScrollBridge.OnMouseWheelEnd(); }));
 }
 
 VarTable::VarPtr VarTable::AddVar(bool mouseActive, const std::string& name, bool* target, double)
@@ -458,7 +416,7 @@ void VarTable::RepairParentsOfVar(const VarPtr& row, VarList* rows)
 
 void VarTable::Hide(bool hide)
 {
-    BridgePlane.Hide(hide);
+    if (ScrollBridge.BridgePlane) BridgePlane().Hide(hide);
     TablePlane.Hide(hide);
 }
 

@@ -199,8 +199,7 @@ class VarTable
     std::vector<VariableAndRect> VarRects;
     std::function<void(float, float, VarPtr, int)> PlusClickFunc = [](float, float, VarPtr, int) {};
     std::function<void(IGraphics&, const IRECT&)> PlusDrawFunc = [](IGraphics&, const IRECT&) {};
-    DataPixelBridge ScrollBridge;
-    Plane BridgePlane; // the plane through which the bridge receives events
+    DataPixelBridge ScrollBridge; // owns the plane through which it receives events
     std::function<ZadrixColor()> GetChildBGColorFunc = [] { return ZadrixColor(COLOR_RED); };
     float LineWidth = 2.f;
     float NameFraction = 0.5f;
@@ -247,7 +246,12 @@ class VarTable
 
     float Radius() const;
     bool IsHorizontal() const { return ScrollBridge.Horizontal; }
-    void SyncBridgeRect();
+    Plane& BridgePlane() const { return *ScrollBridge.BridgePlane; }
+    // The bridge plane's rectangle (the table's before Construct made the bridge plane).
+    IRECT BridgeRect() const
+    {
+        return ScrollBridge.BridgePlane ? ScrollBridge.BridgePlane->Layout->Rect : TablePlane.Layout->Rect;
+    }
     size_t PruneAndHash(VarList& rows, uint64_t& hash);
     struct PaintState
     {

@@ -53,7 +53,7 @@ void VarTable::RemoteFunctions()
             const bool any = TableSettings.AnyButtonOnRows;
             if (mod.R && !any)
             {
-                BridgePlane.MouseDown(c, BridgePlane, BridgePlane.Layout->Rect, x, y, mod);
+                BridgePlane().MouseDown(c, BridgePlane(), BridgeRect(), x, y, mod);
                 return;
             }
             if (!((mod.L || any) && MouseEnabled)) return;
@@ -83,7 +83,7 @@ void VarTable::RemoteFunctions()
             UpdateVarRects();
             const bool any = TableSettings.AnyButtonOnRows;
             if (mod.R && !any)
-                BridgePlane.MouseDrag(c, BridgePlane, BridgePlane.Layout->Rect, x, y, dx, dy, mod);
+                BridgePlane().MouseDrag(c, BridgePlane(), BridgeRect(), x, y, dx, dy, mod);
             else if ((mod.L || any) && MouseEnabled && VarExists(Pressed))
             {
                 if (TableSettings.DragReorder)
@@ -108,7 +108,7 @@ void VarTable::RemoteFunctions()
             const bool any = TableSettings.AnyButtonOnRows;
             if (mod.R && !any && p.DragStarted)
             {
-                BridgePlane.MouseUp(c, BridgePlane, BridgePlane.Layout->Rect, x, y, mod);
+                BridgePlane().MouseUp(c, BridgePlane(), BridgeRect(), x, y, mod);
                 return;
             }
             if ((!LeftButton(mod) && !any && p.DragStarted) || !MouseEnabled) return;
@@ -139,7 +139,7 @@ void VarTable::RemoteFunctions()
             const bool any = TableSettings.AnyButtonOnRows;
             if (mod.R && !any)
             {
-                BridgePlane.MouseDouble(c, BridgePlane, BridgePlane.Layout->Rect, x, y, mod);
+                BridgePlane().MouseDouble(c, BridgePlane(), BridgeRect(), x, y, mod);
                 return;
             }
             if (!((LeftButton(mod) || any) && MouseEnabled)) return;
@@ -191,8 +191,7 @@ void VarTable::RemoteFunctions()
             Hovered.reset();
             ScrollBridge.Flying = false;
             const float scale = RowHeight * TableSettings.WheelSpeed;
-            BridgePlane.MouseWheel(c, BridgePlane, BridgePlane.Layout->Rect, x, y, dx * scale, dy * scale,
-                                   mod);
+            BridgePlane().MouseWheel(c, BridgePlane(), BridgeRect(), x, y, dx * scale, dy * scale, mod);
             RepaintTable();
         }));
 }
@@ -292,7 +291,7 @@ void VarTable::MoveSelectedItemInView()
     if (!sel || !VarExists(sel) || TopLevel().empty()) return;
     UpdateVarRects();
     const IRECT& t = TablePlane.Layout->Rect;
-    const IRECT& b = BridgePlane.Layout->Rect;
+    const IRECT b = BridgeRect();
     const bool horizontal = IsHorizontal();
     const float length = horizontal ? b.W() : b.H();
     const float start = (horizontal ? t.L : t.T) + ScrollBridge.StartMargin * length;
@@ -301,7 +300,6 @@ void VarTable::MoveSelectedItemInView()
     if (horizontal ? (r.L >= start && r.R <= end) : (r.T >= start && r.B <= end)) return;
 
     ScrollBridge.Flying = false;
-    SyncBridgeRect();
     float shift = 0.f;
     if (!horizontal)
     {
@@ -337,7 +335,6 @@ void VarTable::SetDragTarget(float x, float y)
         const IRECT& t = TablePlane.Layout->Rect;
         const float l = t.L, r = t.R, z = (r - l) / 20.f;
         const bool leftHalf = x < t.MW();
-        SyncBridgeRect();
         if (ScrollBridge.Flying)
         {
             if (leftHalf && x < l + z + 5.f)
@@ -467,7 +464,6 @@ void VarTable::OnIdle()
         UpdateVarRects();
     }
     UpdateDragItem_OnIdle();
-    SyncBridgeRect();
     ScrollBridge.OnIdle();
     if (ScrollBridge.Flying) RepaintTable();
     if (UpdateRectsOnIdle)

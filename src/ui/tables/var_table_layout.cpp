@@ -73,7 +73,7 @@ size_t VarTable::PruneAndHash(VarList& rows, uint64_t& hash)
 
 IRECT VarTable::GetTableRect() const
 {
-    const IRECT& b = BridgePlane.Layout->Rect;
+    const IRECT b = BridgeRect();
     const double s = ScrollBridge.CurrentView.PSP;
     const double e = ScrollBridge.CurrentView.PEP;
     IRECT c;
@@ -125,7 +125,6 @@ std::vector<VarTable::VariableAndRect> VarTable::GetVariableRects(const IRECT& c
 
 void VarTable::UpdateVarRects()
 {
-    SyncBridgeRect();
     const IRECT c = GetTableRect();
     uint64_t hash = 1469598103934665603ull;
     VarList& top = TopLevel();
@@ -165,10 +164,10 @@ void VarTable::UpdateVarRects()
 
 void VarTable::UpdateDPB()
 {
-    if (VarRects.empty()) return;
+    if (VarRects.empty() || !ScrollBridge.BridgePlane) return;
     ScrollBridge.MinZoom = 0.f;
     ScrollBridge.MinSamplesPerPixel = 0.f;
-    const IRECT& b = BridgePlane.Layout->Rect;
+    const IRECT b = BridgeRect();
     const IRECT& first = VarRects.front().Rect;
     const IRECT& last = VarRects.back().Rect;
     const double psp = ScrollBridge.CurrentView.PSP;
@@ -186,7 +185,6 @@ void VarTable::UpdateDPB()
     const int32_t n = ScrollBridge.GetDataSize();
     if (n > 0)
     {
-        SyncBridgeRect();
         const double r = Radius();
         const DataPixelBridge::View before = ScrollBridge.CurrentView;
         ScrollBridge.ShowDataFromToIn(0.0, n, start, start + length + 2.0 * r / std::numbers::pi, false,
@@ -245,29 +243,27 @@ void VarTable::UpdateTextStyle(IGraphics& g, const IRECT& nameArea)
 
 void VarTable::Attach(IGraphics* g, int z)
 {
-    if (!g) return;
-    BridgePlane.Detach();
+    if (!g || !ScrollBridge.BridgePlane) return;
+    BridgePlane().Detach();
     TablePlane.Detach();
     if (z < 0)
     {
         // On top means both at the end, the table above its bridge.
-        BridgePlane.Attach(g, -1);
+        BridgePlane().Attach(g, -1);
         TablePlane.Attach(g, -1);
     }
     else
     {
-        BridgePlane.Attach(g, z);
+        BridgePlane().Attach(g, z);
         TablePlane.Attach(g, z + 1);
     }
-    SyncBridgeRect();
     ScrollBridge.InitView(true, false);
     LayoutValid = false;
 }
 
 void VarTable::OnTableResize(IGraphics& g, IControl& c, const IRECT& r)
 {
-    BridgePlane.Layout->Rect = r;
-    SyncBridgeRect();
+    if (ScrollBridge.BridgePlane) BridgePlane().Layout->Rect = r;
     for (const VariableAndRect& entry : VarRects)
         if (VarPtr row = entry.Var.lock())
             if (row->RowPlane) row->RowPlane->OnResize(g, c, *row->RowPlane, entry.Rect);

@@ -280,9 +280,9 @@ TEST_F(TableFixture, AttachPlacesTheTableJustAboveItsBridge)
     auto index = [&](Plane& p) { return g.GetControlIdx(p.Control); };
     table->Attach(&g, -1); // on top: both at the end
     EXPECT_EQ(index(table->TablePlane), g.NControls() - 1);
-    EXPECT_EQ(index(table->BridgePlane), g.NControls() - 2);
+    EXPECT_EQ(index(*table->ScrollBridge.BridgePlane), g.NControls() - 2);
     table->Attach(&g, 1);
-    EXPECT_EQ(index(table->BridgePlane), 1);
+    EXPECT_EQ(index(*table->ScrollBridge.BridgePlane), 1);
     EXPECT_EQ(index(table->TablePlane), 2);
 }
 
