@@ -78,7 +78,8 @@ void Variable::RemoteFunctions()
             if (Editable)
             {
                 Changer.OnMouseDown(HubRef ? HubRef->GetUI() : nullptr, x, y, mod);
-                if (Changer.ResetByClick) Changer.CheckForPostChangeFuncCall(true);
+                if (Changer.ResetByClick && IsValueKind(Changer.Kind))
+                    Changer.CheckForPostChangeFuncCall(true);
             }
             RePaint(nullptr);
         }));
