@@ -78,7 +78,11 @@ function(pelvonar_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PELVONAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${A_LABELS}" DISCOVERY_TIMEOUT 60
+  # The discovered tests take one label: a list would be split into property
+  # names on its way through the generated file. ctest -L matches by regex, so
+  # "foundation-tsan" is found by both -L foundation and -L tsan.
+  list(JOIN A_LABELS "-" _labels)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   add_dependencies(pelvonar_check ${name})
 endfunction()

@@ -51,6 +51,28 @@ void BM_GetYPercByXPerc(benchmark::State& state)
 }
 BENCHMARK(BM_GetYPercByXPerc);
 
+// Starting a simplify gesture runs 20 complete fits on the user-interface thread.
+void BM_StartSimplify(benchmark::State& state)
+{
+    const int points = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BezierChain chain;
+        for (int i = 0; i < points; ++i)
+        {
+            const double x = i / (points - 1.0);
+            chain.AddPoint(x, 0.5 + 0.3 * std::sin(x * 17.0) * (1.0 - x), 0.5, 0.5, false, false, true, {},
+                           {}, false);
+        }
+        chain.RepairPointChain(true);
+        state.ResumeTiming();
+        chain.StartSimplify();
+        benchmark::DoNotOptimize(chain.MaxTolerance);
+    }
+}
+BENCHMARK(BM_StartSimplify)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

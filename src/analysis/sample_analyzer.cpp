@@ -110,12 +110,12 @@ std::vector<double> SampleAnalyzer::_zeroCrossings(const std::vector<float>& x) 
 
 SampleAnalyzer::BandAnalysisResult SampleAnalyzer::_analyzeBandsWithIIR(const std::vector<float>& region,
                                                                         const std::vector<double>& edges,
-                                                                        double qFactor,
-                                                                        double sampleRate) const
+                                                                        double qFactor, double sampleRate,
+                                                                        const std::atomic<bool>* stop) const
 {
     BandAnalysisResult result;
     const std::size_t n = region.size();
-    for (std::size_t e = 0; e + 1 < edges.size(); ++e)
+    for (std::size_t e = 0; e + 1 < edges.size() && !Stopped(stop); ++e)
     {
         const double low = edges[e];
         const double high = edges[e + 1];
@@ -386,7 +386,8 @@ SampleAnalyzer::analyze(const std::vector<float>& samples, double sampleRate, co
             edges.push_back(std::pow(10.0, k * step + kLog10Of20));
     }
     if (Stopped(stop)) return EmptyResult();
-    const BandAnalysisResult bands = _analyzeBandsWithIIR(region, edges, settings.bandQFactor, sampleRate);
+    const BandAnalysisResult bands =
+        _analyzeBandsWithIIR(region, edges, settings.bandQFactor, sampleRate, stop);
     if (Stopped(stop)) return EmptyResult();
 
     data.bandEnvelopes = _analyzeEnvelopes(bands.bandSignals, bands.bands, result.startSample, sampleRate);

@@ -95,9 +95,10 @@ class SampleAnalyzer
                                                         const Settings& settings,
                                                         const std::atomic<bool>* stop = nullptr) const;
 
+    // Stops between bands when stop is set (the result then lacks the later bands).
     BandAnalysisResult _analyzeBandsWithIIR(const std::vector<float>& region,
                                             const std::vector<double>& edges, double qFactor,
-                                            double sampleRate) const;
+                                            double sampleRate, const std::atomic<bool>* stop = nullptr) const;
     std::vector<IntermediateData::BandEnvelope>
     _analyzeEnvelopes(const std::vector<std::vector<float>>& bandSignals, const std::vector<BandDef>& bands,
                       uint64_t startSample, double sampleRate) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curves/bezier_segment.h"
+#include "foundation/interpolation.h"
 
 namespace ZADRIX
 {
@@ -190,6 +191,23 @@ struct SegmentSampler
     }
 };
 
+// Fills data from index i while x = i / last stays below end; returns the first index
+// not filled. Built a second time for processors with fused multiply-add, where the
+// solver's fma is one instruction instead of a library call; both give the same bits.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("default", "fma")))
+#endif
+int SampleRun(const SegmentSampler& sampler, double* data, int i, int N, double last, double end) noexcept
+{
+    for (; i < N; ++i)
+    {
+        const double x = static_cast<double>(i) / last;
+        if (!(x < end)) break;
+        data[i] = ClampUnit(sampler.ValueAt(x));
+    }
+    return i;
+}
+
 bool SortedByX(const BezierChain::PointVector& v) noexcept
 {
     for (size_t i = 1; i < v.size(); ++i)
@@ -306,12 +324,7 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
         const double end = v[segment + 1]->xperc;
         if (!(static_cast<double>(i) / last < end)) continue; // a vertical step: no sample falls inside
         sampler.Prepare(v, segment);
-        for (; i < N; ++i)
-        {
-            const double x = static_cast<double>(i) / last;
-            if (!(x < end)) break;
-            data[i] = ClampUnit(sampler.ValueAt(x));
-        }
+        i = SampleRun(sampler, data, i, N, last, end);
     }
     for (; i < N; ++i)
         data[i] = ClampUnit(v[n - 1]->yperc);
@@ -319,10 +332,19 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
 
 void BezierChain::SortAndRefresh()
 {
-    // Stable, so points of equal x (a vertical step) keep their order.
-    std::stable_sort(Points.begin(), Points.end(),
-                     [](const auto& a, const auto& b) { return a->xperc < b->xperc; });
+    // Points of equal x (a vertical step) keep their order.
+    Points = SortVector(Points, true);
     UpdateSmoothPoints(nullptr, &Points);
+}
+
+double BezierChain::KeySnapY(double y, int lowestNote, int highestNote) noexcept
+{
+    const double lo = lowestNote;
+    const double m = 1.0 + highestNote - lowestNote;
+    double k = std::round(y * m + lo - 0.5); // halves away from zero
+    k = std::clamp(k, std::min<double>(lowestNote, highestNote), std::max<double>(lowestNote, highestNote));
+    const double fraction = m != 0.0 ? (k - lo) / m : 0.0;
+    return fraction + 0.5 / std::fabs(m);
 }
 
 BezierChain::PointVector::iterator BezierChain::SafeErase(PointVector::iterator position)

@@ -120,6 +120,10 @@ class BezierChain
     static double CubicBezierTangentConnector(Point P, Point L, Point C1, Point C2, Point R,
                                               double x) noexcept;
 
+    // y moved to the centre of the nearest key of a keyboard whose keys run from note
+    // lowestNote to highestNote evenly over y 0..1.
+    static double KeySnapY(double y, int lowestNote, int highestNote) noexcept;
+
     // --- editing the chain ---
 
     void RepairPointChain(bool force);

@@ -1,13 +1,4 @@
 #pragma once
 
-namespace ZADRIX
-{
-
-// A position in the unit square of a curve.
-struct Point
-{
-    double x = 0.0;
-    double y = 0.0;
-};
-
-} // namespace ZADRIX
+// Curves use the foundation's point: one type for every x/y pair.
+#include "foundation/point.h"

@@ -37,14 +37,6 @@ void DataPixelBridge::Construct()
     InitView(true, false);
 }
 
-void DataPixelBridge::SetRect(float L, float T, float R, float B)
-{
-    RectL = L;
-    RectT = T;
-    RectR = R;
-    RectB = B;
-}
-
 int64_t DataPixelBridge::Now() const
 {
     if (Clock) return Clock();
@@ -55,7 +47,8 @@ int64_t DataPixelBridge::Now() const
 
 double DataPixelBridge::AxisStart() const noexcept
 {
-    return Horizontal ? RectL : (Inverted ? RectB : RectT);
+    const IRECT r = GetRect();
+    return Horizontal ? r.L : (Inverted ? r.B : r.T);
 }
 
 double DataPixelBridge::AxisDirection() const noexcept
@@ -65,7 +58,8 @@ double DataPixelBridge::AxisDirection() const noexcept
 
 double DataPixelBridge::Extent() const noexcept
 {
-    return Horizontal ? static_cast<double>(RectR) - RectL : static_cast<double>(RectB) - RectT;
+    const IRECT r = GetRect();
+    return Horizontal ? static_cast<double>(r.R) - r.L : static_cast<double>(r.B) - r.T;
 }
 
 double DataPixelBridge::FractionToPixel(double f) const noexcept
@@ -146,8 +140,9 @@ void DataPixelBridge::ShowDataFromToIn(double d0, double d1, double p0, double p
     if (!std::isfinite(S) || !std::isfinite(P) || S == P) return;
     candidate.PSP = PixelToFraction(S);
     candidate.PEP = PixelToFraction(P);
-    const double e1 = Horizontal ? RectL : RectB;
-    const double e2 = Horizontal ? RectR : RectT;
+    const IRECT r = GetRect();
+    const double e1 = Horizontal ? r.L : r.B;
+    const double e2 = Horizontal ? r.R : r.T;
     candidate.DS = (e1 - S) / (static_cast<double>(P) - S);
     candidate.DE = (e2 - S) / (static_cast<double>(P) - S);
     if (!raw)
@@ -296,7 +291,23 @@ void DataPixelBridge::ShiftPointInViewByPX(double a, double b, bool notify)
     MoveCurrentView(static_cast<float>(-r), static_cast<float>(r), notify);
 }
 
-void DataPixelBridge::GetInitPixelSpan(double& start, double& end)
+IRECT DataPixelBridge::GetPixelViewRect(bool unclipped) const
+{
+    double S = DataStartPixel();
+    double P = DataEndPixel();
+    if (S > P) std::swap(S, P);
+    const IRECT r = GetRect();
+    const double lo = Horizontal ? r.L : r.T;
+    const double hi = Horizontal ? r.R : r.B;
+    if (!unclipped)
+    {
+        S = std::clamp(S, lo, hi);
+        P = std::clamp(P, lo, hi);
+    }
+    return Horizontal ? IRECT(S, r.T, P, r.B) : IRECT(r.L, S, r.R, P);
+}
+
+IRECT DataPixelBridge::GetInitPVR()
 {
     const View saved = CurrentView;
     StopGlide();
@@ -309,28 +320,47 @@ void DataPixelBridge::GetInitPixelSpan(double& start, double& end)
     }
     else
         MoveCurrentView(static_cast<float>(StartMargin * E), static_cast<float>(-EndMargin * E), false);
-    start = DataStartPixel();
-    end = DataEndPixel();
-    if (start > end) std::swap(start, end);
+    const IRECT initial = GetPixelViewRect(true);
     CurrentView = saved;
+    return initial;
 }
 
 bool DataPixelBridge::IsVirgin(float tolerance)
 {
-    double initStart = 0.0, initEnd = 0.0;
-    GetInitPixelSpan(initStart, initEnd);
-    const double width = initEnd - initStart;
-    if (width <= 0.0) return true;
-    double S = DataStartPixel();
-    double P = DataEndPixel();
+    const IRECT initial = GetInitPVR();
+    const double S = DataStartPixel();
+    const double P = DataEndPixel();
     if (Horizontal)
     {
-        const double centre = 0.5 * (initStart + initEnd);
+        const double width = initial.W();
+        if (width <= 0.0) return true;
+        const double centre = initial.MW();
         if (S >= centre - (1.0 + tolerance) * width / 2.0 && P <= centre + (1.0 + tolerance) * width / 2.0)
             return true;
+        const double ratio = (P - S) / width;
+        return ratio >= 1.0 - tolerance && ratio <= 1.0 + tolerance;
     }
-    const double ratio = std::fabs(P - S) / width;
+    const double height = initial.H();
+    if (height <= 0.0) return true;
+    const double ratio = std::fabs(P - S) / height;
     return ratio >= 1.0 - tolerance && ratio <= 1.0 + tolerance;
+}
+
+IRECT DataPixelBridge::GetScrollBarRect() const
+{
+    if (Horizontal) return IRECT::MakeNone();
+    const IRECT r = GetRect();
+    const double H = r.H();
+    const double trackTop = r.T + StartMargin * H;
+    const double trackBottom = r.B - EndMargin * H;
+    const double track = trackBottom - trackTop;
+    double dT = DataStartPixel();
+    double dB = DataEndPixel();
+    if (dT > dB) std::swap(dT, dB);
+    double span = dB - dT;
+    if (span == 0.0) span = 1e-6;
+    return IRECT(r.L, trackTop + track * (trackTop - dT) / span, r.R,
+                 trackBottom + track * (trackBottom - dB) / span);
 }
 
 std::string DataPixelBridge::DataPixelBridgeToString() const
@@ -411,6 +441,8 @@ bool DataPixelBridge::ViewChangedSincePress() const noexcept
 
 void DataPixelBridge::OnMouseDown(float x, float y, bool left, bool right)
 {
+    PressLeft = left;
+    PressRight = right;
     if (!ButtonCondition(left, right)) return;
     PressView = CurrentView;
     GrabFraction = DataFractionAt(x, y);

@@ -6,9 +6,15 @@
 #include <string>
 
 #include "foundation/storage.h"
+#include "framework/graphics/igraphics_structs.h"
+#include "ui/layout_manager.h"
 
 namespace ZADRIX
 {
+
+struct Hub;
+struct PlaneStyle;
+class Plane;
 
 // The mapping between a data range of N samples and a pixel span along one axis of
 // the bridge's rectangle, with zoom, scroll and a gliding release. Headless: the
@@ -33,9 +39,19 @@ class DataPixelBridge
     // Points the data size at the bridge's own 100 samples, stops any glide and sets
     // the initial view.
     void Construct();
+    // The same with the bridge's own plane, registered under name: its layout rectangle
+    // becomes the bridge's rectangle and its pointer events drive the bridge. The owner
+    // attaches BridgePlane. Defined in pelvonar_curves_ui, which owners with a user
+    // interface link.
+    void Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                   const PlaneStyle* style, LayoutRect* parent, bool registerNode, bool reserved);
+    // Adds the bridge's handlers to its plane's remote callback lists.
+    void RemoteFunctions();
 
-    // The bridge's rectangle in pixels (its plane's layout rectangle).
-    void SetRect(float L, float T, float R, float B);
+    // The bridge's rectangle in pixels: its plane's layout rectangle once constructed
+    // with a plane, else the one set here.
+    void SetRect(const IRECT& rect) { Rect = rect; }
+    IRECT GetRect() const { return RectSource ? RectSource() : Rect; }
 
     int32_t GetDataSize() const noexcept { return DataSize ? *DataSize : 0; }
 
@@ -58,10 +74,16 @@ class DataPixelBridge
     double PixelToData(double pixel) const noexcept;
     double DataToPixel(double data) const noexcept;
 
+    // The data's pixel span along the axis, across the whole rectangle; clipped to
+    // the rectangle unless unclipped.
+    IRECT GetPixelViewRect(bool unclipped) const;
+    // The unclipped span the whole data covers in the initial view; the view stays
+    // as it is, a glide ends.
+    IRECT GetInitPVR();
     // Whether the current view still counts as the initial one.
     bool IsVirgin(float tolerance);
-    // The data's pixel span (start, end) in the initial view; the view stays as it is.
-    void GetInitPixelSpan(double& start, double& end);
+    // The scroll-bar thumb of a vertical bridge; a horizontal one has none.
+    IRECT GetScrollBarRect() const;
 
     std::string DataPixelBridgeToString() const;
     // Restores the view from the elements directly below item, a node of a tree built
@@ -80,6 +102,10 @@ class DataPixelBridge
     void OnResize();
 
     bool ViewChangedSincePress() const noexcept;
+
+    // Transparent; receives the pointer events. Declared before the hooks, so it is
+    // destroyed after them.
+    std::shared_ptr<Plane> BridgePlane;
 
     // --- owner hooks; never empty ---
     std::function<void()> Update = [] {};
@@ -126,7 +152,11 @@ class DataPixelBridge
     bool Hold = false; // glide at constant speed, without end
     bool HoldStepTaken = false;
 
-    float RectL = 0.f, RectT = 0.f, RectR = 0.f, RectB = 0.f;
+    IRECT Rect;
+    std::function<IRECT()> RectSource; // set when a plane provides the rectangle
+    // The buttons of the press that started the current gesture.
+    bool PressLeft = false;
+    bool PressRight = false;
 
   private:
     double AxisStart() const noexcept;

@@ -1,6 +1,9 @@
 #include "editor/zadrix_pelvonar.h"
 
 #include "framework/shell/iplug_vst3.h"
+#include "plugin/engine/host_parameters.h"
+#include "plugin/engine/initial_preset.h"
+#include "plugin/engine/stand_in_kick.h"
 
 namespace ZADRIX
 {
@@ -14,6 +17,9 @@ ZadrixPelvonar::ZadrixPelvonar()
 ZadrixPelvonar::~ZadrixPelvonar()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    Idle.TerminateAllASyncs();
+    Idle.Ready = false;
+    Parameters.Ready = false;
     Ready = false;
 }
 
@@ -25,36 +31,86 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Processor = processor;
     Delegate = delegate;
     InitParams();
+
+    Engine.Midi.SinkContext = Processor;
+    Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
+    {
+        if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
+    };
+    if (Processor) Engine.Sync.HostSampleRate = Processor->GetSampleRate();
+    // On until the envelope's switch and stored text exist.
+    Engine.Envelope.SetOnRequested(true);
+    Parameters.SetParameterValue = [this](int index, double normalised)
+    {
+        if (API) API->SetParameterValue(index, normalised);
+    };
+    Parameters.Ready = true;
+    for (int k = 0; k < kNumParams && API; ++k)
+        Parameters.OnParamChange(k, API->GetParam(k)->Value(), false);
+
+    // Stand-ins until the state subsystem and the device chain exist: a load publishes its text,
+    // and a fixed test kick is the render, redone when the sample rate changes.
+    Idle.Hook.LoadState = [this](std::string_view text, bool)
+    {
+        std::lock_guard<std::mutex> lock(mStateTextMutex);
+        mStateText = text;
+        return true;
+    };
+    Idle.Hook.ProcessRenders = [this]
+    {
+        const double rate = Engine.Sync.HostSampleRate.load();
+        if (rate != mKickRate && RenderStandInKick(Engine.Kick, rate) > 0) mKickRate = rate;
+    };
+    mStateText = InitialPresetText();
+    Idle.Hook.ProcessRenders();
+    Idle.Ready = true;
     Ready = true;
 }
 
 void ZadrixPelvonar::InitParams()
 {
     if (!API) return;
-    API->GetParam(kGain)->InitDouble("Gain", 0.0, -20.0, 10.0, 0.01, "dB");
-    API->GetParam(kVelocitySensitivity)->InitInt("Velocity Sensitivity", 0, 0, 100, "%");
-    API->GetParam(kAttack)->InitDouble("Attack", 10.0, 0.0, 100.0, 0.001, "%");
-    API->GetParam(kDecay)->InitDouble("Decay", 10.0, 0.0, 100.0, 0.001, "%");
-    API->GetParam(kSustain)->InitDouble("Sustain", 75.0, 0.0, 100.0, 0.001, "%");
-    API->GetParam(kRelease)->InitDouble("Release", 10.0, 0.0, 100.0, 0.001, "%");
+    static_assert(static_cast<int>(kNumParams) == static_cast<int>(kNumPelvonarParams));
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(i)];
+        if (spec.IsInteger)
+            API->GetParam(i)->InitInt(spec.Name, static_cast<int>(spec.Default), static_cast<int>(spec.Min),
+                                      static_cast<int>(spec.Max), spec.Unit);
+        else
+            API->GetParam(i)->InitDouble(spec.Name, spec.Default, spec.Min, spec.Max, spec.Step, spec.Unit);
+    }
 }
 
-void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo&, int, int) noexcept {}
-
-void ZadrixPelvonar::ProcessAudio(int sampleIndex, sample**, sample** outputs, int nChannels) noexcept
+void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex, int nFrames) noexcept
 {
-    for (int c = 0; c < 2 && c < nChannels; ++c)
-        outputs[c][sampleIndex] = 0.0;
+    if (sampleIndex == 0 && Processor)
+        Engine.Sync.HostSampleRate.store(Processor->GetSampleRate(), std::memory_order_relaxed);
+    Engine.Sync.UpdateSyncEngine(&timeInfo, sampleIndex, nFrames);
 }
 
-void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg&) noexcept {}
+void ZadrixPelvonar::ProcessAudio(int sampleIndex, sample** inputs, sample** outputs, int nChannels) noexcept
+{
+    Engine.ProcessAudio(sampleIndex, inputs, outputs, nChannels);
+}
 
-void ZadrixPelvonar::OnParamChangeAudio(int) noexcept {}
+void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg& msg) noexcept
+{
+    Engine.Midi.ProcessMidiMsg(msg);
+}
 
-void ZadrixPelvonar::OnParamChange(int, double, bool)
+void ZadrixPelvonar::OnParamChangeAudio(int paramIdx) noexcept
+{
+    if (API && paramIdx >= 0 && paramIdx < kNumParams)
+        Parameters.OnParamChange(paramIdx, API->GetParam(paramIdx)->Value(), false);
+}
+
+void ZadrixPelvonar::OnParamChange(int paramIdx, double, bool fromEditor)
 {
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    if (API && paramIdx >= 0 && paramIdx < kNumParams)
+        Parameters.OnParamChange(paramIdx, API->GetParam(paramIdx)->Value(), fromEditor);
 }
 
 void ZadrixPelvonar::OnIdle()
@@ -62,6 +118,7 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!Ready) return;
+    Idle.OnIdle();
 }
 
 bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
@@ -71,14 +128,17 @@ bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
 
 std::string ZadrixPelvonar::StateTextForHost() const
 {
-    std::lock_guard<std::mutex> lock(mStateTextMutex);
-    return mStateText;
+    std::string published;
+    {
+        std::lock_guard<std::mutex> lock(mStateTextMutex);
+        published = mStateText;
+    }
+    return HostState.TextForSave(published);
 }
 
 void ZadrixPelvonar::QueueHostStateText(const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(mStateTextMutex);
-    mStateText = text;
+    HostState.Receive(text);
 }
 
 } // namespace ZADRIX

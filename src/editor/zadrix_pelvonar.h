@@ -5,6 +5,10 @@
 #pragma once
 
 #include "framework/shell/iplug_structs.h"
+#include "plugin/engine/host_parameters.h"
+#include "plugin/engine/host_state_hand_over.h"
+#include "plugin/engine/idle_step.h"
+#include "plugin/engine/playback_engine.h"
 
 #include <atomic>
 #include <functional>
@@ -71,6 +75,12 @@ class ZadrixPelvonar
 
     std::recursive_mutex Mutex;
     std::atomic<bool> Ready{false};
+
+    // The audio engine and the idle step; the subsystems they call join through the idle hooks.
+    PlaybackEngine Engine;
+    HostParameters Parameters{Engine};
+    HostStateHandOver HostState;
+    IdleStep Idle{Mutex, Engine, Parameters, HostState};
     double EditorWidth = 1200.0;
     double EditorHeight = 500.0;
 
@@ -80,9 +90,10 @@ class ZadrixPelvonar
     IEditorDelegate* Delegate = nullptr;
 
   private:
-    // Until the state subsystem lands, the last host text stands in for the published state.
+    // Until the state subsystem lands, the last loaded text stands in for the published state.
     mutable std::mutex mStateTextMutex;
     std::string mStateText;
+    double mKickRate = 0.0; // sample rate the stand-in kick was rendered at (idle side)
 };
 
 } // namespace ZADRIX

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "foundation/point.h"
+
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace ZADRIX
 {
-
-struct Point
-{
-    double x = 0.0;
-    double y = 0.0;
-};
 
 // The signal resampled to count values by straight lines between samples; the
 // first and last values are kept.

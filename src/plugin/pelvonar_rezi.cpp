@@ -1,5 +1,6 @@
 #include "plugin/pelvonar_rezi.h"
 
+#include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
 
 #include "framework/graphics/demo_scene.h"
@@ -9,10 +10,11 @@
 namespace ZADRIX
 {
 
-PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
+PelvonarRezi::PelvonarRezi()
+    : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
     InstallX11ClipboardTransport();
-    mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
+    mMakeViewFunc = [this](IPlugVST3& plug) { return MakeX11PlugView(plug, *this); };
     mMakeGraphicsFunc = [this]
     {
         return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
@@ -20,7 +22,9 @@ PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
     };
     // Until the main window exists, the editor shows the framework's demonstration scene.
     mLayoutFunc = [](IGraphics* g) { AttachDemoScene(*g); };
-    mMainObject.Construct(this, this, this, this, false);
+    // Both bases carry the editor-delegate interface; every call on it lands
+    // in the overrides below whichever one the main object holds.
+    mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
     mMain = &mMainObject;
 }
 
@@ -127,6 +131,37 @@ bool PelvonarRezi::ConstrainEditorResize(int& width, int& height) const
 bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int height)
 {
     return ConstrainEditorResize(width, height);
+}
+
+void PelvonarRezi::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+    IPlugVST3::SendParameterValueFromUI(paramIdx, normalizedValue);
+}
+
+void PelvonarRezi::BeginInformHostOfParamChangeFromUI(int paramIdx)
+{
+    IPlugVST3::BeginInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
+{
+    IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
+{
+    IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);
+}
+
+double PelvonarRezi::GetParamNormalized(int paramIdx) const
+{
+    const IParam* param = GetParam(paramIdx);
+    return param ? param->GetNormalized() : 0.0;
+}
+
+bool PelvonarRezi::LocateResource(const char* fileName, std::string& path) const
+{
+    return fileName && LocateBundleResource(fileName, path);
 }
 
 IPlugVST3* MakePlug()

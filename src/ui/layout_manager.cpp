@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/geometry.h"
 #include "framework/graphics/icontrol.h"
-#include "ui/geometry_bridge.h"
 
 namespace ZADRIX
 {
@@ -12,7 +12,7 @@ namespace
 // Rectangles count as equal when they agree to two decimals.
 bool SameRect(const IRECT& a, const IRECT& b)
 {
-    return RectsEqualTo2Decimals(a, b);
+    return CompareRects(a, b, 2);
 }
 } // namespace
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/drawing/image_drawing.h"
+#include "foundation/interpolation.h"
 #include "framework/graphics/igraphics.h"
-#include "ui/geometry_bridge.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 
@@ -191,6 +191,7 @@ Plane::~Plane()
         if (ours) Layout->UnregisterFromParent();
     }
     Detach();
+    if (HubPtr && HubPtr->MouseOverPlane == this) HubPtr->MouseOverPlane = nullptr;
     HubPtr = nullptr;
 }
 
@@ -544,7 +545,7 @@ void Plane::UpdateResizeState(IGraphics& g)
         if (!ResizeFrozen)
         {
             ResizeFrozen = true;
-            ResizeRefreshMs = std::llround(ResizeRefreshPeriodMs());
+            ResizeRefreshMs = std::llround(GetRandomDouble(100.0, 300.0));
             LastResizeRefresh = Now();
             RePaint(nullptr);
         }

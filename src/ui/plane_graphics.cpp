@@ -108,7 +108,7 @@ bool Plane::Graphics::OnKeyDown(float x, float y, const IKeyPress& key)
     }
     OwnerPlane->KeyHandled = false;
     if (IGraphics* g = GetUI()) OwnerPlane->OnKeyDown(*g, *this, *OwnerPlane, x, y, key);
-    if (OwnerPlane->KeyHandled) return true;
+    if (!OwnerPlane || OwnerPlane->KeyHandled) return true; // handled, or the plane went away meanwhile
     Hub* hub = OwnerPlane->HubPtr;
     return hub && hub->OnKeyPressFunc ? hub->OnKeyPressFunc(OwnerPlane, x, y, key) : false;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "foundation/drawing/text_drawing.h"
+#include "foundation/geometry.h"
 #include "foundation/text_utils.h"
 #include "framework/graphics/igraphics.h"
-#include "ui/geometry_bridge.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
@@ -137,7 +137,8 @@ void ToolTips::DrawToolTip(IGraphics& g, ToolTip* tip)
     const IRECT anchor(MouseX - anchorSide / 2.f, MouseY - anchorSide / 2.f, MouseX + anchorSide / 2.f,
                        MouseY + anchorSide / 2.f);
 
-    const std::vector<IRECT> placed = PlaceLabelNear(editor, label, anchor, 2.f * anchorSide, anchorSide);
+    const std::vector<IRECT> placed = RectMultiFlyingLabel(
+        editor, label, {anchor}, 2.f * anchorSide, anchorSide, PointF{0.5f, 0.5f}, PointF{0.5f, 0.5f}, {});
     if (placed.empty()) return;
     const IRECT& P = placed.front();
     const IRECT box = P.GetPadded(anchorSide / 2.f);

@@ -299,6 +299,28 @@ TEST_F(ChainFixture, AddPointClampsSortsAndCallsTheHook)
     EXPECT_EQ(nan->xperc, 0.0);
 }
 
+TEST(BezierChainKeySnap, CentresOfKeys)
+{
+    struct Case
+    {
+        double y;
+        int lo, hi;
+        double expected;
+    };
+    const Case cases[] = {
+        {0.0, 36, 47, 1.0 / 24.0},
+        {1.0, 36, 47, 23.0 / 24.0},
+        {0.5, 36, 47, 6.0 / 12.0 + 1.0 / 24.0},
+        {0.49, 36, 47, 5.0 / 12.0 + 1.0 / 24.0},
+        {-3.0, 36, 47, 1.0 / 24.0},
+        {0.3, 60, 60, 0.5},
+        {0.0, 0, 131, 0.5 / 132.0},
+        {1.0, 0, 131, 131.5 / 132.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(BezierChain::KeySnapY(c.y, c.lo, c.hi), c.expected, 1e-12) << c.y << " " << c.lo;
+}
+
 TEST_F(ChainFixture, CopiesAndTheChangeTest)
 {
     Set({{0, 0}, {0.5, 0.8, 0.3, 0.6, 0.1}, {1, 1}});

@@ -33,7 +33,7 @@ class BridgeFixture : public ::testing::Test
         bridge.Update = [this] { ++updates; };
         bridge.ViewChangedByUserFunc = [this] { ++userChanges; };
         bridge.Clock = [this] { return now; };
-        bridge.SetRect(0, 0, 500, 100);
+        bridge.SetRect(IRECT(0, 0, 500, 100));
         bridge.Construct();
         bridge.DataSize = &length;
         bridge.InitView(false, false);
@@ -87,7 +87,7 @@ TEST_F(BridgeFixture, InitialViewPerOrientation)
     {
         bridge.Horizontal = c.horizontal;
         bridge.Inverted = c.inverted;
-        bridge.SetRect(c.L, c.T, c.R, c.B);
+        bridge.SetRect(IRECT(c.L, c.T, c.R, c.B));
         bridge.StartMargin = c.startMargin;
         bridge.EndMargin = c.endMargin;
         bridge.FixedZoom = c.fixedZoom;
@@ -171,7 +171,7 @@ TEST_F(BridgeFixture, NothingToMapLeavesTheViewAlone)
          {Case{"no data", 0, 500}, Case{"negative size", -5, 500}, Case{"zero width", 1000, 0}})
     {
         length = c.size;
-        bridge.SetRect(0, 0, c.R, 100);
+        bridge.SetRect(IRECT(0, 0, c.R, 100));
         bridge.InitView(true, false);
         bridge.OnMouseDown(10, 10, true, false);
         bridge.OnMouseDrag(20, 10, 10, 5, true, false);
@@ -184,7 +184,7 @@ TEST_F(BridgeFixture, NothingToMapLeavesTheViewAlone)
             << c.name;
     }
     length = 1000;
-    bridge.SetRect(0, 0, 500, 100);
+    bridge.SetRect(IRECT(0, 0, 500, 100));
     bridge.ShowDataFromToIn(5, 5, 0, 100, false, false);
     bridge.ShowDataFromToIn(0, 100, 7, 7, false, false);
     bridge.InitView(false, false);
@@ -193,7 +193,7 @@ TEST_F(BridgeFixture, NothingToMapLeavesTheViewAlone)
 
 TEST_F(BridgeFixture, GlideDecaysOverFourSecondsOrHoldsItsSpeed)
 {
-    bridge.SetRect(0, 0, 100000, 100);
+    bridge.SetRect(IRECT(0, 0, 100000, 100));
     bridge.InitView(false, false);
     const double start = bridge.DataStartPixel();
     bridge.MakeDragFly(50000, 50, 0.1, 0.0, false);
@@ -253,6 +253,31 @@ TEST_F(BridgeFixture, WheelScrollsZoomsAndReportsTheGesture)
     ExpectView(bridge.CurrentView, view, "no move");
 }
 
+TEST_F(BridgeFixture, PixelRectsAndTheScrollBar)
+{
+    bridge.SetRect(IRECT(0, 10, 500, 90));
+    bridge.InitView(false, false);
+    EXPECT_EQ(bridge.GetPixelViewRect(true), IRECT(50, 10, 450, 90));
+    bridge.ShowDataFromToIn(0, 1000, -100, 300, false, false);
+    EXPECT_EQ(bridge.GetPixelViewRect(true), IRECT(-100, 10, 300, 90));
+    EXPECT_EQ(bridge.GetPixelViewRect(false), IRECT(0, 10, 300, 90));
+    EXPECT_EQ(bridge.GetInitPVR(), IRECT(50, 10, 450, 90));
+    EXPECT_EQ(bridge.GetPixelViewRect(true), IRECT(-100, 10, 300, 90)) << "the view stays";
+    EXPECT_TRUE(bridge.GetScrollBarRect().IsNone());
+
+    // A vertical table scrolled by half its track: the thumb moves up by a quarter.
+    bridge.Horizontal = false;
+    bridge.Inverted = false;
+    bridge.SetRect(IRECT(0, 0, 20, 100));
+    bridge.StartMargin = bridge.EndMargin = 0.0f;
+    bridge.ShowDataFromToIn(0, 1000, -100, 100, false, true);
+    const IRECT thumb = bridge.GetScrollBarRect();
+    EXPECT_NEAR(thumb.T, 50, 1e-4);
+    EXPECT_NEAR(thumb.B, 100, 1e-4);
+    EXPECT_EQ(thumb.L, 0);
+    EXPECT_EQ(thumb.R, 20);
+}
+
 TEST_F(BridgeFixture, DoubleClickReturnsToTheInitialView)
 {
     bridge.ShowDataFromToIn(0, 1000, 0, 2000, false, false);
@@ -262,7 +287,7 @@ TEST_F(BridgeFixture, DoubleClickReturnsToTheInitialView)
     EXPECT_EQ(userChanges, 1);
     EXPECT_NEAR(bridge.PixelDistanceToDataDistance(100), 250, 1e-3);
     bridge.Horizontal = false;
-    bridge.SetRect(0, 0, 100, 500);
+    bridge.SetRect(IRECT(0, 0, 100, 500));
     bridge.InitView(false, false);
     EXPECT_NEAR(bridge.PixelDistanceToDataDistance(100), -250, 1e-3);
 }

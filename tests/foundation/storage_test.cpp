@@ -230,3 +230,76 @@ TEST(TagText, DeepNestingDoesNotExhaustTheStack)
 }
 } // namespace
 } // namespace ZADRIX
+
+#include <random>
+
+namespace ZADRIX
+{
+namespace
+{
+// A random section: a name, and either a text value or child sections.
+struct Section
+{
+    std::string name;
+    std::string value; // stored form, when there are no children
+    std::vector<Section> children;
+};
+
+std::string Write(const Section& s)
+{
+    if (s.children.empty()) return MakeStorageString(s.name, s.value);
+    std::string body;
+    for (const Section& c : s.children)
+        body += Write(c);
+    return MakeStorageString(s.name, body);
+}
+
+Section RandomSection(std::mt19937& rng, int depth)
+{
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    static const char* const kNames[] = {"Gain", "Name", "Point", "P", "Two Words", "Ünï", "x"};
+    Section s;
+    s.name = kNames[pick(7)];
+    if (depth > 0 && pick(3) != 0)
+    {
+        const int n = 1 + pick(4);
+        for (int i = 0; i < n; ++i)
+            s.children.push_back(RandomSection(rng, depth - 1));
+        return s;
+    }
+    std::string raw;
+    const int length = 1 + pick(12);
+    for (int i = 0; i < length; ++i)
+        raw += static_cast<char>(1 + pick(255)); // any byte but NUL, "<", ">" and "/" included
+    s.value = StorageSafeText(raw);
+    return s;
+}
+
+void ExpectSameTree(const Section& s, const StorageProcessor::StorageItem& item, const std::string& text)
+{
+    ASSERT_EQ(item.GetTagName(), s.name);
+    if (s.children.empty())
+    {
+        EXPECT_TRUE(item.children.empty());
+        EXPECT_EQ(item.GetValue(text, false, false), s.value);
+        return;
+    }
+    ASSERT_EQ(item.children.size(), s.children.size());
+    for (size_t i = 0; i < s.children.size(); ++i)
+        ExpectSameTree(s.children[i], *item.children[i], text);
+}
+
+TEST(TagText, RandomNestedSectionsRoundTrip)
+{
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 300; ++round)
+    {
+        const Section s = RandomSection(rng, 4);
+        const std::string text = Write(s);
+        const StorageProcessor::StorageItem root(text, "");
+        ASSERT_EQ(root.children.size(), 1u) << text;
+        ExpectSameTree(s, *root.children[0], text);
+    }
+}
+} // namespace
+} // namespace ZADRIX

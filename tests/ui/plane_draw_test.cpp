@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "headless_editor.h"
+#include "ui/cursor_animation.h"
 #include "ui/plane.h"
 #include "ui/plane_graphics.h"
 
@@ -224,6 +225,42 @@ TEST_F(DrawFixture, DragResizeFreezesToTheLayerWithOccasionalRefreshes)
     plane.Control->SetDirty(false, -1);
     editor.Frame();
     EXPECT_EQ(ownDraws, beforeEnd + 1); // once more when the drag ends
+}
+
+} // namespace
+} // namespace ZADRIX::test
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+TEST_F(DrawFixture, ClipMaskShowsTheLayerOnlyWhereTheMaskIsOpaque)
+{
+    plane.Style.Radius = 0.f;
+    plane.HasClipMask = true;
+    plane.ClipMaskFunc = [](IGraphics& g, const IRECT& r)
+    { g.FillRect(COLOR_BLACK, r.GetFromLeft(r.W() / 2)); };
+    plane.ExtraClipMaskFuncs.push_back([](IGraphics& g, const IRECT& r)
+                                       { g.FillRect(COLOR_BLACK, r.GetFromBottom(10)); });
+    plane.Attach(&editor.G(), -1);
+    editor.Frame();
+    EXPECT_EQ(editor.Pixel(150, 150), IColor(255, 50, 50, 50));
+    EXPECT_EQ(editor.Pixel(250, 150), IColor(255, 0, 0, 0));
+    EXPECT_EQ(editor.Pixel(250, 195), IColor(255, 50, 50, 50));
+}
+
+TEST(Animation2Test, SpreadingRestartsWithTwoKeys)
+{
+    ANI_Spreading spreading;
+    spreading.Duration = 250.0;
+    spreading.Anim.AddKey({5.0}, 99.0); // a first key's time counts as 0
+    EXPECT_DOUBLE_EQ(spreading.Anim.Total, 0.0);
+    spreading.StartAnimation();
+    ASSERT_EQ(spreading.Anim.Keys.size(), 2u);
+    EXPECT_EQ(spreading.Anim.Length, 250);
+    EXPECT_FALSE(spreading.Anim.Done);
+    EXPECT_NE(spreading.Anim.StartTime, 0);
 }
 
 } // namespace

@@ -20,7 +20,10 @@ std::unique_ptr<VST3Module> VST3Module::Load(const std::string& path, std::strin
 {
     std::unique_ptr<VST3Module> module(new VST3Module());
     module->mLibraryPath = LibraryPathForBundle(path);
-    module->mHandle = dlopen(module->mLibraryPath.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // Kept mapped after dlclose: libraries the bundle pulls in (GLib's type
+    // system under the SVG renderer) keep process-wide tables that would read
+    // as leaks once their code is gone. ModuleExit and dlclose still run.
+    module->mHandle = dlopen(module->mLibraryPath.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!module->mHandle)
     {
         const char* why = dlerror();

@@ -152,8 +152,6 @@ std::vector<double> Disperser::algoAllPassIIR(const std::vector<double>& x, doub
     BandSplit split;
     split.highPass = HighPass(edges.highPass, sr);
     split.lowPass = LowPass(edges.lowPass, sr);
-    std::vector<double> band, rest;
-    split.process(x, band, rest);
 
     const double a = Fraction(amount);
     std::vector<Biquad> sections;
@@ -163,14 +161,18 @@ std::vector<double> Disperser::algoAllPassIIR(const std::vector<double>& x, doub
 
     const double m = Fraction(mix);
     const double g = TrimGain(trim);
+    // One pass: band split, all-pass chain and blend per sample, the same arithmetic as
+    // BandSplit::process followed by the chain, without signal-length intermediates.
     std::vector<double> y(n);
     for (std::size_t i = 0; i < n; ++i)
     {
         if (i % kStopPollInterval == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
-        double ap = band[i];
+        const double band = split.lowPass.Process(split.highPass.Process(x[i]));
+        const double rest = x[i] - band;
+        double ap = band;
         for (Biquad& s : sections)
             ap = s.Process(ap);
-        y[i] = rest[i] + g * (m * (band[i] + a * (ap - band[i])) + (1.0 - m) * band[i]);
+        y[i] = rest + g * (m * (band + a * (ap - band)) + (1.0 - m) * band);
     }
 
     const long d = LatencySamples(latency, sr);

@@ -89,6 +89,8 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     const std::size_t n = signal.size();
     if (n == 0) return true;
     if (static_cast<double>(n) > FFTSize / kLengthFactor) SetFFTSize(ChooseFFTSize(n, SampleRate));
+    // Only a signal beyond the largest transform (hours of audio) is left as it is.
+    if (static_cast<double>(n) > FFTSize / kLengthFactor) return true;
     if (channel == nullptr) channel = Channels.front().get();
     if (channel->Size() != FFTSize) channel->Allocate(FFTSize);
     if (stopped()) return false;

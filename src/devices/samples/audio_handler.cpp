@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <new>
 
 namespace ZADRIX
@@ -107,13 +108,14 @@ double ReadExtendedRate(ByteReader& r)
     return std::ldexp(static_cast<double>(mantissa) * std::ldexp(1.0, -63), exponent - 16383);
 }
 
-// Frames x channels of zeros; nothing when the allocation fails.
+// Room for frames x channels values, filled by the decoder; nothing when the allocation fails.
 bool MakeChannels(AudioHandler::AudioData& d, std::uint64_t frames, int channels)
 {
     try
     {
-        d.Channels.assign(static_cast<std::size_t>(channels),
-                          std::vector<double>(static_cast<std::size_t>(frames), 0.0));
+        d.Channels.resize(static_cast<std::size_t>(channels));
+        for (auto& channel : d.Channels)
+            channel.reserve(static_cast<std::size_t>(frames));
         return true;
     }
     catch (const std::bad_alloc&)
@@ -123,18 +125,26 @@ bool MakeChannels(AudioHandler::AudioData& d, std::uint64_t frames, int channels
     }
 }
 
-bool ReadBlock(ByteReader& r, std::vector<unsigned char>& bytes, std::uint64_t n)
+// The data chunk in one read, into a buffer that is not cleared first (it is overwritten whole).
+struct Block
+{
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t size = 0;
+};
+
+bool ReadBlock(ByteReader& r, Block& block, std::uint64_t n)
 {
     if (n > r.Remaining()) return false;
     try
     {
-        bytes.resize(static_cast<std::size_t>(n));
+        block.data = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(n));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    return r.Read(bytes.data(), bytes.size()) == bytes.size();
+    block.size = static_cast<std::size_t>(n);
+    return r.Read(block.data.get(), block.size) == block.size;
 }
 
 double DecodeLittleEndian(const unsigned char* p, int bits, std::uint16_t format)
@@ -283,12 +293,12 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly)
     }
 
     r.SetPos(dataStart);
-    std::vector<unsigned char> bytes;
+    Block bytes;
     if (!ReadBlock(r, bytes, dataSize) || !MakeChannels(d, frames, channels)) return AudioData{};
-    const unsigned char* p = bytes.data();
+    const unsigned char* p = bytes.data.get();
     for (std::uint64_t f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c, p += bytesPerSample)
-            d.Channels[static_cast<std::size_t>(c)][f] = DecodeLittleEndian(p, bits, format);
+            d.Channels[static_cast<std::size_t>(c)].push_back(DecodeLittleEndian(p, bits, format));
     d.IsValid = true;
     return d;
 }
@@ -375,12 +385,12 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
     r.ReadBE(4);
     r.ReadBE(4);
     r.Skip(ssndOffset);
-    std::vector<unsigned char> bytes;
+    Block bytes;
     if (!ReadBlock(r, bytes, dataBytes) || !MakeChannels(d, frames, channels)) return AudioData{};
-    const unsigned char* p = bytes.data();
+    const unsigned char* p = bytes.data.get();
     for (std::uint64_t f = 0; f < frames; ++f)
         for (int c = 0; c < channels; ++c, p += bytesPerSample)
-            d.Channels[static_cast<std::size_t>(c)][f] = DecodeBigEndian(p, bits);
+            d.Channels[static_cast<std::size_t>(c)].push_back(DecodeBigEndian(p, bits));
     d.IsValid = true;
     return d;
 }

@@ -12,6 +12,14 @@ namespace ZADRIX
 {
 namespace
 {
+// "C0", "C1", ...: built by appending, which also keeps GCC 12's -Wrestrict false positive away.
+std::string ChannelTag(std::size_t index)
+{
+    std::string tag = "C";
+    tag += std::to_string(index);
+    return tag;
+}
+
 // A number that does not read as a finite number counts as missing.
 double ReadNumberOr(const StorageProcessor::StorageItem& item, const std::string& text,
                     const std::string& tag, double fallback)
@@ -50,7 +58,7 @@ std::string SampleLibrary::SampleDataToChannelString(Sample* sample)
         const auto& channel = sample->Channels[c];
         const std::string_view bytes(reinterpret_cast<const char*>(channel.data()),
                                      channel.size() * sizeof(double));
-        out += MakeStorageString("C" + std::to_string(c), EncodeBase64(bytes));
+        out += MakeStorageString(ChannelTag(c), EncodeBase64(bytes));
     }
     return out;
 }
@@ -93,7 +101,7 @@ std::vector<std::vector<double>> SampleLibrary::ChannelStringToSampleData(const 
     std::vector<std::vector<double>> channels;
     for (std::size_t i = 0;; ++i)
     {
-        const StorageProcessor::StorageItem* element = root.GetSIByTag("C" + std::to_string(i), false);
+        const StorageProcessor::StorageItem* element = root.GetSIByTag(ChannelTag(i), false);
         if (element == nullptr || element == &root) break;
         std::vector<double> channel;
         if (const auto bytes = DecodeBase64(element->GetValue(text, false, false)))

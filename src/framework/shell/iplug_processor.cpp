@@ -13,7 +13,7 @@ bool IPlugProcessor::SendMidiMsg(const IMidiMsg& msg) noexcept
 double IPlugProcessor::GetSamplesPerBeat() const noexcept
 {
     const double tempo = mTimeInfo.mTempo;
-    return tempo > 0.0 ? 60.0 * mSampleRate / tempo : 0.0;
+    return tempo > 0.0 ? 60.0 * GetSampleRate() / tempo : 0.0;
 }
 
 } // namespace ZADRIX

@@ -6,6 +6,7 @@
 #include "framework/shell/iplug_structs.h"
 
 #include <array>
+#include <atomic>
 
 namespace ZADRIX
 {
@@ -29,8 +30,10 @@ class IPlugProcessor
     bool SendMidiMsg(const IMidiMsg& msg) noexcept;
 
     // Valid from construction: 44100 Hz and 120 BPM until the host says otherwise.
-    double GetSampleRate() const noexcept { return mSampleRate; }
-    int GetBlockSize() const noexcept { return mBlockSize; }
+    // Rate and block size may be read from any thread.
+    double GetSampleRate() const noexcept { return mSampleRate.load(std::memory_order_relaxed); }
+    int GetBlockSize() const noexcept { return mBlockSize.load(std::memory_order_relaxed); }
+    // The transport as of the current block: audio thread only.
     const ITimeInfo& GetTimeInfo() const noexcept { return mTimeInfo; }
     double GetTempo() const noexcept { return mTimeInfo.mTempo; }
     double GetSamplePos() const noexcept { return mTimeInfo.mSamplePos; }
@@ -40,8 +43,8 @@ class IPlugProcessor
     int NOutChansConnected() const noexcept { return mOutChansConnected; }
 
   protected:
-    double mSampleRate = 44100.0;
-    int mBlockSize = 0;
+    std::atomic<double> mSampleRate{44100.0};
+    std::atomic<int> mBlockSize{0};
     int mOutChansConnected = 2;
     ITimeInfo mTimeInfo;
 

@@ -263,6 +263,12 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     StateCallGuardHolder guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     FlushHostNotifications();
+    std::vector<double> before;
+    auto restoreParams = [&]
+    {
+        for (size_t i = 0; i < before.size(); ++i)
+            GetParam(static_cast<int>(i))->Set(before[i]);
+    };
     try
     {
         IByteChunk chunk;
@@ -280,15 +286,14 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
         const int end = CheckStateChunk(chunk, 0);
         if (end < 0 || chunk.Size() - end < static_cast<int>(sizeof(int32))) return kResultFalse;
 
-        std::vector<double> before(static_cast<size_t>(NParams()));
+        before.resize(static_cast<size_t>(NParams()));
         for (int i = 0; i < NParams(); ++i)
             before[static_cast<size_t>(i)] = GetParam(i)->Value();
         const int pos = UnserializeState(chunk, 0);
         int32 bypass = 0;
         if (pos < 0 || chunk.Get(&bypass, pos) < 0)
         {
-            for (int i = 0; i < NParams(); ++i)
-                GetParam(i)->Set(before[static_cast<size_t>(i)]);
+            restoreParams();
             return kResultFalse;
         }
 
@@ -304,6 +309,7 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     }
     catch (...)
     {
+        restoreParams();
         return kResultFalse;
     }
 }
@@ -353,8 +359,9 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
     mSymbolicSampleSize = setup.symbolicSampleSize;
     mSampleRate = setup.sampleRate;
     // Hosts may send blocks above their own maximum; those are cut into pieces.
-    mBlockSize = std::clamp(static_cast<int>(setup.maxSamplesPerBlock), 1, 1 << 16);
-    mScratch.assign(static_cast<size_t>(mBlockSize) * 4, 0.0);
+    const int blockSize = std::clamp(static_cast<int>(setup.maxSamplesPerBlock), 1, 1 << 16);
+    mBlockSize = blockSize;
+    mScratch.assign(static_cast<size_t>(blockSize) * 4, 0.0);
     return kResultOk;
 }
 
@@ -545,7 +552,8 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
     if (bus) bus->silenceFlags = 0;
 
     const bool bypassed = IsBypassed();
-    if (bypassed || mBlockSize <= 0 || mScratch.empty())
+    const int blockSize = GetBlockSize();
+    if (bypassed || blockSize <= 0 || mScratch.empty())
     {
         // Bypassed (or never set up): silence, with the incoming MIDI passed straight through.
         for (int i = 0; i < mMidiInCount; ++i)
@@ -554,16 +562,16 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
     }
 
     sample* scratch = mScratch.data();
-    sample* inputs[2] = {scratch, scratch + mBlockSize};
+    sample* inputs[2] = {scratch, scratch + blockSize};
     int nextMidi = 0;
-    for (int start = 0; start < nFrames; start += mBlockSize)
+    for (int start = 0; start < nFrames; start += blockSize)
     {
-        const int n = std::min(mBlockSize, nFrames - start);
+        const int n = std::min(blockSize, nFrames - start);
         sample* outputs[2];
         for (int c = 0; c < 2; ++c)
         {
             double* direct = hostChannel64(c);
-            outputs[c] = direct ? direct + start : scratch + (2 + c) * mBlockSize;
+            outputs[c] = direct ? direct + start : scratch + (2 + c) * blockSize;
             std::fill(outputs[c], outputs[c] + n, 0.0);
         }
         while (nextMidi < mMidiInCount && mMidiIn[static_cast<size_t>(nextMidi)].msg.mOffset < start + n)

@@ -16,9 +16,13 @@ function(pelvonar_add_vst3_bundle name)
     PREFIX "" SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${_bundle}/Contents/x86_64-linux)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-libs,ALL)
   # -z defs: an interface id the SDK copy declares but never defines fails
-  # here instead of at the host's dlopen.
-  target_link_options(${name} PRIVATE -Wl,-z,defs -Wl,--gc-sections -Wl,--exclude-libs,ALL)
+  # here instead of at the host's dlopen. Clang's sanitizers leave their
+  # runtime to the executable, so those builds cannot use it.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (PELVONAR_FUZZ OR PELVONAR_SANITIZE)))
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
 
   set(_copied)
   foreach(res ${A_RESOURCES})

@@ -33,6 +33,14 @@ double Frequency(const std::vector<double>& x, std::size_t from, std::size_t to,
     return rate * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front());
 }
 
+double EnergyCentroid(const std::vector<double>& y)
+{
+    double energy = 0, moment = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        energy += y[i] * y[i], moment += static_cast<double>(i) * y[i] * y[i];
+    return moment / energy;
+}
+
 TEST(PitchShifter2, SteadyCurveSetsTheFrequency)
 {
     struct Case
@@ -51,29 +59,27 @@ TEST(PitchShifter2, SteadyCurveSetsTheFrequency)
     }
 }
 
-TEST(PitchShifter2, UnitFactorIsAlignedSampleForSample)
+TEST(PitchShifter2, NoTranspositionReturnsTheInput)
 {
-    // A windowed burst keeps its place: the cross-correlation peaks at lag 0.
+    const std::vector<double> x = Sine(220.0, 5000);
+    EXPECT_EQ(PitchShifter2().PitchShiftAudio(x, kRate, {0.5}, -1200, 1200), x);
+    EXPECT_EQ(PitchShifter2().PitchShiftAudio(x, kRate, {0.0, 1.0}, 0, 0), x);
+}
+
+TEST(PitchShifter2, ShiftedBurstStaysInPlace)
+{
+    // A windowed burst an octave up or down keeps its place: the energy centroid stays
+    // within 4 ms of the input's (the stretcher's windows smear it by about 2 ms).
     std::vector<double> x(20000, 0.0);
     for (std::size_t i = 0; i < 2000; ++i)
         x[8000 + i] =
             std::sin(2.0 * std::numbers::pi * 500.0 * i / kRate) * std::sin(std::numbers::pi * i / 2000.0);
-    const std::vector<double> y = PitchShifter2().PitchShiftAudio(x, kRate, {0.5}, -1200, 1200);
-    ASSERT_EQ(y.size(), x.size());
-    int bestLag = 0;
-    double best = -1.0;
-    for (int lag = -200; lag <= 200; ++lag)
+    for (double curve : {1.0, 0.0})
     {
-        double s = 0.0;
-        for (std::size_t i = 7000; i < 11000; ++i)
-            s += x[i] * y[static_cast<std::size_t>(static_cast<int>(i) + lag)];
-        if (s > best) best = s, bestLag = lag;
+        const std::vector<double> y = PitchShifter2().PitchShiftAudio(x, kRate, {curve}, -1200, 1200);
+        ASSERT_EQ(y.size(), x.size());
+        EXPECT_NEAR(EnergyCentroid(y), EnergyCentroid(x), 192.0) << "curve " << curve;
     }
-    EXPECT_EQ(bestLag, 0);
-    double energyX = 0, energyY = 0;
-    for (std::size_t i = 0; i < x.size(); ++i)
-        energyX += x[i] * x[i], energyY += y[i] * y[i];
-    EXPECT_NEAR(energyY / energyX, 1.0, 0.05);
 }
 
 TEST(PitchShifter2, PitchStepIsHeardWhereItIsDrawn)
@@ -95,6 +101,42 @@ TEST(PitchShifter2, PitchStepIsHeardWhereItIsDrawn)
             break;
         }
     EXPECT_NEAR(static_cast<double>(crossing), static_cast<double>(n / 2), 480.0);
+}
+
+TEST(PitchShifter2, SweepKeepsPitchAndTiming)
+{
+    // Two octaves down over the middle half; the stretcher's latency grows fourfold on
+    // the way, which must not move what follows.
+    const std::size_t n = 96000;
+    std::vector<double> curve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double t = static_cast<double>(i) / n;
+        curve[i] = t < 0.25 ? 1.0 : t > 0.75 ? 0.0 : 1.0 - (t - 0.25) * 2.0;
+    }
+    const PitchShifter2 shifter;
+    const std::vector<double> y = shifter.PitchShiftAudio(Sine(300.0, n), kRate, curve, -1200, 1200);
+    double squared = 0;
+    int count = 0;
+    for (std::size_t at = 4000; at + 2000 < n - 4000; at += 1000)
+    {
+        double mean = 0;
+        for (std::size_t i = at; i < at + 2000; ++i)
+            mean += curve[i] / 2000.0;
+        const double expected = 300.0 * PitchShifter2::FactorFor(mean, -1200, 1200);
+        const double cents = 1200.0 * std::log2(Frequency(y, at, at + 2000) / expected);
+        squared += cents * cents, ++count;
+    }
+    EXPECT_LT(std::sqrt(squared / count), 20.0);
+
+    std::vector<double> burst(n, 0.0);
+    const std::size_t at = 82000;
+    for (std::size_t i = 0; i < 800; ++i)
+        burst[at + i] =
+            std::sin(2.0 * std::numbers::pi * 2000.0 * i / kRate) * std::sin(std::numbers::pi * i / 800.0);
+    const double afterSweep = EnergyCentroid(shifter.PitchShiftAudio(burst, kRate, curve, -1200, 1200));
+    const double steady = EnergyCentroid(shifter.PitchShiftAudio(burst, kRate, {0.0}, -1200, 1200));
+    EXPECT_NEAR(afterSweep, steady, 480.0);
 }
 
 TEST(PitchShifter2, LengthIsAlwaysTheInputs)

@@ -98,6 +98,23 @@ TEST(IPlugVST3State, NonNumbersInTheParameterBlockKeepDefaults)
     EXPECT_EQ(rig.plug->GetParam(2)->Value(), 50.0);  // infinity -> default
 }
 
+TEST(IPlugVST3State, AThrowingStateCallFailsAndReleasesTheGuard)
+{
+    TestRig rig;
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(rig.host->GetState(saved), kResultOk);
+    rig.plug->throwInState = true;
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(rig.host->GetState(bytes), kResultFalse);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(rig.host->SetState(Chunk({-5.0, 0.0, 50.0}, 1)), kResultFalse);
+    EXPECT_EQ(rig.plug->GetParam(0)->Value(), 0.0);
+    EXPECT_FALSE(rig.plug->IsBypassed());
+    rig.plug->throwInState = false;
+    EXPECT_TRUE(rig.plug->TryTakeStateCallGuard()); // released on the throwing paths
+    rig.plug->ReleaseStateCallGuard();
+}
+
 TEST(IPlugVST3State, NullStreamsAreInvalid)
 {
     TestRig rig;
@@ -112,13 +129,14 @@ TEST(IPlugVST3State, StateCallsGiveUpWhileAnIdlePassHoldsTheGuard)
     TestRig rig;
     std::atomic<bool> release{false};
     std::atomic<bool> holding{false};
-    rig.plug->idleAction = [&]
-    {
-        holding = true;
-        while (!release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        holding = false;
-    };
+    rig.plug->SetIdleAction(
+        [&]
+        {
+            holding = true;
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            holding = false;
+        });
     ASSERT_TRUE(Eventually([&] { return holding.load(); }));
     std::vector<uint8_t> bytes;
     EXPECT_EQ(rig.host->GetState(bytes), kResultFalse);
@@ -127,7 +145,7 @@ TEST(IPlugVST3State, StateCallsGiveUpWhileAnIdlePassHoldsTheGuard)
     EXPECT_EQ(rig.plug->GetParam(0)->Value(), 0.0);
     EXPECT_TRUE(holding.load());
 
-    rig.plug->idleAction = nullptr;
+    rig.plug->SetIdleAction(nullptr);
     release = true;
     ASSERT_TRUE(Eventually([&] { return !holding.load(); }));
     EXPECT_EQ(rig.host->GetState(bytes), kResultOk);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -82,9 +83,30 @@ class TestPlug final : public IPlugVST3
         idleThreads.store(std::this_thread::get_id());
         idlePasses.fetch_add(1);
         inIdle.fetch_sub(1);
-        if (idleAction) idleAction();
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            action = idleAction;
+        }
+        if (action) action();
+    }
+    // Runs at the end of every idle pass (on the idle thread) until replaced.
+    void SetIdleAction(std::function<void()> action)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        idleAction = std::move(action);
     }
     void OnRestoreState() override { restores++; }
+    bool SerializeState(IByteChunk& chunk) const override
+    {
+        if (throwInState) throw std::runtime_error("state failed");
+        return IPlugVST3::SerializeState(chunk);
+    }
+    int UnserializeState(const IByteChunk& chunk, int startPos) override
+    {
+        if (throwInState) throw std::runtime_error("state failed");
+        return IPlugVST3::UnserializeState(chunk, startPos);
+    }
 
     std::vector<ParamChangeCall> ParamChanges()
     {
@@ -105,16 +127,17 @@ class TestPlug final : public IPlugVST3
     std::vector<IMidiMsg> midiIn;
     bool echoMidi = false;
     bool throwInProcess = false;
+    bool throwInState = false;
     std::atomic<int> idleHoldMs{0};
     std::atomic<int> inIdle{0};
     std::atomic<int> idlePasses{0};
     std::atomic<bool> reentered{false};
     std::atomic<std::thread::id> idleThreads{};
-    std::function<void()> idleAction;
     int restores = 0;
 
   private:
     std::mutex mutex;
+    std::function<void()> idleAction;
     std::vector<ParamChangeCall> paramChanges;
     std::vector<ParamChangeCall> uiChanges;
 };

@@ -72,6 +72,21 @@ TEST_F(PlaybackTest, NoteCutsButRetriggerFadesTheTail)
     EXPECT_EQ(recordedLeft[101], l[1]);
 }
 
+// A MIDI note inside a retrigger's fade-out restarts at once and plays sample 0 only once.
+TEST_F(PlaybackTest, NoteDuringRetriggerFadeRestartsOnce)
+{
+    const auto l = Ramp(3000, 0.0001);
+    Render(l, l);
+    Block(300, {NoteOn(0)});
+    engine.RetriggerRequested = true;
+    Block(20);
+    recordedLeft.clear();
+    Block(6, {NoteOff(0), NoteOn(1)}); // the note-on is handed on in sample 2
+    EXPECT_EQ(recordedLeft[2], l[0]);
+    EXPECT_EQ(recordedLeft[3], l[1]);
+    EXPECT_EQ(recordedLeft[4], l[2]);
+}
+
 TEST_F(PlaybackTest, GainRampReachesMinus20DbOnSample2001)
 {
     Render(std::vector<double>(5000, 1.0), std::vector<double>(5000, 1.0));

@@ -1,0 +1,124 @@
+// What the plug-in shell costs per sample, driven through the VST3 process()
+// call: first with an empty main object (the instrument's configuration and
+// per-sample loop, calling a function object that renders nothing), then the
+// instrument itself with its playback engine.
+#include "plugin/pelvonar_config.h"
+#include "plugin/pelvonar_rezi.h"
+
+#include "host/host_objects.h"
+#include "host/plugin_instance.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace
+{
+
+// The shell around an empty main object: the same per-sample loop as the
+// instrument's ProcessBlock, into a function object that does nothing.
+class EmptyMainPlug final : public ZADRIX::IPlugVST3
+{
+  public:
+    EmptyMainPlug() : IPlugVST3(ZADRIX::MakePelvonarConfig())
+    {
+        mPerSample = [](int, ZADRIX::sample**, ZADRIX::sample**, int) {};
+    }
+    ~EmptyMainPlug() override { StopIdle(); }
+    void ProcessBlock(ZADRIX::sample** inputs, ZADRIX::sample** outputs, int nFrames) override
+    {
+        const int nChannels = NOutChansConnected();
+        for (int i = 0; i < nFrames; ++i)
+            mPerSample(i, inputs, outputs, nChannels);
+    }
+
+  private:
+    std::function<void(int, ZADRIX::sample**, ZADRIX::sample**, int)> mPerSample;
+};
+
+ZADRIX::IPlugVST3* MakeEmpty()
+{
+    return new EmptyMainPlug();
+}
+
+std::unique_ptr<ZADRIX::Host::PluginInstance> MakeInstance(bool use64, int block,
+                                                           ZADRIX::IPlugVST3* (*make)() = &MakeEmpty)
+{
+    std::string error;
+    auto plug = ZADRIX::Host::PluginInstance::Adopt(static_cast<IComponent*>(make()), error);
+    if (!plug || !plug->Setup(48000, block, use64) || !plug->Activate()) return nullptr;
+    return plug;
+}
+
+// Args: block size, 64-bit samples (0/1).
+void BM_ShellProcessEmptyMainObject(benchmark::State& state)
+{
+    const int block = static_cast<int>(state.range(0));
+    auto plug = MakeInstance(state.range(1) != 0, block);
+    if (!plug)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plug->Process(block));
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * block),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShellProcessEmptyMainObject)
+    ->Args({1, 0})
+    ->Args({64, 0})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({4096, 0});
+
+// A block that also carries a note, a controller and a host parameter change.
+void BM_ShellProcessWithEventsAndParameters(benchmark::State& state)
+{
+    const int block = 256;
+    auto plug = MakeInstance(false, block);
+    if (!plug)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    ZADRIX::Host::EventList events;
+    events.AddNoteOn(10, 0, 36, 1.0f);
+    events.AddNoteOff(200, 0, 36);
+    ZADRIX::Host::ParameterChanges changes;
+    changes.Add(0, 0, 0.5);
+    changes.Add(0x10000 + 1, 20, 0.5); // channel 1 mod wheel stand-in
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plug->Process(block, &events, &changes));
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * block),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ShellProcessWithEventsAndParameters);
+
+// The instrument as built: shell, main object and playback engine (idle, no note).
+void BM_InstrumentProcess(benchmark::State& state)
+{
+    const int block = 256;
+    auto plug = MakeInstance(false, block, &ZADRIX::MakePlug);
+    if (!plug)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plug->Process(block));
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * block),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_InstrumentProcess);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "devices/samples/sample_library.h"
+#include "foundation/storage.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZADRIX
+{
+
+// An ordered set of single-cycle waves, each at a morph position in 0..1. Read at a phase and a
+// morph position it gives one sample of a periodic signal that changes shape as the position moves.
+// The model lives on the user-interface thread; renders read only their own copy of BufferedDSP.
+class WaveTable
+{
+  public:
+    enum WaveFunctionType : std::int32_t
+    {
+        Sine = 0,
+        Cosine = 1,
+        Square = 2,
+        Triangle = 3,
+        Saw = 4,
+        Noise = 5,
+        Sampled = 6,
+        SeededNoise = 7,
+        Linear = 8,
+        HardClip = 9,
+        TanhClip = 10,
+        AtanClip = 11,
+        CosineSteps = 12,
+        Steps16 = 13,
+        SignedSquare = 14,
+    };
+
+    // The analytic shapes; x is the phase (cycle shapes) or the input mapped to 0..1 (transfer curves).
+    static double WaveFunctions(WaveFunctionType type, double x, int seed) noexcept;
+
+    struct Wave
+    {
+        std::string UniqueID;       // id of the library sample pointed to; empty for none
+        bool ZeroOffset = false;    // start sampled cycles at their zero crossing
+        bool NormalizeWave = false; // scale sampled cycles to -1..1
+        bool Invert = false;        // negate sampled cycles
+        double WaveBlend = 0;       // seam blend width, fraction of the cycle; 0 off
+        std::array<double, 2> ZeroOffsetPhases{0.0, 0.0}; // phase offsets: plain, normalised
+        double NormalizeCentre = 0;                       // value' = (value - centre) * gain
+        double NormalizeGain = 1.0;
+        std::int32_t NoiseSeed = 888;
+        SampleLibrary::Sample* LibrarySample = nullptr; // borrowed: the library owns it
+        bool Symmetric = false;
+        bool SymmetryUseLeft = true;
+        std::vector<std::vector<double>> SymmetricData; // one channel after a recalculation
+        double Pos = 0;                                 // morph position, 0..1 by convention
+        SampleLibrary* Library = nullptr;               // borrowed, from the table
+        std::string WaveDesignerStorage;                // designer chain text that produced the cycle
+        WaveFunctionType WFT = Sampled;
+
+        double getRawSample(double phase, int minLength) const;
+        // The value every reader uses: zero offset, raw read, normalisation.
+        double GetModifiedSample(double phase, int minLength) const;
+        void RecalculateWaveModifiers();
+        void RecalculateZeroOffset();
+        static std::vector<double> Symmetricize(const std::vector<double>& source, bool useLeft);
+        static std::vector<double> BlendWave(const std::vector<double>& source, double blend);
+        static double getSampleWithHermiteBlend(double phase, const std::vector<double>& table, double blend);
+        static double CubicWrap(const std::vector<double>& table, double x, int n) noexcept;
+        int GetWaveLength() const;
+
+        void SetSamplePointer(WaveTable* table, SampleLibrary::Sample* sample,
+                              const std::string& designerState);
+
+        std::string WaveToString(bool includeDesigner) const;
+        void StringToWave(const StorageProcessor::StorageItem& item, const std::string& source);
+        void WaveToClipBoard() const;
+        static bool ClipBoardHasWave();
+        // The clipboard test on a given file: an existing ".zdxwave" holding "ZadrixWave" before "Pos".
+        static bool FileHoldsWave(const std::filesystem::path& path);
+
+      private:
+        // The sample's first channel, or the symmetric one; null when there is nothing to read.
+        const std::vector<double>* SourceTable() const;
+        double ZeroOffsetOf(bool normalised) const;
+    };
+
+    struct Callbacks
+    {
+        std::function<void(WaveTable*, Wave*)> OpenInDesignerFunc;
+        std::function<void()> UserInteractedFunc = [] {};
+        bool UserInteracted = false;
+        std::function<std::string()> DesignerToStringFunc;
+        std::function<void(const std::string&, Wave*)> StringToDesignerFunc;
+        std::function<std::vector<double>()> RenderDesignerFunc;
+    };
+
+    // The audio-side copy: analytic waves by type, sampled waves as 2048 modified values.
+    class DSP
+    {
+      public:
+        struct Wave
+        {
+            double Pos = 0;
+            WaveFunctionType WFT = Sampled;
+            std::vector<std::vector<double>> Tables; // one 2048-value table for a sampled wave
+            std::int32_t NoiseSeed = 888;
+        };
+
+        std::vector<Wave> Waves; // ascending Pos
+        std::string WaveTableText;
+        bool SnapToFullWave = true;
+        std::int32_t LastWaveIndex = -1; // the wave chosen by the last snapping read
+
+        DSP() = default;
+        DSP(const DSP&) = default;
+        DSP& operator=(const DSP&) = default;
+        DSP(DSP&&) noexcept = default;
+        DSP& operator=(DSP&&) noexcept = default;
+
+        // Runs on render tasks: no allocation, no lock.
+        double getSample(double phase, double pos, int snapMode, int tableIndex, bool forward) noexcept;
+
+      private:
+        double ReadWave(std::size_t index, double p, int tableIndex) const noexcept;
+    };
+
+    Callbacks mCallbacks;
+    SampleLibrary* Library = nullptr;         // borrowed; new waves copy it
+    std::vector<std::shared_ptr<Wave>> Waves; // ascending Pos after every table operation
+    DSP BufferedDSP;
+    bool SnapToFullWave = true;
+
+    void AddWaveFunction(double pos, WaveFunctionType type, int seed);
+    void RemoveWaveAt(unsigned index);
+    void ClearWaves();
+    void sortWavesByPos();
+
+    double GetSample(double phase, double pos, int snapMode, int minLength) const;
+    void UpdateBufferedDSP();
+
+    std::string WaveTableToString() const;
+    void StringToWaveTable(const StorageProcessor::StorageItem& item, const std::string& source);
+    std::shared_ptr<Wave> AddWaveFromString(const std::string& waveRecord);
+    void WaveTableToClipBoard() const;
+    void ClipBoardToWaveTable();
+    static bool ClipBoardHasWaveTable();
+    // The clipboard tests and the paste on a given file (".zdxwt" with "WaveTableStorage" before "Pos").
+    static bool FileHoldsWaveTable(const std::filesystem::path& path);
+    bool FileToWaveTable(const std::filesystem::path& path);
+
+    static constexpr int kTableLength = 2048;
+};
+
+} // namespace ZADRIX

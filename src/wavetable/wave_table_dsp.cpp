@@ -1,0 +1,86 @@
+#include "wavetable/wave_table.h"
+
+#include <cmath>
+
+namespace ZADRIX
+{
+
+double WaveTable::DSP::ReadWave(std::size_t index, double p, int tableIndex) const noexcept
+{
+    const Wave& w = Waves[index];
+    if (w.WFT != Sampled) return WaveFunctions(w.WFT, p, w.NoiseSeed);
+    if (tableIndex < 0 || static_cast<std::size_t>(tableIndex) >= w.Tables.size()) return 0.0;
+    const std::vector<double>& table = w.Tables[static_cast<std::size_t>(tableIndex)];
+    if (table.empty()) return 0.0;
+    const std::size_t n = table.size();
+    const double x = p * static_cast<double>(n);
+    const double fx = std::floor(x);
+    std::size_t k = static_cast<std::size_t>(fx) % n;
+    const std::size_t k1 = (k + 1) % n;
+    const double a = table[k], b = table[k1];
+    // A jump of more than 0.1 across the seam is a real edge of the cycle, not something to smooth.
+    if (k == n - 1 && std::abs(a - b) > 0.1) return a;
+    return a + (b - a) * (x - fx);
+}
+
+double WaveTable::DSP::getSample(double phase, double pos, int snapMode, int tableIndex,
+                                 bool forward) noexcept
+{
+    const std::size_t count = Waves.size();
+    if (count == 0) return 0.0;
+    double p = std::isfinite(phase) ? std::fmod(phase, 1.0) : 0.0;
+    if (p < 0) p += 1.0;
+    if (p >= 1.0) p = 0.0;
+    const bool snap = snapMode == -1 ? SnapToFullWave : snapMode != 0;
+
+    // Lower bound: the first wave whose position is not below pos.
+    std::size_t lo = 0, hi = count;
+    while (lo < hi)
+    {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (Waves[mid].Pos < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const std::size_t i = lo;
+
+    std::size_t single = count;
+    if (i < count && Waves[i].Pos == pos)
+        single = i;
+    else if (i == 0)
+        single = 0;
+    else if (i >= count)
+        single = count - 1;
+    if (single < count)
+    {
+        if (snap) LastWaveIndex = static_cast<std::int32_t>(single);
+        return ReadWave(single, p, tableIndex);
+    }
+
+    const std::size_t below = i - 1, above = i;
+    const double t = (pos - Waves[below].Pos) / (Waves[above].Pos - Waves[below].Pos);
+    if (snap)
+    {
+        // Whole waves only: the choice is made just after the cycle boundary in the direction of play.
+        if (forward && p < 0.1)
+        {
+            const std::size_t choice = t > 0.5 ? above : below;
+            LastWaveIndex = static_cast<std::int32_t>(choice);
+            return ReadWave(choice, p, tableIndex);
+        }
+        if (!forward && p > 0.9)
+        {
+            const std::size_t choice = 1 - t > 0.5 ? below : above;
+            LastWaveIndex = static_cast<std::int32_t>(choice);
+            return ReadWave(choice, p, tableIndex);
+        }
+        const bool remembered = LastWaveIndex >= 0 && static_cast<std::size_t>(LastWaveIndex) < count;
+        return ReadWave(remembered ? static_cast<std::size_t>(LastWaveIndex) : below, p, tableIndex);
+    }
+    const double a = ReadWave(below, p, tableIndex);
+    const double b = ReadWave(above, p, tableIndex);
+    return a + (b - a) * t;
+}
+
+} // namespace ZADRIX
