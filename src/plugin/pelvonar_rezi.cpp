@@ -13,6 +13,8 @@ namespace ZADRIX
 PelvonarRezi::PelvonarRezi()
     : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
+    const Config& config = GetConfig();
+    SetSizeConstraints(config.plugMinWidth, config.plugMaxWidth, config.plugMinHeight, config.plugMaxHeight);
     InstallX11ClipboardTransport();
     mMakeViewFunc = [this](IPlugVST3& plug) { return MakeX11PlugView(plug, *this); };
     mMakeGraphicsFunc = [this]
