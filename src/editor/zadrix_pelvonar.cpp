@@ -121,6 +121,14 @@ void ZadrixPelvonar::OnIdle()
     Idle.OnIdle();
 }
 
+void ZadrixPelvonar::OnActivate(double sampleRate)
+{
+    if (!Ready || !(sampleRate > 0.0)) return;
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    Engine.Sync.HostSampleRate.store(sampleRate, std::memory_order_relaxed);
+    if (Idle.Hook.ProcessRenders) Idle.Hook.ProcessRenders();
+}
+
 bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
 {
     return true;

@@ -65,6 +65,9 @@ class ZadrixPelvonar
     // ---- idle / host threads, under Mutex
     void OnParamChange(int paramIdx, double ignored, bool fromEditor);
     void OnIdle();
+    // The host activated processing at sampleRate: the render for that rate
+    // is ready before the first block, so a note that comes at once is heard.
+    void OnActivate(double sampleRate);
     bool ConstrainEditorResize(int& width, int& height) const;
 
     // ---- host state text

@@ -92,6 +92,11 @@ void PelvonarRezi::OnIdle()
     mMain->OnIdle();
 }
 
+void PelvonarRezi::OnActivate(bool active)
+{
+    if (mMain && active) mMain->OnActivate(GetSampleRate());
+}
+
 bool PelvonarRezi::SerializeState(IByteChunk& chunk) const
 {
     if (mMain) chunk.PutStr(mMain->StateTextForHost());

@@ -24,6 +24,7 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
     void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;
+    void OnActivate(bool active) override;
     bool SerializeState(IByteChunk& chunk) const override;
     int UnserializeState(const IByteChunk& chunk, int startPos) override;
     int CheckStateChunk(const IByteChunk& chunk, int startPos) const override;

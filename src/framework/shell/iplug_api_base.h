@@ -40,6 +40,10 @@ class IPlugAPIBase : public IPluginBase, public IEditorDelegate
     virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {}
     // One idle pass; never re-entered and never concurrent with a state call.
     virtual void OnIdle() {}
+    // The host switched processing on or off (its main thread, never during
+    // process()). Work that must be ready before the first block, such as
+    // taking up a new sample rate, runs here.
+    virtual void OnActivate(bool active) {}
     // The plug-in's part of the host state (the shell appends the bypass word).
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     // Returns the position after what was read, or a negative value on failure.

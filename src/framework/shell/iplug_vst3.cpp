@@ -225,6 +225,14 @@ int IPlugVST3::OutputChannelCount() const
 tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
     mActive = state != 0;
+    try
+    {
+        OnActivate(mActive);
+    }
+    catch (...)
+    {
+        return kResultFalse;
+    }
     return kResultOk;
 }
 
