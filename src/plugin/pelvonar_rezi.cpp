@@ -1,5 +1,6 @@
 #include "plugin/pelvonar_rezi.h"
 
+#include "framework/graphics/igraphics.h"
 #include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
 
@@ -9,6 +10,13 @@ namespace ZADRIX
 PelvonarRezi::PelvonarRezi()
     : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
+    // Each editor opens at the main object's stored size, cut to whole pixels.
+    mMakeGraphicsFunc = [this]
+    {
+        return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
+                            static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
+    };
+    mLayoutFunc = [](IGraphics* graphics) { LayoutEditor(*graphics); };
     // Both bases carry the editor-delegate interface; every call on it lands
     // in the overrides below whichever one the main object holds.
     mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
@@ -118,6 +126,18 @@ bool PelvonarRezi::ConstrainEditorResize(int& width, int& height) const
 bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int height)
 {
     return ConstrainEditorResize(width, height);
+}
+
+void PelvonarRezi::LayoutEditor(IGraphics& graphics)
+{
+    graphics.AttachCornerResizer(EUIResizerMode::Size, false, IColor::FromColorCodeStr("#310E90"),
+                                 IColor::FromColorCodeStr("#FFB300"), IColor::FromColorCodeStr("#FF9000"),
+                                 20.f);
+    graphics.LoadFont("Comfortaa", "Comfortaa-Regular.ttf");
+    graphics.AttachPanelBackground(IPattern(IColor(0, 0, 0, 0)));
+    graphics.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
+    // The rest of the main window is attached by the idle step once the main
+    // object can build it.
 }
 
 void PelvonarRezi::SendParameterValueFromUI(int paramIdx, double normalizedValue)

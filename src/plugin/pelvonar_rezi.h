@@ -40,6 +40,10 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     double GetParamNormalized(int paramIdx) const override;
     bool LocateResource(const char* fileName, std::string& path) const override;
 
+    // What every new editor gets before its first draw: the corner resizer,
+    // the two fonts and a transparent panel background.
+    static void LayoutEditor(IGraphics& graphics);
+
     // Null until the main object's Construct has returned.
     ZadrixPelvonar* GetMain() const { return mMain; }
 

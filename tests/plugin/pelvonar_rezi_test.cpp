@@ -2,6 +2,7 @@
 // callback never wait for the main object's mutex.
 #include "plugin/pelvonar_rezi.h"
 
+#include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,22 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kAttack)->Value(), 50.0);
     std::string path;
     EXPECT_FALSE(delegate.LocateResource("Roboto-Regular.ttf", path)); // this test is not a bundle
+}
+
+TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeWithItsLayout)
+{
+    Rig rig;
+    rig.plug->GetMain()->EditorWidth = 1333.9;
+    rig.plug->GetMain()->EditorHeight = 555.5;
+    std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    EXPECT_EQ(graphics->Width(), 1333);
+    EXPECT_EQ(graphics->Height(), 555);
+    EXPECT_NE(graphics->GetCornerResizer(), nullptr);
+    EXPECT_GE(graphics->NControls(), 1); // the panel background
+    EXPECT_EQ(rig.plug->GetUI(), graphics.get());
+    rig.plug->CloseGraphics();
+    EXPECT_EQ(rig.plug->GetUI(), nullptr);
 }
 
 TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
