@@ -155,6 +155,13 @@ void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
     IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
 }
 
+void PelvonarRezi::OnUIClose()
+{
+    if (!mMain) return;
+    std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
+    mMain->Idle.WindowAttached = false;
+}
+
 void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
 {
     IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);

@@ -103,8 +103,10 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeWithItsLayout)
     EXPECT_NE(graphics->GetCornerResizer(), nullptr);
     EXPECT_GE(graphics->NControls(), 1); // the panel background
     EXPECT_EQ(rig.plug->GetUI(), graphics.get());
+    rig.plug->GetMain()->Idle.WindowAttached = true;
     rig.plug->CloseGraphics();
     EXPECT_EQ(rig.plug->GetUI(), nullptr);
+    EXPECT_FALSE(rig.plug->GetMain()->Idle.WindowAttached);
 }
 
 TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
