@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 // Fitting quadratic Bezier segments to point lists: curve simplification, the refit of
@@ -221,6 +223,17 @@ template <typename T> T FindControlPoint(const T& A, const T& B, const std::vect
     return C;
 }
 
+namespace Detail
+{
+template <typename T>
+bool LiesWithin(const T& A, const T& B, const T& C, const std::vector<T>& Q, double tol);
+}
+
+// Fitted control points by (start, end) index of a point list. The control of a span
+// does not depend on the tolerance, so fits of one list at several tolerances (the
+// search for the largest useful one, each move of the slider) share them.
+template <typename T> using FitCache = std::map<std::pair<size_t, size_t>, T>;
+
 // Whether one quadratic from A to B passes within tol of the interior points Q;
 // its control point goes to out.
 template <typename T>
@@ -233,6 +246,14 @@ bool PointsLieOnCurve(const T& A, const T& B, const std::vector<T>& Q, double to
     }
     const T C = FindControlPoint(A, B, Q);
     if (out) *out = C;
+    return Detail::LiesWithin(A, B, C, Q, tol);
+}
+
+namespace Detail
+{
+// The tests of PointsLieOnCurve for a control point already found.
+template <typename T> bool LiesWithin(const T& A, const T& B, const T& C, const std::vector<T>& Q, double tol)
+{
     const bool outside = C.x < std::min(A.x, B.x) - 1e-9 || C.x > std::max(A.x, B.x) + 1e-9 ||
                          C.y < std::min(A.y, B.y) - 1e-9 || C.y > std::max(A.y, B.y) + 1e-9;
     if (outside && std::fabs(B.y - A.y) >= tol) return false;
@@ -279,10 +300,13 @@ bool PointsLieOnCurve(const T& A, const T& B, const std::vector<T>& Q, double to
     if (!(hasAbove && middle == above) && middle != below && !within(Q[middle])) return false;
     return true;
 }
+} // namespace Detail
 
 // Greedy fit: from each start, the farthest end (found by bisection over the index)
 // whose interior still lies within tol of one quadratic.
-template <typename T> std::vector<BezierSection<T>> SimplifyToSections(const std::vector<T>& P, double tol)
+template <typename T>
+std::vector<BezierSection<T>> SimplifyToSections(const std::vector<T>& P, double tol,
+                                                 FitCache<T>* cache = nullptr)
 {
     const size_t n = P.size();
     std::vector<BezierSection<T>> sections;
@@ -324,7 +348,19 @@ template <typename T> std::vector<BezierSection<T>> SimplifyToSections(const std
             }
             interior.assign(P.begin() + static_cast<std::ptrdiff_t>(s) + 1, P.begin() + mid);
             T found{};
-            if (PointsLieOnCurve(P[s], P[mid], interior, tol, &found))
+            bool fits;
+            if (cache && !interior.empty())
+            {
+                const auto key = std::make_pair(s, static_cast<size_t>(mid));
+                auto it = cache->find(key);
+                if (it == cache->end())
+                    it = cache->emplace(key, FindControlPoint(P[s], P[mid], interior)).first;
+                found = it->second;
+                fits = Detail::LiesWithin(P[s], P[mid], found, interior, tol);
+            }
+            else
+                fits = PointsLieOnCurve(P[s], P[mid], interior, tol, &found);
+            if (fits)
             {
                 e = static_cast<size_t>(mid);
                 control = found;
@@ -358,7 +394,9 @@ std::vector<BezierSection<T>> RemoveDuplicatePoints(const std::vector<BezierSect
     return result;
 }
 
-template <typename T> std::vector<BezierSection<T>> SimplifyPointChain(const std::vector<T>& P, double tol)
+template <typename T>
+std::vector<BezierSection<T>> SimplifyPointChain(const std::vector<T>& P, double tol,
+                                                 FitCache<T>* cache = nullptr)
 {
     if (P.size() < 3)
     {
@@ -367,7 +405,7 @@ template <typename T> std::vector<BezierSection<T>> SimplifyPointChain(const std
             sections.push_back({p, p});
         return sections;
     }
-    return RemoveDuplicatePoints(SimplifyToSections(P, tol), 1e-12);
+    return RemoveDuplicatePoints(SimplifyToSections(P, tol, cache), 1e-12);
 }
 
 } // namespace ZADRIX::BezierAlgos

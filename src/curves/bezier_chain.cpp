@@ -194,7 +194,9 @@ struct SegmentSampler
 // Fills data from index i while x = i / last stays below end; returns the first index
 // not filled. Built a second time for processors with fused multiply-add, where the
 // solver's fma is one instruction instead of a library call; both give the same bits.
-#if defined(__x86_64__) && !defined(__clang__)
+// The clone's resolver runs while the program loads, before a thread sanitizer is
+// ready, so sanitized thread builds keep the plain version.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("default", "fma")))
 #endif
 int SampleRun(const SegmentSampler& sampler, double* data, int i, int N, double last, double end) noexcept
@@ -225,12 +227,9 @@ BezierChain::SplinePoint::SplinePoint(double x, double y, double bxp_, double by
 {
 }
 
-BezierChain::BezierChain()
-{
-    VirtualPoint.transient = false;
-}
+BezierChain::BezierChain() = default;
 
-double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth) noexcept
+double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth, IGraphics*) noexcept
 {
     if (!points || points->empty()) return 0.0;
     const PointVector& v = *points;

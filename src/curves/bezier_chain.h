@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "curves/bezier_algos.h"
 #include "curves/curve_point.h"
 
 namespace ZADRIX
 {
 
 class DataPixelBridge;
+class IGraphics;
 
 // The curve behind every automation lane and drawn curve: points over x and y in
 // 0..1, sorted by x, each neighbouring pair joined by a quadratic Bezier segment
@@ -97,7 +99,6 @@ class BezierChain
     // Values of MouseAction that the model itself sets.
     static constexpr int kNoAction = 0;
     static constexpr int kOverActivePoint = 1;
-    static constexpr int kMultiSelectionOutside = 12;
 
     BezierChain();
     BezierChain(const BezierChain&) = delete;
@@ -106,8 +107,10 @@ class BezierChain
     // --- evaluation: pure functions of a point vector, safe on the audio thread ---
 
     // y of the curve at x. Reads the corner caches when useSmooth is set, so those
-    // must be fresh. Allocates nothing, takes no lock.
-    static double GetYPercByXPerc(double x, const PointVector* points, bool useSmooth) noexcept;
+    // must be fresh. Allocates nothing, takes no lock. Drawing code passes its graphics
+    // context, which the evaluation does not need.
+    static double GetYPercByXPerc(double x, const PointVector* points, bool useSmooth,
+                                  IGraphics* graphics = nullptr) noexcept;
 
     // N evenly spaced samples over x 0..1 into out (resized to N, which is the only
     // allocation). Refreshes the corner caches of points: pass a private copy only.
@@ -212,6 +215,7 @@ class BezierChain
     double MinTolerance = 0.0;
     double MaxTolerance = 0.1;
     std::vector<Point> RecordedPoints;
+    BezierAlgos::FitCache<Point> SimplifyFits; // fitted controls of RecordedPoints, kept for the gesture
     PointVector SimplifySourcePoints;
     int SimplifyFirstIndex = -1;
     int SimplifyLastIndex = -1;

@@ -48,6 +48,7 @@ void BezierChain::StartSimplify()
     // The shape to keep: the points of the range and, between each pair, the curve's
     // value halfway, so that bends of the segments count too.
     RecordedPoints.clear();
+    SimplifyFits.clear();
     SimplifySourcePoints.clear();
     for (int i = first; i <= last; ++i)
     {
@@ -72,7 +73,7 @@ void BezierChain::StartSimplify()
         for (int step = 0; step < kToleranceSearchSteps; ++step)
         {
             const double m = 0.5 * (lo + hi);
-            if (BezierAlgos::SimplifyPointChain(RecordedPoints, m).size() < 3)
+            if (BezierAlgos::SimplifyPointChain(RecordedPoints, m, &SimplifyFits).size() < 3)
                 hi = m;
             else
                 lo = m;
@@ -102,7 +103,7 @@ void BezierChain::ApplySimplify()
             SafeErase(Points.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
-    const auto fit = BezierAlgos::SimplifyPointChain(RecordedPoints, tolerance);
+    const auto fit = BezierAlgos::SimplifyPointChain(RecordedPoints, tolerance, &SimplifyFits);
     MultiSelection.clear();
     SelectionCopies.clear();
     const size_t insertAt = std::min(first, Points.size());
@@ -148,6 +149,7 @@ void BezierChain::EndSimplify(bool apply)
     SimplifyApplyPending = false;
     RemoveToleranceControl = true;
     RecordedPoints.clear();
+    SimplifyFits.clear();
     SimplifySourcePoints.clear();
     ActivePoint = LastActivePoint = AreaPoint = nullptr;
     MultiSelection.clear();

@@ -138,8 +138,12 @@ void BezierChain::StringToPointChain(const std::string& text, bool update, bool 
     if (!settings)
         if (const StorageProcessor::StorageItem* chain = root.GetSIByTag(StorageTag, false))
             settings = chain->GetSIByTag(kSettingsTag, false);
-    if (settings && !settings->GetVal(text, kLogScaleTag).empty())
-        Settings.LogScale = ReadFlag(*settings, text, kLogScaleTag);
+    if (settings)
+    {
+        // NaN marks an unreadable value, which keeps the current scale.
+        const double logScale = ReadNumber(*settings, text, kLogScaleTag, std::nan(""));
+        if (!std::isnan(logScale)) Settings.LogScale = logScale != 0.0;
+    }
 
     for (const StorageProcessor::StorageItem* item : root.GetAllSIWithTag(kPointTag, nullptr))
     {

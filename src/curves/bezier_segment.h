@@ -5,9 +5,9 @@
 
 #include "curves/curve_point.h"
 
-// The two curve pieces a chain is evaluated on, each split into a set-up that depends
-// only on the piece and a per-x evaluation, so that sampling N values sets a piece up
-// once. Single evaluations use the same two steps and give the same bits.
+// The two kinds of curve a chain is evaluated on, each split into a set-up that
+// depends only on the curve and a per-x evaluation, so that sampling N values sets a
+// curve up once. Single evaluations use the same two steps and give the same bits.
 namespace ZADRIX::BezierSegment
 {
 

@@ -263,6 +263,7 @@ void DataPixelBridge::OnIdle()
         const double t = static_cast<double>((Now() - GlideStartTime) / 1000000) / kGlideMs;
         if (t >= 1.0) Flying = false;
     }
+    RePaintPlane();
 }
 
 double DataPixelBridge::PixelDistanceToDataDistance(double pixels) const

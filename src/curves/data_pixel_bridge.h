@@ -153,7 +153,8 @@ class DataPixelBridge
     bool HoldStepTaken = false;
 
     IRECT Rect;
-    std::function<IRECT()> RectSource; // set when a plane provides the rectangle
+    std::function<IRECT()> RectSource;          // set when a plane provides the rectangle
+    std::function<void()> RePaintPlane = [] {}; // set when the bridge has a plane
     // The buttons of the press that started the current gesture.
     bool PressLeft = false;
     bool PressRight = false;

@@ -14,6 +14,7 @@ void DataPixelBridge::Construct(Hub* hub, const std::string& name, int paramIdx,
     BridgePlane->DrawStyleEnabled = false; // the bridge is transparent over what it maps
     Plane* plane = BridgePlane.get();
     RectSource = [plane] { return plane->Rect(); };
+    RePaintPlane = [plane] { plane->RePaint(nullptr); };
     RemoteFunctions();
     Construct();
 }

@@ -1,25 +1,27 @@
 #include "plugin/pelvonar_rezi.h"
 
-#include "framework/graphics/igraphics.h"
 #include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
+
+#include "framework/graphics/demo_scene.h"
+#include "framework/x11/x11_clipboard.h"
+#include "framework/x11/x11_plug_view.h"
 
 namespace ZADRIX
 {
 
-PelvonarRezi::PelvonarRezi()
-    : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
+PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
 {
-    // Each editor opens at the main object's stored size, cut to whole pixels.
+    InstallX11ClipboardTransport();
+    mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
     mMakeGraphicsFunc = [this]
     {
         return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
                             static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
     };
-    mLayoutFunc = [](IGraphics* graphics) { LayoutEditor(*graphics); };
-    // Both bases carry the editor-delegate interface; every call on it lands
-    // in the overrides below whichever one the main object holds.
-    mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
+    // Until the main window exists, the editor shows the framework's demonstration scene.
+    mLayoutFunc = [](IGraphics* g) { AttachDemoScene(*g); };
+    mMainObject.Construct(this, this, this, this, false);
     mMain = &mMainObject;
 }
 
@@ -128,43 +130,11 @@ bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int hei
     return ConstrainEditorResize(width, height);
 }
 
-void PelvonarRezi::LayoutEditor(IGraphics& graphics)
-{
-    graphics.AttachCornerResizer(EUIResizerMode::Size, false, IColor::FromColorCodeStr("#310E90"),
-                                 IColor::FromColorCodeStr("#FFB300"), IColor::FromColorCodeStr("#FF9000"),
-                                 20.f);
-    graphics.LoadFont("Comfortaa", "Comfortaa-Regular.ttf");
-    graphics.AttachPanelBackground(IPattern(IColor(0, 0, 0, 0)));
-    graphics.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
-    // The rest of the main window is attached by the idle step once the main
-    // object can build it.
-}
-
-void PelvonarRezi::SendParameterValueFromUI(int paramIdx, double normalizedValue)
-{
-    IPlugVST3::SendParameterValueFromUI(paramIdx, normalizedValue);
-}
-
-void PelvonarRezi::BeginInformHostOfParamChangeFromUI(int paramIdx)
-{
-    IPlugVST3::BeginInformHostOfParamChangeFromUI(paramIdx);
-}
-
-void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
-{
-    IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
-}
-
 void PelvonarRezi::OnUIClose()
 {
     if (!mMain) return;
     std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
     mMain->Idle.WindowAttached = false;
-}
-
-void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
-{
-    IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);
 }
 
 double PelvonarRezi::GetParamNormalized(int paramIdx) const

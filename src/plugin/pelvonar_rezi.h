@@ -1,10 +1,8 @@
 // The plug-in class the host creates per instrument slot. It holds the main
-// object and forwards every host call to it. It is also the delegate the
-// graphics layer talks to, so editor edits take the shell's road to the host.
+// object and forwards every host call to it.
 #pragma once
 
 #include "editor/zadrix_pelvonar.h"
-#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_vst3.h"
 
 #include <array>
@@ -13,7 +11,7 @@
 namespace ZADRIX
 {
 
-class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
+class PelvonarRezi final : public IPlugVST3
 {
   public:
     PelvonarRezi();
@@ -29,21 +27,11 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     int CheckStateChunk(const IByteChunk& chunk, int startPos) const override;
     bool ConstrainEditorResize(int& width, int& height) const override;
     bool OnHostRequestingSupportedViewConfiguration(int width, int height) override;
-
-    // Both delegates declare these; one implementation serves both.
-    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
-    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
-    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
-    void OnUIOpen() override {}
+    double GetParamNormalized(int paramIdx) const override;
     // The next editor gets the whole main window attached again.
     void OnUIClose() override;
-    void OnHostSelectedViewConfiguration(int width, int height) override;
-    double GetParamNormalized(int paramIdx) const override;
+    // Fonts and images come from the bundle's Contents/Resources.
     bool LocateResource(const char* fileName, std::string& path) const override;
-
-    // What every new editor gets before its first draw: the corner resizer,
-    // the two fonts and a transparent panel background.
-    static void LayoutEditor(IGraphics& graphics);
 
     // Null until the main object's Construct has returned.
     ZadrixPelvonar* GetMain() const { return mMain; }

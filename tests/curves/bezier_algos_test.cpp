@@ -135,6 +135,29 @@ TEST(BezierAlgos, FitsStayNearTheShapeAndShrinkWithTolerance)
     EXPECT_LT(previous, 6u);
 }
 
+// Fitted controls do not depend on the tolerance, so a shared cache changes no result.
+TEST(BezierAlgos, SharedFitsGiveTheSameSections)
+{
+    std::vector<Point> wave;
+    for (int i = 0; i <= 40; ++i)
+        wave.push_back({i / 40.0, 0.5 + 0.4 * std::sin(i * 0.4)});
+    FitCache<Point> cache;
+    for (double tol : {0.05, 0.001, 0.2, 0.001, 0.0})
+    {
+        const auto plain = SimplifyPointChain(wave, tol);
+        const auto shared = SimplifyPointChain(wave, tol, &cache);
+        ASSERT_EQ(plain.size(), shared.size()) << tol;
+        for (size_t i = 0; i < plain.size(); ++i)
+        {
+            EXPECT_EQ(plain[i].point.x, shared[i].point.x);
+            EXPECT_EQ(plain[i].point.y, shared[i].point.y);
+            EXPECT_EQ(plain[i].control.x, shared[i].control.x);
+            EXPECT_EQ(plain[i].control.y, shared[i].control.y);
+        }
+    }
+    EXPECT_FALSE(cache.empty());
+}
+
 TEST(BezierAlgos, DuplicatesAndShortLists)
 {
     EXPECT_EQ(SimplifyPointChain(std::vector<Point>{{0, 0}, {1, 1}}, 0.1).size(), 2u);

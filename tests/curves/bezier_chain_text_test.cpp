@@ -219,6 +219,31 @@ TEST(BezierChainText, LoadPeakSelectionAndUnrepairedLoads)
     EXPECT_EQ(free.SelectionCopies.size(), 2u);
 }
 
+TEST(BezierChainText, ScaleIsReadWhereTheWriterPutsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool before, after;
+    };
+    const Case cases[] = {
+        {"inside the chain", "<PointChain><Settings><LogScale>1</LogScale></Settings></PointChain>", false,
+         true},
+        {"top level", "<Settings><LogScale>0</LogScale></Settings>", true, false},
+        {"unreadable keeps it", "<PointChain><Settings><LogScale>x</LogScale></Settings></PointChain>", true,
+         true},
+        {"missing keeps it", "<PointChain></PointChain>", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        BezierChain chain;
+        chain.Settings.LogScale = c.before;
+        chain.StringToPointChain(c.text, false, true, false);
+        EXPECT_EQ(chain.Settings.LogScale, c.after) << c.name;
+    }
+}
+
 TEST(BezierChainText, LoadHookMayReplaceThePoints)
 {
     BezierChain chain;

@@ -91,7 +91,7 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
     EXPECT_FALSE(delegate.LocateResource("Roboto-Regular.ttf", path)); // this test is not a bundle
 }
 
-TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeWithItsLayout)
+TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
 {
     Rig rig;
     rig.plug->GetMain()->EditorWidth = 1333.9;
@@ -100,8 +100,7 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeWithItsLayout)
     ASSERT_TRUE(graphics);
     EXPECT_EQ(graphics->Width(), 1333);
     EXPECT_EQ(graphics->Height(), 555);
-    EXPECT_NE(graphics->GetCornerResizer(), nullptr);
-    EXPECT_GE(graphics->NControls(), 1); // the panel background
+    EXPECT_GE(graphics->NControls(), 1); // the layout function ran
     EXPECT_EQ(rig.plug->GetUI(), graphics.get());
     rig.plug->GetMain()->Idle.WindowAttached = true;
     rig.plug->CloseGraphics();

@@ -9,7 +9,7 @@
 // entry, because hosts expect their component handler on their UI thread.
 #pragma once
 
-#include "framework/shell/iplug_editor_delegate.h"
+#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_plugin_base.h"
 
 #include <atomic>
@@ -23,7 +23,7 @@
 namespace ZADRIX
 {
 
-class IPlugAPIBase : public IPluginBase, public IEditorDelegate
+class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
 {
   public:
     static constexpr int kIdleIntervalMs = 20;
@@ -56,6 +56,7 @@ class IPlugAPIBase : public IPluginBase, public IEditorDelegate
     // OnParamChange(idx, kUI, -1).
     void SetParameterValue(int paramIdx, double normalizedValue);
     void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+    double GetParamNormalized(int paramIdx) const override;
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
     // Re-announces every parameter in one group edit and marks the host project modified.
