@@ -102,10 +102,15 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
     EXPECT_EQ(graphics->Height(), 555);
     EXPECT_GE(graphics->NControls(), 1); // the layout function ran
     EXPECT_EQ(rig.plug->GetUI(), graphics.get());
-    rig.plug->GetMain()->Idle.WindowAttached = true;
+    ZadrixPelvonar& main = *rig.plug->GetMain();
+    {
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex); // the idle thread reads it
+        main.Idle.WindowAttached = true;
+    }
     rig.plug->CloseGraphics();
     EXPECT_EQ(rig.plug->GetUI(), nullptr);
-    EXPECT_FALSE(rig.plug->GetMain()->Idle.WindowAttached);
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    EXPECT_FALSE(main.Idle.WindowAttached);
 }
 
 TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
