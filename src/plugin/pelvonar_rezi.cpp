@@ -10,10 +10,13 @@
 namespace ZADRIX
 {
 
-PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
+PelvonarRezi::PelvonarRezi()
+    : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
+    const Config& config = GetConfig();
+    SetSizeConstraints(config.plugMinWidth, config.plugMaxWidth, config.plugMinHeight, config.plugMaxHeight);
     InstallX11ClipboardTransport();
-    mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
+    mMakeViewFunc = [this](IPlugVST3& plug) { return MakeX11PlugView(plug, *this); };
     mMakeGraphicsFunc = [this]
     {
         return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
@@ -21,7 +24,9 @@ PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
     };
     // Until the main window exists, the editor shows the framework's demonstration scene.
     mLayoutFunc = [](IGraphics* g) { AttachDemoScene(*g); };
-    mMainObject.Construct(this, this, this, this, false);
+    // Both bases carry the editor-delegate interface; every call on it lands
+    // in the overrides below whichever one the main object holds.
+    mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
     mMain = &mMainObject;
 }
 
@@ -128,6 +133,26 @@ bool PelvonarRezi::ConstrainEditorResize(int& width, int& height) const
 bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int height)
 {
     return ConstrainEditorResize(width, height);
+}
+
+void PelvonarRezi::SendParameterValueFromUI(int paramIdx, double normalizedValue)
+{
+    IPlugVST3::SendParameterValueFromUI(paramIdx, normalizedValue);
+}
+
+void PelvonarRezi::BeginInformHostOfParamChangeFromUI(int paramIdx)
+{
+    IPlugVST3::BeginInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
+{
+    IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
+{
+    IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);
 }
 
 void PelvonarRezi::OnUIClose()

@@ -1,8 +1,10 @@
 // The plug-in class the host creates per instrument slot. It holds the main
-// object and forwards every host call to it.
+// object and forwards every host call to it. It is also the delegate the
+// graphics layer talks to, so editor edits take the shell's road to the host.
 #pragma once
 
 #include "editor/zadrix_pelvonar.h"
+#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_vst3.h"
 
 #include <array>
@@ -11,7 +13,7 @@
 namespace ZADRIX
 {
 
-class PelvonarRezi final : public IPlugVST3
+class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
 {
   public:
     PelvonarRezi();
@@ -27,10 +29,16 @@ class PelvonarRezi final : public IPlugVST3
     int CheckStateChunk(const IByteChunk& chunk, int startPos) const override;
     bool ConstrainEditorResize(int& width, int& height) const override;
     bool OnHostRequestingSupportedViewConfiguration(int width, int height) override;
-    double GetParamNormalized(int paramIdx) const override;
+
+    // Both delegates declare these; one implementation serves both.
+    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
+    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
+    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    void OnUIOpen() override {}
     // The next editor gets the whole main window attached again.
     void OnUIClose() override;
-    // Fonts and images come from the bundle's Contents/Resources.
+    void OnHostSelectedViewConfiguration(int width, int height) override;
+    double GetParamNormalized(int paramIdx) const override;
     bool LocateResource(const char* fileName, std::string& path) const override;
 
     // Null until the main object's Construct has returned.

@@ -7,13 +7,10 @@ namespace ZADRIX
 {
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
-    : IPluginBase(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
+    : IPluginBase(config),
       mParamUIPending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(NParams()))),
       mOpenGestures(std::make_unique<std::atomic<int>[]>(static_cast<size_t>(NParams())))
 {
-    if (config.plugMaxWidth > 0 && config.plugMaxHeight > 0)
-        SetSizeConstraints(config.plugMinWidth, config.plugMaxWidth, config.plugMinHeight,
-                           config.plugMaxHeight);
     for (int i = 0; i < NParams(); ++i)
     {
         mParamUIPending[static_cast<size_t>(i)].store(false);
@@ -255,12 +252,6 @@ void IPlugAPIBase::FallbackLoop()
         ProcessIdleTasks();
         lock.lock();
     }
-}
-
-double IPlugAPIBase::GetParamNormalized(int paramIdx) const
-{
-    const IParam* p = GetParam(paramIdx);
-    return p ? p->GetNormalized() : 0.0;
 }
 
 } // namespace ZADRIX

@@ -9,7 +9,7 @@
 // entry, because hosts expect their component handler on their UI thread.
 #pragma once
 
-#include "framework/graphics/ig_editor_delegate.h"
+#include "framework/shell/iplug_editor_delegate.h"
 #include "framework/shell/iplug_plugin_base.h"
 
 #include <atomic>
@@ -23,7 +23,7 @@
 namespace ZADRIX
 {
 
-class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
+class IPlugAPIBase : public IPluginBase, public IEditorDelegate
 {
   public:
     static constexpr int kIdleIntervalMs = 20;
@@ -56,7 +56,6 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // OnParamChange(idx, kUI, -1).
     void SetParameterValue(int paramIdx, double normalizedValue);
     void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
-    double GetParamNormalized(int paramIdx) const override;
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
     // Re-announces every parameter in one group edit and marks the host project modified.

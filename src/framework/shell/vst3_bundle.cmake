@@ -1,19 +1,13 @@
-# pelvonar_add_vst3_bundle(NAME SOURCES ... [DEPS ...] [RESOURCES file ...] [EXPORTS symbol ...])
+# pelvonar_add_vst3_bundle(NAME SOURCES ... [DEPS ...] [RESOURCES file ...])
 # Builds <build>/<NAME>.vst3/Contents/x86_64-linux/<NAME>.so (hosts insist the
 # bundle and the shared object share one name) and copies RESOURCES into
-# Contents/Resources at build time. Only EXPORTS (by default the three VST3
-# module entry points) leave the module: a version script hides everything
-# else, including the symbols the linker itself would export.
+# Contents/Resources at build time. Only the sources' own exports (marked
+# default visibility) leave the module.
 include_guard(GLOBAL)
+set(_pelvonar_vst3_exports ${CMAKE_CURRENT_LIST_DIR}/vst3_exports.map)
 
 function(pelvonar_add_vst3_bundle name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;RESOURCES;EXPORTS" ${ARGN})
-  if(NOT A_EXPORTS)
-    set(A_EXPORTS GetPluginFactory ModuleEntry ModuleExit)
-  endif()
-  list(JOIN A_EXPORTS "; " _globals)
-  set(_version_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_exports.map)
-  file(WRITE ${_version_script} "{\n  global: ${_globals};\n  local: *;\n};\n")
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;RESOURCES" ${ARGN})
   set(_bundle ${CMAKE_BINARY_DIR}/${name}.vst3)
   add_library(${name} MODULE ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
@@ -24,8 +18,8 @@ function(pelvonar_add_vst3_bundle name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${_bundle}/Contents/x86_64-linux)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-libs,ALL
-                      -Wl,--version-script=${_version_script})
-  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${_version_script})
+                      -Wl,--version-script=${_pelvonar_vst3_exports})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${_pelvonar_vst3_exports})
   # -z defs: an interface id the SDK copy declares but never defines fails
   # here instead of at the host's dlopen. Clang's sanitizers leave their
   # runtime to the executable, so those builds cannot use it.

@@ -171,16 +171,16 @@ class X11PlugView::RunLoopHandlers
     Timer mIdle;
 };
 
-X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug) {}
+X11PlugView::X11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor) : mPlug(plug), mEditor(editor) {}
 
 X11PlugView::~X11PlugView()
 {
     Detach();
 }
 
-IPlugView* MakeX11PlugView(IPlugAPIBase& plug)
+IPlugView* MakeX11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor)
 {
-    return new X11PlugView(plug);
+    return new X11PlugView(plug, editor);
 }
 
 tresult PLUGIN_API X11PlugView::queryInterface(const TUID iid, void** obj)
@@ -235,7 +235,7 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
         ~Release() { p.ReleaseStateCallGuard(); }
     } release{mPlug};
 
-    mGraphics = mPlug.OpenGraphics();
+    mGraphics = mEditor.OpenGraphics();
     if (!mGraphics)
     {
         mRunLoop->release();
@@ -245,7 +245,7 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
     mWindow = std::make_unique<X11EditorWindow>(*mGraphics);
     if (!mWindow->Open(reinterpret_cast<unsigned long>(parent)))
     {
-        mPlug.CloseGraphics();
+        mEditor.CloseGraphics();
         mWindow.reset();
         mGraphics.reset();
         mRunLoop->release();
@@ -253,7 +253,7 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
         return kResultFalse;
     }
     if (mScreenScale > 0.f) mGraphics->SetScreenScale(mScreenScale);
-    mPlug.mResizeHostWindowFunc = [this](int w, int h) { return RequestHostResize(w, h); };
+    mEditor.mResizeHostWindowFunc = [this](int w, int h) { return RequestHostResize(w, h); };
 
     mHandlers = std::make_unique<RunLoopHandlers>();
     mHandlers->mConnection.mView = this;
@@ -278,10 +278,10 @@ void X11PlugView::Detach()
         mRunLoop->unregisterTimer(&mHandlers->mFrames);
         mRunLoop->unregisterEventHandler(&mHandlers->mConnection);
     }
-    mPlug.mResizeHostWindowFunc = nullptr;
+    mEditor.mResizeHostWindowFunc = nullptr;
     // OnUIClose first; then the controls (their destructors call into their owners),
     // the context and the window.
-    mPlug.CloseGraphics();
+    mEditor.CloseGraphics();
     mGraphics->RemoveAllControls();
     mWindow->Close();
     mWindow.reset();
@@ -332,8 +332,8 @@ tresult PLUGIN_API X11PlugView::getSize(ViewRect* size)
     else
     {
         const float s = mScreenScale > 0.f ? mScreenScale : 1.f;
-        *size = ViewRect(0, 0, static_cast<int32>(std::ceil(mPlug.GetEditorWidth() * s)),
-                         static_cast<int32>(std::ceil(mPlug.GetEditorHeight() * s)));
+        *size = ViewRect(0, 0, static_cast<int32>(std::ceil(mEditor.GetEditorWidth() * s)),
+                         static_cast<int32>(std::ceil(mEditor.GetEditorHeight() * s)));
     }
     return kResultOk;
 }
@@ -345,9 +345,9 @@ tresult PLUGIN_API X11PlugView::onSize(ViewRect* newSize)
     const int w = static_cast<int>(std::lround(newSize->getWidth() / s));
     const int h = static_cast<int>(std::lround(newSize->getHeight() / s));
     if (mGraphics)
-        mPlug.OnHostSelectedViewConfiguration(w, h);
+        mEditor.OnHostSelectedViewConfiguration(w, h);
     else
-        mPlug.SetEditorSize(w, h);
+        mEditor.SetEditorSize(w, h);
     return kResultOk;
 }
 
@@ -373,8 +373,8 @@ tresult PLUGIN_API X11PlugView::checkSizeConstraint(ViewRect* rect)
     const float s = mGraphics ? mGraphics->GetScreenScale() : (mScreenScale > 0.f ? mScreenScale : 1.f);
     int w = static_cast<int>(std::lround(rect->getWidth() / s));
     int h = static_cast<int>(std::lround(rect->getHeight() / s));
-    mPlug.ConstrainEditorResize(w, h);
-    const ISizeConstraints& c = mPlug.GetSizeConstraints();
+    mEditor.ConstrainEditorResize(w, h);
+    const ISizeConstraints& c = mEditor.GetSizeConstraints();
     w = std::clamp(w, c.mMinWidth, std::max(c.mMinWidth, c.mMaxWidth));
     h = std::clamp(h, c.mMinHeight, std::max(c.mMinHeight, c.mMaxHeight));
     rect->right = rect->left + static_cast<int32>(std::ceil(w * s));

@@ -15,6 +15,7 @@ namespace ZADRIX
 {
 
 class IPlugAPIBase;
+class IGEditorDelegate;
 class IGraphics;
 class X11EditorWindow;
 
@@ -76,7 +77,9 @@ IKeyPress KeyPressFromHost(Steinberg::char16 key, Steinberg::int16 keyCode, Stei
 class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugViewContentScaleSupport
 {
   public:
-    explicit X11PlugView(IPlugAPIBase& plug);
+    // `plug` gives the state guard and the idle hand-over, `editor` makes and sizes the
+    // graphics context; in the plug-in they are one object.
+    X11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor);
     X11PlugView(const X11PlugView&) = delete;
     X11PlugView& operator=(const X11PlugView&) = delete;
 
@@ -116,6 +119,7 @@ class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugVi
 
     std::atomic<Steinberg::uint32> mRefCount{1};
     IPlugAPIBase& mPlug;
+    IGEditorDelegate& mEditor;
     Steinberg::IPlugFrame* mFrame = nullptr;
     Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
     std::unique_ptr<RunLoopHandlers> mHandlers;
@@ -125,6 +129,6 @@ class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugVi
 };
 
 // The plug-in's createView hook.
-Steinberg::IPlugView* MakeX11PlugView(IPlugAPIBase& plug);
+Steinberg::IPlugView* MakeX11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor);
 
 } // namespace ZADRIX
