@@ -160,6 +160,13 @@ void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
     IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);
 }
 
+void PelvonarRezi::OnUIClose()
+{
+    if (!mMain) return;
+    std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
+    mMain->Idle.WindowAttached = false;
+}
+
 double PelvonarRezi::GetParamNormalized(int paramIdx) const
 {
     const IParam* param = GetParam(paramIdx);

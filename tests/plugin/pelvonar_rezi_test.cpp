@@ -2,6 +2,7 @@
 // callback never wait for the main object's mutex.
 #include "plugin/pelvonar_rezi.h"
 
+#include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,28 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kAttack)->Value(), 50.0);
     std::string path;
     EXPECT_FALSE(delegate.LocateResource("Roboto-Regular.ttf", path)); // this test is not a bundle
+}
+
+TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
+{
+    Rig rig;
+    rig.plug->GetMain()->EditorWidth = 1333.9;
+    rig.plug->GetMain()->EditorHeight = 555.5;
+    std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    EXPECT_EQ(graphics->Width(), 1333);
+    EXPECT_EQ(graphics->Height(), 555);
+    EXPECT_GE(graphics->NControls(), 1); // the layout function ran
+    EXPECT_EQ(rig.plug->GetUI(), graphics.get());
+    ZadrixPelvonar& main = *rig.plug->GetMain();
+    {
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex); // the idle thread reads it
+        main.Idle.WindowAttached = true;
+    }
+    rig.plug->CloseGraphics();
+    EXPECT_EQ(rig.plug->GetUI(), nullptr);
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    EXPECT_FALSE(main.Idle.WindowAttached);
 }
 
 TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)

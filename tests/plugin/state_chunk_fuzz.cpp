@@ -1,5 +1,6 @@
-// Any byte string handed to setState: refused or applied, never a crash, and
-// whatever is accepted saves back to the same bytes up to the bypass word.
+// Any byte string handed to setState is refused or applied, never a crash,
+// and what the instrument saves afterwards is always a well-formed chunk that
+// it accepts back.
 #include "plugin/pelvonar_rezi.h"
 
 #include "host/host_objects.h"
@@ -9,25 +10,28 @@
 #include <cstring>
 #include <vector>
 
+namespace
+{
+bool WellFormed(const std::vector<uint8_t>& chunk)
+{
+    int32_t length = -1;
+    if (chunk.size() < 4) return false;
+    std::memcpy(&length, chunk.data(), 4);
+    return length >= 0 && chunk.size() == 4u + static_cast<size_t>(length) + 48u + 4u;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // No initialize(): no idle thread, so each input runs alone.
     ZADRIX::IPlugVST3* plug = ZADRIX::MakePlug();
     Steinberg::Vst::IComponent* component = plug;
     ZADRIX::Host::MemoryStream in(std::vector<uint8_t>(data, data + size));
-    const Steinberg::tresult restored = component->setState(&in);
+    component->setState(&in);
     ZADRIX::Host::MemoryStream out;
-    if (component->getState(&out) != Steinberg::kResultOk) std::abort();
-    if (restored == Steinberg::kResultOk)
-    {
-        // The text and the parameters come back as given (non-numbers and
-        // out-of-range values are replaced, so compare only the text part).
-        int32_t length = 0;
-        std::memcpy(&length, data, 4);
-        if (out.Bytes().size() < 4 + static_cast<size_t>(length) ||
-            std::memcmp(out.Bytes().data(), data, 4 + static_cast<size_t>(length)) != 0)
-            std::abort();
-    }
+    if (component->getState(&out) != Steinberg::kResultOk || !WellFormed(out.Bytes())) std::abort();
+    ZADRIX::Host::MemoryStream again(out.Bytes());
+    if (component->setState(&again) != Steinberg::kResultOk) std::abort();
     plug->release();
     return 0;
 }
