@@ -8,6 +8,7 @@
 
 #include "curves/bezier_algos.h"
 #include "curves/curve_point.h"
+#include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
 {
@@ -172,6 +173,9 @@ class BezierChain
 
     // The tolerance that a slider position p in 0..1 stands for.
     double SimplifyTolerance(double p) const;
+    // Where the tolerance slider goes for a pointer at (x, y): below the pointer,
+    // sized by the layout's root rectangle and kept inside the curve's plane.
+    static IRECT SimplifySliderRect(const IRECT& root, float x, float y, const IRECT& plane);
 
     // --- members ---
 
