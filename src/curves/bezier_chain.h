@@ -117,7 +117,7 @@ class BezierChain
     // allocation). Refreshes the corner caches of points: pass a private copy only.
     static void GetBezierData(std::vector<double>* out, int N, PointVector* points);
 
-    // Refreshes the corner cache of one point and its neighbours, or of every point.
+    // Refreshes the corner cache of one point (found by identity), or of every point.
     static void UpdateSmoothPoints(const SplinePoint* point, PointVector* points);
 
     // y at x on the rounded corner at P that runs from L to R.
