@@ -47,6 +47,10 @@ if(PELVONAR_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
+# Sanitizer defaults (leak suppressions for system libraries' caches), linked
+# into every program that runs under a sanitizer.
+set(PELVONAR_SANITIZER_DEFAULTS ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
+
 # Everything the selected build variant needs to run its tests.
 if(NOT TARGET pelvonar_check)
   add_custom_target(pelvonar_check)
@@ -74,7 +78,7 @@ function(pelvonar_add_test name)
   if(PELVONAR_SANITIZE STREQUAL "thread" AND NOT "tsan" IN_LIST A_LABELS)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PELVONAR_SANITIZER_DEFAULTS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PELVONAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -94,7 +98,7 @@ function(pelvonar_add_fuzzer name)
   if(NOT PELVONAR_FUZZ)
     return()
   endif()
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PELVONAR_SANITIZER_DEFAULTS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -3,12 +3,27 @@
 #include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
 
+#include "framework/graphics/demo_scene.h"
+#include "framework/x11/x11_clipboard.h"
+#include "framework/x11/x11_plug_view.h"
+
 namespace ZADRIX
 {
 
 PelvonarRezi::PelvonarRezi()
     : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
 {
+    const Config& config = GetConfig();
+    SetSizeConstraints(config.plugMinWidth, config.plugMaxWidth, config.plugMinHeight, config.plugMaxHeight);
+    InstallX11ClipboardTransport();
+    mMakeViewFunc = [this](IPlugVST3& plug) { return MakeX11PlugView(plug, *this); };
+    mMakeGraphicsFunc = [this]
+    {
+        return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
+                            static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
+    };
+    // Until the main window exists, the editor shows the framework's demonstration scene.
+    mLayoutFunc = [](IGraphics* g) { AttachDemoScene(*g); };
     // Both bases carry the editor-delegate interface; every call on it lands
     // in the overrides below whichever one the main object holds.
     mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);

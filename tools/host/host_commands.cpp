@@ -1,4 +1,5 @@
 #include "host/host_commands.h"
+#include "host/host_editor.h"
 
 #include "host/plugin_instance.h"
 #include "host/vst3_module.h"
@@ -38,6 +39,7 @@ const char* kUsage = R"(usage:
   pelvonar-host state save <bundle> --out FILE [--set INDEX=VALUE ...]
   pelvonar-host state restore <bundle> --in FILE
   pelvonar-host stress <bundle> [--rounds N] [--seed N]
+  pelvonar-host editor <bundle> [--seconds S] [--script "STEP; ..."] [--screenshot FILE.png] [--reopen N]
 Times are in seconds; --set takes a parameter index and its plain value (e.g. 0=-6 for -6 dB gain).
 )";
 
@@ -668,6 +670,7 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "render") return RunRender(o, out, err);
     if (mode == "state") return RunState(o, out, err);
     if (mode == "stress") return RunStress(o, out, err);
+    if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     err << kUsage;
     return 2;
 }

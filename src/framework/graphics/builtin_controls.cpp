@@ -63,12 +63,11 @@ void ICornerResizerControl::OnMouseDrag(float x, float y, float dX, float dY, co
 {
     IGraphics* g = GetUI();
     if (!g || !mDragging) return;
-    // The pointer moves with the corner, so its position relative to the grip stays put.
-    const float ox = x - (mStartX - static_cast<float>(mStartW)) - static_cast<float>(g->Width());
-    const float oy = y - (mStartY - static_cast<float>(mStartH)) - static_cast<float>(g->Height());
-    const int w = static_cast<int>(std::lround(static_cast<float>(g->Width()) + ox));
-    const int h = static_cast<int>(std::lround(static_cast<float>(g->Height()) + oy));
-    g->Resize(w, h, g->GetDrawScale(), true);
+    // The corner follows the pointer: the new size is the start size plus how far the
+    // pointer moved since the press.
+    const int w = static_cast<int>(std::lround(static_cast<float>(mStartW) + (x - mStartX)));
+    const int h = static_cast<int>(std::lround(static_cast<float>(mStartH) + (y - mStartY)));
+    g->RequestDragResize(w, h);
 }
 
 void ICornerResizerControl::OnMouseUp(float x, float y, const IMouseMod& mod)

@@ -400,6 +400,11 @@ bool IGraphics::OnFrame(IRECTList* painted)
 
 void IGraphics::OnTimerTick()
 {
+    if (mDragResizePending)
+    {
+        mDragResizePending = false;
+        Resize(mDragResizeW, mDragResizeH, mDrawScale, true);
+    }
     if (mWheelEndPending && mLastWheelControl)
     {
         const auto now = std::chrono::steady_clock::now();
@@ -843,9 +848,21 @@ void IGraphics::StartDragResize()
     mResizingInProcess = true;
 }
 
+void IGraphics::RequestDragResize(int w, int h)
+{
+    mDragResizePending = true;
+    mDragResizeW = w;
+    mDragResizeH = h;
+}
+
 void IGraphics::EndDragResize()
 {
     if (!mResizingInProcess) return;
+    if (mDragResizePending)
+    {
+        mDragResizePending = false;
+        Resize(mDragResizeW, mDragResizeH, mDrawScale, true);
+    }
     mResizingInProcess = false;
     SetAllControlsDirty();
 }

@@ -178,6 +178,10 @@ class IGraphics
     // Set while the corner resizer is dragged.
     bool GetResizingInProcess() const { return mResizingInProcess; }
     void StartDragResize();
+    // A size asked for during a corner drag; applied at the next frame, so a burst of
+    // pointer motion costs one back-buffer reallocation per frame.
+    void RequestDragResize(int w, int h);
+    // Applies a pending drag size, clears the flag and marks everything dirty.
     void EndDragResize();
     // A resize coming from the host (onSize): no request goes back to it.
     void SetHostResizing(bool v) { mHostResizing = v; }
@@ -352,6 +356,8 @@ class IGraphics
     float mScreenScale = 1.f;
     ISizeConstraints mSizeConstraints;
     bool mResizingInProcess = false;
+    bool mDragResizePending = false;
+    int mDragResizeW = 0, mDragResizeH = 0;
     bool mHostResizing = false;
     IRECTList mPendingRepaint;
 

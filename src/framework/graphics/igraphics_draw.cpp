@@ -689,14 +689,27 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
         g.x += baseX;
         g.y += baseY;
     }
+    const int n = static_cast<int>(shaped.mGlyphs.size());
     cairo_new_path(cr);
-    cairo_glyph_path(cr, shaped.mGlyphs.data(), static_cast<int>(shaped.mGlyphs.size()));
+    if (IsPlainBlend(blend))
+    {
+        // Straight through Cairo's glyph cache: the common, fast case.
+        SetSourcePattern(cr, text.mFGColor, nullptr);
+        cairo_show_glyphs(cr, shaped.mGlyphs.data(), n);
+    }
+    else
+    {
+        cairo_push_group(cr);
+        SetSourcePattern(cr, text.mFGColor, nullptr);
+        cairo_show_glyphs(cr, shaped.mGlyphs.data(), n);
+        cairo_pop_group_to_source(cr);
+        // Unbounded operators would touch everything: keep them to the text's box.
+        cairo_rectangle(cr, box.L, box.T, box.W(), box.H());
+        cairo_clip(cr);
+        cairo_set_operator(cr, ToCairoOperator(blend->mMethod));
+        cairo_paint_with_alpha(cr, BlendWeight(blend));
+    }
     cairo_restore(cr);
-    // The glyph outlines are a path now; fill them with the blend like any shape.
-    cairo_matrix_t saved;
-    cairo_get_matrix(cr, &saved);
-    PathFill(text.mFGColor, IFillOptions(), blend);
-    cairo_set_matrix(cr, &saved);
 }
 
 // ------------------------------------------------------------------------------ layers

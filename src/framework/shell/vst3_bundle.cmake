@@ -4,6 +4,7 @@
 # Contents/Resources at build time. Only the sources' own exports (marked
 # default visibility) leave the module.
 include_guard(GLOBAL)
+set(_pelvonar_vst3_exports ${CMAKE_CURRENT_LIST_DIR}/vst3_exports.map)
 
 function(pelvonar_add_vst3_bundle name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;RESOURCES" ${ARGN})
@@ -16,7 +17,9 @@ function(pelvonar_add_vst3_bundle name)
     PREFIX "" SUFFIX ".so"
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${_bundle}/Contents/x86_64-linux)
-  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-libs,ALL)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--exclude-libs,ALL
+                      -Wl,--version-script=${_pelvonar_vst3_exports})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${_pelvonar_vst3_exports})
   # -z defs: an interface id the SDK copy declares but never defines fails
   # here instead of at the host's dlopen. Clang's sanitizers leave their
   # runtime to the executable, so those builds cannot use it.

@@ -1,5 +1,6 @@
 #include "framework/x11/x11_clipboard.h"
 
+#include "foundation/clipboard.h"
 #include "framework/x11/x11_input.h"
 
 #include <X11/Xatom.h>
@@ -104,7 +105,7 @@ void X11Clipboard::Wake()
 
 bool X11Clipboard::PutFilePath(const std::string& absolutePath)
 {
-    if (FileUriFromPath(absolutePath).empty()) return false;
+    if (FilePathToUri(absolutePath).empty()) return false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mImpl->mOwnedPath = absolutePath;
@@ -210,7 +211,7 @@ void X11Clipboard::Run()
                 const Atom prop = r.property != None ? r.property : r.target;
                 if (!path.empty())
                 {
-                    const std::string uri = FileUriFromPath(path);
+                    const std::string uri = FilePathToUri(path);
                     if (r.target == d.mTargets)
                     {
                         const Atom targets[] = {d.mTargets, d.mUriList, d.mGnome, d.mUtf8};
@@ -274,6 +275,27 @@ void X11Clipboard::Run()
             }
         }
     }
+}
+
+bool X11ClipboardTransport::PutFilePath(const std::string& absolutePath)
+{
+    if (X11Clipboard* clip = X11Clipboard::Get()) return clip->PutFilePath(absolutePath);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLocalPath = absolutePath;
+    return true;
+}
+
+std::string X11ClipboardTransport::GetFirstFilePath()
+{
+    if (X11Clipboard* clip = X11Clipboard::Get()) return clip->GetFirstFilePath();
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mLocalPath;
+}
+
+void InstallX11ClipboardTransport()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { SetClipboardTransport(std::make_shared<X11ClipboardTransport>()); });
 }
 
 } // namespace ZADRIX

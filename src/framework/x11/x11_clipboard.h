@@ -3,6 +3,8 @@
 // It serves TARGETS, text/uri-list, x-special/gnome-copied-files and UTF8_STRING.
 #pragma once
 
+#include "foundation/clipboard.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -40,5 +42,21 @@ class X11Clipboard
     std::mutex mMutex;
     std::condition_variable mDone;
 };
+
+// The program's clipboard transport on the X11 CLIPBOARD. The helper connection is
+// opened on first use; without an X server the path stays in this process.
+class X11ClipboardTransport : public ClipboardTransport
+{
+  public:
+    bool PutFilePath(const std::string& absolutePath) override;
+    std::string GetFirstFilePath() override;
+
+  private:
+    std::mutex mMutex;
+    std::string mLocalPath;
+};
+
+// Installs X11ClipboardTransport as the process's clipboard transport (once).
+void InstallX11ClipboardTransport();
 
 } // namespace ZADRIX

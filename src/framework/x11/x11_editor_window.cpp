@@ -2,6 +2,8 @@
 
 #include "framework/x11/x11_input.h"
 
+#include "foundation/clipboard.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -267,6 +269,9 @@ void X11EditorWindow::HandleEvent(XEvent& e)
     case SelectionNotify:
         HandleSelectionNotify(e);
         break;
+    case SelectionRequest:
+        HandleSelectionRequest(e);
+        break;
     default:
         break;
     }
@@ -320,6 +325,7 @@ void X11EditorWindow::HandleButton(XEvent& e, bool press)
     else
     {
         mButtonsDown &= ~(1u << b.button);
+        if (mDragOut.mActive && b.button == Button1) DragOutRelease(b.time);
         mGraphics.OnMouseUp({info});
     }
 }
@@ -331,6 +337,11 @@ void X11EditorWindow::HandleMotion(XEvent& e)
     {
     }
     const XMotionEvent& m = e.xmotion;
+    if (mDragOut.mActive)
+    {
+        DragOutMotion(m.x_root, m.y_root, m.time);
+        return;
+    }
     const float x = ToUnits(m.x), y = ToUnits(m.y);
     const float dX = x - mLastX, dY = y - mLastY;
     mLastX = x;
@@ -384,6 +395,17 @@ void X11EditorWindow::HandleKey(XEvent& e, bool press)
 void X11EditorWindow::HandleClientMessage(XEvent& e)
 {
     const XClientMessageEvent& cm = e.xclient;
+    if (cm.message_type == mXdndStatus && mDragOut.mActive)
+    {
+        if (static_cast<unsigned long>(cm.data.l[0]) == mDragOut.mTarget)
+            mDragOut.mAccepted = cm.data.l[1] & 1;
+        return;
+    }
+    if (cm.message_type == mXdndFinished && mDragOut.mDropped)
+    {
+        mDragOut = DragOut();
+        return;
+    }
     if (cm.message_type == mXdndEnter)
     {
         mDndSource = static_cast<unsigned long>(cm.data.l[0]);
@@ -546,6 +568,140 @@ void X11EditorWindow::PlatformTextEntryFocus(bool focus)
         else
             XUnsetICFocus(mIC);
     }
+    XFlush(mDisplay);
+}
+
+// ------------------------------------------------------------------------------ XDND source
+
+bool X11EditorWindow::PlatformInitiateExternalFileDragDrop(const char* path, const IRECT& iconBounds)
+{
+    if (!mDisplay || !path || !(mButtonsDown & (1u << Button1))) return false;
+    const std::string uri = FilePathToUri(path);
+    if (uri.empty()) return false;
+    const int grab = XGrabPointer(mDisplay, mWindow, False, ButtonReleaseMask | PointerMotionMask,
+                                  GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (grab != GrabSuccess) return false;
+    XSetSelectionOwner(mDisplay, mXdndSelection, mWindow, CurrentTime);
+    if (XGetSelectionOwner(mDisplay, mXdndSelection) != mWindow)
+    {
+        XUngrabPointer(mDisplay, CurrentTime);
+        return false;
+    }
+    mDragOut = DragOut();
+    mDragOut.mActive = true;
+    mDragOut.mUriList = uri + "\r\n";
+    XFlush(mDisplay);
+    return true;
+}
+
+void X11EditorWindow::SendXdnd(unsigned long target, unsigned long type, long l1, long l2, long l3, long l4)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.display = mDisplay;
+    e.xclient.window = target;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(mWindow);
+    e.xclient.data.l[1] = l1;
+    e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3;
+    e.xclient.data.l[4] = l4;
+    XSendEvent(mDisplay, target, False, NoEventMask, &e);
+}
+
+unsigned long X11EditorWindow::XdndTargetAt(int rootX, int rootY) const
+{
+    // The deepest window under the point that says it takes XDND drops.
+    Window root = DefaultRootWindow(mDisplay), current = root, found = 0;
+    for (int depth = 0; depth < 32 && current; ++depth)
+    {
+        Atom type;
+        int format;
+        unsigned long n = 0, rest = 0;
+        unsigned char* data = nullptr;
+        if (current != root &&
+            XGetWindowProperty(mDisplay, current, mXdndAware, 0, 1, False, AnyPropertyType, &type, &format,
+                               &n, &rest, &data) == Success &&
+            data)
+        {
+            XFree(data);
+            if (n > 0) found = current;
+        }
+        int x, y;
+        Window child = 0;
+        if (!XTranslateCoordinates(mDisplay, root, current, rootX, rootY, &x, &y, &child)) break;
+        current = child;
+    }
+    return found == mWindow ? 0 : found;
+}
+
+void X11EditorWindow::DragOutMotion(int rootX, int rootY, unsigned long time)
+{
+    const unsigned long target = XdndTargetAt(rootX, rootY);
+    if (target != mDragOut.mTarget)
+    {
+        if (mDragOut.mTarget) SendXdnd(mDragOut.mTarget, mXdndLeave, 0, 0, 0, 0);
+        mDragOut.mTarget = target;
+        mDragOut.mAccepted = false;
+        if (target)
+            SendXdnd(target, mXdndEnter, static_cast<long>(kXdndVersion) << 24, static_cast<long>(mUriList),
+                     0, 0);
+    }
+    if (target)
+        SendXdnd(target, mXdndPosition, 0, (static_cast<long>(rootX) << 16) | (rootY & 0xFFFF),
+                 static_cast<long>(time), static_cast<long>(mXdndActionCopy));
+    XFlush(mDisplay);
+}
+
+void X11EditorWindow::DragOutRelease(unsigned long time)
+{
+    XUngrabPointer(mDisplay, CurrentTime);
+    if (mDragOut.mTarget && mDragOut.mAccepted)
+    {
+        // The target now asks for the selection and answers XdndFinished.
+        SendXdnd(mDragOut.mTarget, mXdndDrop, 0, static_cast<long>(time), 0, 0);
+        // Pointer events are ours again; the selection stays served until XdndFinished.
+        mDragOut.mActive = false;
+        mDragOut.mDropped = true;
+    }
+    else
+    {
+        if (mDragOut.mTarget) SendXdnd(mDragOut.mTarget, mXdndLeave, 0, 0, 0, 0);
+        mDragOut = DragOut();
+    }
+    XFlush(mDisplay);
+}
+
+void X11EditorWindow::HandleSelectionRequest(XEvent& e)
+{
+    const XSelectionRequestEvent& r = e.xselectionrequest;
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = r.requestor;
+    reply.xselection.selection = r.selection;
+    reply.xselection.target = r.target;
+    reply.xselection.time = r.time;
+    reply.xselection.property = None;
+    const Atom prop = r.property != None ? r.property : r.target;
+    if (r.selection == mXdndSelection && !mDragOut.mUriList.empty())
+    {
+        if (r.target == mUriList)
+        {
+            XChangeProperty(mDisplay, r.requestor, prop, mUriList, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(mDragOut.mUriList.data()),
+                            static_cast<int>(mDragOut.mUriList.size()));
+            reply.xselection.property = prop;
+        }
+        else if (r.target == XInternAtom(mDisplay, "TARGETS", False))
+        {
+            const Atom targets[] = {XInternAtom(mDisplay, "TARGETS", False), static_cast<Atom>(mUriList)};
+            XChangeProperty(mDisplay, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(targets), 2);
+            reply.xselection.property = prop;
+        }
+    }
+    XSendEvent(mDisplay, r.requestor, False, NoEventMask, &reply);
     XFlush(mDisplay);
 }
 

@@ -48,6 +48,10 @@ class X11EditorWindow : public IGraphicsPlatform
     void PlatformMoveMouseCursor(float x, float y) override;
     void PlatformReleaseMouseCapture() override;
     void PlatformTextEntryFocus(bool focus) override;
+    // Starts dragging one file to other applications (XDND source) until the button
+    // is released; false when no button is held or the path is not absolute.
+    bool PlatformInitiateExternalFileDragDrop(const char* path, const IRECT& iconBounds) override;
+    bool IsDraggingOut() const { return mDragOut.mActive; }
 
     // Xft.dpi / 96 from the X resources, 1 when unset.
     static float ReadScreenScale(Display* display);
@@ -59,6 +63,11 @@ class X11EditorWindow : public IGraphicsPlatform
     void HandleKey(_XEvent& e, bool press);
     void HandleClientMessage(_XEvent& e);
     void HandleSelectionNotify(_XEvent& e);
+    void HandleSelectionRequest(_XEvent& e);
+    void DragOutMotion(int rootX, int rootY, unsigned long time);
+    void DragOutRelease(unsigned long time);
+    void SendXdnd(unsigned long target, unsigned long type, long l1, long l2, long l3, long l4);
+    unsigned long XdndTargetAt(int rootX, int rootY) const;
     void Blit(const IRECTList& rects);
     void RecreateWindowSurface();
     float ToUnits(int devicePx) const;
@@ -88,6 +97,16 @@ class X11EditorWindow : public IGraphicsPlatform
     unsigned long mDndSource = 0;
     float mDndX = 0.f, mDndY = 0.f;
     bool mDndAcceptable = false;
+
+    // XDND source state (one file dragged out)
+    struct DragOut
+    {
+        bool mActive = false;
+        std::string mUriList;
+        unsigned long mTarget = 0;
+        bool mAccepted = false;
+        bool mDropped = false;
+    } mDragOut;
 };
 
 } // namespace ZADRIX

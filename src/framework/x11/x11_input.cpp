@@ -1,9 +1,10 @@
 #include "framework/x11/x11_input.h"
 
+#include "foundation/clipboard.h"
+
 #include <X11/X.h>
 #include <X11/keysym.h>
 
-#include <cctype>
 #include <sstream>
 
 namespace ZADRIX
@@ -95,43 +96,6 @@ void KeyModsFromState(unsigned int state, bool& shift, bool& control, bool& alt)
     alt = state & Mod1Mask;
 }
 
-namespace
-{
-int Hex(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Empty when the URI is not a well-formed local file URI.
-std::string PathOfFileUri(const std::string& uri)
-{
-    static const std::string scheme = "file://";
-    if (uri.size() < scheme.size() || uri.compare(0, scheme.size(), scheme) != 0) return {};
-    const size_t slash = uri.find('/', scheme.size());
-    if (slash == std::string::npos) return {};
-    const std::string host = uri.substr(scheme.size(), slash - scheme.size());
-    if (!host.empty() && host != "localhost") return {};
-    std::string out;
-    for (size_t i = slash; i < uri.size(); ++i)
-    {
-        if (uri[i] != '%')
-        {
-            out += uri[i];
-            continue;
-        }
-        if (i + 2 >= uri.size() || Hex(uri[i + 1]) < 0 || Hex(uri[i + 2]) < 0) return {};
-        const char c = static_cast<char>(Hex(uri[i + 1]) * 16 + Hex(uri[i + 2]));
-        if (c == '\0') return {};
-        out += c;
-        i += 2;
-    }
-    return out;
-}
-} // namespace
-
 std::vector<std::string> FilePathsFromUriList(const std::string& uriList)
 {
     std::vector<std::string> paths;
@@ -142,29 +106,10 @@ std::vector<std::string> FilePathsFromUriList(const std::string& uriList)
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
             line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        const std::string p = PathOfFileUri(line);
+        const std::string p = UriToFilePath(line);
         if (!p.empty()) paths.push_back(p);
     }
     return paths;
-}
-
-std::string FileUriFromPath(const std::string& path)
-{
-    if (path.empty() || path[0] != '/') return {};
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path)
-    {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
-            out += static_cast<char>(c);
-        else
-        {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 } // namespace ZADRIX

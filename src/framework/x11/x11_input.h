@@ -26,8 +26,4 @@ void KeyModsFromState(unsigned int state, bool& shift, bool& control, bool& alt)
 // dropped, percent-escapes decoded, an empty or "localhost" host accepted.
 std::vector<std::string> FilePathsFromUriList(const std::string& uriList);
 
-// "file://" URI of an absolute path with everything outside the unreserved set and
-// "/" percent-encoded; empty for a relative path.
-std::string FileUriFromPath(const std::string& absolutePath);
-
 } // namespace ZADRIX

@@ -274,13 +274,18 @@ TEST_F(RoutingTest, CornerResizerTakesPrecedenceInsideItsSquare)
     g.OnMouseDown(Point(195, 95));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(g.GetResizingInProcess());
+    g.OnMouseDrag(Point(225, 105));
     g.OnMouseDrag(Point(245, 125));
+    EXPECT_EQ(g.Width(), 200) << "applied at the next frame, not per motion event";
+    g.OnFrame();
     EXPECT_EQ(g.Width(), 250);
     EXPECT_EQ(g.Height(), 130);
-    g.OnMouseUp(Point(245, 125));
+    g.OnMouseDrag(Point(255, 135));
+    g.OnMouseUp(Point(255, 135));
+    EXPECT_EQ(g.Width(), 260) << "the release commits the last size at once";
     EXPECT_FALSE(g.GetResizingInProcess());
-    EXPECT_EQ(g.GetCornerResizer()->GetRECT(), IRECT(230, 110, 250, 130));
-    EXPECT_EQ(dlg.log, (Log{"resize 250x130"}));
+    EXPECT_EQ(g.GetCornerResizer()->GetRECT(), IRECT(240, 120, 260, 140));
+    EXPECT_EQ(dlg.log, (Log{"resize 250x130", "resize 260x140"}));
 }
 
 } // namespace

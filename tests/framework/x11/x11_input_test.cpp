@@ -1,6 +1,7 @@
 // gtest first: the X11 headers define macros (None, Bool) its headers use as names.
 #include <gtest/gtest.h>
 
+#include "foundation/clipboard.h"
 #include "framework/x11/x11_input.h"
 
 #include <X11/X.h>
@@ -77,10 +78,8 @@ TEST(X11InputTest, UriListsGiveLocalPathsInOrder)
 
 TEST(X11InputTest, FileUrisRoundTrip)
 {
-    EXPECT_EQ(FileUriFromPath("/tmp/a b#%.wav"), "file:///tmp/a%20b%23%25.wav");
-    EXPECT_EQ(FileUriFromPath("relative"), "");
     const std::string path = "/x/\xc3\xa4 ?&=.txt";
-    EXPECT_EQ(FilePathsFromUriList(FileUriFromPath(path)), std::vector<std::string>{path});
+    EXPECT_EQ(FilePathsFromUriList(FilePathToUri(path)), std::vector<std::string>{path});
 }
 
 } // namespace

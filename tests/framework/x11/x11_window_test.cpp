@@ -3,6 +3,7 @@
 
 #include "framework/graphics/demo_scene.h"
 #include "framework/x11/x11_clipboard.h"
+#include "framework/x11/x11_display.h"
 #include "framework/x11/x11_editor_window.h"
 #include "xvfb_server.h"
 
@@ -261,6 +262,126 @@ TEST_F(X11WindowTest, FilesDroppedThroughXdndArriveInOrder)
     EXPECT_TRUE(statusAccepted);
     EXPECT_TRUE(finished);
     EXPECT_EQ(c->dropped, (std::vector<std::string>{"/tmp/one.wav", "/tmp/two x.wav"}));
+}
+
+TEST_F(X11WindowTest, OneFileDragsOutToAnXdndTarget)
+{
+    struct Exporter : FillControl
+    {
+        using FillControl::FillControl;
+        void OnMouseDown(float x, float y, const IMouseMod& m) override
+        {
+            started = GetUI()->InitiateExternalFileDragDrop("/tmp/out file.kick", GetRECT());
+        }
+        bool started = false;
+    };
+    auto* c =
+        static_cast<Exporter*>(graphics->AttachControl(new Exporter(IRECT(0, 0, 300, 200), COLOR_GREEN)));
+    EXPECT_FALSE(graphics->InitiateExternalFileDragDrop("/tmp/x", IRECT())) << "no window, no drag";
+    ASSERT_TRUE(window->Open(hostWindow));
+    // Another application's window that takes drops, beside the host window.
+    const Window target = XCreateSimpleWindow(host, DefaultRootWindow(host), 1100, 100, 200, 200, 0, 0, 0);
+    const long version = 5;
+    XChangeProperty(host, target, XInternAtom(host, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&version), 1);
+    XMapWindow(host, target);
+    XSync(host, False);
+    Pump(20);
+
+    SendButton(ButtonPress, Button1, 50, 50);
+    Pump(20);
+    ASSERT_TRUE(c->started);
+    XEvent motion{};
+    motion.xmotion.type = MotionNotify;
+    motion.xmotion.window = window->GetWindow();
+    motion.xmotion.x_root = 1150;
+    motion.xmotion.y_root = 150;
+    motion.xmotion.state = Button1Mask;
+    motion.xmotion.same_screen = True;
+    XSendEvent(host, window->GetWindow(), False, NoEventMask, &motion);
+    XSync(host, False);
+
+    const Atom uriList = XInternAtom(host, "text/uri-list", False),
+               sel = XInternAtom(host, "XdndSelection", False);
+    auto atom = [&](const char* n) { return XInternAtom(host, n, False); };
+    bool entered = false, released = false, finished = false;
+    Window source = 0;
+    std::string received;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!finished && std::chrono::steady_clock::now() < end)
+    {
+        window->OnConnectionReadable();
+        while (XPending(host))
+        {
+            XEvent e;
+            XNextEvent(host, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndEnter"))
+            {
+                entered = static_cast<Atom>(e.xclient.data.l[2]) == uriList;
+                source = static_cast<Window>(e.xclient.data.l[0]);
+            }
+            else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndPosition"))
+            {
+                XEvent st{};
+                st.xclient.type = ClientMessage;
+                st.xclient.window = source;
+                st.xclient.message_type = atom("XdndStatus");
+                st.xclient.format = 32;
+                st.xclient.data.l[0] = static_cast<long>(target);
+                st.xclient.data.l[1] = 1;
+                st.xclient.data.l[4] = static_cast<long>(atom("XdndActionCopy"));
+                XSendEvent(host, source, False, NoEventMask, &st);
+                XSync(host, False);
+                if (!released)
+                {
+                    released = true;
+                    window->OnConnectionReadable();
+                    SendButton(ButtonRelease, Button1, 1150, 150, Button1Mask);
+                }
+            }
+            else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndDrop"))
+                XConvertSelection(host, sel, uriList, atom("DROPPED"), target, CurrentTime);
+            else if (e.type == SelectionNotify && e.xselection.property != None)
+            {
+                Atom type;
+                int format;
+                unsigned long n, rest;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(host, target, atom("DROPPED"), 0, 1024, True, AnyPropertyType, &type,
+                                   &format, &n, &rest, &data);
+                if (data)
+                {
+                    received.assign(reinterpret_cast<char*>(data), n);
+                    XFree(data);
+                }
+                XEvent fin{};
+                fin.xclient.type = ClientMessage;
+                fin.xclient.window = source;
+                fin.xclient.message_type = atom("XdndFinished");
+                fin.xclient.format = 32;
+                fin.xclient.data.l[0] = static_cast<long>(target);
+                fin.xclient.data.l[1] = 1;
+                XSendEvent(host, source, False, NoEventMask, &fin);
+                finished = true;
+            }
+            XFlush(host);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Pump(20);
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(received, "file:///tmp/out%20file.kick\r\n");
+    EXPECT_FALSE(window->IsDraggingOut());
+    EXPECT_EQ(c->ups, 1) << "the press that started the drag still gets its release";
+    XDestroyWindow(host, target);
+}
+
+TEST_F(X11WindowTest, MainDisplaySizeIsTheScreens)
+{
+    int w = 0, h = 0;
+    GetMainDisplaySize(w, h);
+    EXPECT_EQ(w, DisplayWidth(host, DefaultScreen(host)));
+    EXPECT_EQ(h, DisplayHeight(host, DefaultScreen(host)));
 }
 
 TEST_F(X11WindowTest, ResizeFollowsTheContext)

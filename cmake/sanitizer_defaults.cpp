@@ -1,0 +1,14 @@
+// Linked into every test, fuzz target and our host, so a sanitizer run gives
+// the same verdict from ctest, from scripts/test.sh and by hand.
+//
+// Cairo, fontconfig, GLib and librsvg keep process-wide caches that they never
+// free; those are not our leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libcairo\n"
+           "leak:libfontconfig\n"
+           "leak:libglib\n"
+           "leak:libgobject\n"
+           "leak:librsvg\n"
+           "leak:libpango\n";
+}

@@ -1,0 +1,448 @@
+#include "host/host_editor.h"
+
+#include "host/plugin_instance.h"
+#include "host/vst3_module.h"
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <ostream>
+#include <poll.h>
+#include <sstream>
+#include <thread>
+
+using namespace Steinberg;
+
+namespace ZADRIX::Host
+{
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// The host side of the editor: the plug-in frame and the Linux run loop, served
+// by one poll loop on this thread, as a DAW's UI thread does.
+class EditorFrame final : public IPlugFrame, public Linux::IRunLoop
+{
+  public:
+    EditorFrame(Display* display, Window window) : mDisplay(display), mWindow(window) {}
+
+    IPlugView* mView = nullptr;
+
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+            *obj = static_cast<IPlugFrame*>(this);
+        else if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+            *obj = static_cast<Linux::IRunLoop*>(this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        return kResultOk;
+    }
+    // Lives on the stack of RunEditor, longer than any view.
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* r) override
+    {
+        if (!view || !r) return kInvalidArgument;
+        ++mResizeRequests;
+        XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(std::max(1, r->getWidth())),
+                      static_cast<unsigned>(std::max(1, r->getHeight())));
+        XSync(mDisplay, False);
+        return view->onSize(r);
+    }
+
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        if (!handler) return kInvalidArgument;
+        mHandlers.push_back({handler, fd});
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        std::erase_if(mHandlers, [&](const auto& h) { return h.first == handler; });
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        if (!handler) return kInvalidArgument;
+        mTimers.push_back({handler, std::max<Linux::TimerInterval>(1, ms), Clock::now()});
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        std::erase_if(mTimers, [&](const Timer& t) { return t.handler == handler; });
+        return kResultOk;
+    }
+
+    // Serves the run loop until `until`.
+    void Run(Clock::time_point until)
+    {
+        while (Clock::now() < until)
+        {
+            // Copies: a handler may unregister itself or others.
+            auto handlers = mHandlers;
+            std::vector<pollfd> fds;
+            for (const auto& h : handlers)
+                fds.push_back({h.second, POLLIN, 0});
+            fds.push_back({ConnectionNumber(mDisplay), POLLIN, 0});
+            poll(fds.data(), fds.size(), 2);
+            for (size_t i = 0; i < handlers.size(); ++i)
+                if (fds[i].revents & POLLIN)
+                    if (std::any_of(mHandlers.begin(), mHandlers.end(),
+                                    [&](auto& h) { return h.first == handlers[i].first; }))
+                        handlers[i].first->onFDIsSet(handlers[i].second);
+            while (XPending(mDisplay))
+            {
+                XEvent e;
+                XNextEvent(mDisplay, &e);
+            }
+            const auto now = Clock::now();
+            auto timers = mTimers;
+            for (Timer& t : timers)
+            {
+                if (now - t.last < std::chrono::milliseconds(t.interval)) continue;
+                auto it = std::find_if(mTimers.begin(), mTimers.end(),
+                                       [&](const Timer& x) { return x.handler == t.handler; });
+                if (it == mTimers.end()) continue;
+                it->last = now;
+                t.handler->onTimer();
+            }
+        }
+    }
+
+    int mResizeRequests = 0;
+
+  private:
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval interval;
+        Clock::time_point last;
+    };
+    Display* mDisplay;
+    Window mWindow;
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> mHandlers;
+    std::vector<Timer> mTimers;
+};
+
+Window EditorChild(Display* d, Window top)
+{
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    Window child = 0;
+    if (XQueryTree(d, top, &root, &parent, &children, &n) && n > 0) child = children[n - 1];
+    if (children) XFree(children);
+    return child;
+}
+
+bool SaveWindowPNG(Display* d, Window w, const std::string& path)
+{
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(d, w, &wa)) return false;
+    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
+                            AllPlanes, ZPixmap);
+    if (!img) return false;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wa.width, wa.height);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < wa.height; ++y)
+        for (int x = 0; x < wa.width; ++x)
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+                static_cast<uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF);
+    cairo_surface_mark_dirty(s);
+    const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    XDestroyImage(img);
+    return ok;
+}
+
+KeySym KeySymOf(const std::string& name)
+{
+    if (name.size() == 1) return static_cast<KeySym>(static_cast<unsigned char>(name[0]));
+    return XStringToKeysym(name.c_str());
+}
+
+// Sends one scripted input event to the editor window, as the X server would deliver it.
+bool SendStep(Display* d, Window target, const EditorStep& s, unsigned& buttons, std::ostream& err)
+{
+    auto num = [&](size_t i, int def = 0) { return i < s.args.size() ? std::atoi(s.args[i].c_str()) : def; };
+    XEvent e{};
+    auto fillPointer = [&](int type, int x, int y)
+    {
+        e.xbutton.type = type;
+        e.xbutton.display = d;
+        e.xbutton.window = target;
+        e.xbutton.root = DefaultRootWindow(d);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.same_screen = True;
+        e.xbutton.time = CurrentTime;
+    };
+    auto send = [&] { XSendEvent(d, target, False, NoEventMask, &e); };
+    if (s.verb == "move" || s.verb == "drag")
+    {
+        fillPointer(MotionNotify, num(0), num(1));
+        e.xmotion.state = buttons;
+        send();
+    }
+    else if (s.verb == "down" || s.verb == "up")
+    {
+        const int button = num(2, 1);
+        fillPointer(s.verb == "down" ? ButtonPress : ButtonRelease, num(0), num(1));
+        e.xbutton.button = static_cast<unsigned>(button);
+        e.xbutton.state = buttons;
+        const unsigned mask = button == 1 ? Button1Mask : button == 3 ? Button3Mask : 0;
+        if (s.verb == "down")
+            buttons |= mask;
+        else
+            buttons &= ~mask;
+        send();
+    }
+    else if (s.verb == "dbl")
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            fillPointer(ButtonPress, num(0), num(1));
+            e.xbutton.button = Button1;
+            send();
+            fillPointer(ButtonRelease, num(0), num(1));
+            e.xbutton.button = Button1;
+            e.xbutton.state = Button1Mask;
+            send();
+        }
+    }
+    else if (s.verb == "wheel")
+    {
+        const int notches = num(2, 1);
+        for (int i = 0; i < std::abs(notches); ++i)
+        {
+            fillPointer(ButtonPress, num(0), num(1));
+            e.xbutton.button = notches > 0 ? Button4 : Button5;
+            send();
+        }
+    }
+    else if (s.verb == "key")
+    {
+        if (s.args.empty()) return false;
+        unsigned state = 0;
+        std::string name = s.args[0];
+        if (name.rfind("ctrl+", 0) == 0)
+        {
+            state |= ControlMask;
+            name = name.substr(5);
+        }
+        const KeySym ks = KeySymOf(name);
+        if (ks == NoSymbol)
+        {
+            err << "unknown key " << s.args[0] << "\n";
+            return false;
+        }
+        for (int type : {KeyPress, KeyRelease})
+        {
+            XEvent k{};
+            k.xkey.type = type;
+            k.xkey.display = d;
+            k.xkey.window = target;
+            k.xkey.root = DefaultRootWindow(d);
+            k.xkey.keycode = XKeysymToKeycode(d, ks);
+            k.xkey.state = state | (ks >= 'A' && ks <= 'Z' ? ShiftMask : 0);
+            k.xkey.same_screen = True;
+            XSendEvent(d, target, False, NoEventMask, &k);
+        }
+    }
+    else
+        return false;
+    XFlush(d);
+    return true;
+}
+} // namespace
+
+std::vector<EditorStep> ParseEditorScript(const std::string& script)
+{
+    std::vector<EditorStep> steps;
+    std::stringstream all(script);
+    std::string part;
+    while (std::getline(all, part, ';'))
+    {
+        std::istringstream words(part);
+        EditorStep s;
+        if (!(words >> s.verb)) continue;
+        std::string w;
+        while (words >> w)
+            s.args.push_back(w);
+        steps.push_back(std::move(s));
+    }
+    return steps;
+}
+
+int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    std::string bundle, script, screenshot;
+    double seconds = 1.0;
+    int reopen = 1;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--seconds" && hasValue)
+            seconds = std::atof(args[++i].c_str());
+        else if (a == "--script" && hasValue)
+            script = args[++i];
+        else if (a == "--screenshot" && hasValue)
+            screenshot = args[++i];
+        else if (a == "--reopen" && hasValue)
+            reopen = std::max(1, std::atoi(args[++i].c_str()));
+        else if (a.rfind("--", 0) == 0)
+        {
+            err << "pelvonar-host editor: unknown or incomplete option " << a << "\n";
+            return 2;
+        }
+        else
+            bundle = a;
+    }
+    if (bundle.empty())
+    {
+        err << "usage: pelvonar-host editor <bundle> [--seconds S] [--script \"step; ...\"] [--screenshot "
+               "FILE.png] "
+               "[--reopen N]\n";
+        return 2;
+    }
+
+    std::string error;
+    auto module = VST3Module::Load(bundle, error);
+    if (!module)
+    {
+        err << "pelvonar-host: " << error << "\n";
+        return 1;
+    }
+    auto instance = PluginInstance::Create(*module, error);
+    if (!instance)
+    {
+        err << "pelvonar-host: " << error << "\n";
+        return 1;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+    {
+        err << "pelvonar-host: no X display (set DISPLAY, or run under xvfb-run)\n";
+        return 1;
+    }
+
+    int status = 0;
+    for (int round = 0; round < reopen && status == 0; ++round)
+    {
+        IPlugView* view = instance->Controller()->createView(Vst::ViewType::kEditor);
+        if (!view)
+        {
+            err << "pelvonar-host: the plug-in made no editor view\n";
+            status = 1;
+            break;
+        }
+        if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        {
+            err << "pelvonar-host: the editor does not support X11 embedding\n";
+            view->release();
+            status = 1;
+            break;
+        }
+        ViewRect size;
+        view->getSize(&size);
+        const Window top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                               static_cast<unsigned>(std::max(1, size.getWidth())),
+                                               static_cast<unsigned>(std::max(1, size.getHeight())), 0, 0, 0);
+        XStoreName(display, top, "pelvonar-host editor");
+        XMapWindow(display, top);
+        // The plug-in opens its own connection: the parent must exist server-side first.
+        XSync(display, False);
+
+        EditorFrame frame(display, top);
+        frame.mView = view;
+        view->setFrame(&frame);
+        if (view->attached(reinterpret_cast<void*>(top), kPlatformTypeX11EmbedWindowID) != kResultOk)
+        {
+            err << "pelvonar-host: attaching the editor failed\n";
+            view->setFrame(nullptr);
+            view->release();
+            XDestroyWindow(display, top);
+            status = 1;
+            break;
+        }
+        const bool lastRound = round + 1 == reopen;
+        frame.Run(Clock::now() + std::chrono::milliseconds(lastRound ? 300 : 20));
+
+        if (lastRound)
+        {
+            unsigned buttons = 0;
+            for (const EditorStep& step : ParseEditorScript(script))
+            {
+                const Window child = EditorChild(display, top);
+                if (step.verb == "wait")
+                    frame.Run(Clock::now() + std::chrono::milliseconds(
+                                                 step.args.empty() ? 100 : std::atoi(step.args[0].c_str())));
+                else if (step.verb == "resize" && step.args.size() >= 2)
+                {
+                    ViewRect r(0, 0, std::atoi(step.args[0].c_str()), std::atoi(step.args[1].c_str()));
+                    view->checkSizeConstraint(&r);
+                    XResizeWindow(display, top, static_cast<unsigned>(r.getWidth()),
+                                  static_cast<unsigned>(r.getHeight()));
+                    XSync(display, False);
+                    view->onSize(&r);
+                    out << "resized to " << r.getWidth() << "x" << r.getHeight() << "\n";
+                }
+                else if (step.verb == "shot" && !step.args.empty())
+                {
+                    frame.Run(Clock::now() + std::chrono::milliseconds(100));
+                    XSync(display, False);
+                    out << (SaveWindowPNG(display, top, step.args[0]) ? "saved " : "could not save ")
+                        << step.args[0] << "\n";
+                }
+                else if (!child || !SendStep(display, child, step, buttons, err))
+                {
+                    err << "pelvonar-host: bad script step '" << step.verb << "'\n";
+                    status = 2;
+                    break;
+                }
+                frame.Run(Clock::now() + std::chrono::milliseconds(40));
+            }
+            frame.Run(Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000.0)));
+            if (!screenshot.empty())
+            {
+                XSync(display, False);
+                if (SaveWindowPNG(display, top, screenshot))
+                    out << "screenshot " << screenshot << "\n";
+                else
+                {
+                    err << "pelvonar-host: could not save " << screenshot << "\n";
+                    status = 1;
+                }
+            }
+            ViewRect finalSize;
+            view->getSize(&finalSize);
+            out << "editor " << finalSize.getWidth() << "x" << finalSize.getHeight() << ", opened " << reopen
+                << " time(s), " << frame.mResizeRequests << " resize request(s)\n";
+        }
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+        XDestroyWindow(display, top);
+        XSync(display, False);
+    }
+    XCloseDisplay(display);
+    instance.reset();
+    return status;
+}
+
+} // namespace ZADRIX::Host
