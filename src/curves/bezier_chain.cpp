@@ -278,10 +278,7 @@ void BezierChain::UpdateSmoothPoints(const SplinePoint* point, PointVector* poin
     {
         const auto it = std::find_if(v.begin(), v.end(), [point](const auto& p) { return p.get() == point; });
         if (it == v.end()) return;
-        const size_t i = static_cast<size_t>(it - v.begin());
-        if (i > 0) refresh(i - 1);
-        refresh(i);
-        if (i + 1 < n) refresh(i + 1);
+        refresh(static_cast<size_t>(it - v.begin()));
         return;
     }
     for (size_t i = 0; i < n; ++i)

@@ -8,6 +8,7 @@
 
 #include "curves/bezier_algos.h"
 #include "curves/curve_point.h"
+#include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
 {
@@ -116,7 +117,7 @@ class BezierChain
     // allocation). Refreshes the corner caches of points: pass a private copy only.
     static void GetBezierData(std::vector<double>* out, int N, PointVector* points);
 
-    // Refreshes the corner cache of one point and its neighbours, or of every point.
+    // Refreshes the corner cache of one point (found by identity), or of every point.
     static void UpdateSmoothPoints(const SplinePoint* point, PointVector* points);
 
     // y at x on the rounded corner at P that runs from L to R.
@@ -172,6 +173,9 @@ class BezierChain
 
     // The tolerance that a slider position p in 0..1 stands for.
     double SimplifyTolerance(double p) const;
+    // Where the tolerance slider goes for a pointer at (x, y): below the pointer,
+    // sized by the layout's root rectangle and kept inside the curve's plane.
+    static IRECT SimplifySliderRect(const IRECT& root, float x, float y, const IRECT& plane);
 
     // --- members ---
 

@@ -21,6 +21,22 @@ double BezierChain::SimplifyTolerance(double p) const
     return MinTolerance + (MaxTolerance - MinTolerance) * std::pow(p, kTolerancePower);
 }
 
+IRECT BezierChain::SimplifySliderRect(const IRECT& root, float x, float y, const IRECT& plane)
+{
+    // The layout unit: a quarter of the largest golden-ratio box that fits the root.
+    const float m = root.W() / 100.f;
+    const float unit = 25.f * (root.H() < 618.034f * m ? root.H() / 618.034f : m);
+    const float w = 7.5f * unit;
+    const float h = 1.35f * unit;
+    IRECT r(x - w / 2.f, y + h, x + w / 2.f, y + 2.f * h);
+    auto shift = [&r](float dx, float dy) { r = IRECT(r.L + dx, r.T + dy, r.R + dx, r.B + dy); };
+    if (r.L < plane.L) shift(plane.L - r.L, 0.f);
+    if (r.T < plane.T) shift(0.f, plane.T - r.T);
+    if (r.R > plane.R) shift(plane.R - r.R, 0.f);
+    if (r.B > plane.B) shift(0.f, plane.B - r.B);
+    return r;
+}
+
 void BezierChain::StartSimplify()
 {
     if (MultiSelection.size() < 2)

@@ -243,6 +243,34 @@ TEST_F(SimplifyGesture, ARangeKeepsTheRestOfTheCurve)
     EXPECT_TRUE(std::equal(before.end() - 20, before.end(), after.end() - 20));
 }
 
+TEST(SimplifySlider, PlacedBelowThePointerAndInsideThePlane)
+{
+    // Root 1000 x 500: 500 < 618.034 x 10, so the unit is 25 x 500 / 618.034.
+    const IRECT root(0, 0, 1000, 500);
+    const float u = 25.f * 500.f / 618.034f;
+    const IRECT plane(100, 100, 900, 400);
+    struct Case
+    {
+        const char* name;
+        float x, y;
+        IRECT expected;
+    };
+    const Case cases[] = {
+        {"free", 500, 150, IRECT(500 - 3.75f * u, 150 + 1.35f * u, 500 + 3.75f * u, 150 + 2.7f * u)},
+        {"left edge", 110, 150, IRECT(100, 150 + 1.35f * u, 100 + 7.5f * u, 150 + 2.7f * u)},
+        {"bottom edge", 500, 390, IRECT(500 - 3.75f * u, 400 - 1.35f * u, 500 + 3.75f * u, 400)},
+        {"right edge", 890, 150, IRECT(900 - 7.5f * u, 150 + 1.35f * u, 900, 150 + 2.7f * u)},
+    };
+    for (const Case& c : cases)
+    {
+        const IRECT r = BezierChain::SimplifySliderRect(root, c.x, c.y, plane);
+        EXPECT_NEAR(r.L, c.expected.L, 1e-3) << c.name;
+        EXPECT_NEAR(r.T, c.expected.T, 1e-3) << c.name;
+        EXPECT_NEAR(r.R, c.expected.R, 1e-3) << c.name;
+        EXPECT_NEAR(r.B, c.expected.B, 1e-3) << c.name;
+    }
+}
+
 TEST_F(SimplifyGesture, TooFewPointsDoNothing)
 {
     BezierChain single;

@@ -130,6 +130,20 @@ TEST(BezierChainEvaluation, RoundedCornerIsLimitedAndContinuous)
                 BezierChain::GetYPercByXPerc(0.55, &peak, true), 1e-6);
 }
 
+TEST(BezierChainEvaluation, OnePointsCornerIsRefreshedAlone)
+{
+    PointVector v = MakePoints({{0, 0}, {0.5, 1, 0.5, 0.5, 0.2}, {1, 0}});
+    v[1]->smooth = 0.1;
+    v[0]->SmoothL = {7, 7};
+    const double before = v[1]->SmoothL.x;
+    const SP stranger(0.5, 0.5, 0.5, 0.5, false, false, true);
+    BezierChain::UpdateSmoothPoints(&stranger, &v);
+    EXPECT_EQ(v[1]->SmoothL.x, before) << "a point not in the vector changes nothing";
+    BezierChain::UpdateSmoothPoints(v[1].get(), &v);
+    EXPECT_GT(v[1]->SmoothL.x, before) << "the smaller radius moves the corner's start closer";
+    EXPECT_EQ(v[0]->SmoothL.x, 7.0) << "neighbours keep their caches";
+}
+
 TEST(BezierChainSampling, EdgeCases)
 {
     std::vector<double> out = {0.3, 0.4};
