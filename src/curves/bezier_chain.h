@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "curves/bezier_algos.h"
-#include "curves/curve_point.h"
+#include "foundation/point.h"
 #include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX

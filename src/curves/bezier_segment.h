@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "curves/curve_point.h"
+#include "foundation/point.h"
 
 // The two kinds of curve a chain is evaluated on, each split into a set-up that
 // depends only on the curve and a per-x evaluation, so that sampling N values sets a

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "curves/curve_point.h"
+#include "foundation/point.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
 
