@@ -36,7 +36,7 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
     void OnUIOpen() override {}
-    void OnUIClose() override {}
+    void OnUIClose() override { mMainObject.ReleaseEditor(); }
     void OnHostSelectedViewConfiguration(int width, int height) override;
     double GetParamNormalized(int paramIdx) const override;
     bool LocateResource(const char* fileName, std::string& path) const override;
