@@ -1,5 +1,7 @@
 #include "editor/zadrix_pelvonar.h"
 
+#include "editor/stand_in_window.h"
+
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
@@ -8,7 +10,7 @@
 namespace ZADRIX
 {
 
-ZadrixPelvonar::ZadrixPelvonar()
+ZadrixPelvonar::ZadrixPelvonar() : StandIn(std::make_unique<StandInWindow>())
 {
     AudioThread_Proxy = [this](int i, sample** inputs, sample** outputs, int nChannels)
     { ProcessAudio(i, inputs, outputs, nChannels); };
@@ -21,6 +23,7 @@ ZadrixPelvonar::~ZadrixPelvonar()
     Idle.Ready = false;
     Parameters.Ready = false;
     Ready = false;
+    StandIn->Release();
 }
 
 void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor,
@@ -119,6 +122,7 @@ void ZadrixPelvonar::OnIdle()
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!Ready) return;
     Idle.OnIdle();
+    StandIn->OnIdle();
 }
 
 void ZadrixPelvonar::OnActivate(double sampleRate)
@@ -127,6 +131,18 @@ void ZadrixPelvonar::OnActivate(double sampleRate)
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     Engine.Sync.HostSampleRate.store(sampleRate, std::memory_order_relaxed);
     if (Idle.Hook.ProcessRenders) Idle.Hook.ProcessRenders();
+}
+
+void ZadrixPelvonar::AttachEditor(IGraphics& g, IGEditorDelegate& delegate)
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    StandIn->Attach(g, delegate);
+}
+
+void ZadrixPelvonar::ReleaseEditor()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    StandIn->Release();
 }
 
 bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -22,6 +23,9 @@ class IPlugVST3;
 class IPlugAPIBase;
 class IPlugProcessor;
 class IEditorDelegate;
+class IGEditorDelegate;
+class IGraphics;
+class StandInWindow;
 
 class ZadrixPelvonar
 {
@@ -70,6 +74,10 @@ class ZadrixPelvonar
     void OnActivate(double sampleRate);
     bool ConstrainEditorResize(int& width, int& height) const;
 
+    // ---- editor thread: the scene of a newly opened editor, and its release on close
+    void AttachEditor(IGraphics& g, IGEditorDelegate& delegate);
+    void ReleaseEditor();
+
     // ---- host state text
     // The text a host save stores.
     std::string StateTextForHost() const;
@@ -91,6 +99,8 @@ class ZadrixPelvonar
     IPlugAPIBase* API = nullptr;
     IPlugProcessor* Processor = nullptr;
     IEditorDelegate* Delegate = nullptr;
+    // Shown in the editor until the main window exists.
+    std::unique_ptr<StandInWindow> StandIn;
 
   private:
     // Until the state subsystem lands, the last loaded text stands in for the published state.

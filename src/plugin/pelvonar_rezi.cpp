@@ -3,7 +3,7 @@
 #include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
 
-#include "framework/graphics/demo_scene.h"
+#include "framework/graphics/igraphics.h"
 #include "framework/x11/x11_clipboard.h"
 #include "framework/x11/x11_plug_view.h"
 
@@ -22,8 +22,7 @@ PelvonarRezi::PelvonarRezi()
         return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
                             static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
     };
-    // Until the main window exists, the editor shows the framework's demonstration scene.
-    mLayoutFunc = [](IGraphics* g) { AttachDemoScene(*g); };
+    mLayoutFunc = [this](IGraphics* g) { mMainObject.AttachEditor(*g, *this); };
     // Both bases carry the editor-delegate interface; every call on it lands
     // in the overrides below whichever one the main object holds.
     mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
@@ -165,6 +164,7 @@ void PelvonarRezi::OnUIClose()
     if (!mMain) return;
     std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
     mMain->Idle.WindowAttached = false;
+    mMainObject.ReleaseEditor();
 }
 
 double PelvonarRezi::GetParamNormalized(int paramIdx) const

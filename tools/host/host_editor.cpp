@@ -189,7 +189,11 @@ bool SendStep(Display* d, Window target, const EditorStep& s, unsigned& buttons,
         e.xbutton.x = x;
         e.xbutton.y = y;
         e.xbutton.same_screen = True;
-        e.xbutton.time = CurrentTime;
+        // A server would stamp its own clock; ours is the host's, in ms, so
+        // the editor tells double clicks from clicks further apart.
+        e.xbutton.time = static_cast<Time>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count());
     };
     auto send = [&] { XSendEvent(d, target, False, NoEventMask, &e); };
     if (s.verb == "move" || s.verb == "drag")

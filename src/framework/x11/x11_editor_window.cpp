@@ -303,9 +303,11 @@ void X11EditorWindow::HandleButton(XEvent& e, bool press)
     {
         XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
         mButtonsDown |= 1u << b.button;
-        const auto now = std::chrono::steady_clock::now();
+        // The server's timestamps, not the time we read the events: a slow
+        // frame between two presses must not split a double click.
+        const Time now = b.time;
         const bool dbl = b.button == mLastPressButton &&
-                         now - mLastPressTime < std::chrono::milliseconds(kDoubleClickMs) &&
+                         static_cast<Time>(now - mLastPressTime) < static_cast<Time>(kDoubleClickMs) &&
                          std::abs(b.x - mLastPressX) <= kDoubleClickPx &&
                          std::abs(b.y - mLastPressY) <= kDoubleClickPx;
         if (dbl)

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
 
@@ -57,14 +58,29 @@ Rgb At(cairo_surface_t* s, int x, int y)
     return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
 }
 
+// Pixels of [l, r) x [t, b) that differ clearly between two pictures.
+int Changed(cairo_surface_t* a, cairo_surface_t* b, int l, int t, int r, int bottom)
+{
+    int n = 0;
+    for (int y = t; y < bottom; ++y)
+        for (int x = l; x < r; ++x)
+        {
+            const Rgb p = At(a, x, y), q = At(b, x, y);
+            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+        }
+    return n;
+}
+
 TEST_F(EditorHostTest, ScriptedClicksDragsWheelAndKeysShowInTheScreenshot)
 {
+    // The plug-in's scene: a table of values on the right, the title top left.
     const std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
-    ASSERT_EQ(RunHost({"--seconds", "0.2", "--screenshot", after, "--script",
-                       "shot " + before +
-                           "; down 230 180; up 230 180; move 90 190; down 90 190; drag 140 150; up 140 150;"
-                           " wheel 400 200 -3; down 400 160; up 400 160; move 230 235; key ctrl+c"}),
-              0);
+    ASSERT_EQ(
+        RunHost({"--seconds", "0.2", "--screenshot", after, "--script",
+                 "shot " + before +
+                     "; down 1020 56; up 1020 56; move 950 173; down 950 173; drag 910 173; drag 880 173;"
+                     " up 880 173; wheel 900 380 -3; move 300 420; key ctrl+c"}),
+        0);
     cairo_surface_t* b = cairo_image_surface_create_from_png(before.c_str());
     cairo_surface_t* a = cairo_image_surface_create_from_png(after.c_str());
     ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
@@ -72,23 +88,16 @@ TEST_F(EditorHostTest, ScriptedClicksDragsWheelAndKeysShowInTheScreenshot)
     EXPECT_EQ(cairo_image_surface_get_width(a), 1200);
     EXPECT_EQ(cairo_image_surface_get_height(a), 500);
 
-    // The button turned on (accent fill), the list scrolled and selected a row.
-    const Rgb off = At(b, 195, 170), on = At(a, 195, 170);
-    EXPECT_LT(off.r, 100);
-    EXPECT_EQ(on.r, 255);
-    EXPECT_EQ(on.g, 0xB3);
-    const Rgb rowBefore = At(b, 500, 160), rowAfter = At(a, 500, 160);
-    EXPECT_NE(rowBefore.b, rowAfter.b) << "the selected row moved";
-    // Text was drawn: the title area holds light pixels.
+    // The click flipped the toggle; the drag shortened the bar of its row; rows
+    // nobody touched stayed as they were.
+    EXPECT_GT(Changed(a, b, 990, 40, 1060, 72), 50) << "the toggle flipped";
+    EXPECT_GT(Changed(a, b, 880, 158, 1160, 190), 50) << "the dragged row changed";
+    EXPECT_EQ(Changed(a, b, 620, 80, 1160, 115), 0);
+    // Text was drawn: the title holds light pixels.
     int light = 0;
-    for (int x = 280; x < 600; ++x)
-        light += At(a, x, 40).r > 200;
+    for (int x = 230; x < 370; ++x)
+        light += At(a, x, 55).r > 180;
     EXPECT_GT(light, 10);
-    // The knob's arc reached the top right after the drag: accent colour there.
-    const Rgb arc = At(a, 122, 163);
-    EXPECT_GT(arc.r, 200);
-    EXPECT_GT(arc.g, 120);
-    EXPECT_LT(arc.b, 80);
     cairo_surface_destroy(a);
     cairo_surface_destroy(b);
 }

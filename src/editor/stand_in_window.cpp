@@ -1,0 +1,251 @@
+#include "editor/stand_in_window.h"
+
+#include <algorithm>
+#include <array>
+
+#include "foundation/program_globals.h"
+#include "framework/graphics/igraphics.h"
+#include "theme/color_functions.h"
+#include "ui/context_menu.h"
+#include "ui/hub.h"
+#include "ui/layout_manager.h"
+#include "ui/plane.h"
+#include "ui/plug_master.h"
+#include "ui/tables/var_table.h"
+#include "ui/tables/variable.h"
+#include "ui/text_entry_helper.h"
+#include "ui/tool_tips.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+
+const std::array<IColor, 3> kPadColors{IColor(255, 230, 120, 30), IColor(255, 14, 180, 160),
+                                       IColor(255, 110, 60, 200)};
+const IColor kTextColor(255, 230, 230, 230);
+
+PlaneStyle LabelStyle(const std::string& text, const IColor& color)
+{
+    PlaneStyle style(0.f, IColor(0, 0, 0, 0), IBlend());
+    style.BGOn = false;
+    style.Text = text;
+    style.TextColor = ZadrixColor(color);
+    style.TextStyle.mFGColor = color;
+    return style;
+}
+
+} // namespace
+
+struct StandInWindow::Scene
+{
+    // Declared first so that every plane below is gone before the services it reaches.
+    Hub hub;
+    ZadrixColor backdrop;
+    Plane background, title, pad, name, hint;
+    VarTable table;
+};
+
+StandInWindow::StandInWindow()
+{
+    Length.Text = "1 / 4";
+    mResetFunc = [this]
+    {
+        ++Resets;
+        Limiter = true;
+        Octave = 0;
+        Drive = 0.35f;
+        GainDb = -6.0;
+    };
+}
+
+StandInWindow::~StandInWindow()
+{
+    Release();
+}
+
+void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
+{
+    Release();
+    mScene = std::make_unique<Scene>();
+    Scene& s = *mScene;
+    Hub& hub = s.hub;
+    hub.EditorDelegate = &delegate;
+    const float w = hub.EditorWidth(), h = hub.EditorHeight();
+    const IRECT whole(0.f, 0.f, w, h);
+    hub.LayoutMan = new LayoutManager(&hub);
+    hub.OwnedLayoutMan.reset(hub.LayoutMan);
+    hub.Master = new PlugMaster(&hub, "PlugMaster");
+    hub.OwnedMaster.reset(hub.Master);
+    hub.Master->Node().Rect = whole;
+    hub.Tips = new ToolTips(&hub, "ToolTips");
+    hub.OwnedTips.reset(hub.Tips);
+    hub.Menu = new ContextMenu(&hub, "ContextMenu");
+    hub.OwnedMenu.reset(hub.Menu);
+    hub.TextEntry = new TextEntryHelper(&hub);
+    hub.OwnedTextEntry.reset(hub.TextEntry);
+    ToolTips* tips = hub.Tips;
+    hub.SetToolTip = [tips](const IRECT& r, const std::string& text)
+    {
+        tips->Tip.Rect = r;
+        tips->Tip.Text = text;
+    };
+
+    g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
+    g.EnableMouseOver(true);
+    // The bottom control never takes mouse-over; planes sit above it.
+    g.AttachPanelBackground(IPattern(COLOR_TRANSPARENT));
+
+    s.backdrop = GetGradient({{IColor(255, 40, 44, 70), 0.f}, {IColor(255, 16, 16, 26), 1.f}}, 90.f, whole);
+    PlaneStyle panel(0.f, IColor(255, 24, 24, 30), IBlend());
+    panel.BGColor.Alias = &s.backdrop;
+    s.background.ConstructAndRegister(&hub, "P:Background", -1, &whole, &panel, nullptr, false);
+
+    const IRECT titleRect(40.f, 30.f, 560.f, 80.f);
+    const PlaneStyle titleStyle = LabelStyle(Title, IColor(255, 200, 220, 255));
+    s.title.ConstructAndRegister(&hub, "P:Title", -1, &titleRect, &titleStyle, nullptr, false);
+    s.title.ToolTip = "The preset's name<br>Double-click to rename";
+
+    const IRECT padRect(40.f, 110.f, 560.f, 330.f);
+    PlaneStyle padStyle(0.08f, kPadColors[static_cast<size_t>(PadColorIndex) % kPadColors.size()], IBlend());
+    padStyle.BorderOn = true;
+    padStyle.BorderWidth = 3.f;
+    padStyle.BorderColor = ZadrixColor(IColor(255, 255, 230, 200));
+    padStyle.Text = PadName;
+    padStyle.TextColor = ZadrixColor(IColor(255, 20, 20, 20));
+    padStyle.TextStyle.mFGColor = IColor(255, 20, 20, 20);
+    s.pad.ConstructAndRegister(&hub, "B:Pad", -1, &padRect, &padStyle, nullptr, false);
+    s.pad.ToolTip = "The pad<br>Right-click for its colour";
+
+    const IRECT hintRect(40.f, 350.f, 560.f, 380.f);
+    const PlaneStyle hintStyle = LabelStyle("Right-click the pad, double-click the title", kTextColor);
+    s.hint.ConstructAndRegister(&hub, "P:Hint", -1, &hintRect, &hintStyle, nullptr, false);
+
+    // A right click on the pad opens its menu at the pointer, inside the editor.
+    Scene* scene = &s;
+    s.pad.RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
+        [this, scene](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
+        {
+            if (!mod.R || !scene->hub.Menu) return;
+            ContextMenu::Menu menu;
+            const float mw = 200.f, mh = 120.f;
+            const IRECT editor = scene->hub.Master->Node().Rect;
+            const float left = std::clamp(x, editor.L, std::max(editor.L, editor.R - mw));
+            const float top = std::clamp(y, editor.T, std::max(editor.T, editor.B - mh));
+            menu.Rect = IRECT(left, top, left + mw, top + mh);
+            menu.Style.BorderOn = true;
+            menu.Style.BorderColor = ZadrixColor(IColor(255, 120, 120, 140));
+            const std::array<const char*, 3> names{"Amber", "Teal", "Violet"};
+            for (size_t i = 0; i < names.size(); ++i)
+                menu.Points.emplace_back(names[i],
+                                         [this, scene, i]
+                                         {
+                                             PadColorIndex = static_cast<int32_t>(i);
+                                             scene->pad.Style.BGColor = ZadrixColor(kPadColors[i]);
+                                             scene->pad.RePaint(nullptr);
+                                         });
+            scene->hub.Menu->SetContextMenu(std::move(menu));
+        }));
+
+    // A double click on the title types a new one in place.
+    s.title.RemoteFuncs.MouseDouble.push_back(std::make_shared<MouseFunc>(
+        [this, scene](IControl&, Plane& p, const IRECT& r, float, float, const IMouseMod&)
+        {
+            if (!scene->hub.TextEntry) return;
+            IText style(24.f);
+            style.mFGColor = kTextColor;
+            scene->hub.TextEntry->Create(
+                &p, r, Title, style,
+                [this, scene](const char* text)
+                {
+                    if (!text) return;
+                    Title = text;
+                    scene->title.Style.Text = Title;
+                    scene->title.RePaint(nullptr);
+                },
+                0.2f, 0.05f, IPattern(kPadColors[0]));
+        }));
+
+    PlaneStyle tableStyle = DefaultPlaneStyle();
+    tableStyle.BGColor = ZadrixColor(IColor(255, 40, 40, 48));
+    tableStyle.Radius = 0.03f;
+    tableStyle.TextColor = ZadrixColor(kTextColor);
+    tableStyle.TextStyle.mFGColor = kTextColor;
+    tableStyle.ShadeAdditionalColors();
+    const IRECT tableRect(620.f, 30.f, w - 40.f, h - 30.f);
+    VarTable& table = s.table;
+    table.Construct(&hub, "VT_StandIn", -1, &tableRect, &tableStyle, nullptr, false, false);
+    table.RowHeight = 34.f;
+    table.TableSettings.RowPitch = 1.15f;
+    table.AddVar(true, "Limiter", &Limiter, 1.0);
+    table.AddVar(true, "Octave", &Octave, -4.0, 4.0, 0.0, 0.0);
+    table.AddVar(true, "Drive", &Drive, 0.0, 1.0, 0.35, 2.0);
+    table.AddVar(true, "Gain dB", &GainDb, -20.0, 10.0, -6.0, 2.0);
+    table.AddVar(true, "Reset values", &mResetFunc);
+
+    // Typed rows: the value is text, entered on a click.
+    auto textRow = [&](const std::string& rowName, std::string* target, std::function<void()>* onChange)
+    {
+        auto variable = std::make_shared<Variable>();
+        variable->Changer.Kind = VarChanger::kText;
+        variable->Changer.StringTarget = target;
+        variable->Changer.ChangeFunc = onChange;
+        variable->RemoteFunctions();
+        variable->HubPtr = &hub;
+        variable->HubRef = &hub;
+        VarTable::Var row(rowName, variable, true, false);
+        row.IsVariableRow = true;
+        row.SplitRow = true;
+        row.FitsText = true;
+        table.AddVar(row, -1, nullptr, false, false);
+    };
+    textRow("Title", &Title, &mTitleChanged);
+    textRow("Length", &Length.Text, &mLengthChanged);
+    mTitleChanged = [scene, this]
+    {
+        scene->title.Style.Text = Title;
+        scene->title.RePaint(nullptr);
+    };
+    mLengthChanged = [this]
+    {
+        // Without a tempo from the host a length has no samples yet; the text
+        // still has to be one the length understands.
+        if (Length.GetInputType(Length.Text) == SampleLengthMod::kInvalid)
+            Length.Text = mLastLengthText;
+        else if (SamplesPerBeat.load() > 0.0 && SampleRate.load() > 0.0)
+            Length.UpdateStringAndSampleLength(440.0);
+        mLastLengthText = Length.Text;
+    };
+
+    int z = 1;
+    for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})
+        p->Attach(&g, z++);
+    table.Attach(&g, -1);
+    hub.Menu->Attach(&g, -1);
+    hub.Tips->Attach(&g, -1);
+}
+
+void StandInWindow::Release()
+{
+    if (!mScene) return;
+    // An entry still open holds a control of the closing editor that reports
+    // back into the helper: take it out while both still exist.
+    if (TextEntryHelper* entry = mScene->hub.TextEntry; entry && entry->Facilitator)
+    {
+        entry->OnDone = [](const char*) {};
+        entry->RemovePending = true;
+        entry->OnIdle();
+    }
+    mScene.reset();
+}
+
+void StandInWindow::OnIdle()
+{
+    if (!mScene) return;
+    if (mScene->hub.TextEntry) mScene->hub.TextEntry->OnIdle();
+    mScene->hub.RunOnIdleFuncs();
+    mScene->hub.RunOnIdleFuncStack();
+}
+
+} // namespace ZADRIX

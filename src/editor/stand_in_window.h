@@ -1,0 +1,57 @@
+// What the editor shows until the main window exists: a scene of planes with
+// the instance's services (tooltips, context menu, text entry) and a table
+// with every kind of row. The scene lives only while an editor is open; the
+// values it edits outlive it, so a reopened editor shows the last edits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/tables/sample_length_mod.h"
+
+namespace ZADRIX
+{
+
+class IGraphics;
+class IGEditorDelegate;
+
+class StandInWindow
+{
+  public:
+    StandInWindow();
+    ~StandInWindow();
+    StandInWindow(const StandInWindow&) = delete;
+    StandInWindow& operator=(const StandInWindow&) = delete;
+
+    // Builds the scene into the newly opened editor g; an earlier scene is released first.
+    void Attach(IGraphics& g, IGEditorDelegate& delegate);
+    // Takes the scene out of the editor that is closing (its context still alive).
+    // Without a scene: nothing to do.
+    void Release();
+    // The editor's idle work: removes a finished text entry. On the editor's thread.
+    void OnIdle();
+    bool IsAttached() const { return mScene != nullptr; }
+
+    // The values the table and the planes edit.
+    bool Limiter = true;
+    int32_t Octave = 0;
+    float Drive = 0.35f;
+    double GainDb = -6.0;
+    int32_t Resets = 0; // presses of the function row
+    std::string Title = "Kick 01";
+    std::string PadName = "Pelvonar";
+    SampleLengthMod Length;
+    int32_t PadColorIndex = 0;
+
+  private:
+    struct Scene;
+    std::unique_ptr<Scene> mScene;
+    std::function<void()> mResetFunc;
+    std::function<void()> mTitleChanged;
+    std::function<void()> mLengthChanged;
+    std::string mLastLengthText = "1 / 4";
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,158 @@
+// The editor's scene inside our host under Xvfb, driven by a script of real X events.
+// gtest first: the X11 headers define macros its headers use as names.
+#include <gtest/gtest.h>
+
+#include "../framework/x11/xvfb_server.h"
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+// One screenshot, read back from its PNG.
+class Shot
+{
+  public:
+    explicit Shot(const std::string& path) : mSurface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Shot() { cairo_surface_destroy(mSurface); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+
+    bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
+    Rgb At(int x, int y) const
+    {
+        const unsigned char* d = cairo_image_surface_get_data(mSurface);
+        const uint32_t v =
+            reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(mSurface))[x];
+        return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+                static_cast<int>(v & 255)};
+    }
+    // Pixels of [l, r) x [t, b) that differ from other by more than a little.
+    int Changed(const Shot& other, int l, int t, int r, int b) const
+    {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+            {
+                const Rgb p = At(x, y), q = other.At(x, y);
+                n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+            }
+        return n;
+    }
+
+  private:
+    cairo_surface_t* mSurface;
+};
+
+class StandInHostTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite() { static XvfbServer server; }
+
+    // Runs pelvonar-host's editor mode with the arguments; returns its exit status.
+    int RunHost(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {PELVONAR_HOST_EXE, "editor", PELVONAR_BUNDLE});
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelvonar_stand_in_" + std::to_string(getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override
+    {
+        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
+        if (!std::getenv("PELVONAR_KEEP_SHOTS")) std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(StandInHostTest, TooltipMenuAndTableDragShowInTheScreenshots)
+{
+    const std::string script =
+        "shot " + Path("start.png") +
+        // the pointer rests on the pad: its tooltip appears
+        "; move 300 220; wait 4000; shot " + Path("tip.png") +
+        // a right click opens the pad's menu at the pointer; the third entry recolours it
+        "; down 300 220 3; up 300 220 3; shot " + Path("menu.png") +
+        "; move 400 320; down 400 320; up 400 320; move 150 150; shot " + Path("recoloured.png") +
+        // a drag to the right on the Drive row
+        "; move 900 150; down 900 150; drag 960 150; drag 1060 150; up 1060 150; shot " + Path("dragged.png");
+    ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
+
+    const Shot start(Path("start.png")), tip(Path("tip.png")), menu(Path("menu.png")),
+        recoloured(Path("recoloured.png")), dragged(Path("dragged.png"));
+    for (const Shot* s : {&start, &tip, &menu, &recoloured, &dragged})
+        ASSERT_TRUE(s->Ok());
+
+    // The pad starts amber.
+    const Rgb pad = start.At(100, 300);
+    EXPECT_GT(pad.r, 200);
+    EXPECT_LT(pad.b, 80);
+    // The tooltip is drawn near the pointer, over the pad and its surroundings.
+    EXPECT_GT(tip.Changed(start, 150, 120, 560, 330), 500);
+    // The menu covers the area right and below the pointer.
+    EXPECT_GT(menu.Changed(start, 300, 220, 500, 340), 5000);
+    // After the third entry the pad is violet, and the menu is gone.
+    const Rgb violet = recoloured.At(100, 300);
+    EXPECT_LT(violet.r, 150);
+    EXPECT_GT(violet.b, 150);
+    // The drag changed the Drive row only.
+    EXPECT_GT(dragged.Changed(recoloured, 620, 110, 1160, 190), 100);
+    EXPECT_EQ(dragged.Changed(recoloured, 620, 250, 1160, 470), 0);
+}
+
+TEST_F(StandInHostTest, DoubleClickOnTheTitleOpensATextEntry)
+{
+    const std::string before = Path("title.png"), after = Path("entry.png");
+    ASSERT_EQ(RunHost({"--seconds", "0.1", "--script",
+                       "move 200 55; wait 300; shot " + before + "; dbl 200 55; wait 300; shot " + after}),
+              0);
+    const Shot b(before), a(after);
+    ASSERT_TRUE(b.Ok() && a.Ok());
+    // The entry's white field with the text in it covers the title.
+    EXPECT_GT(a.Changed(b, 40, 30, 560, 80), 5000);
+    EXPECT_GT(a.At(60, 55).r, 200);
+    EXPECT_GT(a.At(60, 55).b, 200);
+}
+
+TEST_F(StandInHostTest, SceneComesBackAtEveryOpening)
+{
+    // Under the sanitizers a leak or a use after free fails the host's exit status;
+    // the screenshot is taken from the last opening.
+    const std::string shot = Path("reopened.png");
+    ASSERT_EQ(RunHost({"--seconds", "0", "--reopen", "5", "--screenshot", shot}), 0);
+    const Shot s(shot);
+    ASSERT_TRUE(s.Ok());
+    const Rgb pad = s.At(100, 300);
+    EXPECT_GT(pad.r, 200);
+    EXPECT_LT(pad.b, 80);
+}
+
+} // namespace
+} // namespace ZADRIX::test
