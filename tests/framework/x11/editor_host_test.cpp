@@ -23,21 +23,7 @@ class EditorHostTest : public ::testing::Test
     // Runs pelvonar-host with the arguments; returns its exit status.
     int RunHost(std::vector<std::string> args)
     {
-        args.insert(args.begin(), {PELVONAR_HOST_EXE, "editor", PELVONAR_BUNDLE});
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, std::move(args));
     }
 
     std::filesystem::path dir =

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,5 +56,26 @@ class XvfbServer
     pid_t mPid = -1;
     std::string mDisplay;
 };
+
+// Runs our host's editor mode on the bundle with the extra arguments, its
+// output thrown away; returns its exit status, -1 when it did not exit.
+inline int RunHostEditor(const char* host, const char* bundle, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {host, "editor", bundle});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 } // namespace ZADRIX::test
