@@ -1,5 +1,4 @@
 // Evaluation runs on the audio thread and on render workers: it must not allocate.
-// This program replaces the global allocation functions to count calls.
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -7,63 +6,7 @@
 #include <thread>
 
 #include "curves/bezier_chain.h"
-
-namespace
-{
-std::atomic<long> gAllocations{0};
-}
-
-namespace
-{
-void* CountedAllocation(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = CountedAllocation(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* p = CountedAllocation(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocation(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocation(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace ZADRIX
 {
@@ -89,17 +32,17 @@ TEST(BezierChainRealtime, EvaluationDoesNotAllocate)
     std::vector<double> out(4800);
     BezierChain::GetBezierData(&out, 4800, &lane); // sizes the buffer once
 
-    const long probe = gAllocations.load();
+    test::StartCountingAllocations();
     std::vector<int> counted(8);
-    ASSERT_GT(gAllocations.load(), probe) << "the counter must see allocations";
+    ASSERT_GT(test::AllocationsSoFar(), 0) << "the counter must see allocations";
 
-    const long before = gAllocations.load();
+    test::StartCountingAllocations();
     double sum = 0.0;
     for (int i = 0; i <= 1000; ++i)
         sum += BezierChain::GetYPercByXPerc(i / 1000.0, &lane, true);
     BezierChain::GetBezierData(&out, 4800, &lane);
     BezierChain::GetBezierData(&out, 100, &lane); // shrinking keeps the storage
-    EXPECT_EQ(gAllocations.load(), before);
+    EXPECT_EQ(test::StopCountingAllocations(), 0);
     EXPECT_GT(sum, 0.0);
     static_assert(noexcept(BezierChain::GetYPercByXPerc(0.0, nullptr, true)));
 }

@@ -1,6 +1,7 @@
 // Publishing and taking reuse the three buffers: once each has held a value of
 // similar size, handing a state text over allocates nothing.
 #include "foundation/rotate_buffer.h"
+#include "support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,29 +9,6 @@
 #include <cstdlib>
 #include <new>
 #include <string>
-
-namespace
-{
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace ZADRIX
 {
@@ -49,7 +27,7 @@ TEST(RotateBuffer, HandOverReusesCapacity)
         (void)buffer.ReadSlot();
     }
 
-    counting = true;
+    test::StartCountingAllocations();
     size_t seen = 0;
     for (int i = 0; i < 1000; ++i)
     {
@@ -57,8 +35,7 @@ TEST(RotateBuffer, HandOverReusesCapacity)
         buffer.Publish();
         seen += buffer.ReadSlot().size();
     }
-    counting = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(test::StopCountingAllocations(), 0);
     EXPECT_GT(seen, 0u);
 }
 

@@ -6,74 +6,7 @@
 
 #include "playback_fixture.h"
 #include "plugin/engine/host_parameters.h"
-
-// Counts every allocation of the process while Counting is set.
-namespace
-{
-std::atomic<bool> Counting{false};
-std::atomic<long> Allocations{0};
-} // namespace
-
-namespace
-{
-void* CountedAlloc(std::size_t size)
-{
-    if (Counting.load(std::memory_order_relaxed))
-    {
-        Allocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size)
-{
-    return CountedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return CountedAlloc(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return operator new(size, std::nothrow);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace ZADRIX
 {
@@ -106,25 +39,25 @@ TEST(AudioPath, AllocatesNothing)
     const std::vector<IMidiMsg> oneNote = {PlaybackHarness::NoteOn(10)};
     const std::vector<IMidiMsg> none;
 
-    Counting = true;
+    test::StartCountingAllocations();
     h.Block(2048, notes);
     parameters.OnParamChange(kParamGain, -6.0, false);
     parameters.OnParamChange(kParamAttack, 40.0, false);
     parameters.OnParamChange(kParamVelocitySensitivity, 50.0, false);
     h.engine.RetriggerRequested = true;
     h.Block(2048, none);
-    Counting = false;
+    long allocations = test::StopCountingAllocations();
     h.Render(render, render, 0.25); // the writer may allocate
-    Counting = true;
+    test::StartCountingAllocations();
     audition->Enabled = true;
     h.Block(2048, oneNote);
     h.info.mTransportIsRunning = true;
     h.Block(512, none);
     h.info.mTransportIsRunning = false;
     h.Block(512, none);
-    Counting = false;
+    allocations += test::StopCountingAllocations();
 
-    EXPECT_EQ(Allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
 }
 
 } // namespace

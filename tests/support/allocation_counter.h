@@ -1,0 +1,16 @@
+// Proof that code on the audio thread allocates nothing: a test program that
+// links allocation_counter.cpp has global allocation functions that count
+// their calls, from any thread, while counting is on.
+#pragma once
+
+namespace ZADRIX::test
+{
+
+// Resets the count to 0 and counts from now.
+void StartCountingAllocations() noexcept;
+// Stops counting and returns the count since the last start.
+long StopCountingAllocations() noexcept;
+// The count since the last start, while counting goes on.
+long AllocationsSoFar() noexcept;
+
+} // namespace ZADRIX::test
