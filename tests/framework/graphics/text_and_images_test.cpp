@@ -63,12 +63,30 @@ TEST_F(TextTest, AlignmentPlacesTheBoxAndRotationTurnsIt)
         IRECT b = area;
         const float w = g.MeasureText(IText(14, COLOR_BLACK, nullptr, c.align, c.valign), "Pelvonar", b);
         EXPECT_NEAR(b.W(), w, 1e-4);
-        if (c.align == EAlign::Near) EXPECT_EQ(b.L, area.L);
-        if (c.align == EAlign::Center) EXPECT_NEAR(b.MW(), area.MW(), 1e-4);
-        if (c.align == EAlign::Far) EXPECT_EQ(b.R, area.R);
-        if (c.valign == EVAlign::Top) EXPECT_EQ(b.T, area.T);
-        if (c.valign == EVAlign::Middle) EXPECT_NEAR(b.MH(), area.MH(), 1e-4);
-        if (c.valign == EVAlign::Bottom) EXPECT_EQ(b.B, area.B);
+        if (c.align == EAlign::Near)
+        {
+            EXPECT_EQ(b.L, area.L);
+        }
+        if (c.align == EAlign::Center)
+        {
+            EXPECT_NEAR(b.MW(), area.MW(), 1e-4);
+        }
+        if (c.align == EAlign::Far)
+        {
+            EXPECT_EQ(b.R, area.R);
+        }
+        if (c.valign == EVAlign::Top)
+        {
+            EXPECT_EQ(b.T, area.T);
+        }
+        if (c.valign == EVAlign::Middle)
+        {
+            EXPECT_NEAR(b.MH(), area.MH(), 1e-4);
+        }
+        if (c.valign == EVAlign::Bottom)
+        {
+            EXPECT_EQ(b.B, area.B);
+        }
     }
     IRECT flat = area, turned = area;
     g.MeasureText(IText(14), "Pelvonar", flat);
