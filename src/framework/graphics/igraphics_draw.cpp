@@ -728,6 +728,8 @@ void IGraphics::StartLayer(IControl* control, const IRECT& r, bool cacheable, in
 
     LayerFrame frame;
     frame.mLayer = std::make_unique<ILayer>(surface, b, control, s, cacheable);
+    frame.mLayer->mContextW = mWidth;
+    frame.mLayer->mContextH = mHeight;
     frame.mContext = mContext;
     frame.mTransformStack = std::move(mTransformStack);
     frame.mTransform = mTransform;
@@ -758,7 +760,11 @@ ILayerPtr IGraphics::EndLayer()
 bool IGraphics::CheckLayer(const ILayerPtr& layer) const
 {
     if (!layer || layer->IsInvalid()) return false;
-    return layer->GetScale() == GetTotalScale();
+    if (layer->GetScale() != GetTotalScale()) return false;
+    // A drag-resize deliberately keeps showing layers made at the old size,
+    // stretched, until its own refreshes or its end redraw them.
+    if (mResizingInProcess) return true;
+    return layer->mContextW == mWidth && layer->mContextH == mHeight;
 }
 
 void IGraphics::DrawFittedLayer(const ILayerPtr& layer, const IRECT& bounds, const IBlend* blend)

@@ -42,6 +42,8 @@ class ILayer
     float mScale;
     bool mCacheable;
     bool mInvalid = false;
+    // The editor size (in editor units) the layer was made under.
+    int mContextW = 0, mContextH = 0;
 };
 
 using ILayerPtr = std::unique_ptr<ILayer>;

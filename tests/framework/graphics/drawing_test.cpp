@@ -144,6 +144,36 @@ TEST_F(DrawingTest, CheckLayerRefusesInvalidatedAndRescaledLayers)
     EXPECT_FALSE(g.CheckLayer(layer));
 }
 
+TEST_F(DrawingTest, CheckLayerRefusesLayersFromAnotherEditorSizeExceptDuringADragResize)
+{
+    auto make = [&]
+    {
+        ILayerPtr layer;
+        Paint(
+            [&](IGraphics& gr, IControl& c)
+            {
+                gr.StartLayer(&c, IRECT(0, 0, 10, 10), true);
+                layer = gr.EndLayer();
+            });
+        return layer;
+    };
+    ILayerPtr layer = make();
+    g.StartDragResize();
+    g.RequestDragResize(60, 30);
+    g.OnTimerTick();
+    ASSERT_EQ(g.Width(), 60);
+    EXPECT_TRUE(g.CheckLayer(layer)); // stretched while the drag lasts
+    g.EndDragResize();
+    EXPECT_FALSE(g.CheckLayer(layer));
+
+    layer = make(); // at 60 x 30
+    EXPECT_TRUE(g.CheckLayer(layer));
+    g.Resize(60, 20, g.GetDrawScale());
+    EXPECT_FALSE(g.CheckLayer(layer));
+    g.Resize(60, 30, g.GetDrawScale());
+    EXPECT_TRUE(g.CheckLayer(layer)); // back at the size it was made for
+}
+
 TEST_F(DrawingTest, ScreenScaleDoublesDevicePixels)
 {
     g.SetScreenScale(2.f);
