@@ -4,9 +4,9 @@
 namespace ZADRIX
 {
 
-// Width and height in device pixels of the default screen of the X display; both 0
-// (unknown) without an X server. A multi-monitor screen reports its whole extent:
-// the per-monitor query needs XRandR, which this build does not link.
+// Width and height in device pixels of the primary monitor, or of the whole default
+// screen when no monitor is marked primary; both 0 (unknown) without an X server.
+// This is the main display, not necessarily the one holding the editor.
 void GetMainDisplaySize(int& width, int& height);
 
 } // namespace ZADRIX

@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -382,6 +383,31 @@ TEST_F(X11WindowTest, MainDisplaySizeIsTheScreens)
     GetMainDisplaySize(w, h);
     EXPECT_EQ(w, DisplayWidth(host, DefaultScreen(host)));
     EXPECT_EQ(h, DisplayHeight(host, DefaultScreen(host)));
+}
+
+TEST_F(X11WindowTest, MainDisplaySizeIsThePrimaryMonitorsWhenOneIsMarked)
+{
+    int major = 0, minor = 0;
+    if (!XRRQueryVersion(host, &major, &minor) || major < 1 || (major == 1 && minor < 5))
+        GTEST_SKIP() << "the X server has no RandR monitors";
+    const Window root = DefaultRootWindow(host);
+    XRRMonitorInfo monitor{};
+    monitor.name = XInternAtom(host, "ZADRIX-TEST-MONITOR", False);
+    monitor.primary = True;
+    monitor.x = 16;
+    monitor.y = 8;
+    monitor.width = 320;
+    monitor.height = 200;
+    monitor.mwidth = 80;
+    monitor.mheight = 50;
+    XRRSetMonitor(host, root, &monitor);
+    XSync(host, False);
+    int w = 0, h = 0;
+    GetMainDisplaySize(w, h);
+    XRRDeleteMonitor(host, root, monitor.name);
+    XSync(host, False);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 200);
 }
 
 TEST_F(X11WindowTest, ResizeFollowsTheContext)
