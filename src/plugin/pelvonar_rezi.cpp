@@ -173,6 +173,12 @@ double PelvonarRezi::GetParamNormalized(int paramIdx) const
     return param ? param->GetNormalized() : 0.0;
 }
 
+void PelvonarRezi::PopupHostContextMenuForParam(int paramIdx, float x, float y)
+{
+    const float scale = GetUI() ? GetUI()->GetTotalScale() : 1.f;
+    PopupHostContextMenu(paramIdx, x * scale, y * scale);
+}
+
 bool PelvonarRezi::LocateResource(const char* fileName, std::string& path) const
 {
     return fileName && LocateBundleResource(fileName, path);

@@ -41,6 +41,8 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     void OnHostSelectedViewConfiguration(int width, int height) override;
     double GetParamNormalized(int paramIdx) const override;
     bool LocateResource(const char* fileName, std::string& path) const override;
+    // (x, y) in editor units; the host's menu takes view pixels.
+    void PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
 
     // Null until the main object's Construct has returned.
     ZadrixPelvonar* GetMain() const { return mMain; }

@@ -1,6 +1,7 @@
 #include "framework/shell/iplug_vst3.h"
 
 #include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -824,6 +825,23 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
     }
     FlushHostNotifications();
     return kResultOk;
+}
+
+void IPlugVST3::PopupHostContextMenu(int paramIdx, float x, float y)
+{
+    if (!mComponentHandler || !mAttachedView || paramIdx < 0 || paramIdx >= NParams()) return;
+    IComponentHandler3* handler3 = nullptr;
+    if (mComponentHandler->queryInterface(IComponentHandler3::iid, reinterpret_cast<void**>(&handler3)) !=
+            kResultOk ||
+        !handler3)
+        return;
+    const ParamID id = static_cast<ParamID>(paramIdx);
+    if (IContextMenu* menu = handler3->createContextMenu(mAttachedView, &id))
+    {
+        menu->popup(static_cast<UCoord>(std::lround(x)), static_cast<UCoord>(std::lround(y)));
+        menu->release();
+    }
+    handler3->release();
 }
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)

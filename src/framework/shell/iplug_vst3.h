@@ -130,6 +130,13 @@ class IPlugVST3 : public IPlugAPIBase,
     Steinberg::FUnknown* GetHostContext() const { return mHostContext; }
     Steinberg::Vst::IComponentHandler* GetComponentHandler() const { return mComponentHandler; }
 
+    // The editor view while it is attached (set by the view itself; null otherwise):
+    // the host's context menu belongs to a view.
+    void SetAttachedView(Steinberg::IPlugView* view) { mAttachedView = view; }
+    // Shows the host's menu for a parameter at (x, y) in view pixels; nothing when the
+    // host has no such menu or no view is attached. Host main thread.
+    void PopupHostContextMenu(int paramIdx, float x, float y);
+
   protected:
     void SendToHost(const HostNotification& notification) override;
 
@@ -158,6 +165,7 @@ class IPlugVST3 : public IPlugAPIBase,
     Steinberg::FUnknown* mHostContext = nullptr;
     Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
     Steinberg::Vst::IComponentHandler2* mComponentHandler2 = nullptr;
+    Steinberg::IPlugView* mAttachedView = nullptr; // not owned
     bool mInitialized = false;
 
     // Processing setup (host's setup thread, never concurrent with process()).

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/igraphics.h"
 #include "framework/shell/iplug_api_base.h"
+#include "framework/shell/iplug_vst3.h"
 #include "framework/x11/x11_editor_window.h"
 
 #include <cmath>
@@ -264,6 +265,7 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
     mRunLoop->registerTimer(&mHandlers->mFrames,
                             static_cast<Linux::TimerInterval>(1000 / std::max(1, mGraphics->FPS())));
     mRunLoop->registerTimer(&mHandlers->mIdle, IPlugAPIBase::kIdleIntervalMs);
+    if (auto* vst3 = dynamic_cast<IPlugVST3*>(&mPlug)) vst3->SetAttachedView(this);
     mPlug.HandIdleToRunLoop();
     return kResultOk;
 }
@@ -271,6 +273,7 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
 void X11PlugView::Detach()
 {
     if (!mGraphics) return;
+    if (auto* vst3 = dynamic_cast<IPlugVST3*>(&mPlug)) vst3->SetAttachedView(nullptr);
     mPlug.TakeStateCallGuardSpinning();
     if (mRunLoop && mHandlers)
     {
