@@ -1,6 +1,7 @@
 #include "framework/x11/x11_editor_window.h"
 
 #include "framework/x11/x11_input.h"
+#include "framework/x11/x11_xsettings.h"
 
 #include "foundation/clipboard.h"
 
@@ -23,7 +24,6 @@ namespace
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                             LeaveWindowMask | EnterWindowMask | KeyPressMask | KeyReleaseMask |
                             FocusChangeMask | StructureNotifyMask;
-constexpr int kDoubleClickMs = 400;
 constexpr int kDoubleClickPx = 4;
 constexpr int kXdndVersion = 5;
 
@@ -80,6 +80,7 @@ bool X11EditorWindow::Open(unsigned long parent)
         return false;
     }
     mGraphics.SetScreenScale(ReadScreenScale(mDisplay));
+    mDoubleClickMs = ReadDoubleClickTimeMs(mDisplay);
 
     XSetWindowAttributes attrs{};
     attrs.event_mask = kEventMask;
@@ -307,7 +308,7 @@ void X11EditorWindow::HandleButton(XEvent& e, bool press)
         // frame between two presses must not split a double click.
         const Time now = b.time;
         const bool dbl = b.button == mLastPressButton &&
-                         static_cast<Time>(now - mLastPressTime) < static_cast<Time>(kDoubleClickMs) &&
+                         static_cast<Time>(now - mLastPressTime) < static_cast<Time>(mDoubleClickMs) &&
                          std::abs(b.x - mLastPressX) <= kDoubleClickPx &&
                          std::abs(b.y - mLastPressY) <= kDoubleClickPx;
         if (dbl)

@@ -89,6 +89,7 @@ class X11EditorWindow : public IGraphicsPlatform
     // Double-click synthesis: a second press of the same button soon and close by.
     unsigned int mLastPressButton = 0;
     unsigned long mLastPressTime = 0; // X server time (Time) of the last press, in ms
+    int mDoubleClickMs = 400;         // the desktop's, read when the window opens
     int mLastPressX = 0, mLastPressY = 0;
     unsigned int mButtonsDown = 0;
     float mLastX = 0.f, mLastY = 0.f;
