@@ -258,11 +258,7 @@ void X11EditorWindow::HandleEvent(XEvent& e)
         break;
     case FocusOut:
         // Focus going elsewhere commits an open entry, as leaving a text field does.
-        if (mGraphics.IsInTextEntry() && e.xfocus.mode == NotifyNormal)
-        {
-            IKeyPress enter("", kVK_RETURN);
-            mGraphics.OnKeyDown(mLastX, mLastY, enter);
-        }
+        if (e.xfocus.mode == NotifyNormal) CommitTextEntry();
         break;
     case ClientMessage:
         HandleClientMessage(e);
@@ -395,9 +391,24 @@ void X11EditorWindow::HandleKey(XEvent& e, bool press)
         mGraphics.OnKeyUp(mLastX, mLastY, key);
 }
 
+void X11EditorWindow::CommitTextEntry()
+{
+    if (!mGraphics.IsInTextEntry()) return;
+    IKeyPress enter("", kVK_RETURN);
+    mGraphics.OnKeyDown(mLastX, mLastY, enter);
+}
+
 void X11EditorWindow::HandleClientMessage(XEvent& e)
 {
     const XClientMessageEvent& cm = e.xclient;
+    // An embedder that keeps the X focus itself tells us about ours this way (and
+    // sends the keys on to our window); losing it ends an entry like FocusOut.
+    constexpr long kXembedFocusOut = 5;
+    if (cm.message_type == mXembed && cm.format == 32)
+    {
+        if (cm.data.l[1] == kXembedFocusOut) CommitTextEntry();
+        return;
+    }
     if (cm.message_type == mXdndStatus && mDragOut.mActive)
     {
         if (static_cast<unsigned long>(cm.data.l[0]) == mDragOut.mTarget)

@@ -61,6 +61,7 @@ class X11EditorWindow : public IGraphicsPlatform
     void HandleButton(_XEvent& e, bool press);
     void HandleMotion(_XEvent& e);
     void HandleKey(_XEvent& e, bool press);
+    void CommitTextEntry();
     void HandleClientMessage(_XEvent& e);
     void HandleSelectionNotify(_XEvent& e);
     void HandleSelectionRequest(_XEvent& e);

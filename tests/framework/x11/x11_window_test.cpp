@@ -377,6 +377,38 @@ TEST_F(X11WindowTest, OneFileDragsOutToAnXdndTarget)
     XDestroyWindow(host, target);
 }
 
+TEST_F(X11WindowTest, EmbedderTakingTheFocusCommitsAnOpenEntry)
+{
+    struct EntryControl : IControl
+    {
+        using IControl::IControl;
+        void Draw(IGraphics&) override {}
+        void OnTextEntryCompletion(const char* str, int) override { committed = str; }
+        std::string committed = "none";
+    };
+    auto* c = static_cast<EntryControl*>(graphics->AttachControl(new EntryControl(IRECT(0, 0, 300, 200))));
+    ASSERT_TRUE(window->Open(hostWindow));
+    Pump(20);
+    auto sendXembed = [&](long message)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window->GetWindow();
+        e.xclient.message_type = XInternAtom(host, "_XEMBED", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = message;
+        XSendEvent(host, window->GetWindow(), False, NoEventMask, &e);
+        Pump(20);
+    };
+    graphics->CreateTextEntry(*c, IText(), IRECT(10, 10, 100, 30), "42");
+    sendXembed(4); // focus in: the entry stays
+    EXPECT_TRUE(graphics->IsInTextEntry());
+    sendXembed(5); // focus out
+    EXPECT_FALSE(graphics->IsInTextEntry());
+    EXPECT_EQ(c->committed, "42");
+}
+
 TEST_F(X11WindowTest, MainDisplaySizeIsTheScreens)
 {
     int w = 0, h = 0;
