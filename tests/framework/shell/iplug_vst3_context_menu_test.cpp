@@ -1,5 +1,5 @@
 // The host's parameter context menu: asked of the component handler's third
-// interface for the attached view, and skipped whenever any piece is missing.
+// interface for the attached view, and skipped whenever one of those is missing.
 #include "framework/shell/test_plug.h"
 
 #include "pluginterfaces/vst/ivstcontextmenu.h"
