@@ -1,6 +1,5 @@
 #include "plugin/pelvonar_rezi.h"
 
-#include "framework/shell/bundle_resources.h"
 #include "plugin/pelvonar_config.h"
 
 #include "framework/graphics/igraphics.h"
@@ -177,11 +176,6 @@ void PelvonarRezi::PopupHostContextMenuForParam(int paramIdx, float x, float y)
 {
     const float scale = GetUI() ? GetUI()->GetTotalScale() : 1.f;
     PopupHostContextMenu(paramIdx, x * scale, y * scale);
-}
-
-bool PelvonarRezi::LocateResource(const char* fileName, std::string& path) const
-{
-    return fileName && LocateBundleResource(fileName, path);
 }
 
 IPlugVST3* MakePlug()

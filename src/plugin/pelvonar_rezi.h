@@ -40,7 +40,6 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     void OnUIClose() override;
     void OnHostSelectedViewConfiguration(int width, int height) override;
     double GetParamNormalized(int paramIdx) const override;
-    bool LocateResource(const char* fileName, std::string& path) const override;
     // (x, y) in editor units; the host's menu takes view pixels.
     void PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
 

@@ -1,10 +1,7 @@
 #include "framework/graphics/ig_editor_delegate.h"
 
 #include "framework/graphics/igraphics.h"
-
-#include <dlfcn.h>
-
-#include <filesystem>
+#include "framework/shell/bundle_resources.h"
 
 namespace ZADRIX
 {
@@ -53,17 +50,7 @@ void IGEditorDelegate::OnHostSelectedViewConfiguration(int width, int height)
 
 bool IGEditorDelegate::LocateResource(const char* fileName, std::string& path) const
 {
-    if (!fileName || !*fileName) return false;
-    // This module is <bundle>/Contents/<arch>/<name>.so; resources sit in Contents/Resources.
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<const void*>(&MakeGraphics), &info) || !info.dli_fname) return false;
-    std::error_code ec;
-    const std::filesystem::path module = std::filesystem::weakly_canonical(info.dli_fname, ec);
-    if (ec) return false;
-    const std::filesystem::path candidate = module.parent_path().parent_path() / "Resources" / fileName;
-    if (!std::filesystem::is_regular_file(candidate, ec)) return false;
-    path = candidate.string();
-    return true;
+    return fileName && LocateBundleResource(fileName, path);
 }
 
 } // namespace ZADRIX
