@@ -198,11 +198,17 @@ void X11EditorWindow::OnConnectionReadable()
     }
 }
 
+void X11EditorWindow::ProcessQueuedEvents()
+{
+    if (mDisplay && XEventsQueued(mDisplay, QueuedAlready) > 0) OnConnectionReadable();
+}
+
 void X11EditorWindow::OnFrameTimer()
 {
     if (!mDisplay) return;
     IRECTList painted;
     if (mGraphics.OnFrame(&painted) || painted.Size() > 0) Blit(painted);
+    ProcessQueuedEvents();
 }
 
 void X11EditorWindow::Blit(const IRECTList& rects)
@@ -258,7 +264,13 @@ void X11EditorWindow::HandleEvent(XEvent& e)
         break;
     case FocusOut:
         // Focus going elsewhere commits an open entry, as leaving a text field does.
-        if (e.xfocus.mode == NotifyNormal) CommitTextEntry();
+        // NotifyPointer only says the pointer's window stops receiving keys under
+        // pointer-root focus (as when our own press takes the focus, which can arrive
+        // after that press opened an entry); NotifyInferior says focus moved into a
+        // child of ours. Neither takes the keys away from us.
+        if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyPointer &&
+            e.xfocus.detail != NotifyInferior)
+            CommitTextEntry();
         break;
     case ClientMessage:
         HandleClientMessage(e);

@@ -39,7 +39,11 @@ class X11EditorWindow : public IGraphicsPlatform
     Display* GetDisplay() const { return mDisplay; }
 
     void OnConnectionReadable();
-    // Paints what is dirty and shows it.
+    // Handles events Xlib has already read into its queue. Any call that waits for a
+    // reply reads the events that came before it, and the connection's fd will not
+    // signal them again: whoever drives the window calls this after such work.
+    void ProcessQueuedEvents();
+    // Paints what is dirty and shows it, then handles what the painting queued.
     void OnFrameTimer();
 
     // IGraphicsPlatform

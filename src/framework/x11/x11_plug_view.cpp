@@ -149,7 +149,10 @@ class X11PlugView::RunLoopHandlers
         void PLUGIN_API onTimer() override
         {
             if (mIdle)
+            {
                 mView->mPlug.OnRunLoopIdleTimer();
+                if (mView->mWindow) mView->mWindow->ProcessQueuedEvents();
+            }
             else if (mView->mWindow)
                 mView->mWindow->OnFrameTimer();
         }

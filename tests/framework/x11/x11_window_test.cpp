@@ -202,6 +202,24 @@ TEST_F(X11WindowTest, ButtonsDragsWheelAndKeysReachControls)
     EXPECT_TRUE(c->lastKey.C);
 }
 
+TEST_F(X11WindowTest, EventsAlreadyReadByXlibAreHandledAtTheNextFrame)
+{
+    // A reply the painting waited for drags the events before it into Xlib's
+    // queue, and the fd never signals them: the frame must handle them itself.
+    auto* c = static_cast<FillControl*>(
+        graphics->AttachControl(new FillControl(IRECT(0, 0, 300, 200), COLOR_GREEN)));
+    ASSERT_TRUE(window->Open(hostWindow));
+    Pump(20);
+    SendButton(ButtonPress, Button1, 50, 50);
+    SendButton(ButtonRelease, Button1, 50, 50, Button1Mask);
+    XSync(host, False);
+    XSync(window->GetDisplay(), False); // a round trip: both events now wait in the queue
+    ASSERT_GE(XEventsQueued(window->GetDisplay(), QueuedAlready), 2);
+    window->OnFrameTimer();
+    EXPECT_EQ(c->downs, 1);
+    EXPECT_EQ(c->ups, 1);
+}
+
 TEST_F(X11WindowTest, FilesDroppedThroughXdndArriveInOrder)
 {
     auto* c = static_cast<FillControl*>(
@@ -407,6 +425,49 @@ TEST_F(X11WindowTest, EmbedderTakingTheFocusCommitsAnOpenEntry)
     sendXembed(5); // focus out
     EXPECT_FALSE(graphics->IsInTextEntry());
     EXPECT_EQ(c->committed, "42");
+}
+
+TEST_F(X11WindowTest, OnlyARealFocusLossCommitsAnOpenEntry)
+{
+    struct EntryControl : IControl
+    {
+        using IControl::IControl;
+        void Draw(IGraphics&) override {}
+        void OnTextEntryCompletion(const char* str, int) override { committed = str; }
+        std::string committed = "none";
+    };
+    auto* c = static_cast<EntryControl*>(graphics->AttachControl(new EntryControl(IRECT(0, 0, 300, 200))));
+    ASSERT_TRUE(window->Open(hostWindow));
+    Pump(20);
+    struct Case
+    {
+        int mode, detail;
+        bool commits;
+    };
+    const Case cases[] = {
+        {NotifyNormal, NotifyPointer, false},  // our own press took the focus from pointer-root
+        {NotifyNormal, NotifyInferior, false}, // focus went into a child of ours
+        {NotifyGrab, NotifyNonlinear, false},  // a grab, not a move of the focus
+        {NotifyNormal, NotifyAncestor, true},
+        {NotifyNormal, NotifyNonlinear, true},
+    };
+    for (const Case& k : cases)
+    {
+        c->committed = "none";
+        graphics->CreateTextEntry(*c, IText(), IRECT(10, 10, 100, 30), "42");
+        XEvent e{};
+        e.xfocus.type = FocusOut;
+        e.xfocus.window = window->GetWindow();
+        e.xfocus.mode = k.mode;
+        e.xfocus.detail = k.detail;
+        XSendEvent(host, window->GetWindow(), False, NoEventMask, &e);
+        Pump(20);
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << " detail " << k.detail);
+        EXPECT_EQ(graphics->IsInTextEntry(), !k.commits);
+        EXPECT_EQ(c->committed, k.commits ? "42" : "none");
+        if (graphics->IsInTextEntry()) graphics->OnKeyDown(0, 0, IKeyPress("", kVK_ESCAPE));
+        ASSERT_FALSE(graphics->IsInTextEntry());
+    }
 }
 
 TEST_F(X11WindowTest, MainDisplaySizeIsTheScreens)
