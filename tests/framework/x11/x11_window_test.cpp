@@ -56,6 +56,15 @@ class FillControl : public IControl
     std::vector<std::string> dropped;
 };
 
+// Records what an entry opened on it committed.
+struct EntryControl : IControl
+{
+    using IControl::IControl;
+    void Draw(IGraphics&) override {}
+    void OnTextEntryCompletion(const char* str, int) override { committed = str; }
+    std::string committed = "none";
+};
+
 // One X server for the whole program: a test host window on its own connection,
 // like a DAW's, and the editor inside it.
 class X11WindowTest : public ::testing::Test
@@ -397,13 +406,6 @@ TEST_F(X11WindowTest, OneFileDragsOutToAnXdndTarget)
 
 TEST_F(X11WindowTest, EmbedderTakingTheFocusCommitsAnOpenEntry)
 {
-    struct EntryControl : IControl
-    {
-        using IControl::IControl;
-        void Draw(IGraphics&) override {}
-        void OnTextEntryCompletion(const char* str, int) override { committed = str; }
-        std::string committed = "none";
-    };
     auto* c = static_cast<EntryControl*>(graphics->AttachControl(new EntryControl(IRECT(0, 0, 300, 200))));
     ASSERT_TRUE(window->Open(hostWindow));
     Pump(20);
@@ -429,13 +431,6 @@ TEST_F(X11WindowTest, EmbedderTakingTheFocusCommitsAnOpenEntry)
 
 TEST_F(X11WindowTest, OnlyARealFocusLossCommitsAnOpenEntry)
 {
-    struct EntryControl : IControl
-    {
-        using IControl::IControl;
-        void Draw(IGraphics&) override {}
-        void OnTextEntryCompletion(const char* str, int) override { committed = str; }
-        std::string committed = "none";
-    };
     auto* c = static_cast<EntryControl*>(graphics->AttachControl(new EntryControl(IRECT(0, 0, 300, 200))));
     ASSERT_TRUE(window->Open(hostWindow));
     Pump(20);
