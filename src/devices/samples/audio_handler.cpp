@@ -449,20 +449,21 @@ std::string AudioHandler::SupportedExtension(const std::filesystem::path& path)
     return {};
 }
 
-bool AudioHandler::ExtractMetadata(const std::filesystem::path& path, AudioMetadata& metadata) const
+AudioHandler::AudioData AudioHandler::ReadAudioFile(const std::filesystem::path& path, bool headerOnly) const
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
     const std::string ext = SupportedExtension(path);
-    AudioData d;
-    if (ext == ".wav")
-        d = GetAudioDataWAVHeaderOnly(path);
-    else if (ext == ".aif" || ext == ".aiff")
-        d = GetAudioDataAIFFHeaderOnly(path);
-    else if (ext == ".flac")
-        d = GetAudioDataFLACHeaderOnly(path);
-    else
-        return false;
+    if (ext == ".wav") return headerOnly ? GetAudioDataWAVHeaderOnly(path) : GetAudioDataWAV(path);
+    if (ext == ".aif" || ext == ".aiff")
+        return headerOnly ? GetAudioDataAIFFHeaderOnly(path) : GetAudioDataAIFF(path);
+    if (ext == ".flac") return headerOnly ? GetAudioDataFLACHeaderOnly(path) : GetAudioDataFLAC(path);
+    return {};
+}
+
+bool AudioHandler::ExtractMetadata(const std::filesystem::path& path, AudioMetadata& metadata) const
+{
+    const AudioData d = ReadAudioFile(path, true);
     if (!d.IsValid) return false;
     metadata.FileName = path.filename().string();
     metadata.Path = path.string();

@@ -50,6 +50,9 @@ class AudioHandler
     AudioData GetAudioDataAIFFHeaderOnly(const std::filesystem::path& path) const;
     AudioData GetAudioDataFLACHeaderOnly(const std::filesystem::path& path) const;
     bool ExtractMetadata(const std::filesystem::path& path, AudioMetadata& metadata) const;
+    // The reader for the file's extension; not valid for a missing file, a folder or
+    // an extension we do not read.
+    AudioData ReadAudioFile(const std::filesystem::path& path, bool headerOnly) const;
 
     // The same readers over bytes already in memory (the fuzz targets and the tests use them;
     // the file readers open the file and hand over a stream).

@@ -117,18 +117,7 @@ SampleLibrary::Sample* SampleLibrary::DuplicateSampleWithDifferentRange(Sample* 
 
 std::optional<SampleLibrary::Sample> SampleLibrary::PathToSample(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    const std::string ext = AudioHandler::SupportedExtension(path);
-    AudioHandler::AudioData data;
-    if (ext == ".wav")
-        data = Handler.GetAudioDataWAV(path);
-    else if (ext == ".aif" || ext == ".aiff")
-        data = Handler.GetAudioDataAIFF(path);
-    else if (ext == ".flac")
-        data = Handler.GetAudioDataFLAC(path);
-    else
-        return std::nullopt;
+    AudioHandler::AudioData data = Handler.ReadAudioFile(path, false);
     if (!data.IsValid || data.Channels.empty()) return std::nullopt;
 
     Sample sample;

@@ -58,18 +58,7 @@ SampleLibrary::Sample* SampleLibrary::AddSampleToLibrary(const std::string& name
 std::vector<std::vector<double>> SampleLibrary::PathToChannelData(const std::filesystem::path& path,
                                                                   double rate) const
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {};
-    const std::string ext = AudioHandler::SupportedExtension(path);
-    AudioHandler::AudioData data;
-    if (ext == ".wav")
-        data = Handler.GetAudioDataWAV(path);
-    else if (ext == ".aif" || ext == ".aiff")
-        data = Handler.GetAudioDataAIFF(path);
-    else if (ext == ".flac")
-        data = Handler.GetAudioDataFLAC(path);
-    else
-        return {};
+    AudioHandler::AudioData data = Handler.ReadAudioFile(path, false);
     if (!data.IsValid) return {};
     if (std::abs(rate - data.SampleRate) < 1e-10) return std::move(data.Channels);
     std::vector<std::vector<double>> out;
