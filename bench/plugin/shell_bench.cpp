@@ -51,6 +51,15 @@ std::unique_ptr<ZADRIX::Host::PluginInstance> MakeInstance(bool use64, int block
     return plug;
 }
 
+// Items are samples; "ns/sample" is the time one sample took.
+void ReportPerSample(benchmark::State& state, int block)
+{
+    state.SetItemsProcessed(state.iterations() * block);
+    state.counters["ns/sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * block),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Args: block size, 64-bit samples (0/1).
 void BM_ShellProcessEmptyMainObject(benchmark::State& state)
 {
@@ -63,10 +72,7 @@ void BM_ShellProcessEmptyMainObject(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(plug->Process(block));
-    state.SetItemsProcessed(state.iterations() * block);
-    state.counters["ns/sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * block),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportPerSample(state, block);
 }
 BENCHMARK(BM_ShellProcessEmptyMainObject)
     ->Args({1, 0})
@@ -93,10 +99,7 @@ void BM_ShellProcessWithEventsAndParameters(benchmark::State& state)
     changes.Add(0x10000 + 1, 20, 0.5); // channel 1 mod wheel stand-in
     for (auto _ : state)
         benchmark::DoNotOptimize(plug->Process(block, &events, &changes));
-    state.SetItemsProcessed(state.iterations() * block);
-    state.counters["ns/sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * block),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportPerSample(state, block);
 }
 BENCHMARK(BM_ShellProcessWithEventsAndParameters);
 
@@ -112,10 +115,7 @@ void BM_InstrumentProcess(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(plug->Process(block));
-    state.SetItemsProcessed(state.iterations() * block);
-    state.counters["ns/sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * block),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportPerSample(state, block);
 }
 BENCHMARK(BM_InstrumentProcess);
 
