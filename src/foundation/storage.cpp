@@ -34,21 +34,37 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
 {
     struct Token
     {
-        std::string_view name;
+        uint64_t prefix;       // the name's first 8 bytes, most significant first, so most
+        std::string_view name; // comparisons of short names never reach the bytes themselves
         int32_t pos;
         int32_t tag; // index into tags for an opening, -1 for a closing
+    };
+    const auto make = [](std::string_view name, int32_t pos, int32_t tag)
+    {
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        return Token{prefix, name, pos, tag};
+    };
+    // Names ordered by prefix, length and then bytes: any total order that keeps each
+    // name together will do.
+    const auto nameOrder = [](const Token& a, const Token& b)
+    {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        if (a.name.size() != b.name.size()) return a.name.size() < b.name.size() ? -1 : 1;
+        return a.name.size() <= 8 ? 0 : a.name.compare(b.name);
     };
     std::vector<Token> tokens;
     tokens.reserve(tags.size() + closings.size());
     for (size_t k = 0; k < tags.size(); ++k)
-        tokens.push_back(Token{tags[k].OpeningTag.substr(1), tags[k].start, static_cast<int32_t>(k)});
+        tokens.push_back(make(tags[k].OpeningTag.substr(1), tags[k].start, static_cast<int32_t>(k)));
     for (const Closing& c : closings)
-        tokens.push_back(Token{c.rest, c.pos, -1});
+        tokens.push_back(make(c.rest, c.pos, -1));
     // Positions are distinct, so the order is total.
     std::sort(tokens.begin(), tokens.end(),
-              [](const Token& a, const Token& b)
+              [&nameOrder](const Token& a, const Token& b)
               {
-                  const int order = a.name.compare(b.name);
+                  const int order = nameOrder(a, b);
                   return order != 0 ? order < 0 : a.pos < b.pos;
               });
 
@@ -59,7 +75,7 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
     for (size_t first = 0; first < tokens.size();)
     {
         size_t last = first + 1;
-        while (last < tokens.size() && tokens[last].name == tokens[first].name)
+        while (last < tokens.size() && nameOrder(tokens[last], tokens[first]) == 0)
             ++last;
 
         stack.clear();
