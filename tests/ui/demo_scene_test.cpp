@@ -18,11 +18,12 @@ namespace
 TEST(DemoScene, StylesTooltipMenuAndTextEntryDrawTogether)
 {
     HeadlessEditor editor;
-    ToolTips tips(&editor.hub, "ToolTips");
-    ContextMenu menu(&editor.hub, "ContextMenu");
-    TextEntryHelper entry(&editor.hub);
-    editor.hub.Tips = &tips;
-    editor.hub.Menu = &menu;
+    editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+    editor.hub.Menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
+    editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
+    ToolTips& tips = *editor.hub.Tips;
+    ContextMenu& menu = *editor.hub.Menu;
+    TextEntryHelper& entry = *editor.hub.TextEntry;
     editor.hub.SetToolTip = [&](const IRECT& r, const std::string& text)
     {
         tips.Tip.Rect = r;

@@ -26,8 +26,7 @@ struct TableFixture : ::testing::Test
 {
     void SetUp() override
     {
-        editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-        editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+        editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
         editor.Open();
         Build(IRECT(100, 50, 400, 450), 0.f);
     }
@@ -280,9 +279,9 @@ TEST_F(TableFixture, AttachPlacesTheTableJustAboveItsBridge)
     auto index = [&](Plane& p) { return g.GetControlIdx(p.Control); };
     table->Attach(&g, -1); // on top: both at the end
     EXPECT_EQ(index(table->TablePlane), g.NControls() - 1);
-    EXPECT_EQ(index(*table->ScrollBridge.BridgePlane), g.NControls() - 2);
+    EXPECT_EQ(index(*table->ScrollBridgePlane.BridgePlane), g.NControls() - 2);
     table->Attach(&g, 1);
-    EXPECT_EQ(index(*table->ScrollBridge.BridgePlane), 1);
+    EXPECT_EQ(index(*table->ScrollBridgePlane.BridgePlane), 1);
     EXPECT_EQ(index(table->TablePlane), 2);
 }
 
