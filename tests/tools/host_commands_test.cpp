@@ -30,7 +30,8 @@ Result RunHost(std::vector<std::string> args)
 
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / ("pelvonar_cli_" + std::to_string(getpid()) + "_" + name))
+    return (std::filesystem::temp_directory_path() /
+            ("pelvonar_cli_" + std::to_string(getpid()) + "_" + name))
         .string();
 }
 
@@ -98,7 +99,8 @@ TEST(HostCommandLine, FailedStateSaveGivesTheReason)
 {
     const Result r = RunHost({"state", "save", kBundle, "--out", "/nonexistent-folder/state.bin"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("cannot write /nonexistent-folder/state.bin: No such file or directory"), std::string::npos)
+    EXPECT_NE(r.err.find("cannot write /nonexistent-folder/state.bin: No such file or directory"),
+              std::string::npos)
         << r.err;
 }
 

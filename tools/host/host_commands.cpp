@@ -10,21 +10,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
 #include <cstring>
-#include <limits>
-#include <type_traits>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -206,7 +206,8 @@ bool ApplySets(PluginInstance& plug, const std::vector<std::string>& sets, std::
         c->getParameterInfo(index, info);
         const double low = c->normalizedParamToPlain(info.id, 0.0);
         const double high = c->normalizedParamToPlain(info.id, 1.0);
-        if (!ParseDouble(s.substr(eq + 1), value) || value < std::min(low, high) || value > std::max(low, high))
+        if (!ParseDouble(s.substr(eq + 1), value) || value < std::min(low, high) ||
+            value > std::max(low, high))
         {
             err << "pelvonar-host: bad --set \"" << s << "\" (parameter " << index << " \""
                 << FromString128(info.title) << "\" takes a value from " << std::min(low, high) << " to "
@@ -337,7 +338,8 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
     double rate = 48000, lengthSeconds = -1;
     int block = 256, precision = 32;
     auto get = [&](const char* key) { return Named(o, key); };
-    if (!NumberOption(o, "rate", rate, 8000.0, 384000.0, err) || !NumberOption(o, "block", block, 1, 65536, err) ||
+    if (!NumberOption(o, "rate", rate, 8000.0, 384000.0, err) ||
+        !NumberOption(o, "block", block, 1, 65536, err) ||
         !NumberOption(o, "length", lengthSeconds, 0.0, 3600.0, err))
         return 2;
     if (get("precision") && (!ParseInt(*get("precision"), precision) || (precision != 32 && precision != 64)))

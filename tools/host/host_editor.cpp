@@ -306,9 +306,11 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         {
             const std::string& text = args[++i];
             const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds);
-            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(seconds >= 0.0) || seconds > 3600.0)
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(seconds >= 0.0) ||
+                seconds > 3600.0)
             {
-                err << "pelvonar-host editor: --seconds must be a number from 0 to 3600 (got \"" << text << "\")\n";
+                err << "pelvonar-host editor: --seconds must be a number from 0 to 3600 (got \"" << text
+                    << "\")\n";
                 return 2;
             }
         }
