@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -109,6 +110,41 @@ TEST(HostCommandLine, RenderWithoutNotesSaysSoInTheHelp)
     const Result r = RunHost({});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("render without --notes plays no note"), std::string::npos) << r.err;
+}
+
+double PeakOf(const Result& r)
+{
+    const size_t at = r.out.find("peak ");
+    return at == std::string::npos ? -1.0 : std::stod(r.out.substr(at + 5));
+}
+
+// The user's gain holds from the first sample, whether set before activation or
+// loaded with a state: the kick's transient is not played on a ramp from 0 dB.
+TEST(HostRender, GainHoldsFromTheFirstSample)
+{
+    const std::string wav = TempPath("gain.wav"), state = TempPath("gain.state");
+    const std::vector<std::string> render = {"render", kBundle, "--out", wav, "--notes", "0:36:127:0.5"};
+    const Result unity = RunHost(render);
+    ASSERT_EQ(unity.code, 0) << unity.err;
+    const double reference = PeakOf(unity);
+    ASSERT_GT(reference, 0.1);
+
+    struct Case
+    {
+        std::vector<std::string> extra;
+        double db;
+    } cases[] = {{{"--set", "0=-12"}, -12.0}, {{"--set", "0=-20"}, -20.0}, {{"--state", state}, -6.0}};
+    ASSERT_EQ(RunHost({"state", "save", kBundle, "--out", state, "--set", "0=-6"}).code, 0);
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> args = render;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Result r = RunHost(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NEAR(PeakOf(r) / reference, std::pow(10.0, c.db / 20.0), 1e-3) << c.db;
+    }
+    std::filesystem::remove(wav);
+    std::filesystem::remove(state);
 }
 
 } // namespace
