@@ -217,8 +217,8 @@ TEST_F(MenuFixture, EscapeClosesTheMenuWithItsOnClose)
 
 TEST_F(MenuFixture, AnOpenMenuHidesToolTips)
 {
-    ToolTips tips(&editor.hub, "ToolTips");
-    editor.hub.Tips = &tips;
+    editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+    ToolTips& tips = *editor.hub.Tips;
     tips.Attach(&editor.G(), -1);
     tips.Tip = {IRECT(0, 0, 1200, 500), "A tip"};
     auto shown = [&] { return tips.Overlay.Rect() == IRECT(0, 0, 1200, 500); };
@@ -244,7 +244,6 @@ TEST_F(MenuFixture, AnOpenMenuHidesToolTips)
     editor.Move(150, 150);
     restFor(800);
     EXPECT_TRUE(shown()); // the rest starts again once the menu is gone
-    editor.hub.Tips = nullptr;
 }
 
 TEST_F(MenuFixture, EmptyActionOnlyCloses)
