@@ -1,7 +1,7 @@
 // A host restoring a project: the instrument's setState reading a state chunk
 // of 1, 4 and 32 MB from the host's stream, as a seekable memory stream and as
 // a stream that can only be read.
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_rezi.h"
 
 #include "host/host_objects.h"
 
