@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -85,10 +86,17 @@ void BM_ParseAdversarial(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
+// 32 MB only where it is quick: in the sanitized debug build the tests run each
+// benchmark once, and one pass there takes about a minute.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+const std::vector<int64_t> kTextSizes = {1 << 20, 32 << 20};
+#else
+const std::vector<int64_t> kTextSizes = {1 << 20};
+#endif
 BENCHMARK(BM_ParseAdversarial)
     ->ArgsProduct({{int(Shape::OpenThenStrayClose), int(Shape::EmptyNames), int(Shape::StrayClosings),
                     int(Shape::StrayOpenings)},
-                   {1 << 20, 32 << 20}})
+                   kTextSizes})
     ->ArgNames({"shape", "bytes"})
     ->Unit(benchmark::kMillisecond);
 
