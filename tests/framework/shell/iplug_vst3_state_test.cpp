@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -181,8 +182,8 @@ TEST(IPlugVST3State, LargeStatesAreReadFromAnyStream)
 {
     std::vector<uint8_t> bytes = Chunk({-5.0, 10.0, 25.0}, 1);
     bytes.resize(bytes.size() + (4 << 20), 0x5A); // room a bigger state text would take
-    std::vector<uint8_t> shifted(7, 0xEE);
-    shifted.insert(shifted.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> shifted(7 + bytes.size(), 0xEE);
+    std::copy(bytes.begin(), bytes.end(), shifted.begin() + 7);
     struct Case
     {
         const char* what;
