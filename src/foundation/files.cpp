@@ -128,7 +128,6 @@ class UnfinishedFile
         if (mFd >= 0) ::close(mFd);
         if (!mKept) ::unlink(mPath.c_str());
     }
-    int Fd() const { return mFd; }
     // 0, or the error close reports (a write the disk refused late).
     int Close()
     {
