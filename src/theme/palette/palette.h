@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "theme/color_manager.h"
 #include "theme/color_theme.h"
