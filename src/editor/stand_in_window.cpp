@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "foundation/files.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
+#include "theme/editor/theme_editor_panel.h"
+#include "theme/palette/palette.h"
 #include "ui/context_menu.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
@@ -45,6 +49,10 @@ struct StandInWindow::Scene
     ZadrixColor backdrop;
     Plane background, title, pad, name, hint;
     VarTable table;
+    ColorManager colors;
+    PaletteColors palette;
+    std::unique_ptr<ThemeEditorPanel> themeEditor; // after the engine it shows, so it goes first
+    bool themeEditorToggle = false;                // asked by the pad's menu, done at the next idle step
 };
 
 StandInWindow::StandInWindow()
@@ -85,6 +93,9 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
     hub.OwnedMenu.reset(hub.Menu);
     hub.TextEntry = new TextEntryHelper(&hub);
     hub.OwnedTextEntry.reset(hub.TextEntry);
+    hub.ColorMan = &s.colors;
+    SetupPalette(s.colors, s.palette, getDocumentsDir);
+    s.themeEditor = std::make_unique<ThemeEditorPanel>(&hub, s.colors);
     ToolTips* tips = hub.Tips;
     hub.SetToolTip = [tips](const IRECT& r, const std::string& text)
     {
@@ -129,7 +140,7 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         {
             if (!mod.R || !scene->hub.Menu) return;
             ContextMenu::Menu menu;
-            const float mw = 200.f, mh = 120.f;
+            const float mw = 200.f, mh = 160.f;
             const IRECT editor = scene->hub.Master->Node().Rect;
             const float left = std::clamp(x, editor.L, std::max(editor.L, editor.R - mw));
             const float top = std::clamp(y, editor.T, std::max(editor.T, editor.B - mh));
@@ -145,6 +156,7 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
                                              scene->pad.Style.BGColor = ZadrixColor(kPadColors[i]);
                                              scene->pad.RePaint(nullptr);
                                          });
+            menu.Points.emplace_back("Theme editor", [scene] { scene->themeEditorToggle = true; });
             scene->hub.Menu->SetContextMenu(std::move(menu));
         }));
 
@@ -244,6 +256,7 @@ void StandInWindow::OnIdle()
 {
     if (!mScene) return;
     if (mScene->hub.TextEntry) mScene->hub.TextEntry->OnIdle();
+    if (std::exchange(mScene->themeEditorToggle, false)) mScene->themeEditor->ToggleUIFunc();
     mScene->hub.RunOnIdleFuncs();
     mScene->hub.RunOnIdleFuncStack();
 }
