@@ -344,7 +344,10 @@ std::string ColorManager::SerializeColor(const ZadrixColor& color)
     for (int i = 0; i < color.NStops(); ++i)
     {
         const IColorStop& stop = color.GetStop(i);
-        text += "|" + IColorToHexString(stop.mColor) + ":" + FloatToShortText(stop.mOffset);
+        text += '|';
+        text += IColorToHexString(stop.mColor);
+        text += ':';
+        text += FloatToShortText(stop.mOffset);
     }
     return text;
 }
