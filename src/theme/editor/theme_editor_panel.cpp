@@ -8,6 +8,7 @@
 
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
+#include "plugin/engine/idle_queue.h"
 #include "theme/color_functions.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
@@ -141,8 +142,8 @@ ThemeEditorPanel::ThemeEditorPanel(Hub* hub, ColorManager& manager) : PanelHub(h
 
     // 4. the idle work
     OnIdleFunc = [this] { OnIdle(); };
-    if (hub)
-        hub->OnIdleFuncs.push_back(
+    if (hub && hub->Idle)
+        hub->Idle->OnIdleFuncs.push_back(
             [alive = std::weak_ptr<ThemeEditorPanel*>(mAlive)]
             {
                 if (auto panel = alive.lock(); panel && *panel) (*panel)->OnIdleFunc();
@@ -471,7 +472,7 @@ void ThemeEditorPanel::UpdateBounds()
     {
         SetRect(list->TablePlane, rect);
         // The list scrolls through this plane: it takes presses beside its rows.
-        if (list->ScrollBridge.BridgePlane) SetRect(*list->ScrollBridge.BridgePlane, rect);
+        if (list->ScrollBridgePlane.BridgePlane) SetRect(*list->ScrollBridgePlane.BridgePlane, rect);
     }
     BaseList.RowHeight = OutputList.RowHeight = b.RowHeight;
     SetRect(Resizer, b.Grip);
@@ -538,7 +539,7 @@ void ThemeEditorPanel::DetachAll()
                          static_cast<Plane*>(&OutputSplitter), &ClipboardPreview, &Resizer})
         plane->Detach();
     for (VarTable* list : {&BaseList, &OutputList})
-        if (list->ScrollBridge.BridgePlane) list->ScrollBridge.BridgePlane->Detach();
+        if (list->ScrollBridgePlane.BridgePlane) list->ScrollBridgePlane.BridgePlane->Detach();
 }
 
 void ThemeEditorPanel::OnIdle()

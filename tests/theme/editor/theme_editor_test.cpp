@@ -32,8 +32,7 @@ struct ThemeEditor : ::testing::Test
 {
     ThemeEditor()
     {
-        editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-        editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+        editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
         engine.api.ClearBaseColors();
         engine.api.ClearOutputColors();
         ColorManager::Theme theme;
@@ -48,7 +47,7 @@ struct ThemeEditor : ::testing::Test
     }
     ~ThemeEditor() override { panel.reset(); }
 
-    void Idle() { editor.hub.RunOnIdleFuncs(); }
+    void Idle() { editor.idle.RunOnIdleFuncs(); }
     void Settle()
     {
         Idle();
@@ -321,8 +320,7 @@ namespace
 TEST(ThemeEditorPicture, PaletteInThePanel)
 {
     HeadlessEditor editor;
-    editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-    editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+    editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
     ColorManager engine;
     PaletteColors colors;
     SetupPalette(engine, colors, [] { return std::string("/nonexistent/Documents"); });
@@ -338,12 +336,12 @@ TEST(ThemeEditorPicture, PaletteInThePanel)
                         }),
         kNoTag, "", 1);
     panel->ToggleUIFunc();
-    editor.hub.RunOnIdleFuncs();
+    editor.idle.RunOnIdleFuncs();
     editor.Frame();
     const ColorNodePlane::Geometry first(panel->GetBaseNodeRect("Presets.Panel.BG"));
     editor.Press(first.StopX(0.f), first.Preview.MH());
     editor.Release(first.StopX(0.f), first.Preview.MH());
-    editor.hub.RunOnIdleFuncs();
+    editor.idle.RunOnIdleFuncs();
     editor.Frame();
     ASSERT_TRUE(panel->SelectorShown);
 
