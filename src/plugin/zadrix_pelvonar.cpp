@@ -168,6 +168,7 @@ void ZadrixPelvonar::OnActivate(double sampleRate)
     if (!Ready || !(sampleRate > 0.0)) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     Engine.Sync.HostSampleRate.store(sampleRate, std::memory_order_relaxed);
+    Engine.StartAtGainInForce();
     if (Idle.Hook.ProcessRenders) Idle.Hook.ProcessRenders();
 }
 
