@@ -26,10 +26,8 @@ struct Editor
     Editor()
     {
         hub.EditorDelegate = &delegate;
-        hub.LayoutMan = new LayoutManager(&hub);
-        hub.OwnedLayoutMan.reset(hub.LayoutMan);
-        hub.Master = new PlugMaster(&hub, "PlugMaster");
-        hub.OwnedMaster.reset(hub.Master);
+        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+        hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
         hub.Master->Node().Rect = IRECT(0, 0, 1200, 500);
         graphics = delegate.OpenGraphics();
         graphics->LoadFont("Roboto-Regular", kRoboto);

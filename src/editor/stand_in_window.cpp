@@ -41,8 +41,8 @@ PlaneStyle LabelStyle(const std::string& text, const IColor& color)
 
 struct StandInWindow::Scene
 {
-    // Declared first so that every plane below is gone before the services it reaches.
-    Hub hub;
+    explicit Scene(Hub& h) : hub(h) {}
+    Hub& hub; // the instance's; outlives the scene
     ZadrixColor backdrop;
     Plane background, title, pad, name, hint;
     VarTable table;
@@ -68,32 +68,14 @@ StandInWindow::~StandInWindow()
     Release();
 }
 
-void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
+void StandInWindow::Attach(IGraphics& g, Hub& hub)
 {
     Release();
-    mScene = std::make_unique<Scene>();
+    mScene = std::make_unique<Scene>(hub);
     Scene& s = *mScene;
-    Hub& hub = s.hub;
-    hub.EditorDelegate = &delegate;
     const float w = hub.EditorWidth(), h = hub.EditorHeight();
     const IRECT whole(0.f, 0.f, w, h);
-    hub.LayoutMan = new LayoutManager(&hub);
-    hub.OwnedLayoutMan.reset(hub.LayoutMan);
-    hub.Master = new PlugMaster(&hub, "PlugMaster");
-    hub.OwnedMaster.reset(hub.Master);
     hub.Master->Node().Rect = whole;
-    hub.Tips = new ToolTips(&hub, "ToolTips");
-    hub.OwnedTips.reset(hub.Tips);
-    hub.Menu = new ContextMenu(&hub, "ContextMenu");
-    hub.OwnedMenu.reset(hub.Menu);
-    hub.TextEntry = new TextEntryHelper(&hub);
-    hub.OwnedTextEntry.reset(hub.TextEntry);
-    ToolTips* tips = hub.Tips;
-    hub.SetToolTip = [tips](const IRECT& r, const std::string& text)
-    {
-        tips->Tip.Rect = r;
-        tips->Tip.Text = text;
-    };
 
     g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
     g.EnableMouseOver(true);
@@ -196,7 +178,6 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         variable->Changer.ChangeFunc = onChange;
         variable->RemoteFunctions();
         variable->HubPtr = &hub;
-        variable->HubRef = &hub;
         VarTable::Var row(rowName, variable, true, false);
         row.IsVariableRow = true;
         row.SplitRow = true;
@@ -247,23 +228,22 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
 void StandInWindow::Release()
 {
     if (!mScene) return;
+    Hub& hub = mScene->hub;
     // An entry still open holds a control of the closing editor that reports
-    // back into the helper: take it out while both still exist.
-    if (TextEntryHelper* entry = mScene->hub.TextEntry; entry && entry->Facilitator)
+    // back into the scene: take it out while both still exist.
+    if (TextEntryHelper* entry = hub.TextEntry.get(); entry && entry->Facilitator)
     {
         entry->OnDone = [](const char*) {};
         entry->RemovePending = true;
         entry->OnIdle();
     }
+    // The pad's menu acts on the scene's planes: it closes with them.
+    if (hub.Menu && hub.Menu->IsOpen())
+    {
+        hub.Menu->KeepOpen = false;
+        hub.Menu->CloseMenu(hub.LastMouseX, hub.LastMouseY);
+    }
     mScene.reset();
-}
-
-void StandInWindow::OnIdle()
-{
-    if (!mScene) return;
-    if (mScene->hub.TextEntry) mScene->hub.TextEntry->OnIdle();
-    mScene->hub.RunOnIdleFuncs();
-    mScene->hub.RunOnIdleFuncStack();
 }
 
 } // namespace ZADRIX

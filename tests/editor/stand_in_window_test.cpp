@@ -3,7 +3,7 @@
 #include "editor/stand_in_window.h"
 #include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_rezi.h"
 #include "ui/text_entry_helper.h"
 
 #include <gtest/gtest.h>

@@ -259,9 +259,14 @@ void LibCredits::SetMiniMode(bool mini)
 
 float LibCredits::Extent() const
 {
-    const DataPixelBridge& bridge = Table.ScrollBridge;
-    const IRECT r = bridge.BridgePlane ? bridge.BridgePlane->Rect() : Table.TablePlane.Rect();
-    return bridge.Horizontal ? r.W() : r.H();
+    const IRECT r = BridgeRect();
+    return Table.ScrollBridge.Horizontal ? r.W() : r.H();
+}
+
+IRECT LibCredits::BridgeRect() const
+{
+    const auto& plane = Table.ScrollBridgePlane.BridgePlane;
+    return plane ? plane->Rect() : Table.TablePlane.Rect();
 }
 
 LibCredits::LayoutState LibCredits::CurrentLayout() const
@@ -325,7 +330,7 @@ void LibCredits::UpdateItemsSize()
 
     if (bridge.Horizontal)
     {
-        const IRECT r = bridge.BridgePlane ? bridge.BridgePlane->Rect() : Table.TablePlane.Rect();
+        const IRECT r = BridgeRect();
         const float s0 = static_cast<float>(r.L + bridge.CurrentView.PSP * E);
         const float s1 = static_cast<float>(r.L + bridge.CurrentView.PEP * E);
         const float d = (r.L + E / 2.f - (s1 - s0) / 2.f) - s0;

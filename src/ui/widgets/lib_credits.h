@@ -99,6 +99,7 @@ class LibCredits
     };
     LayoutState CurrentLayout() const;
     float Extent() const;
+    IRECT BridgeRect() const;
 
     LayoutState LastLayout;
     bool LayoutKnown = false;

@@ -224,10 +224,9 @@ TEST_F(PelvonarBundle, MalformedChunksChangeNothing)
 
     auto withLength = [&](int32_t length, size_t textBytes, size_t tailBytes)
     {
-        std::vector<uint8_t> c(4);
+        std::vector<uint8_t> c(4 + textBytes + tailBytes, 0x40);
         std::memcpy(c.data(), &length, 4);
-        c.insert(c.end(), textBytes, 'x');
-        c.insert(c.end(), tailBytes, 0x40);
+        std::fill_n(c.begin() + 4, textBytes, static_cast<uint8_t>('x'));
         return c;
     };
     struct Case
