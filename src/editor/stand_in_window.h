@@ -16,6 +16,7 @@ namespace ZADRIX
 {
 
 class IGraphics;
+class ThemeEditorPanel;
 struct Hub;
 
 class StandInWindow
@@ -38,12 +39,14 @@ class StandInWindow
     bool Limiter = true;
     int32_t Octave = 0;
     float Drive = 0.35f;
-    double GainDb = -6.0;
+    double LevelDb = -6.0;
     int32_t Resets = 0; // presses of the function row
     std::string Title = "Kick 01";
     std::string PadName = "Pelvonar";
     SampleLengthMod Length;
     int32_t PadColorIndex = 0;
+    // Opened from the pad's menu; the main object's.
+    ThemeEditorPanel* ThemeEditor = nullptr;
 
   private:
     struct Scene;

@@ -79,6 +79,8 @@ void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int sampleOf
         return;
     }
     mMain->OnParamChange(paramIdx, static_cast<double>(sampleOffset), false);
+    // A restored state plays at its own gain from the next sample, not on a ramp from the old one.
+    if (source == kPresetRecall && paramIdx == ZadrixPelvonar::kGain) mMain->Engine.StartAtGainInForce();
 }
 
 void PelvonarRezi::RunDeferredHostChange(int paramIdx)
