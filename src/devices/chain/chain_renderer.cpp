@@ -357,6 +357,7 @@ void Processor::HandOver(Outcome& outcome)
     ReadHubSampleRate(mManager->mHub, sampleRate);
     FadeTail(left.Samples, right.Samples, mRenderLength, sampleRate);
     PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
+    PelvonarDevice::BuildDrawCache(mDrawCache, mDrawAudio);
     mManager->CopyAudioToDataDrawers();
     mHandOver.Publish();
     outcome.HandedOver = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "curves/draw_cache_v2.h"
 #include "plugin/engine/render_hand_over.h"
 #include "ui/tables/var_table.h"
 
@@ -127,7 +128,8 @@ class Processor
     std::atomic<bool> mSynchronousRender{false};
     std::atomic<bool> mResultWanted{true};
     bool mAsyncBlocked = false;
-    std::vector<double> mDrawAudio; // one-channel waveform of the last handed-over render
+    std::vector<double> mDrawAudio; // one-channel waveform of the last handed-over render (main view)
+    DrawCacheV2 mDrawCache;         // min/max pyramid of mDrawAudio, which the view's drawer reads
 
   private:
     void StartRender();

@@ -21,10 +21,7 @@ void DeviceAutomation::State::SaveState(const DeviceAutomation* lane)
     OutTransform = lane->mValueVariable.Changer.ValueOutTransformFunc;
 }
 
-DeviceAutomation::DeviceAutomation()
-{
-    mDrawAdjuster.OffWeight = 0.3f;
-}
+DeviceAutomation::DeviceAutomation() = default;
 
 DeviceAutomation::~DeviceAutomation() = default;
 
@@ -45,6 +42,7 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     }
     mRow = row;
     if (row) row->Name = Label;
+    mDrawAdjuster.OffWeight = 0.3f;
 
     Curve.Bridge = device ? device->ChainBridge() : nullptr;
     Curve.SetFixedStartAndEndPoint(true, false, true, false, false);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "curves/bezier_chain.h"
-#include "devices/chain/adjuster_state.h"
+#include "curves/draw_adjuster_model.h"
 #include "ui/plane.h"
 #include "ui/tables/var_table.h"
 #include "ui/tables/variable.h"
@@ -79,7 +79,7 @@ class DeviceAutomation : public Plane
     State* mState = nullptr;           // owned by the device's render object
     std::weak_ptr<VarTable::Var> mRow; // the lane's row in the device's lane table
     Variable mValueVariable;           // shows and edits Value; its text holds the unit
-    AdjusterState mDrawAdjuster;       // curve draw weights; IsOn is the curve editing switch
+    DrawAdjusterModel mDrawAdjuster;   // curve draw weights; IsOn is the curve editing switch
 
     std::string Name = "not set"; // identifier and stored tag, e.g. "Mix-Vol"
     std::string Label = "init";   // caption of the row, e.g. "MIX"

@@ -222,6 +222,13 @@ void PelvonarDevice::CopyToDrawAudio(std::vector<double>& out, const std::vector
             x *= f;
 }
 
+void PelvonarDevice::BuildDrawCache(DrawCacheV2& cache, const std::vector<double>& signal)
+{
+    const std::vector<float> samples(signal.begin(), signal.end());
+    cache.Init(static_cast<int>(samples.size()));
+    cache.PushChunk(samples.data(), static_cast<int>(samples.size()), 0);
+}
+
 std::string PelvonarDevice::View::ViewToString() const
 {
     return MakeStorageTextString("DeviceID", DeviceID) + MakeStorageString("DrawAdj", AdjusterText);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/chain/adjuster_state.h"
+#include "curves/draw_adjuster_model.h"
 #include "devices/chain/device_automation.h"
 #include "devices/chain/device_dsp.h"
 #include "foundation/storage.h"
@@ -133,6 +133,8 @@ class PelvonarDevice : public Plane
     // channel's peak; nothing happens when either channel is shorter than n.
     static void CopyToDrawAudio(std::vector<double>& out, const std::vector<double>& L,
                                 const std::vector<double>& R, int n);
+    // Rebuilds a waveform's min/max pyramid from its samples.
+    static void BuildDrawCache(DrawCacheV2& cache, const std::vector<double>& signal);
     // A new identity: the bit pattern of a random double, 16 lowercase hexadecimal digits.
     static std::string NewDeviceID();
 
@@ -162,7 +164,7 @@ class PelvonarDevice : public Plane
     DeviceAutomation* mGainLane = nullptr; // null for generators
     DeviceAutomation* mPanLane = nullptr;
     DeviceAutomation* mWidthLane = nullptr;
-    AdjusterState mOscillogramAdjuster;
+    DrawAdjusterModel mOscillogramAdjuster;
     int mOSCColorIndex = 0;
     bool mIsPinned = false;
     int mCollapseState = 0;
