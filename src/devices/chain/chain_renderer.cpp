@@ -271,6 +271,28 @@ void Processor::StartRender()
     }
 }
 
+bool Processor::RenderSynchronously()
+{
+    if (!mManager) return false;
+    mManager->TerminateProcessThread();
+    const bool blocked = mAsyncBlocked;
+    mAsyncBlocked = true;
+    mManager->SaveDeviceStates();
+    mSynchronousRender.exchange(true);
+    bool completed = false;
+    try
+    {
+        completed = mEngine.Render(mManager, mManager->mRecordLength);
+    }
+    catch (...)
+    {
+        completed = false;
+    }
+    mSynchronousRender.exchange(false);
+    mAsyncBlocked = blocked;
+    return completed;
+}
+
 Processor::Outcome Processor::Process()
 {
     Outcome outcome;

@@ -42,6 +42,7 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     }
     mRow = row;
     if (row) row->Name = Label;
+    mDrawAdjuster.OnWeight = 1.0f;
     mDrawAdjuster.OffWeight = 0.3f;
 
     Curve.Bridge = device ? device->ChainBridge() : nullptr;
@@ -49,6 +50,7 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     for (const auto& point : Curve.Points)
         point->yperc = 1.0;
     Curve.SortAndRefresh();
+    SetState(mDrawAdjuster.IsOn);
 }
 
 VarChanger* DeviceAutomation::SetupVarChanger(double min, double max, double defaultValue,

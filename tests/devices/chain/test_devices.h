@@ -101,6 +101,7 @@ class TestHalfEffect : public PelvonarDevice
                         main, manager);
         mRender.ProcessThread = [this]
         {
+            if (Gate) Gate->Pass(mRender);
             if (ThrowOnRender.load()) throw std::runtime_error("render failed");
             for (std::size_t i = 0; i < mRender.mOutL.size(); ++i)
             {
@@ -113,6 +114,7 @@ class TestHalfEffect : public PelvonarDevice
     std::string DeviceToString() override { return {}; }
 
     std::atomic<bool> ThrowOnRender{false};
+    RenderGate* Gate = nullptr; // set before the render starts
     DeviceDSP mRender;
 };
 
