@@ -108,9 +108,15 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             dsp->ApplyMixAttenuation(dsp->mOutL, dsp->mOutR);
             dsp->mDrawL.assign(dsp->mOutL.begin(), dsp->mOutL.end());
             dsp->mDrawR.assign(dsp->mOutR.begin(), dsp->mOutR.end());
+            if (child->mChain.empty())
+            {
+                // Without children the device's result is its output as it stands.
+                if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
+                continue;
+            }
             dsp->mWetL.assign(dsp->mOutL.begin(), dsp->mOutL.end());
             dsp->mWetR.assign(dsp->mOutR.begin(), dsp->mOutR.end());
-            if (!child->mChain.empty() && !RunNode(*child, dsp->mWetL, dsp->mWetR)) return false;
+            if (!RunNode(*child, dsp->mWetL, dsp->mWetR)) return false;
         }
         if (audible) dsp->MixAudio(L, L, dsp->mWetL, R, R, dsp->mWetR);
     }
@@ -201,8 +207,9 @@ bool AudioRenderEngine::Render(DeviceManager* manager, int recordLength)
     const int tail = manager ? std::max(manager->mTailLength, 0) : 0;
     const std::size_t length =
         static_cast<std::size_t>(std::max(recordLength, 0)) + static_cast<std::size_t>(tail);
-    mRenderL.assign(length, 0.0);
-    mRenderR.assign(length, 0.0);
+    // ProcessChain zeroes them.
+    mRenderL.resize(length);
+    mRenderR.resize(length);
     if (!mChainProcessor.ProcessChain()) return false;
     mPeakIndexL = PeakIndex(mRenderL);
     mPeakIndexR = PeakIndex(mRenderR);

@@ -130,6 +130,10 @@ void DeviceDSP::GainPanWidth(std::vector<double>& L, std::vector<double>& R) con
     if (panStatic) PanFactors(pan->Value, staticLeft, staticRight);
     const bool widthStatic = width->IsStatic();
     const double staticWidth = width->Value / 100.0;
+    // 0 dB, the centre and full width leave the signal as it is; most devices keep them.
+    if (gainStatic && staticGain == 1.0 && panStatic && staticLeft == 1.0 && staticRight == 1.0 &&
+        widthStatic && staticWidth == 1.0)
+        return;
 
     for (std::size_t i = 0; i < L.size(); ++i)
     {
@@ -155,6 +159,7 @@ void DeviceDSP::ApplyMixAttenuation(std::vector<double>& L, std::vector<double>&
     if (!mix) return;
     const bool isStatic = mix->IsStatic();
     const double staticFactor = mIsEffect ? mix->Value : DbToFactor(mix->Value);
+    if (isStatic && staticFactor == 1.0) return;
     for (std::size_t i = 0; i < L.size(); ++i)
     {
         double f = staticFactor;

@@ -80,7 +80,7 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
                     bool known = false;
                     for (const DeviceAutomation* lane : mDeviceAutomations)
                         known = known || (lane && element->GetTagName() == lane->Name);
-                    if (!known) mUnknownLaneText += element->GetValue(text, true, false);
+                    if (!known) mUnknownLaneText += WellFormedElement(*element, text);
                 }
             }
         }

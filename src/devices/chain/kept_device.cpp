@@ -1,8 +1,7 @@
 #include "devices/chain/kept_device.h"
 
-#include <algorithm>
-
 #include "devices/chain/device_types.h"
+#include "devices/chain/stored_values.h"
 
 namespace ZADRIX
 {
@@ -23,23 +22,16 @@ std::string KeptDeviceBase::DeviceToString()
 
 void KeptDeviceBase::StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text)
 {
-    // Everything inside the element except the common tags, which the base writes itself.
-    const std::string value = item.GetValue(text, false, false);
-    const long long valueStart = static_cast<long long>(item.start) + item.GetTagName().size() + 2;
-    const long long size = static_cast<long long>(value.size());
-    std::string kept;
-    long long cursor = 0;
-    for (const auto& child : item.children)
-    {
-        const std::string name = child->GetTagName();
-        if (name != "IsSelected" && name != "DeviceID" && name != "DeviceSignalLength") continue;
-        const long long from = std::clamp(child->start - valueStart, cursor, size);
-        const long long to = std::clamp(child->end - valueStart + 1, from, size);
-        kept += value.substr(static_cast<std::size_t>(cursor), static_cast<std::size_t>(from - cursor));
-        cursor = to;
-    }
-    kept += value.substr(static_cast<std::size_t>(cursor));
-    mKeptPayload = std::move(kept);
+    // Everything inside the element except what the base and the chain write themselves. A
+    // damaged text can leave a second options or children group here; it is not the type's.
+    mKeptPayload = WellFormedContent(item, text,
+                                     [](const StorageProcessor::StorageItem& child)
+                                     {
+                                         const std::string name = child.GetTagName();
+                                         return name == "IsSelected" || name == "DeviceID" ||
+                                                name == "DeviceSignalLength" || name == "QX-GeneralOptions" ||
+                                                name == "Children";
+                                     });
 }
 
 } // namespace ZADRIX

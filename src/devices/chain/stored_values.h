@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/storage.h"
@@ -23,5 +24,15 @@ bool ReadStoredFloat(const StorageProcessor::StorageItem& item, const std::strin
 // An int is the number truncated toward zero; a number outside the int range counts as missing.
 bool ReadStoredInt(const StorageProcessor::StorageItem& item, const std::string& text, const std::string& tag,
                    int& out);
+
+// The content of item (its child elements and the text between them) written out again so that
+// it parses into the same elements: text outside elements has "<" and ">" replaced, so a damaged
+// stored part kept for writing back cannot change the structure of the text around it. Direct
+// children for which skip returns true are left out. Works without recursion at any depth.
+std::string
+WellFormedContent(const StorageProcessor::StorageItem& item, const std::string& text,
+                  const std::function<bool(const StorageProcessor::StorageItem&)>& skip = nullptr);
+// The element itself, tags included, written the same way.
+std::string WellFormedElement(const StorageProcessor::StorageItem& item, const std::string& text);
 
 } // namespace ZADRIX
