@@ -17,30 +17,73 @@ namespace
 
 TEST(ChainRaces, AnEditDuringARenderGivesASecondRender)
 {
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestGenerator&, TestHalfEffect& hidden)> edit;
+        double before, after;
+    };
+    const Case cases[] = {
+        {"the generator's own state", [](TestGenerator& g, TestHalfEffect&) { g.Level = 0.5; }, 0.625,
+         0.3125},
+        {"a lane of a device in a band not shown",
+         [](TestGenerator&, TestHalfEffect& hidden) { hidden.mMixVolLane->Value = 0.0; }, 0.625, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        ChainFixture f;
+        auto* g = f.Add<TestGenerator>();
+        auto* split = f.Add<TestBandSplit>();
+        split->ShowBand(1);
+        auto* hidden = f.Add<TestHalfEffect>(split);
+        split->ShowBand(0);
+        RenderGate gate;
+        auto entered = gate.Entered.get_future();
+        g->mRender.Gate = &gate;
+        f.main.OnIdle();
+        EXPECT_FALSE(f.main.mProcessor.Process().HandedOver);
+        entered.wait();
+        c.edit(*g, *hidden); // while the worker renders the old state
+        gate.Released = true;
+        f.main.mProcessor.WaitForRender();
+
+        const Processor::Outcome first = f.main.mProcessor.Process();
+        EXPECT_TRUE(first.HandedOver) << c.name;
+        EXPECT_FALSE(first.Settled) << c.name << ": the change check started another render";
+        ASSERT_TRUE(f.audio.Take());
+        EXPECT_EQ(f.audio.Left[0], c.before) << c.name;
+
+        f.main.mProcessor.WaitForRender();
+        const Processor::Outcome second = f.main.mProcessor.Process();
+        EXPECT_TRUE(second.HandedOver) << c.name;
+        EXPECT_TRUE(second.Settled) << c.name;
+        ASSERT_TRUE(f.audio.Take());
+        EXPECT_EQ(f.audio.Left[0], c.after) << c.name;
+    }
+}
+
+TEST(ChainRaces, SwitchesChangedDuringARenderWaitForTheNextOne)
+{
     ChainFixture f;
     auto* g = f.Add<TestGenerator>();
+    auto* soloed = f.Add<TestGenerator>();
+    soloed->Level = 0.25;
+    f.main.SetDeviceSolo(soloed, true, false);
     RenderGate gate;
     auto entered = gate.Entered.get_future();
     g->mRender.Gate = &gate;
     f.main.OnIdle();
-    EXPECT_FALSE(f.main.mProcessor.Process().HandedOver);
+    f.main.mProcessor.Process();
     entered.wait();
-    g->Level = 0.5; // while the worker renders the old level
+    f.main.ResetAllSoloStates(); // the one switch change that does not stop the render
     gate.Released = true;
     f.main.mProcessor.WaitForRender();
-
-    const Processor::Outcome first = f.main.mProcessor.Process();
-    EXPECT_TRUE(first.HandedOver);
-    EXPECT_FALSE(first.Settled) << "the change check started another render";
+    EXPECT_TRUE(f.main.mProcessor.Process().Settled);
     ASSERT_TRUE(f.audio.Take());
-    EXPECT_EQ(f.audio.Left[0], 1.0);
-
-    f.main.mProcessor.WaitForRender();
-    const Processor::Outcome second = f.main.mProcessor.Process();
-    EXPECT_TRUE(second.HandedOver);
-    EXPECT_TRUE(second.Settled);
+    EXPECT_EQ(f.audio.Left[0], 0.25) << "rendered with the switches it started with";
+    ASSERT_TRUE(f.Render());
     ASSERT_TRUE(f.audio.Take());
-    EXPECT_EQ(f.audio.Left[0], 0.5);
+    EXPECT_EQ(f.audio.Left[0], 1.25);
 }
 
 TEST(ChainRaces, ADeleteDuringARenderNeverHandsItOver)

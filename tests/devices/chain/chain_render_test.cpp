@@ -164,7 +164,12 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
     auto* half = f.Add<TestHalfEffect>();
     auto* split = f.Add<TestBandSplit>();
     split->ShowBand(1);
+    int afterRender = 0, ready = 0;
+    g->mAfterProcessFunc = [&afterRender] { ++afterRender; };
+    f.main.mProcessor.AudioReady = [&ready] { ++ready; };
     ASSERT_TRUE(f.Render());
+    EXPECT_EQ(afterRender, 1);
+    EXPECT_EQ(ready, 1);
     EXPECT_EQ(g->mRender.mDrawAudio, std::vector<double>(1000, 0.5));
     EXPECT_EQ(half->mRender.mDrawAudio, std::vector<double>(1000, 0.25));
     EXPECT_EQ(split->mRender.mDrawAudio, std::vector<double>(1000, 0.25 * 0.75)) << "the band shown";

@@ -27,7 +27,15 @@ void Load(DeviceManager& chain, const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // One instance for the whole run, as the host keeps one: loads replace its chains.
-    static test::ChainFixture* fixture = new test::ChainFixture(256);
+    // A few samples and no tail: the render here checks what a text can do to it, not its length.
+    static test::ChainFixture* fixture = []
+    {
+        auto* f = new test::ChainFixture(8);
+        f->main.mTailLength = 0;
+        f->designer.mTailLength = 0;
+        f->designer.SetRecordLength(8);
+        return f;
+    }();
     const std::string text(reinterpret_cast<const char*>(data), size);
     // The first byte picks the chain, so both chain kinds see every input.
     DeviceManager& chain = size > 0 && (data[0] & 1) ? fixture->designer : fixture->main;

@@ -69,6 +69,55 @@ TEST(ChainText, RoundTripGivesTheSameText)
         EXPECT_TRUE(device->mNeedsUpdate);
 }
 
+TEST(ChainText, LaneTextIsWrittenExactlyAndReadTagByTag)
+{
+    ChainFixture f;
+    auto* effect = f.Add<TestHalfEffect>();
+    DeviceAutomation& mix = *effect->mMixVolLane;
+    mix.Value = 0.0;
+    const std::string text = mix.DeviceAutomationToString();
+    EXPECT_EQ(
+        text.rfind(
+            "<Value>0</Value><UseValue>1</UseValue><DrawAdjuster><ModeA>1</ModeA><OnWeight>1</OnWeight>"
+            "<OffWeight>0.300000011920929</OffWeight><IsOn>0</IsOn><OnLocked>0</OnLocked></DrawAdjuster>"
+            "<BezierChain><PointChain>",
+            0),
+        0u)
+        << text;
+
+    // Switching to the curve turns its editing on.
+    mix.SetUseValue(false);
+    EXPECT_TRUE(mix.mDrawAdjuster.IsOn);
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        double value;
+        bool useValue;
+    };
+    const Case cases[] = {
+        {"a missing mode keeps the current one", "<Value>0.25</Value>", 0.25, false},
+        {"any number but 0 is true", "<UseValue>2</UseValue>", 0.0, true},
+        {"an empty value keeps the current one", "<Value></Value><UseValue>0</UseValue>", 0.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        mix.Value = 0.0;
+        mix.UseValue = false;
+        mix.StringToDeviceAutomation(c.text);
+        EXPECT_EQ(mix.Value, c.value) << c.name;
+        EXPECT_EQ(mix.UseValue, c.useValue) << c.name;
+    }
+
+    // Loading never changes what a lane is: names, range, value-only.
+    effect->mWidthLane->ValueOnly = true;
+    effect->mWidthLane->StringToDeviceAutomation("<Value>50</Value><UseValue>0</UseValue>");
+    EXPECT_TRUE(effect->mWidthLane->ValueOnly);
+    EXPECT_EQ(effect->mWidthLane->Name, "Width");
+    EXPECT_EQ(effect->mWidthLane->mValueVariable.Changer.Max, 100.0);
+}
+
 TEST(ChainText, ReaderToleranceTable)
 {
     struct Case
