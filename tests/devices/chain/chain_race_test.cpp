@@ -62,6 +62,20 @@ TEST(ChainRaces, AnEditDuringARenderGivesASecondRender)
     }
 }
 
+TEST(ChainRaces, ANewerRenderReplacesOneNotYetTaken)
+{
+    ChainFixture f;
+    auto* g = f.Add<TestGenerator>();
+    ASSERT_TRUE(f.Render());
+    g->Level = 0.5;
+    g->mNeedsUpdateFunc();
+    ASSERT_TRUE(f.Settle(f.main)) << "handed over although the audio thread took nothing";
+    EXPECT_EQ(f.main.mProcessor.mDrawAudio[0], 0.5) << "the views show the newest render";
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_EQ(f.audio.Left[0], 0.5);
+    EXPECT_FALSE(f.audio.Take()) << "the older render is gone";
+}
+
 TEST(ChainRaces, SwitchesChangedDuringARenderWaitForTheNextOne)
 {
     ChainFixture f;
