@@ -116,6 +116,24 @@ TEST(DeviceTree, QueriesFollowTheRows)
     EXPECT_FALSE(top->DeviceIsSelected());
 }
 
+TEST(DeviceTree, SelectionMovesOverDevicesOnly)
+{
+    ChainFixture f;
+    auto* a = f.Add<TestHalfEffect>();
+    auto* b = f.Add<TestHalfEffect>();
+    auto* child = f.Add<TestHalfEffect>(b);
+    EXPECT_EQ(f.main.GetSelectedDevice(), a);
+    f.main.MoveSelection(0);
+    EXPECT_EQ(f.main.GetSelectedDevice(), b) << "plus rows are stepped over";
+    f.main.MoveSelection(0);
+    EXPECT_EQ(f.main.GetSelectedDevice(), child);
+    f.main.MoveSelection(1);
+    f.main.MoveSelection(1);
+    EXPECT_EQ(f.main.GetSelectedDevice(), a);
+    f.main.MoveSelection(1);
+    EXPECT_NE(f.main.GetSelectedDevice(), nullptr) << "the table's wrapping keeps a device selected";
+}
+
 TEST(DeviceTree, SoloSwitchesFollowTheSubTree)
 {
     ChainFixture f;
