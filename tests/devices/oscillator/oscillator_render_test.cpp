@@ -212,14 +212,22 @@ TEST(OscillatorRender, MorphBlendsTheWavesAndItsCurveIsDrawnFromTheFirstWave)
         {"static 0.25", staticMorph(0.25), 0.25},      {"curve at the top", curveMorph(1.0), 0.0},
         {"curve at the bottom", curveMorph(0.0), 1.0},
     };
-    for (const Case& c : cases)
-    {
-        const std::vector<double> out = render({WaveTable::Sine, WaveTable::Saw}, c.Set);
-        ASSERT_EQ(out.size(), sine.size());
-        for (std::size_t i = 0; i < out.size(); i += 7)
-            ASSERT_NEAR(out[i], (1.0 - c.SawShare) * sine[i] + c.SawShare * saw[i], 1e-12)
-                << c.Name << " " << i;
-    }
+    // At a mix of 0 % the plain table read sounds, at 100 % the harmonics' reads (here only the
+    // fundamental): both follow the morph.
+    for (const double mix : {0.0, 100.0})
+        for (const Case& c : cases)
+        {
+            const std::vector<double> out = render({WaveTable::Sine, WaveTable::Saw},
+                                                   [&c, mix](PelvonarOscillator& o)
+                                                   {
+                                                       o.mHarmoMixLane->Value = mix;
+                                                       c.Set(o);
+                                                   });
+            ASSERT_EQ(out.size(), sine.size());
+            for (std::size_t i = 0; i < out.size(); i += 7)
+                ASSERT_NEAR(out[i], (1.0 - c.SawShare) * sine[i] + c.SawShare * saw[i], 1e-12)
+                    << c.Name << ", mix " << mix << " %, sample " << i;
+        }
 }
 
 TEST(OscillatorRender, HarmonicsMixInByTheSmoothstepOfTheMix)
