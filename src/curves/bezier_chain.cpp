@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curves/bezier_segment.h"
+#include "curves/simplify_worker.h"
 #include "foundation/interpolation.h"
 
 namespace ZADRIX
@@ -228,6 +229,8 @@ BezierChain::SplinePoint::SplinePoint(double x, double y, double bxp_, double by
 }
 
 BezierChain::BezierChain() = default;
+// Stops and joins a running simplify worker before the points go.
+BezierChain::~BezierChain() = default;
 
 double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth, IGraphics*) noexcept
 {
@@ -560,6 +563,7 @@ void BezierChain::OnIdle()
         SimplifyApplyPending = false;
         ApplySimplify();
     }
+    if (SimplifyActive) TakeSimplifyResult();
 }
 
 void BezierChain::SettleMultiSelection()

@@ -15,6 +15,7 @@ namespace ZADRIX
 
 class DataPixelBridge;
 class IGraphics;
+class SimplifyWorker;
 
 // The curve behind every automation lane and drawn curve: points over x and y in
 // 0..1, sorted by x, each neighbouring pair joined by a quadratic Bezier segment
@@ -102,6 +103,7 @@ class BezierChain
     static constexpr int kOverActivePoint = 1;
 
     BezierChain();
+    ~BezierChain();
     BezierChain(const BezierChain&) = delete;
     BezierChain& operator=(const BezierChain&) = delete;
 
@@ -166,10 +168,21 @@ class BezierChain
     void StringToPointChain(const std::string& text, bool update, bool repair, bool rescale);
 
     // --- curve simplification gesture ---
+    //
+    // The fits run on a worker of the gesture's own: StartSimplify returns at once,
+    // ApplySimplify asks for the fit at the slider's position, and OnIdle puts each
+    // finished fit in place of the range, so the curve shows the last result while
+    // the next is being fitted.
 
     void StartSimplify();
     void ApplySimplify();
     void EndSimplify(bool apply);
+    // Puts the worker's newest finished fit in place; true when it changed the points.
+    // OnIdle calls it while the gesture is active.
+    bool TakeSimplifyResult();
+    // Blocks until the worker has nothing left to do (the tolerance search and any
+    // requested fit); the next OnIdle then shows the result.
+    void WaitForSimplify();
 
     // The tolerance that a slider position p in 0..1 stands for.
     double SimplifyTolerance(double p) const;
@@ -219,7 +232,7 @@ class BezierChain
     double MinTolerance = 0.0;
     double MaxTolerance = 0.1;
     std::vector<Point> RecordedPoints;
-    BezierAlgos::FitCache<Point> SimplifyFits; // fitted controls of RecordedPoints, kept for the gesture
+    std::unique_ptr<SimplifyWorker> Simplifier; // fits RecordedPoints while a gesture is active
     PointVector SimplifySourcePoints;
     int SimplifyFirstIndex = -1;
     int SimplifyLastIndex = -1;
