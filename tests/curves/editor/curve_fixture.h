@@ -23,10 +23,8 @@ struct CurveFixture : ::testing::Test
 
     CurveFixture()
     {
-        editor.hub.Menu = new ContextMenu(&editor.hub, "ContextMenu");
-        editor.hub.OwnedMenu.reset(editor.hub.Menu);
-        editor.hub.Tips = new ToolTips(&editor.hub, "ToolTips");
-        editor.hub.OwnedTips.reset(editor.hub.Tips);
+        editor.hub.Menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
+        editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
         const IRECT rect(kL, kT, kR, kB);
         curve.Construct(&editor.hub, "Curve", -1, &rect, nullptr, nullptr, false, false);
         control = std::make_unique<FuncControl>(rect, [](IGraphics&, const IRECT&) {});
