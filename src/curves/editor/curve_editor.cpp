@@ -13,6 +13,7 @@
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
 #include "ui/tables/variable.h"
+#include "ui/widgets/keyboard.h"
 
 namespace ZADRIX
 {
@@ -44,9 +45,19 @@ CurveEditor::Look::Look()
 {
 }
 
+bool CurveEditor::LinkedKeys::NoteRange(double& first, double& last) const
+{
+    const KeyBoard* keys = Editor.LinkedKeyBoard;
+    if (!keys || keys->Keys.empty()) return false;
+    first = keys->Keys.front().Note;
+    last = keys->Keys.back().Note;
+    return true;
+}
+
 CurveEditor::CurveEditor(BezierChain& chain) : Chain(chain)
 {
     Tags.Editor = this;
+    Chain.SnapKeys = &KeyRange;
     DrawSmoothFeather = [this](IGraphics& g, const IRECT& rect, const IBlend& blend)
     {
         const float m = std::min(rect.W(), rect.H());
@@ -65,6 +76,7 @@ CurveEditor::CurveEditor(BezierChain& chain) : Chain(chain)
 
 CurveEditor::~CurveEditor()
 {
+    if (Chain.SnapKeys == &KeyRange) Chain.SnapKeys = nullptr;
     // An open menu holds callbacks into this editor: close it while they can still run.
     if (Chain.MenuOpen && HubPtr && HubPtr->Menu) HubPtr->Menu->CloseMenu(-100.f, -100.f);
     if (ToleranceVariable) ToleranceVariable->Detach();

@@ -26,6 +26,7 @@ namespace ZADRIX
 struct Hub;
 class IGraphics;
 class IControl;
+class KeyBoard;
 class Variable;
 
 // The plane-based editor of one curve: it paints the chain (line, fill, handles,
@@ -167,6 +168,7 @@ class CurveEditor
     std::vector<ContextMenu::MenuPoint> ExtraMenuPoints;
     ImageManager::Image* FeatherIcon = nullptr;
     ImageManager::Image* KeySnapIcon = nullptr;
+    KeyBoard* LinkedKeyBoard = nullptr; // keys y snaps to; not owned
     std::unique_ptr<Variable> ToleranceVariable;
     std::function<void()> ToleranceChanged; // the slider's change callback
 
@@ -180,6 +182,18 @@ class CurveEditor
     bool SmoothDragActive = false;
 
   private:
+    // The linked keyboard's note range, as the chain's key snapping reads it.
+    class LinkedKeys : public BezierChain::SnapKeyRange
+    {
+      public:
+        explicit LinkedKeys(const CurveEditor& editor) : Editor(editor) {}
+        bool NoteRange(double& first, double& last) const override;
+
+      private:
+        const CurveEditor& Editor;
+    };
+    LinkedKeys KeyRange{*this};
+
     bool Attached() const;
     IRECT PlaneRect() const;
     IRECT EditorRect() const;

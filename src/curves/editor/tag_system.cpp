@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "curves/editor/curve_editor.h"
+#include "foundation/drawing/text_drawing.h"
 #include "foundation/text_utils.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/hub.h"
@@ -16,14 +17,6 @@ namespace
 {
 
 constexpr float kGoldenRatio = 1.618033988749895f;
-
-// The style of label texts that come without one.
-const IText& PlainLabelText()
-{
-    static const IText style(12.f, IColor(255, 240, 240, 240), "Roboto-Regular", EAlign::Center,
-                             EVAlign::Middle);
-    return style;
-}
 
 bool EqualsOrOverlaps(const IRECT& a, const IRECT& b)
 {
@@ -103,7 +96,7 @@ IRECT TagSystem::DrawTag(IGraphics& g, const IRECT& area, const IRECT& label, fl
             const std::string utf8 = ToUTF8(measured);
             if (!utf8.empty()) g.MeasureText(measure, utf8.c_str(), bounds);
             const IRECT cell(cursor, rowTop, cursor + bounds.W(), rowTop + bounds.H());
-            cells.push_back({cell, &shown, j < row.Styles.size() ? &row.Styles[j] : &PlainLabelText()});
+            cells.push_back({cell, &shown, j < row.Styles.size() ? &row.Styles[j] : &TextStyleWhite});
             cursor = cell.R;
             lastHeight = bounds.H();
         }
