@@ -3,6 +3,7 @@
 #include "editor/stand_in_window.h"
 #include "ui/context_menu.h"
 #include "ui/hub.h"
+#include "ui/image_manager.h"
 #include "ui/layout_manager.h"
 #include "ui/plug_master.h"
 #include "ui/text_entry_helper.h"
@@ -48,6 +49,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.EditorDelegate = dynamic_cast<IGEditorDelegate*>(delegate);
     hub.Idle = &Idle.Queue;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    hub.ImageMan = std::make_unique<ImageManager>();
     hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
     hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
     hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu");
