@@ -17,6 +17,7 @@ namespace ZADRIX
 {
 
 class IGraphics;
+class ThemeEditorPanel;
 struct Hub;
 
 class StandInWindow
@@ -48,6 +49,8 @@ class StandInWindow
     SampleLengthMod Length;
     int32_t PadColorIndex = 0;
     BezierChain PageCurve; // the curve page's points
+    // Opened from the pad's menu; the main object's.
+    ThemeEditorPanel* ThemeEditor = nullptr;
 
   private:
     struct Scene;
