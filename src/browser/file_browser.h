@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "browser/folder_scan.h"
-#include "browser/widgets_stand_in.h"
+#include "ui/widgets/button.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
 #include "ui/plane.h"

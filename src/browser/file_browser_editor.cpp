@@ -167,8 +167,7 @@ void FileBrowser::InstallFolderIconCallbacks()
             }
             if (!atRoot())
             {
-                IText white(12.f, IColor(255, 240, 240, 240), "Roboto-Regular");
-                DrawTextInsideRect(g, q, "<", white, nullptr, 0.5f);
+                DrawTextInsideRect(g, q, "<", TextStyleWhite, nullptr, 0.5f);
             }
             const char* text = atRoot() ? SVGStr_Folder(FirstColor(BrowserSettings.FolderIconColor))
                                         : SVGStr_NewFolder(FirstColor(BrowserSettings.FolderIconColor));
