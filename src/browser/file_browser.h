@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "browser/folder_scan.h"
-#include "ui/widgets/button.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
 #include "ui/plane.h"
 #include "ui/tables/var_table.h"
 #include "ui/tables/variable.h"
+#include "ui/widgets/button.h"
 
 namespace ZADRIX
 {
