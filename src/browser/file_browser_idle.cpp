@@ -95,8 +95,8 @@ void FileBrowser::BuildFileRows()
     {
         item->Scan.reset();
         item->ConstructAndRegister(HubPtr, item->Name, -1, nullptr, nullptr, nullptr, false, false);
-        item->RemoteFunctions();
         item->Browser = this;
+        item->RemoteFunctions();
         item->DrawStyleEnabled = false;
         item->NormalizeAttributesToProto(); // the columns may have changed during the scan
         auto row = std::make_shared<VarTable::Var>(item->Name, item, true, false);
@@ -113,8 +113,8 @@ void FileBrowser::BuildFolderRows()
     {
         auto button = std::make_shared<FileFolder>();
         button->ConstructAndRegister(HubPtr, folder.Name, -1, nullptr, nullptr, nullptr, false, false);
-        button->RemoteFunctions();
         button->Browser = this;
+        button->RemoteFunctions();
         button->DrawStyleEnabled = false;
         button->CopyFromOther(folder);
         button->Row = FolderTable.AddVar(button->Name, button, -1, nullptr, false, false);

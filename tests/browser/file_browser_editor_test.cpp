@@ -532,3 +532,91 @@ TEST_F(Editor, AClippedCellShowsItsWholeValueAsTooltip)
 
 } // namespace
 } // namespace ZADRIX::test
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+// Themes a browser the way an owner does: members linked to palette colours.
+struct Palette
+{
+    explicit Palette(FileBrowser& b)
+    {
+        FileBrowser::Settings& s = b.BrowserSettings;
+        for (auto [member, colour] : {std::pair{&s.BG, &panel},
+                                      {&s.Border, &line},
+                                      {&s.FolderIconBG, &button},
+                                      {&s.FolderIconBorder, &line},
+                                      {&s.FolderText, &text},
+                                      {&s.FolderBG, &button},
+                                      {&s.FolderBorder, &line},
+                                      {&s.FolderSelectedText, &text},
+                                      {&s.FolderSelectedBG, &accent},
+                                      {&s.FolderSelectedBorder, &line},
+                                      {&s.SearchFieldText, &text},
+                                      {&s.SearchFieldBG, &button},
+                                      {&s.SortBarBG, &bar},
+                                      {&s.SortBarBorder, &line},
+                                      {&s.SortBarText, &text},
+                                      {&s.FileListText, &text},
+                                      {&s.FileListBG, &list},
+                                      {&s.FileListHoverBG, &hover},
+                                      {&s.FileListSelectedBorder, &accent},
+                                      {&s.SpeakerBG, &accent},
+                                      {&s.SpeakerBorder, &line},
+                                      {&s.NextButtonBG, &button},
+                                      {&s.NextButtonBorder, &line},
+                                      {&s.PrevButtonBG, &button},
+                                      {&s.PrevButtonBorder, &line}})
+            member->Alias = colour;
+    }
+    ZadrixColor panel{IColor(255, 30, 32, 44)}, line{IColor(255, 90, 96, 120)},
+        button{IColor(255, 52, 56, 76)};
+    ZadrixColor text{IColor(255, 225, 228, 240)}, accent{IColor(255, 14, 150, 140)},
+        bar{IColor(255, 44, 48, 66)};
+    ZadrixColor list{IColor(255, 22, 24, 34)}, hover{IColor(255, 60, 64, 90)};
+};
+
+TEST_F(Editor, DrawsItsPartsInTheOwnersColours)
+{
+    for (const char* name : {"Kick 01.wav", "Kick 02.wav", "Snare.wav", "Drums/a.wav", "Loops/b.wav"})
+        File(name, std::string(4096, 'x'));
+    Palette palette(*b);
+    b->DefineAttribute("Name", 1.f, [](const Item& x, const Item& y) { return x.Name < y.Name; });
+    b->DefineAttribute("Size", 0.4f, [](const Item& x, const Item& y) { return x.Name < y.Name; });
+    b->FileItemSetupFunc = [](Item& item)
+    {
+        item.AddAttribute("Name", item.Name);
+        if (!item.IsFolder) item.AddAttribute("Size", "4 KB");
+    };
+    Open();
+    Show(dir);
+    b->SelectFileItemByPath(dir / "Kick 02.wav", false);
+    editor.Frame();
+    editor.Frame();
+    if (const char* keep = std::getenv("PELVONAR_KEEP_SHOTS"))
+        editor.G().SaveBackBufferPNG((fs::path(keep) / "browser.png").c_str());
+
+    auto same = [](const IColor& a, const IColor& b)
+    { return std::abs(a.R - b.R) < 8 && std::abs(a.G - b.G) < 8 && std::abs(a.B - b.B) < 8; };
+    const IRECT bar = b->SortBar.Rect();
+    EXPECT_TRUE(same(editor.Pixel(static_cast<int>(bar.R - 60), static_cast<int>(bar.MH())),
+                     palette.bar.FirstColor()));
+    const IRECT table = b->FileTable.TablePlane.Rect();
+    EXPECT_TRUE(same(editor.Pixel(static_cast<int>(table.MW()), static_cast<int>(table.B - 30)),
+                     palette.list.FirstColor()));
+    // The folder bar's button has widened to its label and shows it.
+    ASSERT_EQ(b->FolderTable.TopLevel().size(), 1u);
+    const VarTable::VarPtr button = b->FolderTable.TopLevel().front();
+    EXPECT_GT(button->Rect.W(), 100.f);
+    EXPECT_TRUE(same(editor.Pixel(static_cast<int>(button->Rect.L + 6), static_cast<int>(button->Rect.MH())),
+                     palette.accent.FirstColor()));
+    // The selected row is highlighted.
+    const IRECT selected = b->FileTable.Selected.lock()->Rect;
+    EXPECT_TRUE(same(editor.Pixel(static_cast<int>(selected.R - 40), static_cast<int>(selected.MH())),
+                     palette.hover.FirstColor()));
+}
+
+} // namespace
+} // namespace ZADRIX::test
