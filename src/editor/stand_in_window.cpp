@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "browser/file_browser.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
@@ -43,9 +47,63 @@ struct StandInWindow::Scene
     // Declared first so that every plane below is gone before the services it reaches.
     Hub hub;
     ZadrixColor backdrop;
+    // The sample browser's palette: its colours are linked to these.
+    ZadrixColor panel{IColor(255, 30, 32, 46)}, line{IColor(255, 84, 90, 118)},
+        control{IColor(255, 52, 56, 78)};
+    ZadrixColor label{IColor(255, 225, 228, 240)}, accent{IColor(255, 14, 150, 140)};
+    ZadrixColor header{IColor(255, 44, 48, 68)}, list{IColor(255, 22, 24, 36)},
+        hover{IColor(255, 60, 64, 92)};
     Plane background, title, pad, name, hint;
     VarTable table;
+    FileBrowser browser;
+
+    void SetUpBrowser(const IRECT& rect);
 };
+
+// The scene's sample browser: the Documents folder's audio files with their
+// sizes, themed like an owner themes one.
+void StandInWindow::Scene::SetUpBrowser(const IRECT& rect)
+{
+    FileBrowser& b = browser;
+    Scene& s = *this;
+    FileBrowser::Settings& c = b.BrowserSettings;
+    for (auto [member, colour] : {std::pair{&c.BG, &s.panel},        {&c.Border, &s.line},
+                                  {&c.FolderIconBG, &s.control},     {&c.FolderIconBorder, &s.line},
+                                  {&c.FolderText, &s.label},         {&c.FolderBG, &s.control},
+                                  {&c.FolderBorder, &s.line},        {&c.FolderSelectedText, &s.label},
+                                  {&c.FolderSelectedBG, &s.accent},  {&c.FolderSelectedBorder, &s.line},
+                                  {&c.SearchFieldText, &s.label},    {&c.SearchFieldBG, &s.control},
+                                  {&c.SearchFieldBorder, &s.line},   {&c.SearchEntryBG, &s.control},
+                                  {&c.SearchEntryBorder, &s.accent}, {&c.SortBarBG, &s.header},
+                                  {&c.SortBarBorder, &s.line},       {&c.SortBarText, &s.label},
+                                  {&c.FileListText, &s.label},       {&c.FileListBG, &s.list},
+                                  {&c.FileListHoverBG, &s.hover},    {&c.FileListSelectedBorder, &s.accent},
+                                  {&c.SpeakerBG, &s.accent},         {&c.SpeakerBorder, &s.line},
+                                  {&c.NextButtonBG, &s.control},     {&c.NextButtonBorder, &s.line},
+                                  {&c.PrevButtonBG, &s.control},     {&c.PrevButtonBorder, &s.line}})
+        member->Alias = colour;
+    b.Construct(&s.hub, "SampleFileBrowser", -1, &rect, nullptr, nullptr, false, false);
+    b.GetTextSize = [] { return 18.f; };
+    b.FileExtensions = {".wav", ".aiff", ".aif"};
+    using Item = FileBrowser::FileItem;
+    b.DefineAttribute("Name", 1.f, [](const Item& x, const Item& y) { return x.Name < y.Name; });
+    b.DefineAttribute("Size", 0.45f,
+                      [](const Item& x, const Item& y) {
+                          return std::atof(x.GetAttributeValue("Size").c_str()) <
+                                 std::atof(y.GetAttributeValue("Size").c_str());
+                      });
+    // Runs on the browser's scan worker.
+    b.FileItemSetupFunc = [](Item& item)
+    {
+        item.AddAttribute("Name", item.Name);
+        std::error_code ec;
+        const auto bytes = item.IsFolder ? 0 : std::filesystem::file_size(item.Path, ec);
+        if (!item.IsFolder && !ec) item.AddAttribute("Size", std::to_string((bytes + 1023) / 1024) + " KB");
+    };
+    b.SetRootFolder("");
+    b.SetCurrentFolder("");
+    b.UpdateFileList(b.RootFolder, b.CurrentFolder, "", "");
+}
 
 StandInWindow::StandInWindow()
 {
@@ -107,7 +165,7 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
     s.title.ConstructAndRegister(&hub, "P:Title", -1, &titleRect, &titleStyle, nullptr, false);
     s.title.ToolTip = "The preset's name<br>Double-click to rename";
 
-    const IRECT padRect(40.f, 110.f, 560.f, 330.f);
+    const IRECT padRect(40.f, 110.f, 320.f, 330.f);
     PlaneStyle padStyle(0.08f, kPadColors[static_cast<size_t>(PadColorIndex) % kPadColors.size()], IBlend());
     padStyle.BorderOn = true;
     padStyle.BorderWidth = 3.f;
@@ -118,7 +176,7 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
     s.pad.ConstructAndRegister(&hub, "B:Pad", -1, &padRect, &padStyle, nullptr, false);
     s.pad.ToolTip = "The pad<br>Right-click for its colour";
 
-    const IRECT hintRect(40.f, 350.f, 560.f, 380.f);
+    const IRECT hintRect(40.f, 345.f, 320.f, 370.f);
     const PlaneStyle hintStyle = LabelStyle("Right-click the pad, double-click the title", kTextColor);
     s.hint.ConstructAndRegister(&hub, "P:Hint", -1, &hintRect, &hintStyle, nullptr, false);
 
@@ -218,9 +276,12 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         mLastLengthText = Length.Text;
     };
 
+    s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
+
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})
         p->Attach(&g, z++);
+    s.browser.Attach(&g, z - 1);
     table.Attach(&g, -1);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
@@ -244,6 +305,7 @@ void StandInWindow::OnIdle()
 {
     if (!mScene) return;
     if (mScene->hub.TextEntry) mScene->hub.TextEntry->OnIdle();
+    mScene->browser.OnIdle();
     mScene->hub.RunOnIdleFuncs();
     mScene->hub.RunOnIdleFuncStack();
 }
