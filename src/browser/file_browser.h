@@ -219,8 +219,10 @@ class FileBrowser
     // on the scan worker: it must not touch the user interface.
     std::function<void(FileItem&)> FileItemSetupFunc;
     std::thread Worker;
-    std::vector<std::shared_ptr<FileItem>> Files; // a finished scan's rows, until the take-over
-    std::vector<FileFolder> Folders;              // its folder chain, root first
+    // A finished scan's rows, each showing its FileItem, until the take-over
+    // moves them into the file table.
+    VarTable::VarList Files;
+    std::vector<FileFolder> Folders; // its folder chain, root first
     std::atomic<float> Progress{0.f};
     std::filesystem::path RootFolder;
     std::filesystem::path CurrentFolder;
@@ -282,14 +284,20 @@ class FileBrowser
     std::mutex RequestMutex;
     std::function<void()> FileListUpdateCompleteFunc = [] {};
     bool SortPending = false;
+    // The rows a take-over replaced; the next scan's worker releases them, so
+    // freeing a long listing never holds up the idle step.
+    VarTable::VarList RetiredRows;
 
   private:
     void WorkerBody(std::shared_ptr<ScanState> scan);
     // A cancel check of the worker: true when the scan must end.
     bool ScanShouldStop();
     void TakeOverResult();
+    // Makes a listed item a ready row of the file table (on the worker).
+    VarTable::VarPtr MakeFileRow(const std::shared_ptr<FileItem>& item);
     void BuildFileRows();
     void BuildFolderRows();
+    void RetireFileRows();
 
     // The text size GetTextSize gives by default, whatever it is set to now.
     float DefaultTextSize() const;

@@ -2,6 +2,7 @@
 
 #include "browser/file_browser.h"
 #include "foundation/files.h"
+#include "ui/hub.h"
 #include "ui/plane_graphics.h"
 
 namespace ZADRIX
@@ -51,59 +52,93 @@ void FileBrowser::OnIdle()
     FileTable.OnIdle();
 }
 
+namespace
+{
+
+// The order of the file table: folder rows first, then by the sort column's
+// comparator (its items swapped for a descending order), else by the names'
+// bytes. a and b are the rows' attributes of the sort column, or null.
+bool Ordered(const FileBrowser::FileItem& x, const FileBrowser::Attribute* a, const FileBrowser::FileItem& y,
+             const FileBrowser::Attribute* b, bool ascending)
+{
+    const bool xFolder = x.IsFolderRow(), yFolder = y.IsFolderRow();
+    if (xFolder != yFolder) return xFolder;
+    // A column without a comparator cannot sort; the names decide then.
+    if (a && b && a->Compare && b->Compare) return ascending ? a->Compare(x, y) : b->Compare(y, x);
+    return ascending ? x.Name < y.Name : y.Name < x.Name;
+}
+
+} // namespace
+
 bool FileBrowser::SortsBefore(const FileItem& a, const FileItem& b) const
 {
-    const bool aFolder = a.IsFolderRow(), bFolder = b.IsFolderRow();
-    if (aFolder != bFolder) return aFolder;
-    const Attribute* aa = FindAttribute(a, SortAttribute);
-    const Attribute* ba = FindAttribute(b, SortAttribute);
-    // A column without a comparator cannot sort; the names decide then.
-    if (aa && ba && aa->Compare && ba->Compare) return SortAscending ? aa->Compare(a, b) : ba->Compare(b, a);
-    return SortAscending ? a.Name < b.Name : b.Name < a.Name;
+    return Ordered(a, FindAttribute(a, SortAttribute), b, FindAttribute(b, SortAttribute), SortAscending);
 }
 
 void FileBrowser::SortFileList_OnIdle()
 {
     if (!SortPending) return;
     SortPending = false;
+    struct Keyed
+    {
+        const FileItem* Item;
+        const Attribute* SortBy;
+        VarTable::VarPtr Row;
+    };
     VarTable::VarList& rows = FileTable.TopLevel();
-    std::vector<std::pair<const FileItem*, VarTable::VarPtr>> keyed;
+    std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
     for (VarTable::VarPtr& row : rows)
-        keyed.emplace_back(row ? static_cast<const FileItem*>(row->RowPlane.get()) : nullptr, std::move(row));
+    {
+        const auto* item = row ? static_cast<const FileItem*>(row->RowPlane.get()) : nullptr;
+        keyed.push_back({item, item ? FindAttribute(*item, SortAttribute) : nullptr, std::move(row)});
+    }
     // A merge sort stays within bounds whatever an owner's comparator answers;
     // rows that compare equal keep no order the user may rely on.
+    const bool ascending = SortAscending;
     std::stable_sort(keyed.begin(), keyed.end(),
-                     [this](const auto& x, const auto& y)
+                     [ascending](const Keyed& x, const Keyed& y)
                      {
-                         if (!x.first || !y.first) return x.first != nullptr && y.first == nullptr;
-                         return SortsBefore(*x.first, *y.first);
+                         if (!x.Item || !y.Item) return x.Item != nullptr && y.Item == nullptr;
+                         return Ordered(*x.Item, x.SortBy, *y.Item, y.SortBy, ascending);
                      });
     for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = std::move(keyed[i].second);
+        rows[i] = std::move(keyed[i].Row);
     FileTable.ScrollBridge.InitView(true, false);
     FileTable.TablePlane.RePaint(nullptr);
     FileTable.MoveSelectedItemInView();
     FolderTable.MoveSelectedItemInView();
 }
 
+void FileBrowser::RetireFileRows()
+{
+    VarTable::VarList& top = FileTable.TopLevel();
+    for (const VarTable::VarPtr& row : top)
+        if (row && row->RowPlane)
+        {
+            Plane& plane = *row->RowPlane;
+            if (HubPtr && HubPtr->MouseOverPlane == &plane) HubPtr->MouseOverPlane = nullptr;
+            // Released on the next worker: the row must not reach the hub then.
+            plane.HubPtr = nullptr;
+        }
+    RetiredRows.insert(RetiredRows.end(), std::make_move_iterator(top.begin()),
+                       std::make_move_iterator(top.end()));
+    top.clear();
+}
+
 void FileBrowser::BuildFileRows()
 {
     VarTable::VarList& top = FileTable.TopLevel();
-    top.reserve(Files.size());
-    for (std::shared_ptr<FileItem>& item : Files)
-    {
-        item->Scan.reset();
-        item->ConstructAndRegister(HubPtr, item->Name, -1, nullptr, nullptr, nullptr, false, false);
-        item->Browser = this;
-        item->RemoteFunctions();
-        item->DrawStyleEnabled = false;
-        item->NormalizeAttributesToProto(); // the columns may have changed during the scan
-        auto row = std::make_shared<VarTable::Var>(item->Name, item, true, false);
-        row->Parent = FileTable.Root;
-        top.push_back(std::move(row));
-    }
+    top = std::move(Files);
     Files.clear();
+    for (const VarTable::VarPtr& row : top)
+    {
+        row->Parent = FileTable.Root;
+        auto* item = static_cast<FileItem*>(row->RowPlane.get());
+        item->HubPtr = HubPtr;
+        item->Scan.reset();
+        item->NormalizeAttributesToProto(); // the columns may have changed during the scan
+    }
     FileTable.UpdateVarRects();
 }
 
@@ -139,6 +174,7 @@ void FileBrowser::TakeOverResult()
     RootFolder = LastRequest.RootFolder;
     CurrentFolder = LastRequest.CurrentFolder;
 
+    RetireFileRows();
     FileTable.Clear();
     FileTable.RowHeight = TextSize();
     BuildFileRows();

@@ -65,7 +65,24 @@ void FileBrowser::StartWorker(const UpdateFileListRequest& request)
     scan->FileItemSetupFunc = FileItemSetupFunc;
     scan->ShowDiskFiles = ShowDiskFiles;
     scan->ShowRamFiles = ShowRamFiles;
-    Worker = std::thread([this, scan] { WorkerBody(scan); });
+    Worker = std::thread(
+        [this, scan, retired = std::move(RetiredRows)]() mutable
+        {
+            retired.clear();
+            WorkerBody(scan);
+        });
+    RetiredRows.clear();
+}
+
+VarTable::VarPtr FileBrowser::MakeFileRow(const std::shared_ptr<FileItem>& item)
+{
+    // Given a rectangle and no hub, the set-up touches nothing shared; the
+    // take-over gives the row its hub, the table its place.
+    static const IRECT kPlaced(0.f, 0.f, 0.f, 0.f);
+    item->ConstructAndRegister(nullptr, item->Name, -1, &kPlaced, nullptr, nullptr, false, false);
+    item->DrawStyleEnabled = false;
+    item->RemoteFunctions();
+    return std::make_shared<VarTable::Var>(item->Name, item, true, false);
 }
 
 bool FileBrowser::ScanShouldStop()
@@ -185,8 +202,16 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
     }
     Progress.store(1.f, std::memory_order_relaxed);
 
+    VarTable::VarList rows;
+    rows.reserve(items.size());
+    for (const std::shared_ptr<FileItem>& item : items)
+    {
+        if (ScanShouldStop()) return;
+        rows.push_back(MakeFileRow(item));
+    }
+
     std::lock_guard<std::mutex> lock(RequestMutex);
-    Files = std::move(items);
+    Files = std::move(rows);
     Folders = std::move(chain);
     LastRequest = request;
     ResultReady.store(true, std::memory_order_release);
