@@ -503,6 +503,41 @@ TEST_F(Editor, TheScrollThumbScrollsWithoutSelecting)
     EXPECT_NE(b->GetSelected(), nullptr);
 }
 
+TEST_F(Editor, TheWheelScrollsTheFolderBarAFifthAsFarAsTheFileList)
+{
+    std::string deep;
+    for (int i = 0; i < 12; ++i)
+        deep += "Folder with a long name " + std::to_string(i) + "/";
+    File(deep + "x.wav");
+    for (int i = 0; i < 40; ++i)
+        File("f" + std::to_string(i) + ".wav");
+    Open();
+    Show(dir);
+    b->UpdateFileList(dir, dir / deep, "", "");
+    Settle(*b);
+    for (int i = 0; i < 3; ++i)
+    {
+        editor.Frame(); // the folder buttons fit their labels
+        b->OnIdle();
+    }
+    // The current (last) folder's button is scrolled into view at the right.
+    DataPixelBridge& bar = b->FolderTable.ScrollBridge;
+    const IRECT folders = b->FolderTable.TablePlane.Rect();
+    ASSERT_LT(bar.DataStartPixel(), folders.L);
+    double before = bar.DataStartPixel();
+    editor.Wheel(folders.MW(), folders.MH(), 1.f);
+    EXPECT_NEAR(std::fabs(bar.DataStartPixel() - before), 0.2 * b->FolderTable.RowHeight, 0.01);
+
+    b->UpdateFileList(dir, dir, "", "");
+    Settle(*b);
+    editor.Frame();
+    DataPixelBridge& list = b->FileTable.ScrollBridge;
+    const IRECT files = b->FileTable.TablePlane.Rect();
+    before = list.DataStartPixel();
+    editor.Wheel(files.MW(), files.MH(), -1.f);
+    EXPECT_NEAR(std::fabs(list.DataStartPixel() - before), b->FileTable.RowHeight, 0.01);
+}
+
 TEST_F(Editor, AClippedCellShowsItsWholeValueAsTooltip)
 {
     File("a.wav");
