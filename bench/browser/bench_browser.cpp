@@ -21,6 +21,14 @@ namespace
 namespace fs = std::filesystem;
 using Item = FileBrowser::FileItem;
 
+// prefix followed by the number; kept out of line, which spares GCC 12 a
+// false alarm about literal + std::to_string.
+template <class Number> std::string Numbered(std::string prefix, Number n)
+{
+    prefix += std::to_string(n);
+    return prefix;
+}
+
 constexpr const char* kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
 
 // A folder of 10,000 sample files and 20 subfolders, made once per run.
@@ -28,19 +36,18 @@ const fs::path& SampleFolder()
 {
     static const fs::path folder = []
     {
-        const fs::path p =
-            fs::temp_directory_path() / ("pelvonar-bench-browser-" + std::to_string(::getpid()));
+        const fs::path p = fs::temp_directory_path() / (Numbered("pelvonar-bench-browser-", ::getpid()));
         fs::create_directories(p);
         for (int i = 0; i < 20; ++i)
-            fs::create_directories(p / ("Folder " + std::to_string(i)));
+            fs::create_directories(p / (Numbered("Folder ", i)));
         for (int i = 0; i < 10000; ++i)
-            std::ofstream(p / ("Kick " + std::to_string((i * 7919) % 10000) + ".wav"));
+            std::ofstream(p / (Numbered("Kick ", (i * 7919) % 10000) + ".wav"));
         std::atexit(
             []
             {
                 std::error_code ec;
-                fs::remove_all(
-                    fs::temp_directory_path() / ("pelvonar-bench-browser-" + std::to_string(::getpid())), ec);
+                fs::remove_all(fs::temp_directory_path() / (Numbered("pelvonar-bench-browser-", ::getpid())),
+                               ec);
             });
         return p;
     }();
@@ -159,10 +166,10 @@ BENCHMARK(BM_SortOnIdle10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_FrameWith1000Rows(benchmark::State& state)
 {
     const fs::path folder =
-        SampleFolder().parent_path() / ("pelvonar-bench-browser-1000-" + std::to_string(::getpid()));
+        SampleFolder().parent_path() / (Numbered("pelvonar-bench-browser-1000-", ::getpid()));
     fs::create_directories(folder);
     for (int i = 0; i < 1000; ++i)
-        std::ofstream(folder / ("Snare " + std::to_string(i) + ".wav"));
+        std::ofstream(folder / (Numbered("Snare ", i) + ".wav"));
     {
         Scene scene(true);
         scene.Scan(folder);

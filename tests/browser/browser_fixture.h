@@ -16,6 +16,14 @@ namespace ZADRIX::test
 
 namespace fs = std::filesystem;
 
+// prefix followed by the number; kept out of line, which spares GCC 12 a
+// false alarm about literal + std::to_string.
+template <class Number> std::string Numbered(std::string prefix, Number n)
+{
+    prefix += std::to_string(n);
+    return prefix;
+}
+
 // A fresh folder per test, removed afterwards.
 class TempFolder : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace ZADRIX::test
 {
@@ -15,15 +16,23 @@ namespace
 
 namespace fs = std::filesystem;
 
+// prefix followed by the number; kept out of line, which spares GCC 12 a
+// false alarm about literal + std::to_string.
+template <class Number> std::string Numbered(std::string prefix, Number n)
+{
+    prefix += std::to_string(n);
+    return prefix;
+}
+
 TEST(BrowserInHost, OpensAndClosesWhileItsScansRun)
 {
     static XvfbServer server;
-    const fs::path home = fs::temp_directory_path() / ("pelvonar_browser_host_" + std::to_string(::getpid()));
+    const fs::path home = fs::temp_directory_path() / (Numbered("pelvonar_browser_host_", ::getpid()));
     for (int i = 0; i < 300; ++i)
     {
-        const fs::path folder = home / "Documents" / ("Folder " + std::to_string(i / 20));
+        const fs::path folder = home / "Documents" / (Numbered("Folder ", i / 20));
         fs::create_directories(folder);
-        std::ofstream(folder / ("Kick " + std::to_string(i) + ".wav")) << std::string(1000, 'k');
+        std::ofstream(folder / (Numbered("Kick ", i) + ".wav")) << std::string(1000, 'k');
     }
     const char* oldHome = std::getenv("HOME");
     const std::string kept = oldHome ? oldHome : "";

@@ -17,7 +17,7 @@ class BrowserThreads : public TempFolder
         TempFolder::SetUp();
         for (int i = 0; i < 40; ++i)
             for (int j = 0; j < 8; ++j)
-                File("f" + std::to_string(i) + "/kick " + std::to_string(j) + ".wav");
+                File(Numbered("f", i) + Numbered("/kick ", j) + ".wav");
     }
 };
 
@@ -36,7 +36,7 @@ TEST_F(BrowserThreads, TheOwnerMayChangeWhatAScanReadsWhileItRuns)
     for (int round = 0; round < 30; ++round)
     {
         b.FileItemSetupFunc = hook;
-        b.AddRamFile({"kick ram " + std::to_string(round), "data " + std::to_string(round)});
+        b.AddRamFile({Numbered("kick ram ", round), Numbered("data ", round)});
         b.UpdateFileList(dir, dir, round % 2 ? "kick" : "", "");
         b.OnIdle();
         // What owners and the sort bar may do on the idle thread meanwhile.

@@ -20,8 +20,7 @@ bool Near(const IRECT& a, const IRECT& b, float tolerance = 0.01f)
 
 std::string RectText(const IRECT& r)
 {
-    return "(" + std::to_string(r.L) + ", " + std::to_string(r.T) + ", " + std::to_string(r.R) + ", " +
-           std::to_string(r.B) + ")";
+    return Numbered("(", r.L) + Numbered(", ", r.T) + Numbered(", ", r.R) + ", " + std::to_string(r.B) + ")";
 }
 
 // A browser in a headless editor with the text size fixed at 20.
@@ -477,7 +476,7 @@ TEST_F(Editor, TheScrollThumbScrollsWithoutSelecting)
     b->ShowDiskFiles = false;
     b->ShowRamFiles = true;
     for (int i = 0; i < 10; ++i)
-        b->AddRamFile({"row" + std::to_string(i), ""});
+        b->AddRamFile({Numbered("row", i), ""});
     Open();
     Show(dir);
     ASSERT_EQ(Listed(*b).size(), 10u);
@@ -507,10 +506,10 @@ TEST_F(Editor, TheWheelScrollsTheFolderBarAFifthAsFarAsTheFileList)
 {
     std::string deep;
     for (int i = 0; i < 12; ++i)
-        deep += "Folder with a long name " + std::to_string(i) + "/";
+        deep += Numbered("Folder with a long name ", i) + "/";
     File(deep + "x.wav");
     for (int i = 0; i < 40; ++i)
-        File("f" + std::to_string(i) + ".wav");
+        File(Numbered("f", i) + ".wav");
     Open();
     Show(dir);
     b->UpdateFileList(dir, dir / deep, "", "");

@@ -323,7 +323,7 @@ TEST_F(Browser, DestroyingDuringALargeSearchStopsTheWorker)
 {
     for (int i = 0; i < 200; ++i)
         for (int j = 0; j < 3; ++j)
-            WFile("tree/f" + std::to_string(i) + "/kick" + std::to_string(j) + ".wav");
+            WFile(Numbered("tree/f", i) + Numbered("/kick", j) + ".wav");
     auto browser = std::make_unique<FileBrowser>();
     browser->FileExtensions = {".wav"};
     std::atomic<int> calls{0};

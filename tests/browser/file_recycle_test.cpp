@@ -67,7 +67,7 @@ TEST_F(Trash, NamesAreTakenInTurnAndNothingIsReplaced)
         fs::create_directories(trash / "info");
         for (const std::string& name : c.present)
             File("home/.local/share/Trash/files/" + name, "old " + name);
-        const fs::path source = File("src" + std::to_string(round++) + "/" + c.file, "new");
+        const fs::path source = File(Numbered("src", round++) + "/" + c.file, "new");
         ASSERT_TRUE(FileRecycle(source)) << c.file;
         EXPECT_FALSE(fs::exists(source));
         EXPECT_EQ(ReadFile((trash / "files" / c.expected).string()), "new") << c.file;
@@ -143,8 +143,8 @@ TEST_F(Trash, TwoThreadsTrashingTheSameNameLoseNothing)
     std::vector<fs::path> left, right;
     for (int i = 0; i < kFiles; ++i)
     {
-        left.push_back(File("left" + std::to_string(i) + "/kick.wav", "L" + std::to_string(i)));
-        right.push_back(File("right" + std::to_string(i) + "/kick.wav", "R" + std::to_string(i)));
+        left.push_back(File(Numbered("left", i) + "/kick.wav", Numbered("L", i)));
+        right.push_back(File(Numbered("right", i) + "/kick.wav", Numbered("R", i)));
     }
     bool leftOk = true, rightOk = true;
     std::thread a(
@@ -183,10 +183,10 @@ TEST_F(Trash, AnotherMountUsesItsOwnTrash)
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
         ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second writable mount";
-    const fs::path folder = fs::path("/dev/shm") / ("pelvonar-trash-" + std::to_string(::getpid()));
+    const fs::path folder = fs::path("/dev/shm") / (Numbered("pelvonar-trash-", ::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "other.wav") << "o";
-    const fs::path mountTrash = fs::path("/dev/shm") / (".Trash-" + std::to_string(::getuid()));
+    const fs::path mountTrash = fs::path("/dev/shm") / (Numbered(".Trash-", ::getuid()));
     const bool hadTrash = fs::exists(mountTrash);
     const bool moved = FileRecycle(folder / "other.wav");
     std::error_code ec;
