@@ -60,10 +60,10 @@ struct Scene
     explicit Scene(bool open)
     {
         hub.EditorDelegate = &delegate;
-        hub.LayoutMan = &layouts;
-        hub.Master = &master;
-        master.Node().Rect = IRECT(0, 0, 1200, 500);
-        browser.Construct(&hub, "SampleFileBrowser", -1, nullptr, nullptr, &master.Node(), false, false);
+        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+        hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
+        hub.Master->Node().Rect = IRECT(0, 0, 1200, 500);
+        browser.Construct(&hub, "SampleFileBrowser", -1, nullptr, nullptr, &hub.Master->Node(), false, false);
         browser.MainPlane.Layout->SetRect(IRECT(0, 0, 600, 500), true);
         browser.UpdateBounds();
         browser.FileExtensions = {".wav"};
@@ -97,8 +97,6 @@ struct Scene
 
     IGEditorDelegate delegate{1200, 500};
     Hub hub;
-    LayoutManager layouts{&hub};
-    PlugMaster master{&hub, "PlugMaster"};
     std::unique_ptr<IGraphics> graphics;
     FileBrowser browser;
 };

@@ -51,7 +51,7 @@ template <class Row> Row* As(Plane& p)
 void FileBrowser::PostToolTip(const IRECT& rect, const std::string& text)
 {
     if (!HubPtr) return;
-    if (ToolTips* tips = HubPtr->Tips)
+    if (ToolTips* tips = HubPtr->Tips.get())
     {
         tips->Tip.Rect = rect;
         tips->Tip.Text = text;

@@ -151,11 +151,8 @@ void FileBrowser::InstallFolderTableCallbacks()
     t.TablePlane.DrawStyleEnabled = false;
     t.TablePlane.HasClipMask = true;
 
-    if (b.BridgePlane)
-    {
-        ZadrixColor clear{COLOR_TRANSPARENT};
-        b.BridgePlane->Style.Shades[0] = clear;
-    }
+    if (const auto& second = t.ScrollBridgePlane.BridgePlane)
+        second->Style.Shades[0] = ZadrixColor(COLOR_TRANSPARENT);
     PlaneStyle& style = t.TablePlane.Style;
     style.Radius = 0.f;
     const IColor c = FirstColor(style.Shades[1]);

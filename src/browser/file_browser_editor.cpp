@@ -50,7 +50,7 @@ void SetNode(Plane& plane, const IRECT& rect)
 void SetTableNodes(VarTable& table, const IRECT& rect)
 {
     table.TablePlane.Layout->SetRect(rect, true);
-    if (table.ScrollBridge.BridgePlane) table.ScrollBridge.BridgePlane->Layout->SetRect(rect, true);
+    if (table.ScrollBridgePlane.BridgePlane) table.ScrollBridgePlane.BridgePlane->Layout->SetRect(rect, true);
 }
 
 } // namespace
@@ -101,7 +101,6 @@ void FileBrowser::Construct(Hub* hub, const std::string& name, int paramIdx, con
     SortBar.DblAsSingleClick = true;
     InstallSortBarCallbacks();
 
-    SearchField.HubRef = hub;
     SearchField.ConstructAndRegister(hub, name + "V:Search", -1, nullptr, style, node, true, false);
     SearchField.RemoteFunctions();
     InstallSearchFieldCallbacks();
@@ -411,9 +410,9 @@ int FileBrowser::Attach(IGraphics* g, int z)
 
 void FileBrowser::Remove(IGraphics*)
 {
-    if (FileTable.ScrollBridge.BridgePlane) FileTable.ScrollBridge.BridgePlane->Detach();
+    if (FileTable.ScrollBridgePlane.BridgePlane) FileTable.ScrollBridgePlane.BridgePlane->Detach();
     FileTable.TablePlane.Detach();
-    if (FolderTable.ScrollBridge.BridgePlane) FolderTable.ScrollBridge.BridgePlane->Detach();
+    if (FolderTable.ScrollBridgePlane.BridgePlane) FolderTable.ScrollBridgePlane.BridgePlane->Detach();
     FolderTable.TablePlane.Detach();
     MainPlane.Detach();
     SearchField.Detach();

@@ -7,8 +7,10 @@
 #include <system_error>
 
 #include "browser/file_browser.h"
+#include "editor/widget_gallery.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
+#include "plugin/engine/idle_queue.h"
 #include "theme/color_functions.h"
 #include "ui/context_menu.h"
 #include "ui/hub.h"
@@ -44,8 +46,8 @@ PlaneStyle LabelStyle(const std::string& text, const IColor& color)
 
 struct StandInWindow::Scene
 {
-    // Declared first so that every plane below is gone before the services it reaches.
-    Hub hub;
+    explicit Scene(Hub& h) : hub(h) {}
+    Hub& hub; // the instance's; outlives the scene
     ZadrixColor backdrop;
     // The sample browser's palette: its colours are linked to these.
     ZadrixColor panel{IColor(255, 30, 32, 46)}, line{IColor(255, 84, 90, 118)},
@@ -55,7 +57,15 @@ struct StandInWindow::Scene
         hover{IColor(255, 60, 64, 92)};
     Plane background, title, pad, name, hint;
     VarTable table;
+    Button widgets; // opens the page of widgets
+    std::unique_ptr<WidgetGallery> gallery;
     FileBrowser browser;
+    // The browser's idle step, listed on the instance's idle queue while the scene lives.
+    std::function<bool()> browserIdle = [this]
+    {
+        browser.OnIdle();
+        return false;
+    };
 
     void SetUpBrowser(const IRECT& rect);
 };
@@ -65,24 +75,23 @@ struct StandInWindow::Scene
 void StandInWindow::Scene::SetUpBrowser(const IRECT& rect)
 {
     FileBrowser& b = browser;
-    Scene& s = *this;
     FileBrowser::Settings& c = b.BrowserSettings;
-    for (auto [member, colour] : {std::pair{&c.BG, &s.panel},        {&c.Border, &s.line},
-                                  {&c.FolderIconBG, &s.control},     {&c.FolderIconBorder, &s.line},
-                                  {&c.FolderText, &s.label},         {&c.FolderBG, &s.control},
-                                  {&c.FolderBorder, &s.line},        {&c.FolderSelectedText, &s.label},
-                                  {&c.FolderSelectedBG, &s.accent},  {&c.FolderSelectedBorder, &s.line},
-                                  {&c.SearchFieldText, &s.label},    {&c.SearchFieldBG, &s.control},
-                                  {&c.SearchFieldBorder, &s.line},   {&c.SearchEntryBG, &s.control},
-                                  {&c.SearchEntryBorder, &s.accent}, {&c.SortBarBG, &s.header},
-                                  {&c.SortBarBorder, &s.line},       {&c.SortBarText, &s.label},
-                                  {&c.FileListText, &s.label},       {&c.FileListBG, &s.list},
-                                  {&c.FileListHoverBG, &s.hover},    {&c.FileListSelectedBorder, &s.accent},
-                                  {&c.SpeakerBG, &s.accent},         {&c.SpeakerBorder, &s.line},
-                                  {&c.NextButtonBG, &s.control},     {&c.NextButtonBorder, &s.line},
-                                  {&c.PrevButtonBG, &s.control},     {&c.PrevButtonBorder, &s.line}})
+    for (auto [member, colour] : {std::pair{&c.BG, &panel},        {&c.Border, &line},
+                                  {&c.FolderIconBG, &control},     {&c.FolderIconBorder, &line},
+                                  {&c.FolderText, &label},         {&c.FolderBG, &control},
+                                  {&c.FolderBorder, &line},        {&c.FolderSelectedText, &label},
+                                  {&c.FolderSelectedBG, &accent},  {&c.FolderSelectedBorder, &line},
+                                  {&c.SearchFieldText, &label},    {&c.SearchFieldBG, &control},
+                                  {&c.SearchFieldBorder, &line},   {&c.SearchEntryBG, &control},
+                                  {&c.SearchEntryBorder, &accent}, {&c.SortBarBG, &header},
+                                  {&c.SortBarBorder, &line},       {&c.SortBarText, &label},
+                                  {&c.FileListText, &label},       {&c.FileListBG, &list},
+                                  {&c.FileListHoverBG, &hover},    {&c.FileListSelectedBorder, &accent},
+                                  {&c.SpeakerBG, &accent},         {&c.SpeakerBorder, &line},
+                                  {&c.NextButtonBG, &control},     {&c.NextButtonBorder, &line},
+                                  {&c.PrevButtonBG, &control},     {&c.PrevButtonBorder, &line}})
         member->Alias = colour;
-    b.Construct(&s.hub, "SampleFileBrowser", -1, &rect, nullptr, nullptr, false, false);
+    b.Construct(&hub, "SampleFileBrowser", -1, &rect, nullptr, nullptr, false, false);
     b.GetTextSize = [] { return 18.f; };
     b.FileExtensions = {".wav", ".aiff", ".aif"};
     using Item = FileBrowser::FileItem;
@@ -103,6 +112,7 @@ void StandInWindow::Scene::SetUpBrowser(const IRECT& rect)
     b.SetRootFolder("");
     b.SetCurrentFolder("");
     b.UpdateFileList(b.RootFolder, b.CurrentFolder, "", "");
+    if (hub.Idle) hub.Idle->OnIdleFuncStack.push_back(&browserIdle);
 }
 
 StandInWindow::StandInWindow()
@@ -114,7 +124,7 @@ StandInWindow::StandInWindow()
         Limiter = true;
         Octave = 0;
         Drive = 0.35f;
-        GainDb = -6.0;
+        LevelDb = -6.0;
     };
 }
 
@@ -123,32 +133,14 @@ StandInWindow::~StandInWindow()
     Release();
 }
 
-void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
+void StandInWindow::Attach(IGraphics& g, Hub& hub)
 {
     Release();
-    mScene = std::make_unique<Scene>();
+    mScene = std::make_unique<Scene>(hub);
     Scene& s = *mScene;
-    Hub& hub = s.hub;
-    hub.EditorDelegate = &delegate;
     const float w = hub.EditorWidth(), h = hub.EditorHeight();
     const IRECT whole(0.f, 0.f, w, h);
-    hub.LayoutMan = new LayoutManager(&hub);
-    hub.OwnedLayoutMan.reset(hub.LayoutMan);
-    hub.Master = new PlugMaster(&hub, "PlugMaster");
-    hub.OwnedMaster.reset(hub.Master);
     hub.Master->Node().Rect = whole;
-    hub.Tips = new ToolTips(&hub, "ToolTips");
-    hub.OwnedTips.reset(hub.Tips);
-    hub.Menu = new ContextMenu(&hub, "ContextMenu");
-    hub.OwnedMenu.reset(hub.Menu);
-    hub.TextEntry = new TextEntryHelper(&hub);
-    hub.OwnedTextEntry.reset(hub.TextEntry);
-    ToolTips* tips = hub.Tips;
-    hub.SetToolTip = [tips](const IRECT& r, const std::string& text)
-    {
-        tips->Tip.Rect = r;
-        tips->Tip.Text = text;
-    };
 
     g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
     g.EnableMouseOver(true);
@@ -239,7 +231,8 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
     table.AddVar(true, "Limiter", &Limiter, 1.0);
     table.AddVar(true, "Octave", &Octave, -4.0, 4.0, 0.0, 0.0);
     table.AddVar(true, "Drive", &Drive, 0.0, 1.0, 0.35, 2.0);
-    table.AddVar(true, "Gain dB", &GainDb, -20.0, 10.0, -6.0, 2.0);
+    // A number of the scene's own, not the instrument's Gain parameter.
+    table.AddVar(true, "Level dB", &LevelDb, -20.0, 10.0, -6.0, 2.0);
     table.AddVar(true, "Reset values", &mResetFunc);
 
     // Typed rows: the value is text, entered on a click.
@@ -251,7 +244,6 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         variable->Changer.ChangeFunc = onChange;
         variable->RemoteFunctions();
         variable->HubPtr = &hub;
-        variable->HubRef = &hub;
         VarTable::Var row(rowName, variable, true, false);
         row.IsVariableRow = true;
         row.SplitRow = true;
@@ -276,6 +268,29 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         mLastLengthText = Length.Text;
     };
 
+    // Rows draw their value field (the slider's track, the toggle's off track)
+    // in their style's background: a shade lighter than the table's, so the
+    // range a bar fills is visible.
+    PlaneStyle rowStyle = tableStyle;
+    rowStyle.BGColor = ZadrixColor(IColor(255, 66, 66, 82));
+    rowStyle.ShadeAdditionalColors();
+    for (const auto& row : table.TopLevel())
+        if (row && row->RowPlane && !row->RowPlane->Constructed)
+            row->RowPlane->ConstructAndRegister(&hub, row->Name, -1, nullptr, &rowStyle, nullptr, false);
+
+    const IRECT widgetsRect(40.f, 400.f, 200.f, 440.f);
+    PlaneStyle widgetsStyle(0.25f, IColor(255, 70, 70, 96), IBlend());
+    widgetsStyle.Text = "Widgets";
+    widgetsStyle.TextColor = ZadrixColor(kTextColor);
+    widgetsStyle.TextStyle.mFGColor = kTextColor;
+    widgetsStyle.ContentScale = 0.7f;
+    s.widgets.Construct(&hub, "B:Widgets", -1, &widgetsRect, &widgetsStyle, nullptr, false, false);
+    s.gallery = std::make_unique<WidgetGallery>(hub);
+    s.gallery->OnShow = [scene](bool show) { scene->gallery->Show(show); };
+    s.widgets.RemoteFuncs.MouseUp.push_back(
+        std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+                                    { scene->gallery->Show(true); }));
+
     s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
 
     int z = 1;
@@ -283,6 +298,8 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         p->Attach(&g, z++);
     s.browser.Attach(&g, z - 1);
     table.Attach(&g, -1);
+    s.widgets.Attach(&g, -1);
+    s.gallery->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
 }
@@ -290,24 +307,26 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
 void StandInWindow::Release()
 {
     if (!mScene) return;
+    Hub& hub = mScene->hub;
     // An entry still open holds a control of the closing editor that reports
-    // back into the helper: take it out while both still exist.
-    if (TextEntryHelper* entry = mScene->hub.TextEntry; entry && entry->Facilitator)
+    // back into the scene: take it out while both still exist.
+    if (TextEntryHelper* entry = hub.TextEntry.get(); entry && entry->Facilitator)
     {
         entry->OnDone = [](const char*) {};
         entry->RemovePending = true;
         entry->OnIdle();
     }
+    // The pad's menu acts on the scene's planes: it closes with them.
+    if (hub.Menu && hub.Menu->IsOpen())
+    {
+        hub.Menu->KeepOpen = false;
+        hub.Menu->CloseMenu(hub.LastMouseX, hub.LastMouseY);
+    }
+    // The queue lists the scene's idle step by address: it goes first.
+    if (hub.Idle)
+        for (auto& task : hub.Idle->OnIdleFuncStack)
+            if (task == &mScene->browserIdle) task = nullptr;
     mScene.reset();
-}
-
-void StandInWindow::OnIdle()
-{
-    if (!mScene) return;
-    if (mScene->hub.TextEntry) mScene->hub.TextEntry->OnIdle();
-    mScene->browser.OnIdle();
-    mScene->hub.RunOnIdleFuncs();
-    mScene->hub.RunOnIdleFuncStack();
 }
 
 } // namespace ZADRIX

@@ -222,7 +222,7 @@ void Plane::ConstructAndRegister(Hub* hub, std::string name, int paramIdx, const
     MouseOverWatch = MouseIsOver;
     WheelWatch = WheelActive;
 
-    LayoutManager* layouts = hub ? hub->LayoutMan : nullptr;
+    LayoutManager* layouts = hub ? hub->LayoutMan.get() : nullptr;
     if (registerNode)
     {
         LayoutRect* target = parent ? parent : (layouts ? layouts->Root.get() : nullptr);
@@ -620,6 +620,12 @@ void Plane::Draw(IGraphics& g, IControl& c, Plane& p, const IRECT& rect)
         {
             layeredPath = true;
             drawContent = Control->Layers.StartLayer(g, snapped);
+        }
+        else
+        {
+            // Drawn afresh right now: a redraw asked for before this draw is done
+            // (one asked for by the callbacks below still counts).
+            Control->Layers.RedrawPending = false;
         }
     }
     else

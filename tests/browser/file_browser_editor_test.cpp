@@ -30,8 +30,7 @@ class Editor : public TempFolder
     void SetUp() override
     {
         TempFolder::SetUp();
-        editor.hub.Tips = new ToolTips(&editor.hub, "ToolTips");
-        editor.hub.OwnedTips.reset(editor.hub.Tips);
+        editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
         Build(IRECT(0.f, 0.f, 600.f, 400.f));
     }
     void Build(const IRECT& rect, bool speaker = true)
@@ -117,7 +116,8 @@ TEST_F(Editor, LayoutPlacesEveryPart)
         {"folder icon", b->FolderIcon.Rect(), IRECT(5.2f, 5.2f, 26.8f, 26.8f)},
         {"folder row", b->FolderBarRowRect, IRECT(4.f, 4.f, 28.f, 28.f)},
         {"folder table", b->FolderTable.TablePlane.Rect(), IRECT(32.f, 4.f, 548.f, 28.f)},
-        {"folder bridge", b->FolderTable.ScrollBridge.BridgePlane->Rect(), IRECT(32.f, 4.f, 548.f, 28.f)},
+        {"folder bridge", b->FolderTable.ScrollBridgePlane.BridgePlane->Rect(),
+         IRECT(32.f, 4.f, 548.f, 28.f)},
         {"search field", b->SearchField.Rect(), IRECT(548.f, 4.f, 596.f, 28.f)},
         {"sort bar", b->SortBar.Rect(), IRECT(4.f, 32.f, 596.f, 51.2f)},
         {"file table", b->FileTable.TablePlane.Rect(), IRECT(4.f, 51.2f, 596.f, 396.f)},
@@ -170,9 +170,9 @@ TEST_F(Editor, AttachInsertsAtTheGivenIndexes)
         int expected;
     } cases[] = {
         {"main", &b->MainPlane, 11},
-        {"file bridge", b->FileTable.ScrollBridge.BridgePlane.get(), 12},
+        {"file bridge", b->FileTable.ScrollBridgePlane.BridgePlane.get(), 12},
         {"file table", &b->FileTable.TablePlane, 13},
-        {"folder bridge", b->FolderTable.ScrollBridge.BridgePlane.get(), 14},
+        {"folder bridge", b->FolderTable.ScrollBridgePlane.BridgePlane.get(), 14},
         {"search", &b->SearchField, 15},
         {"sort bar", &b->SortBar, 16},
         {"folder icon", &b->FolderIcon, 17},

@@ -55,6 +55,32 @@ TEST_F(DrawFixture, PlaneWithoutLayerDrawsAtEveryRepaint)
     EXPECT_EQ(ownDraws, 2);
 }
 
+TEST_F(DrawFixture, RepaintedPlanesStopAskingForFramesOnceDrawnOrHidden)
+{
+    auto framesUntilStill = [&]
+    {
+        for (int i = 0; i < 10; ++i)
+            if (!editor.G().OnFrame()) return i;
+        return 10;
+    };
+    plane.Layered = false;
+    plane.Attach(&editor.G(), -1);
+    EXPECT_LE(framesUntilStill(), 1);
+    plane.RePaint(nullptr);
+    EXPECT_EQ(framesUntilStill(), 1) << "a plane without a layer is drawn once per repaint";
+    EXPECT_EQ(ownDraws, 2);
+
+    plane.Layered = true;
+    plane.RePaint(nullptr);
+    EXPECT_EQ(framesUntilStill(), 1);
+    plane.Hide(true);
+    EXPECT_EQ(framesUntilStill(), 1) << "the hidden plane's area is cleared once";
+    plane.RePaint(nullptr);
+    EXPECT_LE(framesUntilStill(), 1) << "a hidden plane's pending redraw waits until it shows";
+    plane.Hide(false);
+    EXPECT_EQ(framesUntilStill(), 1);
+}
+
 TEST_F(DrawFixture, ZeroAlphaHidesOnlyALayeredPlane)
 {
     plane.Alpha = 0.f;
@@ -126,8 +152,8 @@ TEST_F(DrawFixture, PlaneAttachesAgainAtEveryEditorOpening)
 TEST(PlaneHeadless, WorksWithoutAnyGraphicsContext)
 {
     Hub hub;
-    LayoutManager layouts(&hub);
-    hub.LayoutMan = &layouts;
+    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    LayoutManager& layouts = *hub.LayoutMan;
     Plane plane;
     plane.ConstructAndRegister(&hub, "P:Headless", -1, nullptr, nullptr, nullptr, true);
     EXPECT_EQ(plane.Rect(), IRECT(0, 0, 1200, 500));
@@ -172,8 +198,8 @@ TEST_F(DrawFixture, HidingAnAttachedPlaneCallsItsHideFunctionTwice)
 TEST(PlaneCopy, CopiesOfAConstructedPlaneKeepTheTreeIntact)
 {
     Hub hub;
-    LayoutManager layouts(&hub);
-    hub.LayoutMan = &layouts;
+    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    LayoutManager& layouts = *hub.LayoutMan;
     std::vector<Plane> planes(1);
     planes[0].ConstructAndRegister(&hub, "P:Row0", -1, nullptr, nullptr, nullptr, true);
     // Growing the vector copies the plane and destroys the original.

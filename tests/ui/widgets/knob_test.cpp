@@ -15,8 +15,7 @@ struct KnobFixture : ::testing::Test
 {
     void SetUp() override
     {
-        editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-        editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+        editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
         Knob::Settings settings;
         settings.Unit = " ms";
         settings.OnChange = [this](Knob* k)
