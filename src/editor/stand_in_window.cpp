@@ -60,12 +60,6 @@ struct StandInWindow::Scene
     Button widgets; // opens the page of widgets
     std::unique_ptr<WidgetGallery> gallery;
     FileBrowser browser;
-    // The browser's idle step, listed on the instance's idle queue while the scene lives.
-    std::function<bool()> browserIdle = [this]
-    {
-        browser.OnIdle();
-        return false;
-    };
 
     void SetUpBrowser(const IRECT& rect);
 };
@@ -112,7 +106,6 @@ void StandInWindow::Scene::SetUpBrowser(const IRECT& rect)
     b.SetRootFolder("");
     b.SetCurrentFolder("");
     b.UpdateFileList(b.RootFolder, b.CurrentFolder, "", "");
-    if (hub.Idle) hub.Idle->OnIdleFuncStack.push_back(&browserIdle);
 }
 
 StandInWindow::StandInWindow()
@@ -292,6 +285,17 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
                                     { scene->gallery->Show(true); }));
 
     s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
+    // The browser's idle step runs on every pass while a scene is shown; the
+    // window lives as long as the instance and its idle queue.
+    if (!mIdleListed && hub.Idle)
+    {
+        hub.Idle->OnIdleFuncs.push_back(
+            [this]
+            {
+                if (mScene) mScene->browser.OnIdle();
+            });
+        mIdleListed = true;
+    }
 
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})
@@ -322,10 +326,6 @@ void StandInWindow::Release()
         hub.Menu->KeepOpen = false;
         hub.Menu->CloseMenu(hub.LastMouseX, hub.LastMouseY);
     }
-    // The queue lists the scene's idle step by address: it goes first.
-    if (hub.Idle)
-        for (auto& task : hub.Idle->OnIdleFuncStack)
-            if (task == &mScene->browserIdle) task = nullptr;
     mScene.reset();
 }
 

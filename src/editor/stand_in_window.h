@@ -52,6 +52,7 @@ class StandInWindow
     std::function<void()> mTitleChanged;
     std::function<void()> mLengthChanged;
     std::string mLastLengthText = "1 / 4";
+    bool mIdleListed = false; // the scene's idle work is on the instance's idle queue
 };
 
 } // namespace ZADRIX
