@@ -222,6 +222,16 @@ FileBrowser::FileItem* FileBrowser::GetSelected() const
 
 FileBrowser::FileItem* FileBrowser::GetFileItemByPath(const fs::path& path) const
 {
+    // Unless the path names a folder, paths compare as written: one status
+    // query instead of two per row of a long listing.
+    std::error_code ec;
+    if (!fs::is_directory(fs::status(path, ec)))
+    {
+        for (const VarTable::VarPtr& row : FileTable.TopLevel())
+            if (auto* item = row ? static_cast<FileItem*>(row->RowPlane.get()) : nullptr)
+                if (item->Path == path) return item;
+        return nullptr;
+    }
     for (const VarTable::VarPtr& row : FileTable.TopLevel())
         if (auto* item = row ? static_cast<FileItem*>(row->RowPlane.get()) : nullptr)
             if (SamePath(item->Path, path)) return item;
