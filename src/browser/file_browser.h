@@ -303,7 +303,7 @@ class FileBrowser
     float DefaultTextSize() const;
     float TextSize() const { return GetTextSize ? GetTextSize() : DefaultTextSize(); }
     float Gap() const { return GetGap ? GetGap() : TextSize(); }
-    bool RamFilesOnly() const { return !ShowDiskFiles && ShowRamFiles; }
+    void ShowFolderBar(bool shown);
     void PostToolTip(const IRECT& rect, const std::string& text);
 
     // The callbacks of the controls, installed by Construct.

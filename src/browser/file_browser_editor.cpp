@@ -328,11 +328,21 @@ void FileBrowser::UpdateBounds()
         SetSearchInActive();
 }
 
+// The folder bar's plane neither draws nor takes input while a search shows;
+// whether the browser is hidden is left to Hide.
+void FileBrowser::ShowFolderBar(bool shown)
+{
+    Plane& bar = FolderTable.TablePlane;
+    bar.DrawEnabled = shown;
+    bar.Disabled = !shown;
+    if (bar.Control) bar.Control->SetDisabled(!shown);
+}
+
 void FileBrowser::SetSearchActive()
 {
     IRECT field = SearchField.Rect();
     field.L = FolderTable.TablePlane.Rect().L;
-    FolderTable.TablePlane.SetActive(false, 0.f, true);
+    ShowFolderBar(false);
     SetNode(SearchField, field);
     SearchField.RePaint(nullptr);
     FolderIcon.RePaint(nullptr);
@@ -342,13 +352,7 @@ void FileBrowser::SetSearchActive()
 void FileBrowser::SetSearchInActive()
 {
     SearchText.clear();
-    FolderTable.TablePlane.SetActive(true, 1.f, true);
-    // With in-memory files only, the folder bar takes no clicks all the same.
-    if (RamFilesOnly())
-    {
-        FolderTable.TablePlane.IgnoreMouse = true;
-        if (FolderTable.TablePlane.Control) FolderTable.TablePlane.Control->SetIgnoreMouse(true);
-    }
+    ShowFolderBar(true);
     IRECT field = SearchField.Rect();
     field.L = FolderTable.TablePlane.Rect().R;
     SetNode(SearchField, field);

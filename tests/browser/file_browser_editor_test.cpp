@@ -135,11 +135,36 @@ TEST_F(Editor, LayoutPlacesEveryPart)
     b->UpdateBounds();
     EXPECT_TRUE(Near(b->SearchField.Rect(), IRECT(32.f, 4.f, 596.f, 28.f)))
         << RectText(b->SearchField.Rect());
-    EXPECT_TRUE(b->FolderTable.TablePlane.Hidden);
+    EXPECT_FALSE(b->FolderTable.TablePlane.DrawEnabled);
+    EXPECT_TRUE(b->FolderTable.TablePlane.Disabled);
     b->SearchText.clear();
     b->UpdateBounds();
     EXPECT_TRUE(Near(b->SearchField.Rect(), IRECT(548.f, 4.f, 596.f, 28.f)));
-    EXPECT_FALSE(b->FolderTable.TablePlane.Hidden);
+    EXPECT_TRUE(b->FolderTable.TablePlane.DrawEnabled);
+    EXPECT_FALSE(b->FolderTable.TablePlane.Disabled);
+
+    // Hiding hides every part, the folder bar included, whatever the search state.
+    for (const char* search : {"", "kick"})
+    {
+        b->SearchText = search;
+        b->Hide(true);
+        const std::vector<const Plane*> parts{&b->MainPlane,
+                                              &b->FolderTable.TablePlane,
+                                              &b->FileTable.TablePlane,
+                                              &b->SearchField,
+                                              &b->SortBar,
+                                              &b->FolderIcon,
+                                              &b->SpeakerButton,
+                                              &b->NextButton,
+                                              &b->PrevButton};
+        for (const Plane* p : parts)
+            EXPECT_TRUE(p->Hidden) << p->Name() << " '" << search << "'";
+        b->Hide(false);
+        EXPECT_FALSE(b->FolderTable.TablePlane.Hidden);
+        EXPECT_TRUE(b->RelayoutPending);
+    }
+    b->SearchText.clear();
+    b->UpdateBounds();
 
     // A small change of width keeps the folder buttons' length.
     b->MainPlane.Layout->SetRect(IRECT(0.f, 0.f, 620.f, 400.f), true);
