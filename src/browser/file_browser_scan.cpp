@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <system_error>
 
 #include "browser/file_browser.h"
 
@@ -65,12 +66,23 @@ void FileBrowser::StartWorker(const UpdateFileListRequest& request)
     scan->FileItemSetupFunc = FileItemSetupFunc;
     scan->ShowDiskFiles = ShowDiskFiles;
     scan->ShowRamFiles = ShowRamFiles;
-    Worker = std::thread(
-        [this, scan, retired = std::move(RetiredRows)]() mutable
-        {
-            retired.clear();
-            WorkerBody(scan);
-        });
+    try
+    {
+        Worker = std::thread(
+            [this, scan, retired = std::move(RetiredRows)]() mutable
+            {
+                retired.clear();
+                WorkerBody(scan);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the tables keep what they show.
+        WorkerBusy.store(false, std::memory_order_release);
+        SortBar.AlwaysDirty = false;
+        Progress.store(1.f);
+        FolderTable.TablePlane.DrawEnabled = !SearchActive;
+    }
     RetiredRows.clear();
 }
 
