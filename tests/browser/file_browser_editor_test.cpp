@@ -98,6 +98,26 @@ TEST_F(Editor, ControlsTakeTheirOwnersNameAsPrefix)
     EXPECT_EQ(b->SpeakerButton.GetActiveState(), 0);
 }
 
+TEST(BrowserSettings, SurfacesStartBlackAndSymbolsWhite)
+{
+    FileBrowser::Settings s;
+    const std::vector<ZadrixColor*> black{&s.BG,         &s.Border,          &s.FolderIconBG,
+                                          &s.FolderText, &s.SearchFieldBG,   &s.SortBarBG,
+                                          &s.FileListBG, &s.FileListHoverBG, &s.PrevButtonBorder};
+    const std::vector<ZadrixColor*> white{&s.FolderIconColor, &s.SearchIconColor, &s.CloseIconColor,
+                                          &s.SpeakerIconColor, &s.RamFileIconColor};
+    for (ZadrixColor* c : black)
+    {
+        EXPECT_EQ(c->FirstColor(), IColor(255, 0, 0, 0));
+        EXPECT_EQ(c->NStops(), 1);
+        EXPECT_EQ(c->Alias, nullptr);
+    }
+    for (ZadrixColor* c : white)
+        EXPECT_EQ(c->FirstColor(), IColor(255, 255, 255, 255));
+    EXPECT_FALSE(s.FadeFolderBarEdge);
+    EXPECT_TRUE(s.ShowSpeakerButton);
+}
+
 TEST_F(Editor, DefaultTextSizeFollowsThePlugInMaster)
 {
     FileBrowser fresh;
