@@ -209,7 +209,8 @@ class FileBrowser
     void RemoteFunctions();
     void SelectNextPrev(bool next);
 
-    // The sort bar's column under x (-1 none) and its dividers, in pixels.
+    // The sort bar's divider k lies at DividerX (between columns k and k + 1);
+    // DividerAt is the first divider within grabbing distance of x, or -1.
     int DividerAt(float x, const IRECT& bar) const;
     float DividerX(int k, const IRECT& bar) const;
 
@@ -266,8 +267,8 @@ class FileBrowser
     // Set by the worker with ResultReady when it stopped early: no result.
     std::atomic<bool> ScanCancelled{false};
 
-    IRECT FolderBarRowRect{0.f, 0.f, 0.f,
-                           0.f}; // the folder icon's cell; its top and bottom bound the folder buttons
+    // The folder icon's cell; its top and bottom bound the folder buttons.
+    IRECT FolderBarRowRect{0.f, 0.f, 0.f, 0.f};
 
     const std::string PathKey;
 
