@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "browser_fixture.h"
+#include "support/child_process.h"
 
 namespace ZADRIX::test
 {
@@ -79,21 +78,6 @@ TEST_F(Scan, ListingTakesFoldersAndMatchingFilesOnly)
     EXPECT_TRUE(none.empty());
 }
 
-// Runs check as an unprivileged user: permissions do not stop the superuser.
-bool AsOrdinaryUser(const std::function<bool()>& check)
-{
-    if (::geteuid() != 0) return check();
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(dropped && check() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 TEST_F(Scan, AnUnreadableSubfolderIsPassedOver)
 {
     File("open/a.wav");
@@ -101,16 +85,20 @@ TEST_F(Scan, AnUnreadableSubfolderIsPassedOver)
     File("z.wav");
     fs::permissions(dir / "closed", fs::perms::none);
     const fs::path base = dir;
-    EXPECT_TRUE(AsOrdinaryUser(
-        [base]
-        {
-            std::atomic<bool> cancel{false};
-            std::vector<FileListType> all, inside;
-            const bool listed = ListFolder(base, true, {".wav"}, cancel, all);
-            const bool listedInside = ListFolder(base / "closed", false, {".wav"}, cancel, inside);
-            return listed && listedInside && inside.empty() &&
-                   Names(all, base) == std::vector<std::string>{"closed/", "open/", "open/a.wav", "z.wav"};
-        }));
+    // Permissions do not stop the superuser: the listing runs as an ordinary user.
+    ChildOptions options;
+    options.unprivileged = true;
+    EXPECT_TRUE(RunInChild(options,
+                           [base]
+                           {
+                               std::atomic<bool> cancel{false};
+                               std::vector<FileListType> all, inside;
+                               EXPECT_TRUE(ListFolder(base, true, {".wav"}, cancel, all));
+                               EXPECT_TRUE(ListFolder(base / "closed", false, {".wav"}, cancel, inside));
+                               EXPECT_TRUE(inside.empty());
+                               EXPECT_EQ(Names(all, base), (std::vector<std::string>{"closed/", "open/",
+                                                                                     "open/a.wav", "z.wav"}));
+                           }));
 }
 
 TEST_F(Scan, FolderChainRunsFromTheRootAndAlwaysEnds)
