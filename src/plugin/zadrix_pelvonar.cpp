@@ -8,7 +8,6 @@
 #include "ui/text_entry_helper.h"
 #include "ui/tool_tips.h"
 
-#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
@@ -45,7 +44,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.PlugVST3 = plug;
     hub.PlugAPI = api;
     hub.PlugProcessor = processor;
-    hub.EditorDelegate = dynamic_cast<IGEditorDelegate*>(delegate);
+    hub.EditorDelegate = api; // the plug-in is its own editor delegate
     hub.Idle = &Idle.Queue;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
     hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");

@@ -94,8 +94,6 @@ class ZadrixPelvonar
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
     IdleStep Idle{Mutex, Engine, Parameters, HostState};
-    double EditorWidth = 1200.0;
-    double EditorHeight = 500.0;
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;

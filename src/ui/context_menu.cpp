@@ -31,8 +31,7 @@ ContextMenu::ContextMenu(Hub* hub, const std::string& name, int paramIdx, const 
 
 IRECT ContextMenu::EditorRect() const
 {
-    if (HubPtr && HubPtr->Master) return HubPtr->Master->Node().Rect;
-    return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
+    return EditorArea(HubPtr);
 }
 
 void ContextMenu::Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,

@@ -61,8 +61,7 @@ void ToolTips::UpdateMousePoints(float x, float y, int delayMs)
 
 IRECT ToolTips::EditorRect() const
 {
-    if (HubPtr && HubPtr->Master) return HubPtr->Master->Node().Rect;
-    return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
+    return EditorArea(HubPtr);
 }
 
 bool ToolTips::OnFrame(IGraphics& g)

@@ -30,6 +30,8 @@ class Shot
     Shot& operator=(const Shot&) = delete;
 
     bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(mSurface); }
+    int Height() const { return cairo_image_surface_get_height(mSurface); }
     Rgb At(int x, int y) const
     {
         const unsigned char* d = cairo_image_surface_get_data(mSurface);
@@ -125,6 +127,21 @@ TEST_F(StandInHostTest, DoubleClickOnTheTitleOpensATextEntry)
     EXPECT_GT(a.Changed(b, 40, 30, 560, 80), 5000);
     EXPECT_GT(a.At(60, 55).r, 200);
     EXPECT_GT(a.At(60, 55).b, 200);
+}
+
+// The host resizes the editor, closes it and opens it again: the new editor
+// has the last size, and the scene is laid out for it.
+TEST_F(StandInHostTest, AResizedEditorReopensAtItsLastSize)
+{
+    const std::string shot = Path("reopened_resized.png");
+    ASSERT_EQ(RunHost({"--seconds", "0", "--script", "resize 900 400; wait 200; reopen; shot " + shot}), 0);
+    const Shot s(shot);
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(s.Width(), 900);
+    EXPECT_EQ(s.Height(), 400);
+    // The table ends 40 pixels from the right edge of the 900-pixel editor.
+    const Rgb table = s.At(850, 100), beside = s.At(880, 100);
+    EXPECT_GT(std::abs(table.r - beside.r) + std::abs(table.g - beside.g) + std::abs(table.b - beside.b), 20);
 }
 
 TEST_F(StandInHostTest, SceneComesBackAtEveryOpening)

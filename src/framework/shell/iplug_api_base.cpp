@@ -7,7 +7,7 @@ namespace ZADRIX
 {
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
-    : IPluginBase(config),
+    : IPluginBase(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
       mParamUIPending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(NParams()))),
       mOpenGestures(std::make_unique<std::atomic<int>[]>(static_cast<size_t>(NParams())))
 {
@@ -72,6 +72,12 @@ void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx)
     {
     }
     if (count == 1) Notify({HostNotification::kEndEdit, paramIdx, 0.0});
+}
+
+double IPlugAPIBase::GetParamNormalized(int paramIdx) const
+{
+    const IParam* param = GetParam(paramIdx);
+    return param ? param->GetNormalized() : 0.0;
 }
 
 void IPlugAPIBase::DirtyParametersFromUI()

@@ -9,7 +9,7 @@
 // entry, because hosts expect their component handler on their UI thread.
 #pragma once
 
-#include "framework/shell/iplug_editor_delegate.h"
+#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_plugin_base.h"
 
 #include <atomic>
@@ -23,7 +23,9 @@
 namespace ZADRIX
 {
 
-class IPlugAPIBase : public IPluginBase, public IEditorDelegate
+// The plug-in is its own editor delegate: parameter edits from the editor take the
+// shell's road to the host, and the graphics context lives on the plug-in.
+class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
 {
   public:
     static constexpr int kIdleIntervalMs = 20;
@@ -62,6 +64,7 @@ class IPlugAPIBase : public IPluginBase, public IEditorDelegate
     void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    double GetParamNormalized(int paramIdx) const override;
     // Re-announces every parameter in one group edit and marks the host project modified.
     void DirtyParametersFromUI();
 

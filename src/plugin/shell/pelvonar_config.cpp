@@ -1,6 +1,7 @@
 #include "plugin/shell/pelvonar_config.h"
 
 #include "plugin/zadrix_pelvonar.h"
+#include "ui/hub.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 
@@ -31,8 +32,8 @@ Config MakePelvonarConfig()
     c.plugDoesChunks = true;
     c.plugType = kInstrument;
     c.plugHasUI = true;
-    c.plugWidth = 1200;
-    c.plugHeight = 500;
+    c.plugWidth = kEditorDesignWidth;
+    c.plugHeight = kEditorDesignHeight;
     c.plugMinWidth = 400;
     c.plugMaxWidth = 3600;
     c.plugMinHeight = 166;

@@ -22,22 +22,16 @@ void InstallX11ClipboardTransport()
 }
 } // namespace
 
-PelvonarRezi::PelvonarRezi()
-    : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
+PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
 {
     const Config& config = GetConfig();
     SetSizeConstraints(config.plugMinWidth, config.plugMaxWidth, config.plugMinHeight, config.plugMaxHeight);
     InstallX11ClipboardTransport();
-    mMakeViewFunc = [this](IPlugVST3& plug) { return MakeX11PlugView(plug, *this); };
-    mMakeGraphicsFunc = [this]
-    {
-        return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
-                            static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
-    };
+    mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
+    // No graphics factory: a new context opens at the delegate's editor size,
+    // which every resize updates, so a reopened editor keeps its last size.
     mLayoutFunc = [this](IGraphics* g) { mMainObject.AttachEditor(*g); };
-    // Both bases carry the editor-delegate interface; every call on it lands
-    // in the overrides below whichever one the main object holds.
-    mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
+    mMainObject.Construct(this, this, this, this, false);
     mMain = &mMainObject;
 }
 
@@ -151,44 +145,12 @@ bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int hei
     return ConstrainEditorResize(width, height);
 }
 
-void PelvonarRezi::SendParameterValueFromUI(int paramIdx, double normalizedValue)
-{
-    IPlugVST3::SendParameterValueFromUI(paramIdx, normalizedValue);
-}
-
-void PelvonarRezi::BeginInformHostOfParamChangeFromUI(int paramIdx)
-{
-    IPlugVST3::BeginInformHostOfParamChangeFromUI(paramIdx);
-}
-
-void PelvonarRezi::EndInformHostOfParamChangeFromUI(int paramIdx)
-{
-    IPlugVST3::EndInformHostOfParamChangeFromUI(paramIdx);
-}
-
-void PelvonarRezi::OnHostSelectedViewConfiguration(int width, int height)
-{
-    IGEditorDelegate::OnHostSelectedViewConfiguration(width, height);
-}
-
 void PelvonarRezi::OnUIClose()
 {
     if (!mMain) return;
     std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
     mMain->Idle.WindowAttached = false;
     mMainObject.ReleaseEditor();
-}
-
-double PelvonarRezi::GetParamNormalized(int paramIdx) const
-{
-    const IParam* param = GetParam(paramIdx);
-    return param ? param->GetNormalized() : 0.0;
-}
-
-void PelvonarRezi::PopupHostContextMenuForParam(int paramIdx, float x, float y)
-{
-    const float scale = GetUI() ? GetUI()->GetTotalScale() : 1.f;
-    PopupHostContextMenu(paramIdx, x * scale, y * scale);
 }
 
 IPlugVST3* MakePlug()

@@ -1,9 +1,7 @@
 // The plug-in class the host creates per instrument slot. It holds the main
-// object and forwards every host call to it. It is also the delegate the
-// graphics layer talks to, so editor edits take the shell's road to the host.
+// object and forwards every host call to it.
 #pragma once
 
-#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/zadrix_pelvonar.h"
 
@@ -13,7 +11,7 @@
 namespace ZADRIX
 {
 
-class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
+class PelvonarRezi final : public IPlugVST3
 {
   public:
     PelvonarRezi();
@@ -31,17 +29,8 @@ class PelvonarRezi final : public IPlugVST3, public IGEditorDelegate
     bool ConstrainEditorResize(int& width, int& height) const override;
     bool OnHostRequestingSupportedViewConfiguration(int width, int height) override;
 
-    // Both delegates declare these; one implementation serves both.
-    void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
-    void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
-    void EndInformHostOfParamChangeFromUI(int paramIdx) override;
-    void OnUIOpen() override {}
     // The next editor gets the whole main window attached again.
     void OnUIClose() override;
-    void OnHostSelectedViewConfiguration(int width, int height) override;
-    double GetParamNormalized(int paramIdx) const override;
-    // (x, y) in editor units; the host's menu takes view pixels.
-    void PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
 
     // Null until the main object's Construct has returned.
     ZadrixPelvonar* GetMain() const { return mMain; }

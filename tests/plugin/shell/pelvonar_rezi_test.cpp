@@ -4,6 +4,7 @@
 
 #include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"
+#include "ui/hub.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,7 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
 TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
 {
     Rig rig;
-    rig.plug->GetMain()->EditorWidth = 1333.9;
-    rig.plug->GetMain()->EditorHeight = 555.5;
+    rig.plug->SetEditorSize(1333, 555);
     std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
     ASSERT_TRUE(graphics);
     EXPECT_EQ(graphics->Width(), 1333);
@@ -111,6 +111,30 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
     EXPECT_EQ(rig.plug->GetUI(), nullptr);
     std::lock_guard<std::recursive_mutex> lock(main.Mutex);
     EXPECT_FALSE(main.Idle.WindowAttached);
+}
+
+// The editor's size has one store, the delegate's: a resize from the editor's
+// corner and one chosen by the host both carry over to the next context.
+TEST(PelvonarRezi, AResizedEditorReopensAtItsLastSize)
+{
+    Rig rig;
+    std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    graphics->Resize(900, 400, 1.f, true);
+    rig.plug->CloseGraphics();
+    graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    EXPECT_EQ(graphics->Width(), 900);
+    EXPECT_EQ(graphics->Height(), 400);
+    EXPECT_EQ(rig.plug->GetMain()->HubPtr->EditorWidth(), 900.f);
+
+    rig.plug->OnHostSelectedViewConfiguration(1000, 450);
+    rig.plug->CloseGraphics();
+    graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    EXPECT_EQ(graphics->Width(), 1000);
+    EXPECT_EQ(graphics->Height(), 450);
+    rig.plug->CloseGraphics();
 }
 
 TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
