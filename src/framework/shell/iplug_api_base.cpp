@@ -24,13 +24,6 @@ IPlugAPIBase::~IPlugAPIBase()
     StopIdle();
 }
 
-int IPlugAPIBase::CheckStateChunk(const IByteChunk& chunk, int startPos) const
-{
-    const int need = NParams() * static_cast<int>(sizeof(double));
-    if (startPos < 0 || chunk.Size() - startPos < need) return -1;
-    return startPos + need;
-}
-
 // ---- parameter edits going out to the host --------------------------------
 
 void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue)

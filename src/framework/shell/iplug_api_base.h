@@ -48,15 +48,24 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     virtual void OnActivate(bool active) {}
     // The plug-in's part of the host state (the shell appends the bypass word).
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
-    // Returns the position after what was read, or a negative value on failure.
-    virtual int UnserializeState(const IByteChunk& chunk, int startPos)
+    // The one reader of the plug-in's part of a host chunk, from startPos: with
+    // kCheck it walks the chunk and changes nothing, with kRestore it walks it
+    // the same way and applies what it read. Returns the position after what
+    // was read, or a negative value when the chunk is malformed.
+    virtual int ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRead mode)
     {
-        return UnserializeParams(chunk, startPos);
+        return UnserializeParams(chunk, startPos, mode);
     }
-    // Where UnserializeState would stop, or a negative value when the chunk is
-    // malformed. Must change nothing: a restore checks the whole chunk first
-    // so that a bad one is refused before anything is applied.
-    virtual int CheckStateChunk(const IByteChunk& chunk, int startPos) const;
+    // A restore checks the whole chunk first, so that a bad one is refused
+    // before anything is applied.
+    int CheckStateChunk(const IByteChunk& chunk, int startPos)
+    {
+        return ReadHostChunk(chunk, startPos, EChunkRead::kCheck);
+    }
+    int UnserializeState(const IByteChunk& chunk, int startPos)
+    {
+        return ReadHostChunk(chunk, startPos, EChunkRead::kRestore);
+    }
 
     // Program-side change: store, one bare performEdit (no gesture), then
     // OnParamChange(idx, kUI, -1).

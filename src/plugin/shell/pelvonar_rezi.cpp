@@ -108,31 +108,20 @@ bool PelvonarRezi::SerializeState(IByteChunk& chunk) const
     return SerializeParams(chunk);
 }
 
-int PelvonarRezi::CheckStateChunk(const IByteChunk& chunk, int startPos) const
+int PelvonarRezi::ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRead mode)
 {
-    int pos = startPos;
-    if (mMain)
-    {
-        int32_t length = 0;
-        pos = chunk.Get(&length, startPos);
-        // A negative length would move the read position backwards.
-        if (pos < 0 || length < 0 || length > chunk.Size() - pos) return -1;
-        pos += length;
-    }
-    return IPlugVST3::CheckStateChunk(chunk, pos);
-}
-
-int PelvonarRezi::UnserializeState(const IByteChunk& chunk, int startPos)
-{
-    int pos = startPos;
-    if (mMain)
-    {
-        std::string text;
-        pos = chunk.GetStr(text, startPos);
-        if (pos < 0) return -1;
-        mMain->QueueHostStateText(text);
-    }
-    return UnserializeParams(chunk, pos);
+    if (!mMain) return IPlugVST3::ReadHostChunk(chunk, startPos, mode);
+    int32_t length = 0;
+    const int textPos = chunk.Get(&length, startPos);
+    // A negative length would move the read position backwards.
+    if (textPos < 0 || length < 0 || length > chunk.Size() - textPos) return -1;
+    const int paramsPos = textPos + length;
+    // The whole part is read before anything of it is applied.
+    const int end = IPlugVST3::ReadHostChunk(chunk, paramsPos, EChunkRead::kCheck);
+    if (end < 0 || mode == EChunkRead::kCheck) return end;
+    mMain->QueueHostStateText(
+        std::string(reinterpret_cast<const char*>(chunk.GetData()) + textPos, static_cast<size_t>(length)));
+    return IPlugVST3::ReadHostChunk(chunk, paramsPos, EChunkRead::kRestore);
 }
 
 bool PelvonarRezi::ConstrainEditorResize(int& width, int& height) const

@@ -24,8 +24,8 @@ class PelvonarRezi final : public IPlugVST3
     void OnIdle() override;
     void OnActivate(bool active) override;
     bool SerializeState(IByteChunk& chunk) const override;
-    int UnserializeState(const IByteChunk& chunk, int startPos) override;
-    int CheckStateChunk(const IByteChunk& chunk, int startPos) const override;
+    // The state text (a 32-bit length and its bytes), then the parameters.
+    int ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRead mode) override;
     bool ConstrainEditorResize(int& width, int& height) const override;
     bool OnHostRequestingSupportedViewConfiguration(int width, int height) override;
 

@@ -102,10 +102,10 @@ class TestPlug final : public IPlugVST3
         if (throwInState) throw std::runtime_error("state failed");
         return IPlugVST3::SerializeState(chunk);
     }
-    int UnserializeState(const IByteChunk& chunk, int startPos) override
+    int ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRead mode) override
     {
-        if (throwInState) throw std::runtime_error("state failed");
-        return IPlugVST3::UnserializeState(chunk, startPos);
+        if (throwInState && mode == EChunkRead::kRestore) throw std::runtime_error("state failed");
+        return IPlugVST3::ReadHostChunk(chunk, startPos, mode);
     }
 
     std::vector<ParamChangeCall> ParamChanges()

@@ -154,5 +154,43 @@ TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
     EXPECT_LT(rig.plug->CheckStateChunk(negative, 0), 0);
 }
 
+// Checking and restoring are one walk: they stop at the same place, and a chunk the
+// check refuses is not restored either.
+TEST(PelvonarRezi, CheckAndRestoreReadTheSameWay)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t declaredLength; // of the text
+        int textBytes;          // really present
+        int paramBytes;         // 48 for six values
+        bool ok;
+    } cases[] = {
+        {"whole", 3, 3, 48, true},
+        {"empty text", 0, 0, 48, true},
+        {"text cut short", 10, 3, 0, false},
+        {"parameters cut short", 3, 3, 40, false},
+        {"length past the end", 1 << 30, 3, 48, false},
+        {"negative length", -1, 3, 48, false},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        IByteChunk chunk;
+        chunk.Put(&c.declaredLength);
+        chunk.PutBytes(reinterpret_cast<const uint8_t*>("abcdefghij"), c.textBytes);
+        for (int i = 0; i < c.paramBytes; ++i)
+            chunk.PutBytes(reinterpret_cast<const uint8_t*>("\0"), 1);
+        const std::string before = rig.plug->GetMain()->StateTextForHost();
+        const int checked = rig.plug->CheckStateChunk(chunk, 0);
+        EXPECT_EQ(checked >= 0, c.ok) << c.name;
+        EXPECT_EQ(rig.plug->GetMain()->StateTextForHost(), before)
+            << c.name << ": the check changed the state";
+        EXPECT_EQ(rig.plug->UnserializeState(chunk, 0), checked) << c.name;
+        EXPECT_EQ(rig.plug->GetMain()->StateTextForHost(), c.ok && c.declaredLength > 0 ? "abc" : before)
+            << c.name;
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::Testing
