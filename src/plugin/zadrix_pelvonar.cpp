@@ -69,13 +69,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     if (Processor) Engine.Sync.HostSampleRate = Processor->GetSampleRate();
     // On until the envelope's switch and stored text exist.
     Engine.Envelope.SetOnRequested(true);
-    Parameters.SetParameterValue = [this](int index, double normalised)
-    {
-        if (API) API->SetParameterValue(index, normalised);
-    };
     Parameters.Ready = true;
-    for (int k = 0; k < kNumParams && API; ++k)
-        Parameters.OnParamChange(k, API->GetParam(k)->Value(), false);
+    for (int k = 0; k < kNumPelvonarParams; ++k)
+        Parameters.OnParamChange(k);
 
     // Stand-ins until the state subsystem and the device chain exist: a load publishes its text,
     // and a fixed test kick is the render, redone when the sample rate changes.
@@ -98,17 +94,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
 
 void ZadrixPelvonar::InitParams()
 {
-    if (!API) return;
-    static_assert(static_cast<int>(kNumParams) == static_cast<int>(kNumPelvonarParams));
-    for (int i = 0; i < kNumParams; ++i)
-    {
-        const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(i)];
-        if (spec.IsInteger)
-            API->GetParam(i)->InitInt(spec.Name, static_cast<int>(spec.Default), static_cast<int>(spec.Min),
-                                      static_cast<int>(spec.Max), spec.Unit);
-        else
-            API->GetParam(i)->InitDouble(spec.Name, spec.Default, spec.Min, spec.Max, spec.Step, spec.Unit);
-    }
+    if (API) Parameters.InitParams(*API);
 }
 
 void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex, int nFrames) noexcept
@@ -128,18 +114,9 @@ void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg& msg) noexcept
     Engine.Midi.ProcessMidiMsg(msg);
 }
 
-void ZadrixPelvonar::OnParamChangeAudio(int paramIdx) noexcept
+void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
 {
-    if (API && paramIdx >= 0 && paramIdx < kNumParams)
-        Parameters.OnParamChange(paramIdx, API->GetParam(paramIdx)->Value(), false);
-}
-
-void ZadrixPelvonar::OnParamChange(int paramIdx, double, bool fromEditor)
-{
-    if (!Ready) return;
-    std::lock_guard<std::recursive_mutex> lock(Mutex);
-    if (API && paramIdx >= 0 && paramIdx < kNumParams)
-        Parameters.OnParamChange(paramIdx, API->GetParam(paramIdx)->Value(), fromEditor);
+    if (Ready.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
 }
 
 void ZadrixPelvonar::OnIdle()

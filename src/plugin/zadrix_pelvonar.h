@@ -30,18 +30,6 @@ struct Hub;
 class ZadrixPelvonar
 {
   public:
-    // Host parameter indices, in the order the host sees them.
-    enum EParams
-    {
-        kGain = 0,
-        kVelocitySensitivity,
-        kAttack,
-        kDecay,
-        kSustain,
-        kRelease,
-        kNumParams
-    };
-
     ZadrixPelvonar();
     ~ZadrixPelvonar();
     ZadrixPelvonar(const ZadrixPelvonar&) = delete;
@@ -62,12 +50,12 @@ class ZadrixPelvonar
     void ProcessAudio(int sampleIndex, sample** inputs, sample** outputs, int nChannels) noexcept;
     // An incoming MIDI message for the note scheduler.
     void ProcessMidiMsg(const IMidiMsg& msg) noexcept;
-    // The part of a host parameter change that the audio path needs at once;
-    // atomic stores only. The rest follows on the idle side through OnParamChange.
-    void OnParamChangeAudio(int paramIdx) noexcept;
+    // A host parameter changed (parameter indices: EPelvonarParam). Applied once,
+    // on the thread it arrives on, to what the audio path reads: atomic stores
+    // only, so a change inside the audio callback never waits for the idle step.
+    void OnParamChange(int paramIdx) noexcept;
 
     // ---- idle / host threads, under Mutex
-    void OnParamChange(int paramIdx, double ignored, bool fromEditor);
     void OnIdle();
     // The host activated processing at sampleRate: the render for that rate
     // is ready before the first block, so a note that comes at once is heard.

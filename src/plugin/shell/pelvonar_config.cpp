@@ -1,6 +1,6 @@
 #include "plugin/shell/pelvonar_config.h"
 
-#include "plugin/zadrix_pelvonar.h"
+#include "plugin/engine/host_parameters.h"
 #include "ui/hub.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -16,7 +16,7 @@ constexpr int kPlugCode = FourCharCode("Plvn");
 Config MakePelvonarConfig()
 {
     Config c;
-    c.nParams = ZadrixPelvonar::kNumParams;
+    c.nParams = kNumPelvonarParams;
     c.nPresets = 1;
     c.channelIOStr = "1-1 2-2";
     c.pluginName = "Pelvonar";

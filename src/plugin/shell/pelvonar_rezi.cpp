@@ -59,42 +59,16 @@ void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
     if (mMain) mMain->ProcessMidiMsg(msg);
 }
 
-void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int sampleOffset)
+void PelvonarRezi::OnParamChange(int paramIdx, EParamSource, int)
 {
-    if (!mMain) return;
-    if (source == kHost && sampleOffset >= 0)
-    {
-        // Inside the host's audio callback: the main object's change handler
-        // takes its mutex, which the idle step may hold for a long pass. The
-        // audio path gets its values now; the rest waits for the idle side.
-        mMain->OnParamChangeAudio(paramIdx);
-        if (paramIdx >= 0 && paramIdx < ZadrixPelvonar::kNumParams)
-            mDeferredHostChange[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
-        return;
-    }
-    mMain->OnParamChange(paramIdx, static_cast<double>(sampleOffset), false);
-}
-
-void PelvonarRezi::RunDeferredHostChange(int paramIdx)
-{
-    if (paramIdx < 0 || paramIdx >= ZadrixPelvonar::kNumParams) return;
-    if (mDeferredHostChange[static_cast<size_t>(paramIdx)].exchange(false, std::memory_order_acq_rel))
-        mMain->OnParamChange(paramIdx, -1.0, false);
-}
-
-void PelvonarRezi::OnParamChangeUI(int paramIdx, EParamSource)
-{
-    if (!mMain) return;
-    RunDeferredHostChange(paramIdx);
-    mMain->OnParamChange(paramIdx, -1.0, true);
+    // Whatever its source and thread, a change is applied once; the framework's
+    // pending mark hands the editor side its notification in the next idle pass.
+    if (mMain) mMain->OnParamChange(paramIdx);
 }
 
 void PelvonarRezi::OnIdle()
 {
-    if (!mMain) return;
-    for (int i = 0; i < ZadrixPelvonar::kNumParams; ++i)
-        RunDeferredHostChange(i);
-    mMain->OnIdle();
+    if (mMain) mMain->OnIdle();
 }
 
 void PelvonarRezi::OnActivate(bool active)

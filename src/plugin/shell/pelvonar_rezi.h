@@ -5,9 +5,6 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/zadrix_pelvonar.h"
 
-#include <array>
-#include <atomic>
-
 namespace ZADRIX
 {
 
@@ -20,7 +17,6 @@ class PelvonarRezi final : public IPlugVST3
     void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
     void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
-    void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;
     void OnActivate(bool active) override;
     bool SerializeState(IByteChunk& chunk) const override;
@@ -36,13 +32,8 @@ class PelvonarRezi final : public IPlugVST3
     ZadrixPelvonar* GetMain() const { return mMain; }
 
   private:
-    void RunDeferredHostChange(int paramIdx);
-
     ZadrixPelvonar mMainObject;
     ZadrixPelvonar* mMain = nullptr;
-    // Host changes that arrived on the audio thread; the main object's
-    // OnParamChange (which locks) runs for them on the idle side.
-    std::array<std::atomic<bool>, ZadrixPelvonar::kNumParams> mDeferredHostChange{};
 };
 
 // Creates one instance (the factory's creation function).

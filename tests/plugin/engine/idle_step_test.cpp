@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "parameter_store.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_step.h"
@@ -112,13 +113,13 @@ TEST_F(IdleFixture, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
 
 TEST_F(IdleFixture, PushesLoadedVelocityToHost)
 {
-    std::vector<double> sent;
+    ParameterStore store(parameters);
     parameters.Ready = true;
-    parameters.SetParameterValue = [&](int, double v) { sent.push_back(v); };
     parameters.VelocityLoadedFromState(80.6);
-    parameters.OnParamChange(kParamVelocitySensitivity, 20.0, false);
+    store.Change(kParamVelocitySensitivity, 20.0);
     idle.OnIdle();
-    EXPECT_EQ(sent, std::vector<double>{0.8});
+    EXPECT_EQ(store.applied, 1);
+    EXPECT_EQ(store.GetParam(kParamVelocitySensitivity)->GetNormalized(), 0.8);
 }
 
 TEST(RecordLength, PlanNeverStretchesByANonFiniteRatio)

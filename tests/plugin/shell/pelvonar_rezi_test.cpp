@@ -36,7 +36,7 @@ TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
     ASSERT_NE(rig.plug->GetMain(), nullptr);
     EXPECT_TRUE(rig.plug->GetMain()->Ready);
     EXPECT_EQ(rig.plug->NParams(), 6);
-    EXPECT_EQ(rig.plug->GetParam(ZadrixPelvonar::kSustain)->Value(), 75.0);
+    EXPECT_EQ(rig.plug->GetParam(kParamSustain)->Value(), 75.0);
 }
 
 TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
@@ -60,7 +60,7 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
                             [&]
                             {
                                 Host::ParameterChanges changes;
-                                changes.Add(ZadrixPelvonar::kGain, 10, 0.25);
+                                changes.Add(kParamGain, 10, 0.25);
                                 return rig.host->Process(64, nullptr, &changes);
                             });
     const bool finished = block.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
@@ -68,7 +68,26 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
     holder.join();
     ASSERT_TRUE(finished) << "process() waited for the main object's mutex";
     EXPECT_EQ(block.get(), kResultOk);
-    EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kGain)->Value(), -12.5);
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamGain)->Value(), -12.5);
+}
+
+// One automation point is applied once, inside the block; the idle pass that
+// follows hands the editor its notification and applies nothing again.
+TEST(PelvonarRezi, AHostChangeIsAppliedOnce)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.host->Setup(48000, 64, false));
+    ASSERT_TRUE(rig.host->Activate());
+    ZadrixPelvonar& main = *rig.plug->GetMain();
+    main.Parameters.GainChanged = false;
+    Host::ParameterChanges changes;
+    changes.Add(kParamGain, 10, 0.5);
+    ASSERT_EQ(rig.host->Process(64, nullptr, &changes), kResultOk);
+    EXPECT_TRUE(main.Parameters.GainChanged.exchange(false));
+    EXPECT_DOUBLE_EQ(main.Engine.GainDb.load(), -5.0);
+    rig.plug->ProcessIdleTasks();
+    rig.plug->ProcessIdleTasks();
+    EXPECT_FALSE(main.Parameters.GainChanged.load()) << "the change was applied again on the idle side";
 }
 
 TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
@@ -77,17 +96,17 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
     IGEditorDelegate& delegate = *rig.plug;
     EXPECT_EQ(delegate.GetEditorWidth(), 1200);
     EXPECT_EQ(delegate.GetEditorHeight(), 500);
-    EXPECT_DOUBLE_EQ(delegate.GetParamNormalized(ZadrixPelvonar::kSustain), 0.75);
+    EXPECT_DOUBLE_EQ(delegate.GetParamNormalized(kParamSustain), 0.75);
     EXPECT_EQ(delegate.GetParamNormalized(99), 0.0);
     rig.host->Handler().Clear();
-    delegate.SendParameterValueFromUI(ZadrixPelvonar::kAttack, 0.5);
+    delegate.SendParameterValueFromUI(kParamAttack, 0.5);
     const auto calls = rig.host->Handler().Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, Host::HandlerCall::kBeginEdit);
     EXPECT_EQ(calls[1].kind, Host::HandlerCall::kPerformEdit);
     EXPECT_DOUBLE_EQ(calls[1].value, 0.5);
     EXPECT_EQ(calls[2].kind, Host::HandlerCall::kEndEdit);
-    EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kAttack)->Value(), 50.0);
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamAttack)->Value(), 50.0);
     std::string path;
     EXPECT_FALSE(delegate.LocateResource("Roboto-Regular.ttf", path)); // this test is not a bundle
 }
