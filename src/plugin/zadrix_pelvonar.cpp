@@ -66,7 +66,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     {
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
-    if (Processor) Engine.Sync.HostSampleRate = Processor->GetSampleRate();
+    Engine.Sync.SetProcessor(Processor);
     // On until the envelope's switch and stored text exist.
     Engine.Envelope.SetOnRequested(true);
     Parameters.Ready = true;
@@ -83,7 +83,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     };
     Idle.Hook.ProcessRenders = [this]
     {
-        const double rate = Engine.Sync.HostSampleRate.load();
+        const double rate = Engine.Sync.GetSampleRate();
         if (rate != mKickRate && RenderStandInKick(Engine.Kick, rate) > 0) mKickRate = rate;
     };
     mStateText = InitialPresetText();
@@ -99,8 +99,6 @@ void ZadrixPelvonar::InitParams()
 
 void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex, int nFrames) noexcept
 {
-    if (sampleIndex == 0 && Processor)
-        Engine.Sync.HostSampleRate.store(Processor->GetSampleRate(), std::memory_order_relaxed);
     Engine.Sync.UpdateSyncEngine(&timeInfo, sampleIndex, nFrames);
 }
 
@@ -127,11 +125,10 @@ void ZadrixPelvonar::OnIdle()
     Idle.OnIdle();
 }
 
-void ZadrixPelvonar::OnActivate(double sampleRate)
+void ZadrixPelvonar::OnActivate()
 {
-    if (!Ready || !(sampleRate > 0.0)) return;
+    if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    Engine.Sync.HostSampleRate.store(sampleRate, std::memory_order_relaxed);
     if (Idle.Hook.ProcessRenders) Idle.Hook.ProcessRenders();
 }
 

@@ -57,9 +57,9 @@ class ZadrixPelvonar
 
     // ---- idle / host threads, under Mutex
     void OnIdle();
-    // The host activated processing at sampleRate: the render for that rate
-    // is ready before the first block, so a note that comes at once is heard.
-    void OnActivate(double sampleRate);
+    // The host activated processing: the render for the rate it set up is ready
+    // before the first block, so a note that comes at once is heard.
+    void OnActivate();
     bool ConstrainEditorResize(int& width, int& height) const;
 
     // ---- editor thread: the scene of a newly opened editor, and its release on close

@@ -58,7 +58,7 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
         NoteVelocity = noteOn ? Midi.NoteOns.Back().Velocity : 127.0;
     }
 
-    const double e = Envelope.GetAmpVal(Sync.SampleRate.load(std::memory_order_relaxed));
+    const double e = Envelope.GetAmpVal(Sync.GetSampleRate());
     double left = Kick.LeftPlayer.GetSample();
     double right = Kick.RightPlayer.GetSample();
 

@@ -73,7 +73,7 @@ void PelvonarRezi::OnIdle()
 
 void PelvonarRezi::OnActivate(bool active)
 {
-    if (mMain && active) mMain->OnActivate(GetSampleRate());
+    if (mMain && active) mMain->OnActivate();
 }
 
 bool PelvonarRezi::SerializeState(IByteChunk& chunk) const
