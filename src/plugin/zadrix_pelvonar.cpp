@@ -11,7 +11,6 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
-#include "plugin/engine/stand_in_kick.h"
 
 namespace ZADRIX
 {
@@ -25,10 +24,10 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>()), StandIn(std:
 ZadrixPelvonar::~ZadrixPelvonar()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    Idle.TerminateAllASyncs();
-    Idle.Ready = false;
+    TerminateAllASyncs();
     Parameters.Ready = false;
     Ready = false;
+    WindowAttached = false;
     StandIn->Release();
 }
 
@@ -45,7 +44,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.PlugAPI = api;
     hub.PlugProcessor = processor;
     hub.EditorDelegate = api; // the plug-in is its own editor delegate
-    hub.Idle = &Idle.Queue;
+    hub.Idle = &Idle;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
     hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
     hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
@@ -73,22 +72,8 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     for (int k = 0; k < kNumPelvonarParams; ++k)
         Parameters.OnParamChange(k);
 
-    // Stand-ins until the state subsystem and the device chain exist: a load publishes its text,
-    // and a fixed test kick is the render, redone when the sample rate changes.
-    Idle.Hook.LoadState = [this](std::string_view text, bool)
-    {
-        std::lock_guard<std::mutex> lock(mStateTextMutex);
-        mStateText = text;
-        return true;
-    };
-    Idle.Hook.ProcessRenders = [this]
-    {
-        const double rate = Engine.Sync.GetSampleRate();
-        if (rate != mKickRate && RenderStandInKick(Engine.Kick, rate) > 0) mKickRate = rate;
-    };
-    mStateText = InitialPresetText();
-    Idle.Hook.ProcessRenders();
-    Idle.Ready = true;
+    State.LoadState(InitialPresetText(), false);
+    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     Ready = true;
 }
 
@@ -117,19 +102,68 @@ void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
     if (Ready.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
 }
 
+// The pass runs in a fixed order, and a subsystem joins it as a typed member
+// called at its place. The places, in order: the idle queue's every-pass
+// functions; attaching the main window to a new graphics context; the views'
+// pending updates; the note envelope; a pending reset or host state; the
+// velocity push to the host; the queue's deferred tasks; the preset manager;
+// the gain display; a pending preset; the length selectors; the wavetable
+// switch; the two device chains; the range selector; the debug overlay; the
+// wave designer; the render trigger; change tracking; the sample analysis;
+// clearing the transport's change flags; the cursor arrows; the state-changed
+// mark; publishing the state.
 void ZadrixPelvonar::OnIdle()
 {
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!Ready) return;
-    Idle.OnIdle();
+
+    Idle.RunOnIdleFuncs();
+    ResetOrLoadHostState();
+    Parameters.PushVelocityToHostOnIdle();
+    // Deferred user-interface work waits until the host has processed audio once.
+    if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
+    Engine.Sync.ClearChangeFlags();
+}
+
+void ZadrixPelvonar::ResetOrLoadHostState()
+{
+    if (ResetPending)
+    {
+        ResetPending = false;
+        // A host restore that arrived before the first pass wins over the initial sound;
+        // the next pass hands it over.
+        if (!HostState.HasQueued()) ResetToInit();
+        return;
+    }
+    if (!HostState.OnIdle()) return;
+    // Applied here rather than after the first audio block: a host that restores and saves
+    // without ever processing audio still saves the restored sound.
+    HostState.Busy.store(true);
+    const bool applied = State.LoadState(HostState.HandOverText, true);
+    HostState.Busy.store(false);
+    if (applied) HostState.LoadApplied();
+}
+
+void ZadrixPelvonar::ResetToInit()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    State.LoadState(InitialPresetText(), false);
+}
+
+void ZadrixPelvonar::TerminateAllASyncs()
+{
+    // Renders, folder scans and analyses that run on workers are stopped and joined
+    // here. The stand-in kick renders on the idle thread itself.
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
 }
 
 void ZadrixPelvonar::OnActivate()
 {
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    if (Idle.Hook.ProcessRenders) Idle.Hook.ProcessRenders();
+    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
 }
 
 void ZadrixPelvonar::AttachEditor(IGraphics& g)
@@ -151,12 +185,7 @@ bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
 
 std::string ZadrixPelvonar::StateTextForHost() const
 {
-    std::string published;
-    {
-        std::lock_guard<std::mutex> lock(mStateTextMutex);
-        published = mStateText;
-    }
-    return HostState.TextForSave(published);
+    return HostState.TextForSave(State.PublishedText());
 }
 
 void ZadrixPelvonar::QueueHostStateText(const std::string& text)

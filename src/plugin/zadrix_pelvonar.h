@@ -1,14 +1,16 @@
-// The main object of one instrument instance. For now it carries only what
-// the plug-in shell drives: construction, the host parameters, the per-sample
-// audio entry, the idle step and the host state text. The playback engine,
-// the state hand-over and the editor join it here.
+// The main object of one instrument instance: it owns every subsystem as a typed
+// member and drives them, from the audio entry, the host's parameter and state
+// calls, the editor's opening and closing, and the idle pass, which calls each
+// subsystem at its place in a fixed order.
 #pragma once
 
 #include "framework/shell/iplug_structs.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
-#include "plugin/engine/idle_step.h"
+#include "plugin/engine/idle_queue.h"
 #include "plugin/engine/playback_engine.h"
+#include "plugin/engine/stand_in_kick.h"
+#include "plugin/engine/stand_in_state.h"
 
 #include <atomic>
 #include <functional>
@@ -35,8 +37,8 @@ class ZadrixPelvonar
     ZadrixPelvonar(const ZadrixPelvonar&) = delete;
     ZadrixPelvonar& operator=(const ZadrixPelvonar&) = delete;
 
-    // Second construction phase: keeps the framework interfaces and declares
-    // the host parameters. Ready afterwards.
+    // Second construction phase: keeps the framework interfaces, makes the Hub's
+    // services and declares the host parameters. Ready afterwards.
     void Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor, IEditorDelegate* delegate,
                    bool isStandalone);
     // Declares the six host parameters on the plug-in's list.
@@ -56,7 +58,12 @@ class ZadrixPelvonar
     void OnParamChange(int paramIdx) noexcept;
 
     // ---- idle / host threads, under Mutex
+    // One idle pass: every subsystem's idle work in the fixed order.
     void OnIdle();
+    // Loads the built-in initial sound.
+    void ResetToInit();
+    // Stops every background job and waits for it (the destructor, before any member goes).
+    void TerminateAllASyncs();
     // The host activated processing: the render for the rate it set up is ready
     // before the first block, so a note that comes at once is heard.
     void OnActivate();
@@ -75,13 +82,16 @@ class ZadrixPelvonar
     // The instance's shared context; first, so that it outlives everything that reaches it.
     std::unique_ptr<Hub> HubPtr;
     std::recursive_mutex Mutex;
-    std::atomic<bool> Ready{false};
+    std::atomic<bool> Ready{false}; // read without the mutex first
+    bool WindowAttached = false;    // the main window sits in the current editor
+    bool ResetPending = true; // the first pass loads the initial sound unless the host's state came first
 
-    // The audio engine and the idle step; the subsystems they call join through the idle hooks.
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
-    IdleStep Idle{Mutex, Engine, Parameters, HostState};
+    IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
+    StandInState State;
+    StandInKick Kick;
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;
@@ -91,10 +101,8 @@ class ZadrixPelvonar
     std::unique_ptr<StandInWindow> StandIn;
 
   private:
-    // Until the state subsystem lands, the last loaded text stands in for the published state.
-    mutable std::mutex mStateTextMutex;
-    std::string mStateText;
-    double mKickRate = 0.0; // sample rate the stand-in kick was rendered at (idle side)
+    // Idle pass steps that are more than one call.
+    void ResetOrLoadHostState();
 };
 
 } // namespace ZADRIX

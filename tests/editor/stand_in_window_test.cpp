@@ -1,9 +1,9 @@
 // The stand-in scene of the plug-in's editor, opened and closed on headless
-// graphics contexts: it is built at every opening and gone at every close.
+// graphics contexts: its planes are built at every opening and gone at every close.
 #include "editor/stand_in_window.h"
 #include "framework/graphics/igraphics.h"
-#include "host/plugin_instance.h"
 #include "plugin/shell/pelvonar_rezi.h"
+#include "support/pelvonar_rig.h"
 #include "ui/text_entry_helper.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +13,9 @@ namespace ZADRIX::Testing
 namespace
 {
 
-struct Rig
+struct Rig : PelvonarRig
 {
-    Rig()
-    {
-        plug = static_cast<PelvonarRezi*>(MakePlug());
-        std::string error;
-        host = Host::PluginInstance::Adopt(static_cast<Steinberg::Vst::IComponent*>(plug), error);
-    }
-    StandInWindow& StandIn() { return *plug->GetMain()->StandIn; }
-    PelvonarRezi* plug;
-    std::unique_ptr<Host::PluginInstance> host;
+    StandInWindow& StandIn() { return *Main().StandIn; }
 };
 
 TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
@@ -43,6 +35,10 @@ TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
         rig.plug->CloseGraphics();
         EXPECT_FALSE(rig.StandIn().IsAttached());
     }
+    // The services are the instance's: the text entry's idle work is listed once,
+    // however often the editor opened.
+    std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+    EXPECT_EQ(rig.Main().Idle.OnIdleFuncs.size(), 1u);
 }
 
 TEST(StandInWindow, EditsOutliveTheEditorAndAnOpenEntryClosesWithIt)

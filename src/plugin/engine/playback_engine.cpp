@@ -8,8 +8,6 @@ namespace ZADRIX
 
 PlaybackEngine::PlaybackEngine(MidiEngine::MidiSink sink, void* sinkContext) : Midi(&Sync, sink, sinkContext)
 {
-    AudioThread_Proxy = [this](int i, sample** inputs, sample** outputs, int channels)
-    { ProcessAudio(i, inputs, outputs, channels); };
     Envelope.Init(&ShapeValues, "NoteEnvelope:Env_DSP");
 }
 

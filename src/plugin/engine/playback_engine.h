@@ -30,9 +30,6 @@ class PlaybackEngine
     // One stereo output sample; the transport follower has been updated for sample i already.
     void ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept;
 
-    // The body installed at construction calls ProcessAudio.
-    std::function<void(int, sample**, sample**, int)> AudioThread_Proxy;
-
     SyncEngine Sync;
     MidiEngine Midi;
     EnvelopeShapeValues ShapeValues{};

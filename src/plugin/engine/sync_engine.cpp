@@ -79,6 +79,13 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     (void)n;
 }
 
+void SyncEngine::ClearChangeFlags() noexcept
+{
+    TempoChanged.store(false);
+    SamplesPerBeatChanged.store(false);
+    SampleRateChanged.store(false);
+}
+
 void SyncEngine::Advance(int i) noexcept
 {
     if (Playing)

@@ -22,6 +22,9 @@ class SyncEngine
     double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
+    // Idle step, after every reader of the three change flags: clears them. A change
+    // that arrives meanwhile is seen in the next pass.
+    void ClearChangeFlags() noexcept;
 
     const std::function<void()>* OnTransportStopped = nullptr; // not owned; may be null
     std::atomic<const ITimeInfo*> TimeInfo{nullptr}; // set at the first block; read by the idle step

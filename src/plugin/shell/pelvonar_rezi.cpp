@@ -112,7 +112,7 @@ void PelvonarRezi::OnUIClose()
 {
     if (!mMain) return;
     std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
-    mMain->Idle.WindowAttached = false;
+    mMain->WindowAttached = false;
     mMainObject.ReleaseEditor();
 }
 

@@ -43,7 +43,7 @@ struct PlaybackHarness
         for (int i = 0; i < n; ++i)
         {
             engine.Sync.UpdateSyncEngine(&info, i, n);
-            engine.AudioThread_Proxy(i, nullptr, outs, channels);
+            engine.ProcessAudio(i, nullptr, outs, channels);
         }
         recordedLeft.insert(recordedLeft.end(), left.begin(), left.begin() + n);
         recordedRight.insert(recordedRight.end(), right.begin(), right.begin() + n);

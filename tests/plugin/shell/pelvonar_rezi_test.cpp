@@ -4,6 +4,7 @@
 
 #include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"
+#include "support/pelvonar_rig.h"
 #include "ui/hub.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +19,7 @@ namespace ZADRIX::Testing
 namespace
 {
 
-struct Rig
-{
-    Rig()
-    {
-        plug = static_cast<PelvonarRezi*>(MakePlug());
-        std::string error;
-        host = Host::PluginInstance::Adopt(static_cast<IComponent*>(plug), error);
-    }
-    PelvonarRezi* plug;
-    std::unique_ptr<Host::PluginInstance> host;
-};
+using Rig = PelvonarRig;
 
 TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
 {
@@ -124,12 +115,12 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
     ZadrixPelvonar& main = *rig.plug->GetMain();
     {
         std::lock_guard<std::recursive_mutex> lock(main.Mutex); // the idle thread reads it
-        main.Idle.WindowAttached = true;
+        main.WindowAttached = true;
     }
     rig.plug->CloseGraphics();
     EXPECT_EQ(rig.plug->GetUI(), nullptr);
     std::lock_guard<std::recursive_mutex> lock(main.Mutex);
-    EXPECT_FALSE(main.Idle.WindowAttached);
+    EXPECT_FALSE(main.WindowAttached);
 }
 
 // The editor's size has one store, the delegate's: a resize from the editor's
