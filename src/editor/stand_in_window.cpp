@@ -56,7 +56,7 @@ StandInWindow::StandInWindow()
         Limiter = true;
         Octave = 0;
         Drive = 0.35f;
-        GainDb = -6.0;
+        LevelDb = -6.0;
     };
 }
 
@@ -163,7 +163,8 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     table.AddVar(true, "Limiter", &Limiter, 1.0);
     table.AddVar(true, "Octave", &Octave, -4.0, 4.0, 0.0, 0.0);
     table.AddVar(true, "Drive", &Drive, 0.0, 1.0, 0.35, 2.0);
-    table.AddVar(true, "Gain dB", &GainDb, -20.0, 10.0, -6.0, 2.0);
+    // A number of the scene's own, not the instrument's Gain parameter.
+    table.AddVar(true, "Level dB", &LevelDb, -20.0, 10.0, -6.0, 2.0);
     table.AddVar(true, "Reset values", &mResetFunc);
 
     // Typed rows: the value is text, entered on a click.
@@ -198,6 +199,16 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
             Length.UpdateStringAndSampleLength(440.0);
         mLastLengthText = Length.Text;
     };
+
+    // Rows draw their value field (the slider's track, the toggle's off track)
+    // in their style's background: a shade lighter than the table's, so the
+    // range a bar fills is visible.
+    PlaneStyle rowStyle = tableStyle;
+    rowStyle.BGColor = ZadrixColor(IColor(255, 66, 66, 82));
+    rowStyle.ShadeAdditionalColors();
+    for (const auto& row : table.TopLevel())
+        if (row && row->RowPlane && !row->RowPlane->Constructed)
+            row->RowPlane->ConstructAndRegister(&hub, row->Name, -1, nullptr, &rowStyle, nullptr, false);
 
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})

@@ -38,7 +38,7 @@ class StandInWindow
     bool Limiter = true;
     int32_t Octave = 0;
     float Drive = 0.35f;
-    double GainDb = -6.0;
+    double LevelDb = -6.0;
     int32_t Resets = 0; // presses of the function row
     std::string Title = "Kick 01";
     std::string PadName = "Pelvonar";

@@ -163,6 +163,7 @@ void ZadrixPelvonar::OnActivate()
 {
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    Engine.StartAtGainInForce();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
 }
 

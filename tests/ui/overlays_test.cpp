@@ -201,6 +201,51 @@ TEST_F(MenuFixture, EditorResizeClosesWithoutOnClose)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(MenuFixture, EscapeClosesTheMenuWithItsOnClose)
+{
+    menu->SetContextMenu(FourEntries());
+    editor.Frame();
+    editor.Move(500, 400); // the open menu covers the editor: keys reach it anywhere
+    IKeyPress other("a", kVK_A);
+    EXPECT_FALSE(editor.G().OnKeyDown(500, 400, other));
+    EXPECT_TRUE(menu->IsOpen());
+    IKeyPress escape("", kVK_ESCAPE);
+    EXPECT_TRUE(editor.G().OnKeyDown(500, 400, escape));
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(log, (std::vector<std::string>{"close"}));
+}
+
+TEST_F(MenuFixture, AnOpenMenuHidesToolTips)
+{
+    editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+    ToolTips& tips = *editor.hub.Tips;
+    tips.Attach(&editor.G(), -1);
+    tips.Tip = {IRECT(0, 0, 1200, 500), "A tip"};
+    auto shown = [&] { return tips.Overlay.Rect() == IRECT(0, 0, 1200, 500); };
+    auto restFor = [&](int ms)
+    {
+        for (int t = 0; t < ms; t += 16)
+        {
+            editor.nowMs += 16;
+            editor.Frame();
+        }
+    };
+    editor.Move(150, 150);
+    restFor(800);
+    ASSERT_TRUE(shown());
+    menu->SetContextMenu(FourEntries());
+    restFor(32);
+    EXPECT_FALSE(shown());
+    restFor(1600);
+    EXPECT_FALSE(shown());
+    editor.Press(500, 400);
+    editor.Release(500, 400);
+    ASSERT_FALSE(menu->IsOpen());
+    editor.Move(150, 150);
+    restFor(800);
+    EXPECT_TRUE(shown()); // the rest starts again once the menu is gone
+}
+
 TEST_F(MenuFixture, EmptyActionOnlyCloses)
 {
     ContextMenu::Menu m = FourEntries();

@@ -59,11 +59,14 @@ void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
     if (mMain) mMain->ProcessMidiMsg(msg);
 }
 
-void PelvonarRezi::OnParamChange(int paramIdx, EParamSource, int)
+void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int)
 {
+    if (!mMain) return;
     // Whatever its source and thread, a change is applied once; the framework's
     // pending mark hands the editor side its notification in the next idle pass.
-    if (mMain) mMain->OnParamChange(paramIdx);
+    mMain->OnParamChange(paramIdx);
+    // A restored state plays at its own gain from the next sample, not on a ramp from the old one.
+    if (source == kPresetRecall && paramIdx == kParamGain) mMain->Engine.StartAtGainInForce();
 }
 
 void PelvonarRezi::OnIdle()

@@ -159,7 +159,7 @@ TEST_F(TableFixture, InvariantsHoldAfterRandomInsertDeleteAndReorder)
                 VarPtr parent = (rows.empty() || rng() % 3 == 0) ? nullptr : rows[rng() % rows.size()];
                 const VarList& list = parent ? *parent->CurrentList() : table->TopLevel();
                 const int index = static_cast<int>(rng() % (list.size() + 2)) - 1;
-                Add("r" + std::to_string(made++), index, parent);
+                Add(std::string("r") + std::to_string(made++), index, parent);
             }
             else if (op == 2)
                 table->DeleteVar(rows[rng() % rows.size()], false);
