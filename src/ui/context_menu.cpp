@@ -38,11 +38,8 @@ void ContextMenu::Construct(Hub* hub, const std::string& name, int paramIdx, con
                             const PlaneStyle* style)
 {
     HubPtr = hub;
-    LayoutRect* parent = hub && hub->Master ? &hub->Master->Node() : nullptr;
-    Overlay.ConstructAndRegister(hub, name, paramIdx, rect, style, parent, false);
+    ConstructOverlay(Overlay, hub, name, paramIdx, rect, style);
     RemoteFunctions();
-    Overlay.DrawStyleEnabled = false;
-    Overlay.AlwaysDirty = true;
     Overlay.Hide(true);
 }
 
