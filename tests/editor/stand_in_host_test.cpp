@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../framework/x11/xvfb_server.h"
+#include "support/temp_folder.h"
 
 #include <cairo.h>
 
@@ -70,13 +71,12 @@ class StandInHostTest : public ::testing::Test
 
     std::string Path(const char* name) const { return (dir / name).string(); }
 
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pelvonar_stand_in_" + std::to_string(getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override
+    TempFolder temp{"pelvonar_stand_in"};
+    std::filesystem::path dir = temp.Path();
+    void SetUp() override
     {
         // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
-        if (!std::getenv("PELVONAR_KEEP_SHOTS")) std::filesystem::remove_all(dir);
+        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
     }
 };
 

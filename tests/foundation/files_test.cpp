@@ -1,4 +1,5 @@
 #include "foundation/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,6 @@ namespace fs = std::filesystem;
 class Files : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("pelvonar-files-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
-    }
     fs::path Write(const std::string& name, const std::string& content)
     {
         const fs::path p = dir / name;
@@ -37,7 +25,8 @@ class Files : public ::testing::Test
         std::ofstream(p, std::ios::binary) << content;
         return p;
     }
-    fs::path dir;
+    test::TempFolder temp{"pelvonar-files"};
+    fs::path dir = temp.Path();
 };
 
 TEST_F(Files, ReadFileStopsAtAMarkerAcrossBlocks)
