@@ -90,7 +90,7 @@ struct Hub
     std::unique_ptr<CursorAnimation> Cursor;
     std::unique_ptr<TextEntryHelper> TextEntry;
 
-    // The instance's idle queue (the idle step owns and runs it): OnIdleFuncs
+    // The instance's idle queue (the main object owns it, its idle pass runs it): OnIdleFuncs
     // every pass, OnIdleFuncStack until each task reports it is done.
     IdleQueue* Idle = nullptr;
 
