@@ -26,6 +26,7 @@ TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
     Rig rig;
     EXPECT_FALSE(rig.StandIn().IsAttached()); // constructed without an editor
     int controls = -1;
+    const size_t idleFunctions = rig.Main().Idle.OnIdleFuncs.size();
     for (int round = 0; round < 3; ++round)
     {
         std::unique_ptr<IGraphics> g = rig.plug->OpenGraphics();
@@ -38,10 +39,11 @@ TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
         rig.plug->CloseGraphics();
         EXPECT_FALSE(rig.StandIn().IsAttached());
     }
-    // The services are the instance's: the text entry's idle work is listed once,
-    // however often the editor opened.
+    // The services are the instance's: their idle work (the text entry's among it)
+    // is listed once, however often the editor opened.
     std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
-    EXPECT_EQ(rig.Main().Idle.OnIdleFuncs.size(), 1u);
+    EXPECT_EQ(rig.Main().Idle.OnIdleFuncs.size(), idleFunctions);
+    EXPECT_GE(idleFunctions, 1u);
 }
 
 IColor BackBufferPixel(IGraphics& g, int x, int y)
