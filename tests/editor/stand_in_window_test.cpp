@@ -16,8 +16,11 @@ namespace ZADRIX::Testing
 namespace
 {
 
+// Unhosted: the editor's calls come from the test's thread, as a host makes them from
+// its UI thread, with no idle thread of the instance's own beside them.
 struct Rig : PelvonarRig
 {
+    Rig() : PelvonarRig(Hosting::kUnhosted) {}
     StandInWindow& StandIn() { return *Main().StandIn; }
 };
 

@@ -102,9 +102,11 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
     EXPECT_FALSE(delegate.LocateResource("Roboto-Regular.ttf", path)); // this test is not a bundle
 }
 
+// The editor's calls come from the test's thread, as a host makes them from its UI
+// thread; no idle thread of the instance's own runs beside them.
 TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
 {
-    Rig rig;
+    Rig rig(Hosting::kUnhosted);
     rig.plug->SetEditorSize(1333, 555);
     std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
     ASSERT_TRUE(graphics);
@@ -127,7 +129,7 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
 // corner and one chosen by the host both carry over to the next context.
 TEST(PelvonarRezi, AResizedEditorReopensAtItsLastSize)
 {
-    Rig rig;
+    Rig rig(Hosting::kUnhosted);
     std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
     ASSERT_TRUE(graphics);
     graphics->Resize(900, 400, 1.f, true);
