@@ -17,7 +17,16 @@ class TempFolder
     explicit TempFolder(const std::string& prefix = "pelvonar")
     {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data())) mPath = pattern;
+        if (!mkdtemp(pattern.data())) return;
+        mPath = pattern;
+        // Like any folder a test makes: a test body run as another user reaches what is in it.
+        std::error_code ec;
+        std::filesystem::permissions(mPath,
+                                     std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::group_exec |
+                                         std::filesystem::perms::others_read |
+                                         std::filesystem::perms::others_exec,
+                                     ec);
     }
     ~TempFolder()
     {
