@@ -133,6 +133,7 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
 
     Idle.RunOnIdleFuncs();
+    StandIn->OnIdle(); // the editor window's views
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
