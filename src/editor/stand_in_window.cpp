@@ -6,6 +6,7 @@
 #include "editor/widget_gallery.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
+#include "plugin/note_envelope_editor.h"
 #include "theme/color_functions.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
@@ -67,6 +68,15 @@ StandInWindow::StandInWindow()
 StandInWindow::~StandInWindow()
 {
     Release();
+}
+
+void StandInWindow::ConstructMasterOut(Hub& hub)
+{
+    const IRECT rect(240.f, 396.f, 480.f, 444.f);
+    PlaneStyle style(0.2f, IColor(255, 14, 12, 36), IBlend());
+    style.BorderOn = true;
+    style.BorderColor = ZadrixColor(IColor(255, 41, 40, 82));
+    MasterOut.ConstructAndRegister(&hub, "P:Limiter", -1, &rect, &style, nullptr, false);
 }
 
 void StandInWindow::Attach(IGraphics& g, Hub& hub)
@@ -237,6 +247,8 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         p->Attach(&g, z++);
     table.Attach(&g, -1);
     s.widgets.Attach(&g, -1);
+    if (MasterOut.Constructed) MasterOut.Attach(&g, -1);
+    if (Envelope && Envelope->Switch) Envelope->Switch->Attach(&g, -1);
     s.gallery->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);

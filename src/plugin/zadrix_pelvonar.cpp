@@ -69,21 +69,34 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
 
+    PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
+    panels.BorderOn = true;
+    NoteEnv.Construct(&hub, "NoteEnvelope", panels);
+    StandIn->ConstructMasterOut(hub);
+    NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &StandIn->MasterOut, false);
+    NoteEnvelopeSwitch.MasterOutOpacity = &StandIn->MasterOutOpacity;
+    StandIn->Envelope = &NoteEnv;
+    Idle.Hook.NoteEnvelopeOnIdle = [this] { NoteEnv.OnIdle(); };
+    Parameters.EnvelopeEditorUpdate = [this](int index, double normalised)
+    { EnvelopeModel.OnHostEnvelopeParam(index, normalised); };
+
     Engine.Midi.SinkContext = Processor;
     Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
     {
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
     if (Processor) Engine.Sync.HostSampleRate = Processor->GetSampleRate();
-    // On until the envelope's switch and stored text exist.
-    Engine.Envelope.SetOnRequested(true);
+    // On until the instrument's state text, with the envelope's, is loaded.
+    EnvelopeModel.SetOnOff(true);
     Parameters.SetParameterValue = [this](int index, double normalised)
     {
         if (API) API->SetParameterValue(index, normalised);
     };
     Parameters.Ready = true;
+    // The host's values reach the editor side too: the envelope's knobs and points start where
+    // the sound is, not at the knobs' own defaults.
     for (int k = 0; k < kNumParams && API; ++k)
-        Parameters.OnParamChange(k, API->GetParam(k)->Value(), false);
+        Parameters.OnParamChange(k, API->GetParam(k)->Value(), true);
 
     // Stand-ins until the state subsystem and the device chain exist: a load publishes its text,
     // and a fixed test kick is the render, redone when the sample rate changes.

@@ -8,7 +8,9 @@
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_step.h"
+#include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
+#include "plugin/note_envelope_editor.h"
 #include "theme/palette/palette.h"
 
 #include <atomic>
@@ -101,6 +103,10 @@ class ZadrixPelvonar
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
     IdleStep Idle{Mutex, Engine, Parameters, HostState};
+    // The note envelope: its model (curve, knobs, switch, stored text), panel and switch.
+    NoteEnvelopeSync EnvelopeModel{Engine.Envelope, Engine.ShapeValues};
+    NoteEnvelope NoteEnv{EnvelopeModel, Colors};
+    NoteEnvelope::AttachSwitch NoteEnvelopeSwitch;
     double EditorWidth = 1200.0;
     double EditorHeight = 500.0;
 

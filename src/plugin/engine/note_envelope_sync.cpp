@@ -65,7 +65,9 @@ void NoteEnvelopeSync::InitCurve()
         if (row.tag >= 0) attributes.push_back(row.tag);
         EditorCurve.AddPoint(row.x, row.y, 0.5, 0.5, row.fixedx, row.fixedy, false, {}, attributes, true);
     }
+    // Building the curve is no edit: nothing to update, no change of the state to mark.
     EditorCurve.ActivePoint = EditorCurve.LastActivePoint = nullptr;
+    EditorCurve.UpdatePending = false;
     CaptureShape();
 }
 
