@@ -99,7 +99,7 @@ NoteEnvelope::~NoteEnvelope()
     Model.RepaintSwitch = nullptr;
     Model.RepaintCurve = nullptr;
     Model.EditorCurve.RemoteMovePointEditFunc = [](BezierChain::SplinePoint* p) { return p; };
-    if (Switch) Switch->Envelope = nullptr;
+    if (Switch && Switch->Envelope == this) Switch->Envelope = nullptr;
 }
 
 Knob& NoteEnvelope::KnobOf(int stage)

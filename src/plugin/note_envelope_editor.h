@@ -97,6 +97,11 @@ class NoteEnvelope::AttachSwitch
   public:
     static constexpr float kDefaultMasterOutOpacity = 0.95f;
 
+    AttachSwitch() = default;
+    ~AttachSwitch();
+    AttachSwitch(const AttachSwitch&) = delete;
+    AttachSwitch& operator=(const AttachSwitch&) = delete;
+
     // parent: the master-output panel the switch sits on (its layout node is the switch's parent).
     void Construct(Hub* hub, NoteEnvelope* envelope, const std::string& name, Plane* parent, bool unused);
     void Attach(IGraphics* g, int z) { SwitchPlane.Attach(g, z); }

@@ -19,6 +19,12 @@ constexpr float kButtonScale = 0.9f;
 constexpr float kHoverWeight = 0.5f;
 } // namespace
 
+NoteEnvelope::AttachSwitch::~AttachSwitch()
+{
+    // The envelope repaints its switch: it must not reach one that is gone.
+    if (Envelope && Envelope->Switch == this) Envelope->Switch = nullptr;
+}
+
 void NoteEnvelope::AttachSwitch::Construct(Hub* hub, NoteEnvelope* envelope, const std::string& name,
                                            Plane* parent, bool)
 {

@@ -194,6 +194,9 @@ void ZadrixPelvonar::AttachEditor(IGraphics& g)
 void ZadrixPelvonar::ReleaseEditor()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    // A point drag cut short by the closing editor would leave the host's gesture open.
+    EnvelopeModel.EndGesture();
+    NoteEnv.EditorCurve.DropCachedDrawings();
     StandIn->Release();
 }
 
