@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/curve_page.h"
 #include "editor/widget_gallery.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
+#include "plugin/engine/idle_queue.h"
 #include "plugin/note_envelope_editor.h"
 #include "theme/color_functions.h"
 #include "theme/editor/theme_editor_panel.h"
@@ -50,6 +52,8 @@ struct StandInWindow::Scene
     VarTable table;
     Button widgets; // opens the page of widgets
     std::unique_ptr<WidgetGallery> gallery;
+    Button curves; // opens the page with a curve to edit
+    std::unique_ptr<CurvePage> curvePage;
 };
 
 StandInWindow::StandInWindow()
@@ -72,7 +76,7 @@ StandInWindow::~StandInWindow()
 
 void StandInWindow::ConstructMasterOut(Hub& hub)
 {
-    const IRECT rect(240.f, 396.f, 480.f, 444.f);
+    const IRECT rect(396.f, 396.f, 560.f, 444.f);
     PlaneStyle style(0.2f, IColor(255, 14, 12, 36), IBlend());
     style.BorderOn = true;
     style.BorderColor = ZadrixColor(IColor(255, 41, 40, 82));
@@ -242,16 +246,39 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->gallery->Show(true); }));
 
+    const IRECT curvesRect(220.f, 400.f, 380.f, 440.f);
+    PlaneStyle curvesStyle = widgetsStyle;
+    curvesStyle.Text = "Curve";
+    s.curves.Construct(&hub, "B:Curve", -1, &curvesRect, &curvesStyle, nullptr, false, false);
+    s.curvePage = std::make_unique<CurvePage>(hub, PageCurve);
+    s.curvePage->OnShow = [scene](bool show) { scene->curvePage->Show(show); };
+    s.curves.RemoteFuncs.MouseUp.push_back(
+        std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+                                    { scene->curvePage->Show(true); }));
+    if (!mIdleRegistered && hub.Idle)
+    {
+        // Once per instance: the window outlives every scene and the idle step ends first.
+        hub.Idle->OnIdleFuncs.push_back([this] { OnIdle(); });
+        mIdleRegistered = true;
+    }
+
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})
         p->Attach(&g, z++);
     table.Attach(&g, -1);
     s.widgets.Attach(&g, -1);
+    s.curves.Attach(&g, -1);
     if (MasterOut.Constructed) MasterOut.Attach(&g, -1);
     if (Envelope && Envelope->Switch) Envelope->Switch->Attach(&g, -1);
     s.gallery->Attach(g);
+    s.curvePage->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
+}
+
+void StandInWindow::OnIdle()
+{
+    if (mScene && mScene->curvePage) mScene->curvePage->OnIdle();
 }
 
 void StandInWindow::Release()

@@ -118,7 +118,7 @@ void CurveEditor::Construct(Hub* hub, const std::string& name, int paramIdx, con
 
     ToleranceVariable = std::make_unique<Variable>();
     Variable& slider = *ToleranceVariable;
-    slider.ConstructAndRegister(hub, name + ":V_SimplifyTolerance", -1, nullptr, nullptr, nullptr, false);
+    slider.ConstructAndRegister(hub, name + ":V_SimplifyTolerance", -1, nullptr, nullptr, nullptr, true);
     VarChanger& changer = slider.Changer;
     changer.Kind = VarChanger::kDouble;
     changer.DoubleTarget = &Chain.TolerancePosition;

@@ -355,6 +355,10 @@ void CurveEditor::DropMultiSelection()
 
 void CurveEditor::OnMouseOver(float x, float y)
 {
+    // The pointer moved without a button held. The mouse-over the framework sends
+    // right after a release repeats the release's buttons; taken as a press it
+    // would drop a selection just made.
+    CurvePlane.MouseMod.L = CurvePlane.MouseMod.R = false;
     BezierChain& c = Chain;
     if (c.Settings.DropActiveOnLeave && c.ActivePoint && c.MultiSelection.empty())
     {

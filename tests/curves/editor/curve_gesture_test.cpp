@@ -132,6 +132,9 @@ TEST_F(Gestures, Table)
              f.DragTo(600, 340);
              EXPECT_EQ(f.chain.MultiSelection.size(), 3u);
              f.Release(600, 340);
+             // The framework's mouse-over after a release repeats the release's
+             // buttons; it must not count as a press outside the frame.
+             f.P().MouseOver(*f.control, f.P(), f.Rect(), 600, 340, IMouseMod(true));
          },
          BezierChain::MultiSelectionOutside,
          [](CurveFixture& f)
