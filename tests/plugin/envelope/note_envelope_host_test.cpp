@@ -83,17 +83,17 @@ class NoteEnvelopeHostTest : public ::testing::Test
 
 TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchDims)
 {
-    // The switch fills the master-output panel (396, 396, 560, 444): the preview is its left
+    // The switch fills the master-output panel (40, 450, 320, 492): the preview is its left
     // 65 %, the button its right 30 %. The panel opens over (300, 125, 900, 375); its curve's
     // attack point starts at (348, 145) and its ON/OFF box sits near (825, 153).
     const std::string script =
         "move 1000 480; wait 200; shot " + Path("closed.png") +
-        "; move 450 420; down 450 420; up 450 420; wait 200; move 1000 480; wait 100; shot " +
+        "; move 130 470; down 130 470; up 130 470; wait 200; move 1000 480; wait 100; shot " +
         Path("open.png") +
         "; move 348 145; wait 100; down 348 145; drag 352 145; drag 390 145; drag 420 145;"
         " up 420 145; wait 200; shot " +
         Path("edited.png") +
-        "; move 825 153; down 825 153; up 825 153; wait 200; down 100 450; up 100 450;"
+        "; move 825 153; down 825 153; up 825 153; wait 200; down 1180 490; up 1180 490;"
         " wait 200; move 1000 480; wait 100; shot " +
         Path("closed_off.png");
     ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.1", "--script", script}), 0);
@@ -110,8 +110,8 @@ TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchDims)
     EXPECT_TRUE(edited.Near(750, 250, 0x15113b));
     // Switched off and closed: the panel is gone and the preview is drawn at 0.3 over the
     // master-output panel's dark background.
-    EXPECT_EQ(closedOff.Changed(closed, 560, 100, 1200, 380), 0);
-    const int on = closed.MaxGreen(397, 397, 502, 443), off = closedOff.MaxGreen(397, 397, 502, 443);
+    EXPECT_EQ(closedOff.Changed(closed, 620, 130, 1200, 370), 0);
+    const int on = closed.MaxGreen(41, 451, 221, 491), off = closedOff.MaxGreen(41, 451, 221, 491);
     EXPECT_GT(on, 150);
     EXPECT_GT(off, 0.25 * on);
     EXPECT_LT(off, 0.45 * on);
