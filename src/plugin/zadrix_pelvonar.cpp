@@ -88,7 +88,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
     if (Processor) Engine.Sync.HostSampleRate = Processor->GetSampleRate();
-    // On until the instrument's state text, with the envelope's, is loaded.
+    // The envelope shapes notes from the start; a loaded state text sets its switch.
     EnvelopeModel.SetOnOff(true);
     Parameters.SetParameterValue = [this](int index, double normalised)
     {
