@@ -12,7 +12,6 @@
 #include "theme/palette/palette.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
-#include "ui/plug_master.h"
 #include "ui/tables/variable.h"
 
 namespace ZADRIX
@@ -117,12 +116,6 @@ Knob& NoteEnvelope::KnobOf(int stage)
     }
 }
 
-IRECT NoteEnvelope::EditorRect() const
-{
-    if (HubPtr && HubPtr->Master) return HubPtr->Master->Node().Rect;
-    return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
-}
-
 float NoteEnvelope::TextSize() const
 {
     return EditorCurve.TextSize(1.f);
@@ -143,7 +136,7 @@ void NoteEnvelope::Construct(Hub* hub, const std::string& name, PlaneStyle style
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { CloseRequested = true; }));
     BackgroundPlane.RemoteFuncs.OnResize.push_back(
         Callback<DrawFunc>([this](IGraphics&, IControl&, Plane&, const IRECT&)
-                           { BackgroundPlane.Layout->SetRect(EditorRect(), true); }));
+                           { BackgroundPlane.Layout->SetRect(EditorArea(HubPtr), true); }));
 
     ConstructCurve(name);
     ConstructKnobs(name);
@@ -259,7 +252,7 @@ void NoteEnvelope::UpdateBounds()
 {
     if (!PanelPlane.Control || InUpdateBounds) return;
     InUpdateBounds = true;
-    const IRECT e = EditorRect();
+    const IRECT e = EditorArea(HubPtr);
     BackgroundPlane.Layout->SetRect(e, true);
     // The centre quarter of the editor.
     const IRECT panel(e.L + 0.25f * e.W(), e.T + 0.25f * e.H(), e.L + 0.75f * e.W(), e.T + 0.75f * e.H());
@@ -286,7 +279,7 @@ void NoteEnvelope::Attach(IGraphics* g, int z)
     {
         const long long position = static_cast<long long>(z) + k;
         planes[k]->Attach(g, position < 0 ? -1 : static_cast<int>(position));
-        if (k == 0) BackgroundPlane.Layout->SetRect(EditorRect(), true);
+        if (k == 0) BackgroundPlane.Layout->SetRect(EditorArea(HubPtr), true);
     }
     UpdateBounds();
     // Whatever changed while the panel was closed, it opens with knobs and points that agree.

@@ -86,7 +86,6 @@ class NoteEnvelope
     void CurveMouseUp(float x, float y);
     void RepaintSwitch();
     float TextSize() const;
-    IRECT EditorRect() const;
     bool InUpdateBounds = false;
 };
 
