@@ -186,6 +186,28 @@ void BM_FixedDataFFT(benchmark::State& state)
 }
 BENCHMARK(BM_FixedDataFFT)->Unit(benchmark::kMillisecond);
 
+// The same with the map changed before every render (a band being dragged), so the
+// per-bin gains are looked up again once per render.
+void BM_FixedDataFFTChangingMap(benchmark::State& state)
+{
+    const Stereo in;
+    std::vector<double> maps[2] = {AmpMap(), AmpMap()};
+    maps[1][1000] *= 0.5;
+    ZADRIX::FixedDataFFT fft(kRate);
+    int round = 0;
+    for (auto _ : state)
+    {
+        const std::vector<double>& map = maps[round++ % 2];
+        std::vector<double> l = in.left, r = in.right;
+        fft.SetFFTSize(ZADRIX::FixedDataFFT::ChooseFFTSize(l.size(), kRate));
+        fft.ApplyFilterOnFixedData(nullptr, l, map, {}, true, true);
+        fft.ApplyFilterOnFixedData(nullptr, r, map, {}, true, true);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+BENCHMARK(BM_FixedDataFFTChangingMap)->Unit(benchmark::kMillisecond);
+
 // The analysis runs on one channel of the sampler's sound.
 void BM_SampleAnalyzer(benchmark::State& state)
 {
