@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the instrument needs to build and run.
 # With --test it also installs what the test suite needs (Xvfb, clang for the
-# fuzzers, Ardour's VST3 scanner, ImageMagick for screenshots).
+# fuzzers, Ardour's VST3 scanner, ImageMagick for screenshots, Python for the
+# layer check).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -14,7 +15,7 @@ build_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_pkgs=(
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps imagemagick python3
   clang libclang-rt-14-dev
   ardour
 )

@@ -11,6 +11,9 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 
+echo "== layer table (includes between areas)"
+scripts/check-deps.py || status=1
+
 echo "== unit and host tests (ASan + UBSan)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address
 cmake --build build-test -j "$jobs"

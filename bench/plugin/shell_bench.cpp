@@ -2,8 +2,8 @@
 // call: first with an empty main object (the instrument's configuration and
 // per-sample loop, calling a function object that renders nothing), then the
 // instrument itself with its playback engine.
-#include "plugin/pelvonar_config.h"
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_config.h"
+#include "plugin/shell/pelvonar_rezi.h"
 
 #include "host/host_objects.h"
 #include "host/plugin_instance.h"

@@ -23,7 +23,7 @@ struct Scene
     Scene()
     {
         hub.EditorDelegate = &delegate;
-        hub.LayoutMan = &layouts;
+        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
         graphics = delegate.OpenGraphics();
         graphics->LoadFont("Roboto-Regular", kRoboto);
         PlaneStyle style(0.2f, IColor(255, 60, 60, 70), IBlend());
@@ -48,7 +48,6 @@ struct Scene
 
     IGEditorDelegate delegate{1200, 500};
     Hub hub;
-    LayoutManager layouts{&hub};
     std::unique_ptr<IGraphics> graphics;
     std::vector<std::unique_ptr<Plane>> planes;
 };

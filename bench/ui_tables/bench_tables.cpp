@@ -24,7 +24,7 @@ struct Scene
     Scene()
     {
         hub.EditorDelegate = &delegate;
-        hub.LayoutMan = &layouts;
+        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
         graphics = delegate.OpenGraphics();
         graphics->LoadFont("Roboto-Regular", kRoboto);
         graphics->EnableMouseOver(true);
@@ -49,7 +49,6 @@ struct Scene
 
     IGEditorDelegate delegate{1200, 500};
     Hub hub;
-    LayoutManager layouts{&hub};
     std::unique_ptr<IGraphics> graphics;
     std::vector<double> values;
     VarTable table;

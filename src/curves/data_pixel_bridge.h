@@ -7,18 +7,14 @@
 
 #include "foundation/storage.h"
 #include "framework/graphics/igraphics_structs.h"
-#include "ui/layout_manager.h"
 
 namespace ZADRIX
 {
 
-struct Hub;
-struct PlaneStyle;
-class Plane;
-
 // The mapping between a data range of N samples and a pixel span along one axis of
 // the bridge's rectangle, with zoom, scroll and a gliding release. Headless: the
-// plane that delivers pointer events calls the On* handlers with what it observed.
+// plane that delivers pointer events (DataPixelBridgePlane, ui/) calls the On*
+// handlers with what it observed and provides the rectangle.
 class DataPixelBridge
 {
   public:
@@ -39,14 +35,6 @@ class DataPixelBridge
     // Points the data size at the bridge's own 100 samples, stops any glide and sets
     // the initial view.
     void Construct();
-    // The same with the bridge's own plane, registered under name: its layout rectangle
-    // becomes the bridge's rectangle and its pointer events drive the bridge. The owner
-    // attaches BridgePlane. Defined in pelvonar_curves_ui, which owners with a user
-    // interface link.
-    void Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
-                   const PlaneStyle* style, LayoutRect* parent, bool registerNode, bool reserved);
-    // Adds the bridge's handlers to its plane's remote callback lists.
-    void RemoteFunctions();
 
     // The bridge's rectangle in pixels: its plane's layout rectangle once constructed
     // with a plane, else the one set here.
@@ -102,10 +90,6 @@ class DataPixelBridge
     void OnResize();
 
     bool ViewChangedSincePress() const noexcept;
-
-    // Transparent; receives the pointer events. Declared before the hooks, so it is
-    // destroyed after them.
-    std::shared_ptr<Plane> BridgePlane;
 
     // --- owner hooks; never empty ---
     std::function<void()> Update = [] {};

@@ -40,8 +40,8 @@ PlaneStyle LabelStyle(const std::string& text, const IColor& color)
 
 struct StandInWindow::Scene
 {
-    // Declared first so that every plane below is gone before the services it reaches.
-    Hub hub;
+    explicit Scene(Hub& h) : hub(h) {}
+    Hub& hub; // the instance's; outlives the scene
     ZadrixColor backdrop;
     Plane background, title, pad, name, hint;
     VarTable table;
@@ -56,7 +56,7 @@ StandInWindow::StandInWindow()
         Limiter = true;
         Octave = 0;
         Drive = 0.35f;
-        GainDb = -6.0;
+        LevelDb = -6.0;
     };
 }
 
@@ -65,32 +65,14 @@ StandInWindow::~StandInWindow()
     Release();
 }
 
-void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
+void StandInWindow::Attach(IGraphics& g, Hub& hub)
 {
     Release();
-    mScene = std::make_unique<Scene>();
+    mScene = std::make_unique<Scene>(hub);
     Scene& s = *mScene;
-    Hub& hub = s.hub;
-    hub.EditorDelegate = &delegate;
     const float w = hub.EditorWidth(), h = hub.EditorHeight();
     const IRECT whole(0.f, 0.f, w, h);
-    hub.LayoutMan = new LayoutManager(&hub);
-    hub.OwnedLayoutMan.reset(hub.LayoutMan);
-    hub.Master = new PlugMaster(&hub, "PlugMaster");
-    hub.OwnedMaster.reset(hub.Master);
     hub.Master->Node().Rect = whole;
-    hub.Tips = new ToolTips(&hub, "ToolTips");
-    hub.OwnedTips.reset(hub.Tips);
-    hub.Menu = new ContextMenu(&hub, "ContextMenu");
-    hub.OwnedMenu.reset(hub.Menu);
-    hub.TextEntry = new TextEntryHelper(&hub);
-    hub.OwnedTextEntry.reset(hub.TextEntry);
-    ToolTips* tips = hub.Tips;
-    hub.SetToolTip = [tips](const IRECT& r, const std::string& text)
-    {
-        tips->Tip.Rect = r;
-        tips->Tip.Text = text;
-    };
 
     g.LoadFont("Roboto-Regular", "Roboto-Regular.ttf");
     g.EnableMouseOver(true);
@@ -181,7 +163,8 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
     table.AddVar(true, "Limiter", &Limiter, 1.0);
     table.AddVar(true, "Octave", &Octave, -4.0, 4.0, 0.0, 0.0);
     table.AddVar(true, "Drive", &Drive, 0.0, 1.0, 0.35, 2.0);
-    table.AddVar(true, "Gain dB", &GainDb, -20.0, 10.0, -6.0, 2.0);
+    // A number of the scene's own, not the instrument's Gain parameter.
+    table.AddVar(true, "Level dB", &LevelDb, -20.0, 10.0, -6.0, 2.0);
     table.AddVar(true, "Reset values", &mResetFunc);
 
     // Typed rows: the value is text, entered on a click.
@@ -193,7 +176,6 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         variable->Changer.ChangeFunc = onChange;
         variable->RemoteFunctions();
         variable->HubPtr = &hub;
-        variable->HubRef = &hub;
         VarTable::Var row(rowName, variable, true, false);
         row.IsVariableRow = true;
         row.SplitRow = true;
@@ -218,6 +200,16 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
         mLastLengthText = Length.Text;
     };
 
+    // Rows draw their value field (the slider's track, the toggle's off track)
+    // in their style's background: a shade lighter than the table's, so the
+    // range a bar fills is visible.
+    PlaneStyle rowStyle = tableStyle;
+    rowStyle.BGColor = ZadrixColor(IColor(255, 66, 66, 82));
+    rowStyle.ShadeAdditionalColors();
+    for (const auto& row : table.TopLevel())
+        if (row && row->RowPlane && !row->RowPlane->Constructed)
+            row->RowPlane->ConstructAndRegister(&hub, row->Name, -1, nullptr, &rowStyle, nullptr, false);
+
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})
         p->Attach(&g, z++);
@@ -229,23 +221,22 @@ void StandInWindow::Attach(IGraphics& g, IGEditorDelegate& delegate)
 void StandInWindow::Release()
 {
     if (!mScene) return;
+    Hub& hub = mScene->hub;
     // An entry still open holds a control of the closing editor that reports
-    // back into the helper: take it out while both still exist.
-    if (TextEntryHelper* entry = mScene->hub.TextEntry; entry && entry->Facilitator)
+    // back into the scene: take it out while both still exist.
+    if (TextEntryHelper* entry = hub.TextEntry.get(); entry && entry->Facilitator)
     {
         entry->OnDone = [](const char*) {};
         entry->RemovePending = true;
         entry->OnIdle();
     }
+    // The pad's menu acts on the scene's planes: it closes with them.
+    if (hub.Menu && hub.Menu->IsOpen())
+    {
+        hub.Menu->KeepOpen = false;
+        hub.Menu->CloseMenu(hub.LastMouseX, hub.LastMouseY);
+    }
     mScene.reset();
-}
-
-void StandInWindow::OnIdle()
-{
-    if (!mScene) return;
-    if (mScene->hub.TextEntry) mScene->hub.TextEntry->OnIdle();
-    mScene->hub.RunOnIdleFuncs();
-    mScene->hub.RunOnIdleFuncStack();
 }
 
 } // namespace ZADRIX

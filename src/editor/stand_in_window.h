@@ -1,7 +1,8 @@
 // What the editor shows until the main window exists: a scene of planes with
 // the instance's services (tooltips, context menu, text entry) and a table
-// with every kind of row. The scene lives only while an editor is open; the
-// values it edits outlive it, so a reopened editor shows the last edits.
+// with every kind of row. The scene's planes live only while an editor is
+// open; the services and the values it edits outlive it, so a reopened editor
+// shows the last edits.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ namespace ZADRIX
 {
 
 class IGraphics;
-class IGEditorDelegate;
+struct Hub;
 
 class StandInWindow
 {
@@ -25,20 +26,19 @@ class StandInWindow
     StandInWindow(const StandInWindow&) = delete;
     StandInWindow& operator=(const StandInWindow&) = delete;
 
-    // Builds the scene into the newly opened editor g; an earlier scene is released first.
-    void Attach(IGraphics& g, IGEditorDelegate& delegate);
+    // Builds the scene into the newly opened editor g with the instance's services;
+    // an earlier scene is released first.
+    void Attach(IGraphics& g, Hub& hub);
     // Takes the scene out of the editor that is closing (its context still alive).
     // Without a scene: nothing to do.
     void Release();
-    // The editor's idle work: removes a finished text entry. On the editor's thread.
-    void OnIdle();
     bool IsAttached() const { return mScene != nullptr; }
 
     // The values the table and the planes edit.
     bool Limiter = true;
     int32_t Octave = 0;
     float Drive = 0.35f;
-    double GainDb = -6.0;
+    double LevelDb = -6.0;
     int32_t Resets = 0; // presses of the function row
     std::string Title = "Kick 01";
     std::string PadName = "Pelvonar";

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "framework/platform/clipboard_transport.h"
+#include "framework/platform/file_uri.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,19 +12,10 @@ namespace ZADRIX
 
 // Copy and paste of the instrument's objects travel as files: only a file's path
 // goes on the system clipboard. The transport that puts it there and reads it
-// back (the X11 CLIPBOARD as text/uri-list) lives in the framework and is
-// installed with SetClipboardTransport; until one is installed, an in-process
+// back is the platform's (framework/platform/clipboard_transport.h), installed by
+// the plug-in with SetClipboardTransport; until one is installed, an in-process
 // transport keeps the path, so copy and paste work headless and between the
 // instances of one process.
-class ClipboardTransport
-{
-  public:
-    virtual ~ClipboardTransport() = default;
-    // Replaces the clipboard's content with the one file; false when that failed.
-    virtual bool PutFilePath(const std::string& absolutePath) = 0;
-    // The path of the first file:// URI the clipboard holds, or empty.
-    virtual std::string GetFirstFilePath() = 0;
-};
 
 // Installs the process-wide transport; null restores the in-process one.
 void SetClipboardTransport(std::shared_ptr<ClipboardTransport> transport);
@@ -41,17 +35,5 @@ std::string CopyTempFileToClipBoard(const std::string& text, const std::string& 
 
 // True when the clipboard's file ends in ".wav" or ".aiff", in any case.
 bool ClipBoardPathIsAudioFile();
-
-// "file://" URI of an absolute path, bytes outside the unreserved set and "/"
-// percent-encoded; empty for a path that is not absolute.
-std::string FilePathToUri(const std::string& absolutePath);
-
-// The path of a file:// URI (empty host or "localhost"), percent-decoded; empty
-// for any other URI or a malformed one.
-std::string UriToFilePath(const std::string& uri);
-
-// The path of the first file:// URI of a text/uri-list (comment lines skipped),
-// or empty.
-std::string FirstFilePathOfUriList(const std::string& uriList);
 
 } // namespace ZADRIX

@@ -161,6 +161,15 @@ void ContextMenu::RemoteFunctions()
             }
             Overlay.RePaint(nullptr);
         }));
+    // Escape leaves an open menu as a click outside it would.
+    remote.OnKeyDown.push_back(std::make_shared<KeyFunc>(
+        [this](IGraphics&, IControl&, Plane& p, float, float, const IKeyPress& key)
+        {
+            if (key.VK != kVK_ESCAPE || !IsOpen()) return;
+            const IRECT& r = CurrentMenu.Rect;
+            CloseMenu(r.L - 1.f, r.T - 1.f);
+            p.KeyHandled = true;
+        }));
     auto nothing =
         std::make_shared<MouseFunc>([](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) {});
     remote.MouseDouble.push_back(nothing);

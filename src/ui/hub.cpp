@@ -1,16 +1,23 @@
 #include "ui/hub.h"
 
 #include "framework/graphics/ig_editor_delegate.h"
+#include "ui/context_menu.h"
+#include "ui/cursor_animation.h"
+#include "ui/image_manager.h"
+#include "ui/layout_manager.h"
+#include "ui/plug_master.h"
+#include "ui/text_entry_helper.h"
+#include "ui/tool_tips.h"
 
 namespace ZADRIX
 {
 
-Hub::Hub() : OwnedGlobals(std::make_unique<HubGlobals>())
+Hub::Hub() : Globals(std::make_unique<HubGlobals>())
 {
-    Globals = OwnedGlobals.get();
     Globals->Owner = this;
 }
 
+// Members go in reverse order: every service before the layout tree it registered in.
 Hub::~Hub() = default;
 
 IGraphics* Hub::GetUI() const
@@ -26,29 +33,6 @@ float Hub::EditorWidth() const
 float Hub::EditorHeight() const
 {
     return EditorDelegate ? static_cast<float>(EditorDelegate->GetEditorHeight()) : 500.f;
-}
-
-void Hub::RunOnIdleFuncs()
-{
-    // By index: a function may append another (which then runs this pass too).
-    for (size_t i = 0; i < OnIdleFuncs.size(); ++i)
-    {
-        auto f = OnIdleFuncs[i];
-        if (f) f();
-    }
-}
-
-void Hub::RunOnIdleFuncStack()
-{
-    auto& stack = Globals->OnIdleFuncStack;
-    for (size_t i = 0; i < stack.size();)
-    {
-        std::function<bool()>* task = stack[i];
-        if (task && *task && !(*task)())
-            ++i;
-        else
-            stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
-    }
 }
 
 } // namespace ZADRIX

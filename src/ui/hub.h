@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "framework/graphics/igraphics_structs.h"
@@ -32,14 +31,12 @@ class CursorAnimation;
 class TextEntryHelper;
 class Plane;
 struct Hub;
+struct IdleQueue;
 
 struct HubGlobals
 {
     Hub* Owner = nullptr;
     double ConcertPitch = 440.0; // hertz of A4
-    // Pending idle tasks: each runs at every idle step until it returns true.
-    // Not owned; an owner keeps its member alive while it is listed.
-    std::vector<std::function<bool()>*> OnIdleFuncStack;
 };
 
 // System clock in nanoseconds, at microsecond resolution.
@@ -49,29 +46,16 @@ inline int64_t SystemNowNs()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count() * 1000;
 }
 
-// The shared context of one instrument instance.
+// The shared context of one instrument instance. The services it carries are
+// owned here, once; the transport follower, the note scheduler and the idle
+// queue belong to the engine and are only borrowed. Every service is reached
+// with pointer syntax (hub.Tips->...), whoever owns it.
 struct Hub
 {
     Hub();
     ~Hub();
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
-
-    // Wraps each raw service pointer into its owning twin. A template so that
-    // only the caller, which knows every service type, needs their definitions.
-    template <class Complete = void> void takeOwnership()
-    {
-        Adopt<Complete>(OwnedLayoutMan, LayoutMan);
-        Adopt<Complete>(OwnedColorMan, ColorMan);
-        Adopt<Complete>(OwnedImageMan, ImageMan);
-        Adopt<Complete>(OwnedMaster, Master);
-        Adopt<Complete>(OwnedSync, Sync);
-        Adopt<Complete>(OwnedMidi, Midi);
-        Adopt<Complete>(OwnedTips, Tips);
-        Adopt<Complete>(OwnedMenu, Menu);
-        Adopt<Complete>(OwnedCursor, Cursor);
-        Adopt<Complete>(OwnedTextEntry, TextEntry);
-    }
 
     // The graphics context of the open editor, or null (no editor, or headless).
     IGraphics* GetUI() const;
@@ -80,40 +64,28 @@ struct Hub
     float EditorHeight() const;
     // Nanoseconds of the clock every plane and service reads; tests replace it.
     int64_t NowNs() const { return Clock ? Clock() : SystemNowNs(); }
-    // The two idle hooks, called by the idle step at their places: every
-    // function of OnIdleFuncs; each pending task, dropping those that finished.
-    void RunOnIdleFuncs();
-    void RunOnIdleFuncStack();
 
     IPlugVST3* PlugVST3 = nullptr;
     IPlugAPIBase* PlugAPI = nullptr;
     IPlugProcessor* PlugProcessor = nullptr;
     IGEditorDelegate* EditorDelegate = nullptr;
-    HubGlobals* Globals = nullptr; // owned through OwnedGlobals
+    std::unique_ptr<HubGlobals> Globals;
 
-    LayoutManager* LayoutMan = nullptr;
-    ColorManager* ColorMan = nullptr;
-    ImageManager* ImageMan = nullptr;
-    PlugMaster* Master = nullptr;
-    SyncEngine* Sync = nullptr;
-    MidiEngine* Midi = nullptr;
-    ToolTips* Tips = nullptr;
-    ContextMenu* Menu = nullptr;
-    CursorAnimation* Cursor = nullptr;
-    TextEntryHelper* TextEntry = nullptr;
+    // Destroyed in reverse order: the layout tree outlives every plane below it.
+    std::unique_ptr<LayoutManager> LayoutMan;
+    ColorManager* ColorMan = nullptr; // not owned until the colour engine exists
+    std::unique_ptr<ImageManager> ImageMan;
+    std::unique_ptr<PlugMaster> Master;
+    SyncEngine* Sync = nullptr; // the playback engine's
+    MidiEngine* Midi = nullptr; // the playback engine's
+    std::unique_ptr<ToolTips> Tips;
+    std::unique_ptr<ContextMenu> Menu;
+    std::unique_ptr<CursorAnimation> Cursor;
+    std::unique_ptr<TextEntryHelper> TextEntry;
 
-    std::shared_ptr<LayoutManager> OwnedLayoutMan;
-    std::shared_ptr<ColorManager> OwnedColorMan;
-    std::shared_ptr<ImageManager> OwnedImageMan;
-    std::shared_ptr<PlugMaster> OwnedMaster;
-    std::shared_ptr<SyncEngine> OwnedSync;
-    std::shared_ptr<MidiEngine> OwnedMidi;
-    std::shared_ptr<ToolTips> OwnedTips;
-    std::shared_ptr<ContextMenu> OwnedMenu;
-    std::shared_ptr<CursorAnimation> OwnedCursor;
-    std::shared_ptr<TextEntryHelper> OwnedTextEntry;
-
-    std::vector<std::function<void()>> OnIdleFuncs;
+    // The instance's idle queue (the idle step owns and runs it): OnIdleFuncs
+    // every pass, OnIdleFuncStack until each task reports it is done.
+    IdleQueue* Idle = nullptr;
 
     IMouseMod LastMouseMod;
     float LastMouseX = 0.f;
@@ -130,16 +102,6 @@ struct Hub
 
     // Replaces the system clock (tests); empty means the system clock.
     std::function<int64_t()> Clock;
-
-  private:
-    std::unique_ptr<HubGlobals> OwnedGlobals;
-
-    template <class Complete, class T> static void Adopt(std::shared_ptr<T>& owned, T* raw)
-    {
-        using Type = std::conditional_t<std::is_void_v<Complete>, T, T>;
-        if (owned.get() != raw) // a second call must not own one object twice
-            owned = std::shared_ptr<Type>(static_cast<Type*>(raw));
-    }
 };
 
 } // namespace ZADRIX

@@ -222,7 +222,7 @@ void Plane::ConstructAndRegister(Hub* hub, std::string name, int paramIdx, const
     MouseOverWatch = MouseIsOver;
     WheelWatch = WheelActive;
 
-    LayoutManager* layouts = hub ? hub->LayoutMan : nullptr;
+    LayoutManager* layouts = hub ? hub->LayoutMan.get() : nullptr;
     if (registerNode)
     {
         LayoutRect* target = parent ? parent : (layouts ? layouts->Root.get() : nullptr);

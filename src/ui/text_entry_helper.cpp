@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "framework/graphics/igraphics.h"
+#include "plugin/engine/idle_queue.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
@@ -11,7 +12,7 @@ namespace ZADRIX
 
 TextEntryHelper::TextEntryHelper(Hub* hub) : HubRef(hub)
 {
-    if (hub) hub->OnIdleFuncs.push_back([this] { OnIdle(); });
+    if (hub && hub->Idle) hub->Idle->OnIdleFuncs.push_back([this] { OnIdle(); });
 }
 
 void TextEntryHelper::Create(void* owner, const IRECT& rect, const std::string& text, const IText& style,

@@ -6,6 +6,7 @@
 #include "foundation/geometry.h"
 #include "foundation/text_utils.h"
 #include "framework/graphics/igraphics.h"
+#include "ui/context_menu.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
@@ -81,8 +82,10 @@ bool ToolTips::OnFrame(IGraphics& g)
     }
     const double extent = std::max(maxX - minX, maxY - minY);
 
+    // An open menu would be hidden under the tip, which lies above it.
+    const bool menuOpen = HubPtr && HubPtr->Menu && HubPtr->Menu->IsOpen();
     bool drawn = false;
-    if (extent < 5.0 && Enabled)
+    if (extent < 5.0 && Enabled && !menuOpen)
     {
         const int64_t now = HubPtr ? HubPtr->NowNs() : SystemNowNs();
         if (!Still)

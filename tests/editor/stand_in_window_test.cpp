@@ -3,10 +3,13 @@
 #include "editor/stand_in_window.h"
 #include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_rezi.h"
 #include "ui/text_entry_helper.h"
 
 #include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cstdlib>
 
 namespace ZADRIX::Testing
 {
@@ -43,6 +46,39 @@ TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
         rig.plug->CloseGraphics();
         EXPECT_FALSE(rig.StandIn().IsAttached());
     }
+}
+
+IColor BackBufferPixel(IGraphics& g, int x, int y)
+{
+    cairo_surface_t* surface = g.GetBackBuffer();
+    cairo_surface_flush(surface);
+    const double s = g.GetTotalScale();
+    const auto* row = cairo_image_surface_get_data(surface) +
+                      static_cast<int>(y * s) * cairo_image_surface_get_stride(surface);
+    const uint32_t v = reinterpret_cast<const uint32_t*>(row)[static_cast<int>(x * s)];
+    return IColor(static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+                  static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255));
+}
+
+// A number row shows the whole range its bar fills: the track beyond the bar's
+// end stands out from the table; so does a switched-off toggle's track.
+TEST(StandInWindow, SliderAndToggleTracksAreVisible)
+{
+    Rig rig;
+    rig.StandIn().Limiter = false;
+    std::unique_ptr<IGraphics> g = rig.plug->OpenGraphics();
+    ASSERT_NE(g, nullptr);
+    g->OnFrame();
+    auto differs = [](const IColor& a, const IColor& b)
+    { return std::abs(a.R - b.R) + std::abs(a.G - b.G) + std::abs(a.B - b.B) > 30; };
+    const IColor table = BackBufferPixel(*g, 700, 420);  // empty table area
+    const IColor track = BackBufferPixel(*g, 1140, 134); // Drive at 0.35: right end of its field
+    const IColor bar = BackBufferPixel(*g, 900, 134);    // inside the filled part
+    EXPECT_TRUE(differs(track, table));
+    EXPECT_TRUE(differs(bar, track));
+    const IColor offTrack = BackBufferPixel(*g, 1035, 56); // right half of the Limiter's track
+    EXPECT_TRUE(differs(offTrack, BackBufferPixel(*g, 1070, 56)));
+    rig.plug->CloseGraphics();
 }
 
 TEST(StandInWindow, EditsOutliveTheEditorAndAnOpenEntryClosesWithIt)

@@ -32,7 +32,7 @@ TEST(ToUTF8, ByteFixtures)
         {"empty", "", ""},
         {"plain ascii", "Kick 1", "Kick 1"},
         {"utf16le with surrogate pair", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE}),
-         "A" + Bytes({0xF0, 0x9F, 0x98, 0x80})},
+         std::string("A") + Bytes({0xF0, 0x9F, 0x98, 0x80})},
         {"utf16be", Bytes({0xFE, 0xFF, 0x00, 0x41}), "A"},
         {"utf16be two byte char", Bytes({0xFE, 0xFF, 0x00, 0xE9, 0x20, 0xAC}), "\xC3\xA9\xE2\x82\xAC"},
         {"utf8 mark", Bytes({0xEF, 0xBB, 0xBF, 0x41}), "A"},
@@ -41,11 +41,11 @@ TEST(ToUTF8, ByteFixtures)
         {"utf16le decomposed", Bytes({0xFF, 0xFE, 0x65, 0x00, 0x01, 0x03}), "\xC3\xA9"},
         {"utf16le odd byte dropped", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}), "A"},
         {"utf16le lone high surrogate at end", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x3D, 0xD8}),
-         "A" + kReplacement + kReplacement + kReplacement},
+         std::string("A") + kReplacement + kReplacement + kReplacement},
         {"utf16le lone low surrogate", Bytes({0xFF, 0xFE, 0x00, 0xDC, 0x42, 0x00}),
          kReplacement + kReplacement + kReplacement + "B"},
-        {"invalid utf8 byte", Bytes({0x61, 0xFF, 0x62}), "a" + kReplacement + "b"},
-        {"truncated utf8 sequence", Bytes({0x61, 0xE2, 0x82}), "a" + kReplacement},
+        {"invalid utf8 byte", Bytes({0x61, 0xFF, 0x62}), std::string("a") + kReplacement + "b"},
+        {"truncated utf8 sequence", Bytes({0x61, 0xE2, 0x82}), std::string("a") + kReplacement},
         {"embedded nul kept", std::string("a\0b", 3), std::string("a\0b", 3)},
         {"mark only utf16", Bytes({0xFF, 0xFE}), "\xEF\xBB\xBF"},
     };
@@ -114,8 +114,8 @@ TEST(TextUtils, GetFilePathsFromText)
 
     EXPECT_EQ(GetFilePathsFromText(a.string() + "\n" + b.string()), (std::vector<fs::path>{a, b}));
     EXPECT_EQ(GetFilePathsFromText(b.string() + "   \r\n"), (std::vector<fs::path>{b}));
-    EXPECT_EQ(GetFilePathsFromText("<x>" + a.string() + "</x>"), (std::vector<fs::path>{a}));
-    EXPECT_TRUE(GetFilePathsFromText("x" + a.string()).empty());
+    EXPECT_EQ(GetFilePathsFromText(std::string("<x>") + a.string() + "</x>"), (std::vector<fs::path>{a}));
+    EXPECT_TRUE(GetFilePathsFromText(std::string("x") + a.string()).empty());
     EXPECT_TRUE(GetFilePathsFromText((dir / "missing.wav").string()).empty());
     EXPECT_TRUE(GetFilePathsFromText(a.string() + "/not-a-dir").empty());
     fs::remove_all(dir);

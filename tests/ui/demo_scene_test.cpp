@@ -18,11 +18,12 @@ namespace
 TEST(DemoScene, StylesTooltipMenuAndTextEntryDrawTogether)
 {
     HeadlessEditor editor;
-    ToolTips tips(&editor.hub, "ToolTips");
-    ContextMenu menu(&editor.hub, "ContextMenu");
-    TextEntryHelper entry(&editor.hub);
-    editor.hub.Tips = &tips;
-    editor.hub.Menu = &menu;
+    editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+    editor.hub.Menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
+    editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
+    ToolTips& tips = *editor.hub.Tips;
+    ContextMenu& menu = *editor.hub.Menu;
+    TextEntryHelper& entry = *editor.hub.TextEntry;
     editor.hub.SetToolTip = [&](const IRECT& r, const std::string& text)
     {
         tips.Tip.Rect = r;
@@ -89,7 +90,17 @@ TEST(DemoScene, StylesTooltipMenuAndTextEntryDrawTogether)
     EXPECT_EQ(editor.Pixel(80, 65), IColor(255, 230, 120, 30)); // button face
     EXPECT_GT(editor.Pixel(800, 125).R, 0);                     // the menu is drawn
     EXPECT_TRUE(g.IsInTextEntry());
-    EXPECT_EQ(tips.Overlay.Rect(), IRECT(0, 0, 1200, 500)); // the tooltip shows
+    // An open menu keeps tool tips away, or one could cover its entries.
+    EXPECT_NE(tips.Overlay.Rect(), IRECT(0, 0, 1200, 500));
+    IKeyPress escape("", kVK_ESCAPE);
+    menu.Overlay.Control->OnKeyDown(800, 125, escape);
+    ASSERT_FALSE(menu.IsOpen());
+    for (int frame = 0; frame < 110; ++frame)
+    {
+        editor.nowMs += 16;
+        editor.Frame();
+    }
+    EXPECT_EQ(tips.Overlay.Rect(), IRECT(0, 0, 1200, 500)); // now the tooltip shows
     editor.Close();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "framework/graphics/igraphics.h"
+#include "plugin/engine/idle_queue.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/plug_master.h"
@@ -26,18 +27,18 @@ struct FuncControl : IControl
 inline constexpr const char* kRobotoPath =
     "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
 
-// An instance's Hub with its layout tree and whole-editor plane, a fake clock
-// in milliseconds, and an editor that can be opened headless and closed again.
+// An instance's Hub with its idle queue, layout tree and whole-editor plane, a
+// fake clock in milliseconds, and an editor that can be opened headless and
+// closed again.
 struct HeadlessEditor : IGEditorDelegate
 {
     HeadlessEditor(int w = 1200, int h = 500) : IGEditorDelegate(w, h)
     {
         hub.Clock = [this] { return nowMs * 1'000'000; };
         hub.EditorDelegate = this;
-        hub.LayoutMan = new LayoutManager(&hub);
-        hub.OwnedLayoutMan.reset(hub.LayoutMan);
-        hub.Master = new PlugMaster(&hub, "PlugMaster");
-        hub.OwnedMaster.reset(hub.Master);
+        hub.Idle = &idle;
+        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+        hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
         hub.Master->Node().Rect = IRECT(0, 0, static_cast<float>(w), static_cast<float>(h));
     }
 
@@ -94,6 +95,7 @@ struct HeadlessEditor : IGEditorDelegate
     // Pixel at (x, y) of the back buffer as (a, r, g, b), unpremultiplied.
     IColor Pixel(int x, int y) const;
 
+    IdleQueue idle; // what the idle step would run
     Hub hub;
     int64_t nowMs = 1'000'000;
     std::unique_ptr<IGraphics> graphics;

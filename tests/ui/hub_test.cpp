@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "plugin/engine/idle_queue.h"
 #include "ui/hub.h"
+#include "ui/text_entry_helper.h"
 
 namespace ZADRIX
 {
@@ -23,24 +25,13 @@ TEST(HubTest, StartsEmptyWithHarmlessDefaults)
     EXPECT_EQ(hub.EditorWidth(), 1200.f);
 }
 
-TEST(HubTest, PendingIdleTasksRunUntilTheyReportDone)
+TEST(HubTest, ATextEntryHelperRunsOncePerIdlePass)
 {
+    IdleQueue queue;
     Hub hub;
-    int aCalls = 0, bCalls = 0;
-    std::function<bool()> a = [&] { return ++aCalls >= 3; };
-    std::function<bool()> b = [&] { return ++bCalls >= 1; };
-    hub.Globals->OnIdleFuncStack = {&a, &b};
-    int every = 0;
-    hub.OnIdleFuncs.push_back([&] { ++every; });
-    for (int step = 0; step < 5; ++step)
-    {
-        hub.RunOnIdleFuncs();
-        hub.RunOnIdleFuncStack();
-    }
-    EXPECT_EQ(aCalls, 3);
-    EXPECT_EQ(bCalls, 1);
-    EXPECT_EQ(every, 5);
-    EXPECT_TRUE(hub.Globals->OnIdleFuncStack.empty());
+    hub.Idle = &queue;
+    hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
+    EXPECT_EQ(queue.OnIdleFuncs.size(), 1u);
 }
 
 } // namespace

@@ -84,8 +84,8 @@ TEST(LayoutRect, SetRectWithinHundredthsLeavesTheControlUntouched)
 TEST(LayoutManager, RegisteredPlanesTakeTheFirstStoredLayoutOfTheirName)
 {
     Hub hub;
-    LayoutManager layouts(&hub);
-    hub.LayoutMan = &layouts;
+    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    LayoutManager& layouts = *hub.LayoutMan;
     layouts.StoredLayouts = {
         {"PlugMaster", {0, 0, 1200, 500}, {{"P:Nested", {5, 6, 7, 8}, {}}, {"P:Twice", {1, 1, 2, 2}, {}}}},
         {"P:Twice", {3, 3, 4, 4}, {}},
@@ -107,8 +107,8 @@ TEST(LayoutManager, RegisteredPlanesTakeTheFirstStoredLayoutOfTheirName)
 TEST(LayoutManager, PlaneWithAParentButNoRectTakesTheParentsRect)
 {
     Hub hub;
-    LayoutManager layouts(&hub);
-    hub.LayoutMan = &layouts;
+    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    LayoutManager& layouts = *hub.LayoutMan;
     auto parent = LayoutRect::Make("parent", IRECT(1, 2, 3, 4));
     Plane plane;
     plane.ConstructAndRegister(&hub, "P", -1, nullptr, nullptr, parent.get(), false);

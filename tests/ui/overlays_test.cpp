@@ -22,8 +22,8 @@ struct ToolTipFixture : ::testing::Test
 {
     void SetUp() override
     {
-        tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
-        editor.hub.Tips = tips.get();
+        editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+        tips = editor.hub.Tips.get();
         editor.hub.SetToolTip = [this](const IRECT& r, const std::string& text)
         {
             tips->Tip.Rect = r;
@@ -51,7 +51,7 @@ struct ToolTipFixture : ::testing::Test
     bool Shown() const { return tips->Overlay.Rect() == IRECT(0, 0, 1200, 500); }
 
     HeadlessEditor editor;
-    std::unique_ptr<ToolTips> tips;
+    ToolTips* tips = nullptr; // the hub owns it
     Plane target;
 };
 
@@ -92,8 +92,8 @@ struct MenuFixture : ::testing::Test
 {
     void SetUp() override
     {
-        menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
-        editor.hub.Menu = menu.get();
+        editor.hub.Menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
+        menu = editor.hub.Menu.get();
         editor.Open();
         menu->Attach(&editor.G(), -1);
     }
@@ -110,7 +110,7 @@ struct MenuFixture : ::testing::Test
     }
 
     HeadlessEditor editor;
-    std::unique_ptr<ContextMenu> menu;
+    ContextMenu* menu = nullptr; // the hub owns it
     std::vector<std::string> log;
 };
 
@@ -201,6 +201,51 @@ TEST_F(MenuFixture, EditorResizeClosesWithoutOnClose)
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(MenuFixture, EscapeClosesTheMenuWithItsOnClose)
+{
+    menu->SetContextMenu(FourEntries());
+    editor.Frame();
+    editor.Move(500, 400); // the open menu covers the editor: keys reach it anywhere
+    IKeyPress other("a", kVK_A);
+    EXPECT_FALSE(editor.G().OnKeyDown(500, 400, other));
+    EXPECT_TRUE(menu->IsOpen());
+    IKeyPress escape("", kVK_ESCAPE);
+    EXPECT_TRUE(editor.G().OnKeyDown(500, 400, escape));
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(log, (std::vector<std::string>{"close"}));
+}
+
+TEST_F(MenuFixture, AnOpenMenuHidesToolTips)
+{
+    editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+    ToolTips& tips = *editor.hub.Tips;
+    tips.Attach(&editor.G(), -1);
+    tips.Tip = {IRECT(0, 0, 1200, 500), "A tip"};
+    auto shown = [&] { return tips.Overlay.Rect() == IRECT(0, 0, 1200, 500); };
+    auto restFor = [&](int ms)
+    {
+        for (int t = 0; t < ms; t += 16)
+        {
+            editor.nowMs += 16;
+            editor.Frame();
+        }
+    };
+    editor.Move(150, 150);
+    restFor(800);
+    ASSERT_TRUE(shown());
+    menu->SetContextMenu(FourEntries());
+    restFor(32);
+    EXPECT_FALSE(shown());
+    restFor(1600);
+    EXPECT_FALSE(shown());
+    editor.Press(500, 400);
+    editor.Release(500, 400);
+    ASSERT_FALSE(menu->IsOpen());
+    editor.Move(150, 150);
+    restFor(800);
+    EXPECT_TRUE(shown()); // the rest starts again once the menu is gone
+}
+
 TEST_F(MenuFixture, EmptyActionOnlyCloses)
 {
     ContextMenu::Menu m = FourEntries();
@@ -263,7 +308,7 @@ TEST_F(TextEntryFixture, FrameNumbersAndCancelByAPressOutside)
     ASSERT_EQ(done, (std::vector<std::string>{"initial"}));
     entry.Facilitator->OnTextEntryCompletion("typed", 0); // a late second report
     EXPECT_EQ(done.size(), 1u);
-    editor.hub.RunOnIdleFuncs();
+    editor.idle.RunOnIdleFuncs();
     EXPECT_EQ(entry.Facilitator, nullptr);
     EXPECT_EQ(entry.Owner, nullptr);
 }
@@ -281,7 +326,7 @@ TEST_F(TextEntryFixture, ReopeningFromTheCompletionNeverStacksASecondCatcher)
     editor.Frame();
     entry.Facilitator->OnTextEntryCompletion("x", 0);
     EXPECT_EQ(Facilitators(), 1);
-    editor.hub.RunOnIdleFuncs();
+    editor.idle.RunOnIdleFuncs();
     editor.Frame();
     EXPECT_EQ(Facilitators(), 0);
     Create(ownerB, "b");

@@ -126,8 +126,8 @@ TEST_F(DrawFixture, PlaneAttachesAgainAtEveryEditorOpening)
 TEST(PlaneHeadless, WorksWithoutAnyGraphicsContext)
 {
     Hub hub;
-    LayoutManager layouts(&hub);
-    hub.LayoutMan = &layouts;
+    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    LayoutManager& layouts = *hub.LayoutMan;
     Plane plane;
     plane.ConstructAndRegister(&hub, "P:Headless", -1, nullptr, nullptr, nullptr, true);
     EXPECT_EQ(plane.Rect(), IRECT(0, 0, 1200, 500));
@@ -172,8 +172,8 @@ TEST_F(DrawFixture, HidingAnAttachedPlaneCallsItsHideFunctionTwice)
 TEST(PlaneCopy, CopiesOfAConstructedPlaneKeepTheTreeIntact)
 {
     Hub hub;
-    LayoutManager layouts(&hub);
-    hub.LayoutMan = &layouts;
+    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    LayoutManager& layouts = *hub.LayoutMan;
     std::vector<Plane> planes(1);
     planes[0].ConstructAndRegister(&hub, "P:Row0", -1, nullptr, nullptr, nullptr, true);
     // Growing the vector copies the plane and destroys the original.

@@ -10,18 +10,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <type_traits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -41,6 +44,8 @@ const char* kUsage = R"(usage:
   pelvonar-host stress <bundle> [--rounds N] [--seed N]
   pelvonar-host editor <bundle> [--seconds S] [--script "STEP; ..."] [--screenshot FILE.png] [--reopen N]
 Times are in seconds; --set takes a parameter index and its plain value (e.g. 0=-6 for -6 dB gain).
+render without --notes plays no note: it writes --length seconds (default 0.5) of what the
+instrument outputs on its own, which is silence.
 )";
 
 std::string FromString128(const String128 text)
@@ -83,7 +88,10 @@ struct Options
     std::string error;
 };
 
-Options ParseOptions(const std::vector<std::string>& args, size_t first)
+// Every option takes a value; a name the verb does not know is refused, so a
+// typo such as --note for --notes fails instead of running with defaults.
+Options ParseOptions(const std::vector<std::string>& args, size_t first, const std::string& verb,
+                     const std::vector<std::string>& allowed)
 {
     Options o;
     for (size_t i = first; i < args.size(); ++i)
@@ -91,20 +99,56 @@ Options ParseOptions(const std::vector<std::string>& args, size_t first)
         const std::string& a = args[i];
         if (a.rfind("--", 0) == 0)
         {
+            const std::string name = a.substr(2);
+            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+            {
+                o.error = "unknown option " + a + " for " + verb;
+                if (!allowed.empty())
+                {
+                    o.error += " (known:";
+                    for (const std::string& k : allowed)
+                        o.error += " --" + k;
+                    o.error += ")";
+                }
+                return o;
+            }
             if (i + 1 >= args.size())
             {
                 o.error = a + " needs a value";
                 return o;
             }
-            if (a == "--set")
+            if (name == "set")
                 o.sets.push_back(args[++i]);
             else
-                o.named[a.substr(2)] = args[++i];
+                o.named[name] = args[++i];
         }
         else
             o.positional.push_back(a);
     }
     return o;
+}
+
+const std::string* Named(const Options& o, const char* key)
+{
+    auto it = o.named.find(key);
+    return it == o.named.end() ? nullptr : &it->second;
+}
+
+// Reads an optional number option within [min, max]; says which option and what is allowed.
+template <class T>
+bool NumberOption(const Options& o, const char* key, T& value, T min, T max, std::ostream& err)
+{
+    const std::string* text = Named(o, key);
+    if (!text) return true;
+    bool ok;
+    if constexpr (std::is_same_v<T, int>)
+        ok = ParseInt(*text, value);
+    else
+        ok = ParseDouble(*text, value);
+    if (ok && value >= min && value <= max) return true;
+    err << "pelvonar-host: --" << key << " must be a" << (std::is_same_v<T, int> ? "n integer" : " number")
+        << " from " << min << " to " << max << " (got \"" << *text << "\")\n";
+    return false;
 }
 
 struct Note
@@ -141,19 +185,35 @@ bool ParseNotes(const std::string& text, std::vector<Note>& notes, std::string& 
 bool ApplySets(PluginInstance& plug, const std::vector<std::string>& sets, std::ostream& err)
 {
     IEditController* c = plug.Controller();
+    if (!c && !sets.empty())
+    {
+        err << "pelvonar-host: --set: the plug-in has no edit controller\n";
+        return false;
+    }
     for (const std::string& s : sets)
     {
+        const int count = c->getParameterCount();
         const size_t eq = s.find('=');
         int index = 0;
         double value = 0;
-        if (eq == std::string::npos || !ParseInt(s.substr(0, eq), index) ||
-            !ParseDouble(s.substr(eq + 1), value) || !c || index < 0 || index >= c->getParameterCount())
+        if (eq == std::string::npos || !ParseInt(s.substr(0, eq), index) || index < 0 || index >= count)
         {
-            err << "bad --set \"" << s << "\" (want INDEX=VALUE)\n";
+            err << "pelvonar-host: bad --set \"" << s << "\" (want INDEX=VALUE with INDEX from 0 to "
+                << count - 1 << ")\n";
             return false;
         }
         ParameterInfo info{};
         c->getParameterInfo(index, info);
+        const double low = c->normalizedParamToPlain(info.id, 0.0);
+        const double high = c->normalizedParamToPlain(info.id, 1.0);
+        if (!ParseDouble(s.substr(eq + 1), value) || value < std::min(low, high) ||
+            value > std::max(low, high))
+        {
+            err << "pelvonar-host: bad --set \"" << s << "\" (parameter " << index << " \""
+                << FromString128(info.title) << "\" takes a value from " << std::min(low, high) << " to "
+                << std::max(low, high) << ")\n";
+            return false;
+        }
         c->setParamNormalized(info.id, c->plainParamToNormalized(info.id, value));
     }
     return true;
@@ -167,11 +227,16 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
     return true;
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+// Empty on success, else the reason.
+std::string WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
+    errno = 0;
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) return errno ? std::strerror(errno) : "cannot open the file";
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
+    f.close();
+    if (!f) return errno ? std::strerror(errno) : "write failed";
+    return {};
 }
 
 std::unique_ptr<VST3Module> LoadOrSay(const std::string& bundle, std::ostream& err)
@@ -267,24 +332,19 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
 {
     if (o.positional.size() != 1 || !o.named.count("out"))
     {
-        err << kUsage;
+        err << "pelvonar-host: render needs one bundle and --out FILE.wav\n" << kUsage;
         return 2;
     }
     double rate = 48000, lengthSeconds = -1;
     int block = 256, precision = 32;
-    auto get = [&](const char* key) -> const std::string*
+    auto get = [&](const char* key) { return Named(o, key); };
+    if (!NumberOption(o, "rate", rate, 8000.0, 384000.0, err) ||
+        !NumberOption(o, "block", block, 1, 65536, err) ||
+        !NumberOption(o, "length", lengthSeconds, 0.0, 3600.0, err))
+        return 2;
+    if (get("precision") && (!ParseInt(*get("precision"), precision) || (precision != 32 && precision != 64)))
     {
-        auto it = o.named.find(key);
-        return it == o.named.end() ? nullptr : &it->second;
-    };
-    if ((get("rate") && (!ParseDouble(*get("rate"), rate) || rate < 8000 || rate > 384000)) ||
-        (get("block") && (!ParseInt(*get("block"), block) || block < 1 || block > 65536)) ||
-        (get("precision") &&
-         (!ParseInt(*get("precision"), precision) || (precision != 32 && precision != 64))) ||
-        (get("length") &&
-         (!ParseDouble(*get("length"), lengthSeconds) || lengthSeconds < 0 || lengthSeconds > 3600)))
-    {
-        err << "pelvonar-host: bad --rate, --block, --precision or --length\n";
+        err << "pelvonar-host: --precision must be 32 or 64 (got \"" << *get("precision") << "\")\n";
         return 2;
     }
     std::vector<Note> notes;
@@ -402,9 +462,15 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     }
     const bool save = o.positional[0] == "save";
     const char* fileKey = save ? "out" : "in";
+    if (save ? Named(o, "in") != nullptr : (Named(o, "out") != nullptr || !o.sets.empty()))
+    {
+        err << "pelvonar-host: state " << o.positional[0] << " takes "
+            << (save ? "--out FILE and --set" : "only --in FILE") << "\n";
+        return 2;
+    }
     if (!o.named.count(fileKey))
     {
-        err << kUsage;
+        err << "pelvonar-host: state " << o.positional[0] << " needs --" << fileKey << " FILE\n" << kUsage;
         return 2;
     }
     const std::string& path = o.named.at(fileKey);
@@ -421,9 +487,15 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     if (save)
     {
         if (!ApplySets(*plug, o.sets, err)) return 2;
-        if (plug->GetState(bytes) != kResultOk || !WriteFile(path, bytes))
+        const tresult saved = plug->GetState(bytes);
+        if (saved != kResultOk)
         {
-            err << "pelvonar-host: state save failed\n";
+            err << "pelvonar-host: state save failed: the plug-in's getState returned " << saved << "\n";
+            return 1;
+        }
+        if (const std::string why = WriteFile(path, bytes); !why.empty())
+        {
+            err << "pelvonar-host: state save failed: cannot write " << path << ": " << why << "\n";
             return 1;
         }
         out << "saved " << bytes.size() << " bytes to " << path << "\n";
@@ -619,12 +691,9 @@ int RunStress(const Options& o, std::ostream& out, std::ostream& err)
         return 2;
     }
     int rounds = 1, seed = 1;
-    if ((o.named.count("rounds") && (!ParseInt(o.named.at("rounds"), rounds) || rounds < 1)) ||
-        (o.named.count("seed") && !ParseInt(o.named.at("seed"), seed)))
-    {
-        err << "pelvonar-host: bad --rounds or --seed\n";
+    if (!NumberOption(o, "rounds", rounds, 1, 1000000, err) ||
+        !NumberOption(o, "seed", seed, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), err))
         return 2;
-    }
     auto module = LoadOrSay(o.positional[0], err);
     if (!module) return 1;
     // Two instances at once, each with its own main and audio thread.
@@ -659,20 +728,30 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
         err << kUsage;
         return 2;
     }
-    const Options o = ParseOptions(args, 1);
+    const std::string& mode = args[0];
+    if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+    static const std::map<std::string, std::vector<std::string>> kOptions = {
+        {"info", {}},
+        {"render", {"out", "rate", "block", "precision", "notes", "length", "set", "state"}},
+        {"state", {"out", "in", "set"}},
+        {"stress", {"rounds", "seed"}},
+    };
+    const auto verb = kOptions.find(mode);
+    if (verb == kOptions.end())
+    {
+        err << "pelvonar-host: unknown command \"" << mode << "\"\n" << kUsage;
+        return 2;
+    }
+    const Options o = ParseOptions(args, 1, mode, verb->second);
     if (!o.error.empty())
     {
         err << "pelvonar-host: " << o.error << "\n" << kUsage;
         return 2;
     }
-    const std::string& mode = args[0];
     if (mode == "info") return RunInfo(o, out, err);
     if (mode == "render") return RunRender(o, out, err);
     if (mode == "state") return RunState(o, out, err);
-    if (mode == "stress") return RunStress(o, out, err);
-    if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
-    err << kUsage;
-    return 2;
+    return RunStress(o, out, err);
 }
 
 } // namespace ZADRIX::Host

@@ -11,6 +11,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -302,13 +303,32 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--seconds" && hasValue)
-            seconds = std::atof(args[++i].c_str());
+        {
+            const std::string& text = args[++i];
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), seconds);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(seconds >= 0.0) ||
+                seconds > 3600.0)
+            {
+                err << "pelvonar-host editor: --seconds must be a number from 0 to 3600 (got \"" << text
+                    << "\")\n";
+                return 2;
+            }
+        }
         else if (a == "--script" && hasValue)
             script = args[++i];
         else if (a == "--screenshot" && hasValue)
             screenshot = args[++i];
         else if (a == "--reopen" && hasValue)
-            reopen = std::max(1, std::atoi(args[++i].c_str()));
+        {
+            const std::string& text = args[++i];
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), reopen);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || reopen < 1 || reopen > 10000)
+            {
+                err << "pelvonar-host editor: --reopen must be an integer from 1 to 10000 (got \"" << text
+                    << "\")\n";
+                return 2;
+            }
+        }
         else if (a.rfind("--", 0) == 0)
         {
             err << "pelvonar-host editor: unknown or incomplete option " << a << "\n";
@@ -410,8 +430,15 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 {
                     frame.Run(Clock::now() + std::chrono::milliseconds(100));
                     XSync(display, False);
-                    out << (SaveWindowPNG(display, top, step.args[0]) ? "saved " : "could not save ")
-                        << step.args[0] << "\n";
+                    if (SaveWindowPNG(display, top, step.args[0]))
+                        out << "saved " << step.args[0] << "\n";
+                    else
+                    {
+                        // Tests read these screenshots: a missing one must fail the run.
+                        err << "pelvonar-host: could not save " << step.args[0] << "\n";
+                        status = 1;
+                        break;
+                    }
                 }
                 else if (!child || !SendStep(display, child, step, buttons, err))
                 {

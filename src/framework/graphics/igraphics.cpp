@@ -1,8 +1,8 @@
 #include "framework/graphics/igraphics.h"
 
 #include "framework/graphics/builtin_controls.h"
-#include "framework/graphics/child_process.h"
 #include "framework/graphics/font_cache.h"
+#include "framework/platform/child_process.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "framework/x11/x11_clipboard.h"
 
-#include "foundation/clipboard.h"
+#include "framework/platform/file_uri.h"
 #include "framework/x11/x11_input.h"
 
 #include <X11/Xatom.h>
@@ -290,12 +290,6 @@ std::string X11ClipboardTransport::GetFirstFilePath()
     if (X11Clipboard* clip = X11Clipboard::Get()) return clip->GetFirstFilePath();
     std::lock_guard<std::mutex> lock(mMutex);
     return mLocalPath;
-}
-
-void InstallX11ClipboardTransport()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { SetClipboardTransport(std::make_shared<X11ClipboardTransport>()); });
 }
 
 } // namespace ZADRIX

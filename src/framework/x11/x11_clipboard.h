@@ -3,7 +3,7 @@
 // It serves TARGETS, text/uri-list, x-special/gnome-copied-files and UTF8_STRING.
 #pragma once
 
-#include "foundation/clipboard.h"
+#include "framework/platform/clipboard_transport.h"
 
 #include <condition_variable>
 #include <memory>
@@ -43,8 +43,8 @@ class X11Clipboard
     std::condition_variable mDone;
 };
 
-// The program's clipboard transport on the X11 CLIPBOARD. The helper connection is
-// opened on first use; without an X server the path stays in this process.
+// A clipboard transport on the X11 CLIPBOARD. The helper connection is opened on
+// first use; without an X server the path stays in this process.
 class X11ClipboardTransport : public ClipboardTransport
 {
   public:
@@ -55,8 +55,5 @@ class X11ClipboardTransport : public ClipboardTransport
     std::mutex mMutex;
     std::string mLocalPath;
 };
-
-// Installs X11ClipboardTransport as the process's clipboard transport (once).
-void InstallX11ClipboardTransport();
 
 } // namespace ZADRIX

@@ -3,7 +3,7 @@
 #include "framework/x11/x11_input.h"
 #include "framework/x11/x11_xsettings.h"
 
-#include "foundation/clipboard.h"
+#include "framework/platform/file_uri.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,6 +1,6 @@
 #include "framework/x11/x11_input.h"
 
-#include "foundation/clipboard.h"
+#include "framework/platform/file_uri.h"
 
 #include <X11/X.h>
 #include <X11/keysym.h>

@@ -31,8 +31,7 @@ void IdleStep::OnIdle()
     std::lock_guard lock(Mutex);
     if (!Ready.load()) return;
 
-    for (const auto& f : OnIdleFuncs)
-        Run(f);
+    Queue.RunOnIdleFuncs();
     if (Hook.HasGraphics && Hook.HasGraphics()) Run(Hook.Attach);
     Run(Hook.PixelBridgeUpdate);
     Run(Hook.ViewPortRequests);
@@ -62,17 +61,7 @@ void IdleStep::OnIdle()
     Parameters.PushVelocityToHostOnIdle();
 
     // Deferred user-interface work waits until the host has processed audio once.
-    if (Engine.Sync.TimeInfo.load(std::memory_order_acquire))
-    {
-        for (std::size_t k = 0; k < OnIdleFuncStack.size();)
-        {
-            auto& f = OnIdleFuncStack[k];
-            if (f && f())
-                OnIdleFuncStack.erase(OnIdleFuncStack.begin() + static_cast<std::ptrdiff_t>(k));
-            else
-                ++k;
-        }
-    }
+    if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Queue.RunOnIdleFuncStack();
 
     if (WindowAttached) Run(Hook.PresetManagerOnIdle);
     Run(Hook.AnimateGainLabelRect);

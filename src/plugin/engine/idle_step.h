@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/engine/idle_queue.h"
+
 namespace ZADRIX
 {
 
@@ -92,8 +94,7 @@ class IdleStep
     std::atomic<bool> Ready{false}; // read without the mutex first
     bool WindowAttached = false;
     bool ResetPending = true;
-    std::vector<std::function<void()>> OnIdleFuncs;     // every step, for the instance's life
-    std::vector<std::function<bool()>> OnIdleFuncStack; // every step until one returns true
+    IdleQueue Queue; // the instance's deferred work; the Hub refers to it
     Hooks Hook;
 
   private:

@@ -63,6 +63,9 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
     double right = Kick.RightPlayer.GetSample();
 
     const double target = GainDb.load(std::memory_order_relaxed);
+    if (GainStartPending.load(std::memory_order_relaxed) &&
+        GainStartPending.exchange(false, std::memory_order_acq_rel))
+        GainRamped = target;
     if (GainRamped != target)
     {
         if (GainRamped < target)

@@ -30,6 +30,11 @@ class PlaybackEngine
     // One stereo output sample; the transport follower has been updated for sample i already.
     void ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept;
 
+    // The next sample takes the gain in force without ramping towards it: processing
+    // starts (activation, a state load) at the user's gain, not on a ramp from 0 dB.
+    // Changes that arrive while playing ramp as before.
+    void StartAtGainInForce() noexcept { GainStartPending.store(true, std::memory_order_release); }
+
     // The body installed at construction calls ProcessAudio.
     std::function<void(int, sample**, sample**, int)> AudioThread_Proxy;
 
@@ -44,6 +49,7 @@ class PlaybackEngine
     double GainRamped = 0.0;
     double NoteVelocity = 127.0;
     std::atomic<bool> RetriggerRequested{false};
+    std::atomic<bool> GainStartPending{true}; // see StartAtGainInForce
     std::atomic<bool> Limiter{false};
 
   private:

@@ -236,6 +236,7 @@ void VarChanger::OnMouseDown(IGraphics* graphics, float x, float y, const IMouse
     DragBox[2] = DragBox[3] = y;
     DragEventCount = 0;
     DragAxis = 0;
+    MovedSincePress = false;
     SmoothedExtent[0] = SmoothedExtent[1] = 0.f;
     switch (Kind)
     {
@@ -282,13 +283,14 @@ void VarChanger::OnMouseDrag(float x, float y, float, float, const IMouseMod& mo
         DragEventCount = 0;
     }
     if (AxisRedetect) ++DragEventCount;
-    if (old == 0 && DragAxis != 0)
+    if (old == 0 && DragAxis != 0 && MovedSincePress)
     {
         // The value under the pointer at the lock becomes the reference: no jump.
         StartValue = GetValue(false);
         StartPos[0] = x;
         StartPos[1] = y;
     }
+    MovedSincePress = true;
 
     if (DragAxis == 1)
         DragOffset = x - StartPos[0];
@@ -379,6 +381,9 @@ void VarChanger::OnMouseUp(float, float, const IMouseMod&, OpenTextEntryFunc* op
         CheckForPostChangeFuncCall(true);
         return;
     }
+    // A click that wobbled a pixel or two moved the value a little on its way;
+    // typing starts from the value the press found.
+    if (Kind == kInt || Kind == kFloat || Kind == kDouble) SetValue(StartValue, false);
     if (!openTextEntry || !*openTextEntry || !rect) return;
     (*openTextEntry)(*rect, presetText.empty() ? GetString() : presetText, style, nullptr);
 }

@@ -128,6 +128,10 @@ class VarChanger
 
   private:
     double Clamp(double value) const;
+
+    // False until the first drag event of a press: an axis that locks on that
+    // event keeps the press as its reference, or the whole first motion would be lost.
+    bool MovedSincePress = false;
 };
 
 } // namespace ZADRIX

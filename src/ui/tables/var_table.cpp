@@ -136,7 +136,7 @@ VarTable::~VarTable()
     Self.reset();
     // Rows' planes may sit in an editor; they must not call back into a
     // table that is going away.
-    if (ScrollBridge.BridgePlane) BridgePlane().Detach();
+    if (ScrollBridgePlane.BridgePlane) BridgePlane().Detach();
     TablePlane.Detach();
 }
 
@@ -174,8 +174,8 @@ void VarTable::Construct(Hub* hub, const std::string& name, int index, const IRE
     ScrollBridge.MinVisible = 0.9f;
     ScrollBridge.WheelScroll = false;
     ScrollBridge.FixedZoom = 1.0;
-    ScrollBridge.Construct(hub, name + ":DataPixelBridge", -1, &tableRect, style, TablePlane.Layout.get(),
-                           false, false);
+    ScrollBridgePlane.Construct(hub, name + ":DataPixelBridge", -1, &tableRect, style,
+                                TablePlane.Layout.get(), false, false);
     BridgePlane().Layered = true;
     BridgePlane().DrawStyleEnabled = false;
     ScrollBridge.Locked = true;
@@ -416,7 +416,7 @@ void VarTable::RepairParentsOfVar(const VarPtr& row, VarList* rows)
 
 void VarTable::Hide(bool hide)
 {
-    if (ScrollBridge.BridgePlane) BridgePlane().Hide(hide);
+    if (ScrollBridgePlane.BridgePlane) BridgePlane().Hide(hide);
     TablePlane.Hide(hide);
 }
 

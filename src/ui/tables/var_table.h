@@ -9,6 +9,7 @@
 #include "curves/data_pixel_bridge.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
+#include "ui/data_pixel_bridge_plane.h"
 #include "ui/layout_manager.h"
 #include "ui/plane.h"
 #include "ui/plane_style.h"
@@ -199,7 +200,8 @@ class VarTable
     std::vector<VariableAndRect> VarRects;
     std::function<void(float, float, VarPtr, int)> PlusClickFunc = [](float, float, VarPtr, int) {};
     std::function<void(IGraphics&, const IRECT&)> PlusDrawFunc = [](IGraphics&, const IRECT&) {};
-    DataPixelBridge ScrollBridge; // owns the plane through which it receives events
+    DataPixelBridge ScrollBridge;
+    DataPixelBridgePlane ScrollBridgePlane{ScrollBridge}; // the plane through which it receives events
     std::function<ZadrixColor()> GetChildBGColorFunc = [] { return ZadrixColor(COLOR_RED); };
     float LineWidth = 2.f;
     float NameFraction = 0.5f;
@@ -246,11 +248,12 @@ class VarTable
 
     float Radius() const;
     bool IsHorizontal() const { return ScrollBridge.Horizontal; }
-    Plane& BridgePlane() const { return *ScrollBridge.BridgePlane; }
+    Plane& BridgePlane() const { return *ScrollBridgePlane.BridgePlane; }
     // The bridge plane's rectangle (the table's before Construct made the bridge plane).
     IRECT BridgeRect() const
     {
-        return ScrollBridge.BridgePlane ? ScrollBridge.BridgePlane->Layout->Rect : TablePlane.Layout->Rect;
+        return ScrollBridgePlane.BridgePlane ? ScrollBridgePlane.BridgePlane->Layout->Rect
+                                             : TablePlane.Layout->Rect;
     }
     size_t PruneAndHash(VarList& rows, uint64_t& hash);
     struct PaintState

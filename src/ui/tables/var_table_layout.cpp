@@ -164,7 +164,7 @@ void VarTable::UpdateVarRects()
 
 void VarTable::UpdateDPB()
 {
-    if (VarRects.empty() || !ScrollBridge.BridgePlane) return;
+    if (VarRects.empty() || !ScrollBridgePlane.BridgePlane) return;
     ScrollBridge.MinZoom = 0.f;
     ScrollBridge.MinSamplesPerPixel = 0.f;
     const IRECT b = BridgeRect();
@@ -243,7 +243,7 @@ void VarTable::UpdateTextStyle(IGraphics& g, const IRECT& nameArea)
 
 void VarTable::Attach(IGraphics* g, int z)
 {
-    if (!g || !ScrollBridge.BridgePlane) return;
+    if (!g || !ScrollBridgePlane.BridgePlane) return;
     BridgePlane().Detach();
     TablePlane.Detach();
     if (z < 0)
@@ -263,7 +263,7 @@ void VarTable::Attach(IGraphics* g, int z)
 
 void VarTable::OnTableResize(IGraphics& g, IControl& c, const IRECT& r)
 {
-    if (ScrollBridge.BridgePlane) BridgePlane().Layout->Rect = r;
+    if (ScrollBridgePlane.BridgePlane) BridgePlane().Layout->Rect = r;
     for (const VariableAndRect& entry : VarRects)
         if (VarPtr row = entry.Var.lock())
             if (row->RowPlane) row->RowPlane->OnResize(g, c, *row->RowPlane, entry.Rect);

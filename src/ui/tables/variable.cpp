@@ -50,15 +50,8 @@ Variable::Variable(double min, double max, double defaultValue, int decimals, in
 Variable::~Variable()
 {
     // An entry still open for this row must not report into it once it is gone.
-    for (Hub* hub : {HubRef, HubPtr})
-        if (hub && hub->TextEntry && hub->TextEntry->Owner == static_cast<void*>(this))
-            hub->TextEntry->OnDone = [](const char*) {};
-}
-
-void Variable::CopyHub(Plane& p, bool intoRef)
-{
-    if (intoRef) HubRef = p.HubPtr;
-    HubPtr = p.HubPtr;
+    if (HubPtr && HubPtr->TextEntry && HubPtr->TextEntry->Owner == static_cast<void*>(this))
+        HubPtr->TextEntry->OnDone = [](const char*) {};
 }
 
 void Variable::RemoteFunctions()
@@ -72,12 +65,12 @@ void Variable::RemoteFunctions()
     RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod& mod)
         {
-            CopyHub(p, true);
+            CopyHub(p);
             // A row that is not editable keeps its value: a press would
             // otherwise flip a bool or reset a number behind the owner's back.
             if (Editable)
             {
-                Changer.OnMouseDown(HubRef ? HubRef->GetUI() : nullptr, x, y, mod);
+                Changer.OnMouseDown(HubPtr ? HubPtr->GetUI() : nullptr, x, y, mod);
                 if (Changer.ResetByClick && IsValueKind(Changer.Kind))
                     Changer.CheckForPostChangeFuncCall(true);
             }
@@ -92,7 +85,7 @@ void Variable::RemoteFunctions()
     RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod& mod)
         {
-            CopyHub(p, true);
+            CopyHub(p);
             Release(p, x, y, mod);
             RePaint(nullptr);
         }));
@@ -107,19 +100,19 @@ void Variable::RemoteFunctions()
             RePaint(nullptr);
         }));
     RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&) { CopyHub(p, false); }));
+        [this](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&) { CopyHub(p); }));
     RemoteFuncs.MouseOverOnce.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&)
         {
-            CopyHub(p, true);
+            CopyHub(p);
             const int32_t k = Changer.Kind;
             if (k == VarChanger::kBool || k == VarChanger::kFunction || k == VarChanger::kText) return;
-            if (HubRef && HubRef->Cursor) HubRef->Cursor->SetDrawArrows(Layout->Rect);
+            if (HubPtr && HubPtr->Cursor) HubPtr->Cursor->SetDrawArrows(Layout->Rect);
         }));
-    RemoteFuncs.OnResize.push_back(std::make_shared<DrawFunc>(
-        [this](IGraphics&, IControl&, Plane& p, const IRECT&) { CopyHub(p, true); }));
-    RemoteFuncs.MouseOut.push_back(std::make_shared<DrawFunc>(
-        [this](IGraphics&, IControl&, Plane& p, const IRECT&) { CopyHub(p, true); }));
+    RemoteFuncs.OnResize.push_back(
+        std::make_shared<DrawFunc>([this](IGraphics&, IControl&, Plane& p, const IRECT&) { CopyHub(p); }));
+    RemoteFuncs.MouseOut.push_back(
+        std::make_shared<DrawFunc>([this](IGraphics&, IControl&, Plane& p, const IRECT&) { CopyHub(p); }));
 }
 
 void Variable::Release(Plane& p, float x, float y, const IMouseMod& mod)
@@ -148,7 +141,7 @@ void Variable::Attach(IGraphics* g, int z)
 
 void Variable::AttachTextEntry()
 {
-    Hub* hub = HubRef ? HubRef : HubPtr;
+    Hub* hub = HubPtr;
     IText style = Style.TextStyle;
     style.mTextEntryBGColor = ResolvedFirstColor(Style.BGColor);
     style.mTextEntryFGColor = ResolvedFirstColor(Style.TextColor);
@@ -195,7 +188,7 @@ void Variable::DrawBooleanToggle(IGraphics& g, const IRECT& rect, bool on, const
 
 void Variable::DrawRow(IGraphics& g, const IRECT& r)
 {
-    Hub* hub = HubRef ? HubRef : HubPtr;
+    Hub* hub = HubPtr;
     if (hub && hub->TextEntry && hub->TextEntry->Owner == static_cast<void*>(this)) return;
 
     const std::string value = Changer.GetString();

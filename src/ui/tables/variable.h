@@ -31,7 +31,6 @@ class Variable : public Plane
     // The track and knob of a toggle in rect; exposed so the geometry can be checked.
     static void ToggleGeometry(const IRECT& rect, bool on, IRECT& track, IRECT& knob);
 
-    Hub* HubRef = nullptr;
     VarChanger Changer;
     std::string Name;
     bool ValueFirst = true;
@@ -44,7 +43,8 @@ class Variable : public Plane
   private:
     void DrawRow(IGraphics& g, const IRECT& r);
     void Release(Plane& p, float x, float y, const IMouseMod& mod);
-    void CopyHub(Plane& p, bool intoRef);
+    // Rows are copied between tables: each event takes the hub of the plane it came through.
+    void CopyHub(const Plane& p) { HubPtr = p.HubPtr; }
 };
 
 } // namespace ZADRIX

@@ -100,6 +100,12 @@ TEST_F(EditorHostTest, ResizeFromTheHostIsConstrained)
     cairo_surface_destroy(s);
 }
 
+TEST_F(EditorHostTest, AScreenshotThatCannotBeSavedFailsTheRun)
+{
+    EXPECT_NE(RunHost({"--seconds", "0", "--script", "shot /nonexistent-folder/a.png"}), 0);
+    EXPECT_NE(RunHost({"--seconds", "0", "--screenshot", "/nonexistent-folder/b.png"}), 0);
+}
+
 TEST_F(EditorHostTest, OpensAndClosesFiftyTimes)
 {
     // Under the sanitizers a leak or a use after free fails the host's exit status.

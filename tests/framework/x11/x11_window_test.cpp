@@ -1,7 +1,7 @@
 // gtest first: the X11 headers define macros (None, Bool) its headers use as names.
 #include <gtest/gtest.h>
 
-#include "framework/graphics/demo_scene.h"
+#include "demo_scene.h"
 #include "framework/x11/x11_clipboard.h"
 #include "framework/x11/x11_display.h"
 #include "framework/x11/x11_editor_window.h"
@@ -443,8 +443,7 @@ TEST_F(X11WindowTest, OnlyARealFocusLossCommitsAnOpenEntry)
         {NotifyNormal, NotifyPointer, false},  // our own press took the focus from pointer-root
         {NotifyNormal, NotifyInferior, false}, // focus went into a child of ours
         {NotifyGrab, NotifyNonlinear, false},  // a grab, not a move of the focus
-        {NotifyNormal, NotifyAncestor, true},
-        {NotifyNormal, NotifyNonlinear, true},
+        {NotifyNormal, NotifyAncestor, true},  {NotifyNormal, NotifyNonlinear, true},
     };
     for (const Case& k : cases)
     {

@@ -32,7 +32,7 @@ struct IdleFixture : ::testing::Test
         idle.Hook.NoteEnvelopeOnIdle = [this] { calls.push_back("Envelope"); };
         idle.Hook.LengthSelectors = [this](bool changed)
         { calls.push_back(changed ? "Lengths!" : "Lengths"); };
-        idle.OnIdleFuncs.push_back([this] { calls.push_back("HubIdle"); });
+        idle.Queue.OnIdleFuncs.push_back([this] { calls.push_back("HubIdle"); });
     }
     std::recursive_mutex mutex;
     PlaybackEngine engine;
@@ -97,7 +97,8 @@ TEST_F(IdleFixture, HostRestoreIsAppliedWithoutWaitingForAudio)
 TEST_F(IdleFixture, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
 {
     int runs = 0;
-    idle.OnIdleFuncStack.push_back([&] { return ++runs >= 2; });
+    std::function<bool()> task = [&] { return ++runs >= 2; };
+    idle.Queue.OnIdleFuncStack.push_back(&task);
     idle.OnIdle();
     EXPECT_EQ(runs, 0);
     ITimeInfo info;
@@ -106,7 +107,7 @@ TEST_F(IdleFixture, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
     idle.OnIdle();
     idle.OnIdle();
     EXPECT_EQ(runs, 2);
-    EXPECT_TRUE(idle.OnIdleFuncStack.empty());
+    EXPECT_TRUE(idle.Queue.OnIdleFuncStack.empty());
 }
 
 TEST_F(IdleFixture, PushesLoadedVelocityToHost)

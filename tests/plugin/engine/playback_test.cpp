@@ -100,6 +100,26 @@ TEST_F(PlaybackTest, GainRampReachesMinus20DbOnSample2001)
     EXPECT_NEAR(recordedLeft.back(), 0.1, 1e-12);
 }
 
+TEST_F(PlaybackTest, ProcessingStartsAtTheGainInForce)
+{
+    // Set before the first sample (a host's saved gain, or a parameter set before
+    // activation): the first note plays at that gain, not on a ramp from 0 dB.
+    Render(std::vector<double>(5000, 1.0), std::vector<double>(5000, 1.0));
+    engine.GainDb = -12.0;
+    Block(1, {NoteOn(0)});
+    EXPECT_EQ(engine.GainRamped, -12.0);
+    EXPECT_NEAR(recordedLeft.back(), std::pow(10.0, -12.0 / 20.0), 1e-12);
+
+    // A change while playing ramps; a state load (or a new activation) starts at its gain.
+    engine.GainDb = -6.0;
+    Block(10);
+    EXPECT_NEAR(engine.GainRamped, -12.0 + 10 * PlaybackEngine::kGainStepDb, 1e-9);
+    engine.GainDb = -20.0;
+    engine.StartAtGainInForce();
+    Block(1);
+    EXPECT_EQ(engine.GainRamped, -20.0);
+}
+
 TEST_F(PlaybackTest, NewRenderCrossfadesAtPositionAndLimiterNormalises)
 {
     struct Case

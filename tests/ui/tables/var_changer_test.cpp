@@ -217,6 +217,33 @@ TEST_F(DragFixture, IntegerListStepsThroughItsEntries)
     }
 }
 
+// A first drag event large enough to lock the axis at once moves the value by
+// that motion, in its direction (it used to re-base there and only round the
+// press value, 0.35 -> 0.30, whichever way the pointer went).
+TEST(VarChangerDrag, AFirstMotionThatLocksTheAxisMovesByThatMotion)
+{
+    struct Case
+    {
+        float dy; // pointer moves up by this many pixels in one event
+        double expected;
+        double afterNextStep; // then 15 px further up
+    };
+    const Case cases[] = {{20, 0.5, 0.6}, {150, 1.0, 1.0}, {-20, 0.2, 0.3}, {-50, 0.0, 0.1}, {80, 0.9, 1.0}};
+    for (const Case& k : cases)
+    {
+        Bound v(VarChanger::kDouble);
+        v.c.Setup(0, 1, 0, 2, 100); // window range 150 px for the whole 0..1
+        v.d = 0.35;
+        v.c.OnMouseDown(nullptr, 100, 300, IMouseMod(true));
+        v.c.OnMouseDrag(100, 300 - k.dy, 0, -k.dy, IMouseMod(true));
+        EXPECT_EQ(v.c.DragAxis, 2) << k.dy;
+        EXPECT_NEAR(v.d, k.expected, 1e-9) << k.dy;
+        // The next step continues from there.
+        v.c.OnMouseDrag(100, 300 - k.dy - 15, 0, -15, IMouseMod(true));
+        EXPECT_NEAR(v.d, k.afterNextStep, 1e-9) << k.dy;
+    }
+}
+
 // ---------------------------------------------------------------- release and typing
 
 TEST(VarChangerRelease, ClickOpensTypingDragNotifiesControlClickResets)
@@ -239,10 +266,22 @@ TEST(VarChangerRelease, ClickOpensTypingDragNotifiesControlClickResets)
     EXPECT_EQ(openedWith, "3.00");
     EXPECT_EQ(v.changes + v.interactions, 0);
 
+    // A click that wobbles a few pixels is still a click, and typing starts
+    // from the value it pressed on.
+    v.c.OnMouseDown(nullptr, 0, 0, IMouseMod(true));
+    v.c.OnMouseDrag(0, -1, 0, -1, IMouseMod(true));
+    v.c.OnMouseDrag(0, -3, 0, -2, IMouseMod(true));
+    EXPECT_EQ(v.c.DragAxis, 0);
+    v.c.OnMouseUp(0, -3, IMouseMod(true), &opener, &rect, nullptr, "");
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(openedWith, "3.00");
+    EXPECT_DOUBLE_EQ(v.d, 3.0);
+    EXPECT_EQ(v.changes + v.interactions, 0);
+
     v.c.ClickToType = false;
     v.c.OnMouseDown(nullptr, 0, 0, IMouseMod(true));
     v.c.OnMouseUp(0, 0, IMouseMod(true), &opener, &rect, nullptr, "");
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 2);
     EXPECT_EQ(v.changes, 1);
     EXPECT_EQ(v.interactions, 1);
 
@@ -257,7 +296,7 @@ TEST(VarChangerRelease, ClickOpensTypingDragNotifiesControlClickResets)
     t.s = "name";
     t.c.OnMouseDown(nullptr, 0, 0, IMouseMod(true, false, false, true));
     t.c.OnMouseUp(0, 0, IMouseMod(true), &opener, &rect, nullptr, "");
-    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(opened, 3);
     EXPECT_EQ(openedWith, "name");
 
     Bound f(VarChanger::kFunction);

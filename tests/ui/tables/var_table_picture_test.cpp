@@ -29,8 +29,7 @@ std::shared_ptr<Plane> Label(Hub& hub, const std::string& text, const IColor& co
 TEST(VarTablePicture, EveryKindOfRow)
 {
     HeadlessEditor editor(600, 500);
-    editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-    editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+    editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
     editor.Open();
     editor.G().AttachPanelBackground(IPattern(IColor(255, 20, 20, 24)));
 

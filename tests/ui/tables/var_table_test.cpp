@@ -26,8 +26,7 @@ struct TableFixture : ::testing::Test
 {
     void SetUp() override
     {
-        editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-        editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+        editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
         editor.Open();
         Build(IRECT(100, 50, 400, 450), 0.f);
     }
@@ -160,7 +159,7 @@ TEST_F(TableFixture, InvariantsHoldAfterRandomInsertDeleteAndReorder)
                 VarPtr parent = (rows.empty() || rng() % 3 == 0) ? nullptr : rows[rng() % rows.size()];
                 const VarList& list = parent ? *parent->CurrentList() : table->TopLevel();
                 const int index = static_cast<int>(rng() % (list.size() + 2)) - 1;
-                Add("r" + std::to_string(made++), index, parent);
+                Add(std::string("r") + std::to_string(made++), index, parent);
             }
             else if (op == 2)
                 table->DeleteVar(rows[rng() % rows.size()], false);
@@ -280,9 +279,9 @@ TEST_F(TableFixture, AttachPlacesTheTableJustAboveItsBridge)
     auto index = [&](Plane& p) { return g.GetControlIdx(p.Control); };
     table->Attach(&g, -1); // on top: both at the end
     EXPECT_EQ(index(table->TablePlane), g.NControls() - 1);
-    EXPECT_EQ(index(*table->ScrollBridge.BridgePlane), g.NControls() - 2);
+    EXPECT_EQ(index(*table->ScrollBridgePlane.BridgePlane), g.NControls() - 2);
     table->Attach(&g, 1);
-    EXPECT_EQ(index(*table->ScrollBridge.BridgePlane), 1);
+    EXPECT_EQ(index(*table->ScrollBridgePlane.BridgePlane), 1);
     EXPECT_EQ(index(table->TablePlane), 2);
 }
 

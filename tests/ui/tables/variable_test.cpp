@@ -17,8 +17,7 @@ struct RowFixture : ::testing::Test
 {
     void SetUp() override
     {
-        editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-        editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+        editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
         editor.Open();
         const IRECT rect(100, 100, 300, 130);
         row.ConstructAndRegister(&editor.hub, "V_Test", -1, &rect, nullptr, nullptr, false);
@@ -94,8 +93,7 @@ TEST_F(RowFixture, AClickOpensTypingOverTheRowAndTheTypedValueLands)
 TEST(VariableLifetime, AnEntryOutlivingItsRowReportsNowhere)
 {
     HeadlessEditor editor;
-    editor.hub.TextEntry = new TextEntryHelper(&editor.hub);
-    editor.hub.OwnedTextEntry.reset(editor.hub.TextEntry);
+    editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
     editor.Open();
     double value = 1;
     {

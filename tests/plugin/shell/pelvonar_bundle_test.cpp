@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -224,10 +226,9 @@ TEST_F(PelvonarBundle, MalformedChunksChangeNothing)
 
     auto withLength = [&](int32_t length, size_t textBytes, size_t tailBytes)
     {
-        std::vector<uint8_t> c(4);
+        std::vector<uint8_t> c(4 + textBytes + tailBytes, 0x40);
         std::memcpy(c.data(), &length, 4);
-        c.insert(c.end(), textBytes, 'x');
-        c.insert(c.end(), tailBytes, 0x40);
+        std::fill_n(c.begin() + 4, textBytes, static_cast<uint8_t>('x'));
         return c;
     };
     struct Case
@@ -286,6 +287,51 @@ TEST_F(PelvonarBundle, BypassedInstrumentPassesMidiThroughMapped)
     EXPECT_EQ(e[3].type, Event::kNoteOffEvent);
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ(plug->Output(0, i), 0.0);
+}
+
+// The peak of the first 2400 samples of a note (the kick's transient), played to its end.
+double TransientPeak(Host::PluginInstance& plug)
+{
+    Host::EventList in, out;
+    in.AddNoteOn(0, 0, 36, 1.0f);
+    double peak = 0.0;
+    for (int block = 0; block < 10; ++block)
+    {
+        plug.Process(240, block == 0 ? &in : nullptr, nullptr, &out);
+        for (int i = 0; i < 240; ++i)
+            peak = std::max(peak, std::fabs(plug.Output(0, i)));
+    }
+    // Let the note end, so the next one starts from silence.
+    Host::EventList off;
+    off.AddNoteOff(0, 0, 36);
+    plug.Process(240, &off, nullptr, &out);
+    for (int block = 0; block < 400; ++block)
+        plug.Process(240, nullptr, nullptr, &out);
+    return peak;
+}
+
+// A new activation or a state restored while active plays the next note at the
+// gain in force, not on a ramp from the gain that was playing before.
+TEST_F(PelvonarBundle, ActivationAndStateRestoreStartAtTheirGain)
+{
+    ASSERT_TRUE(plug->Setup(48000, 240, false));
+    ASSERT_TRUE(plug->Activate());
+    const double unity = TransientPeak(*plug);
+    ASSERT_GT(unity, 0.1);
+
+    plug->Deactivate();
+    IEditController* c = plug->Controller();
+    c->setParamNormalized(0, c->plainParamToNormalized(0, -12.0));
+    ASSERT_TRUE(plug->Activate());
+    EXPECT_NEAR(TransientPeak(*plug) / unity, std::pow(10.0, -12.0 / 20.0), 1e-3);
+
+    c->setParamNormalized(0, c->plainParamToNormalized(0, -6.0));
+    const std::vector<uint8_t> state = Save();
+    c->setParamNormalized(0, c->plainParamToNormalized(0, 0.0));
+    TransientPeak(*plug); // playing at 0 dB again
+    ASSERT_EQ(plug->SetState(state), kResultOk);
+    EXPECT_NEAR(TransientPeak(*plug) / unity, std::pow(10.0, -6.0 / 20.0), 1e-3);
+    plug->Deactivate();
 }
 
 } // namespace

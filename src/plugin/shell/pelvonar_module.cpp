@@ -1,6 +1,6 @@
 // The bundle's three exported entry points.
-#include "plugin/pelvonar_config.h"
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_config.h"
+#include "plugin/shell/pelvonar_rezi.h"
 
 #include "pluginterfaces/base/fplatform.h"
 

@@ -1,6 +1,6 @@
-#include "plugin/pelvonar_config.h"
+#include "plugin/shell/pelvonar_config.h"
 
-#include "editor/zadrix_pelvonar.h"
+#include "plugin/zadrix_pelvonar.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 

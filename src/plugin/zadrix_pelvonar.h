@@ -23,9 +23,9 @@ class IPlugVST3;
 class IPlugAPIBase;
 class IPlugProcessor;
 class IEditorDelegate;
-class IGEditorDelegate;
 class IGraphics;
 class StandInWindow;
+struct Hub;
 
 class ZadrixPelvonar
 {
@@ -75,7 +75,7 @@ class ZadrixPelvonar
     bool ConstrainEditorResize(int& width, int& height) const;
 
     // ---- editor thread: the scene of a newly opened editor, and its release on close
-    void AttachEditor(IGraphics& g, IGEditorDelegate& delegate);
+    void AttachEditor(IGraphics& g);
     void ReleaseEditor();
 
     // ---- host state text
@@ -84,6 +84,8 @@ class ZadrixPelvonar
     // A text handed in by a host restore (applied by the idle step).
     void QueueHostStateText(const std::string& text);
 
+    // The instance's shared context; first, so that it outlives everything that reaches it.
+    std::unique_ptr<Hub> HubPtr;
     std::recursive_mutex Mutex;
     std::atomic<bool> Ready{false};
 

@@ -1,6 +1,6 @@
 // The plug-in class in-process: host parameter changes inside the audio
 // callback never wait for the main object's mutex.
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_rezi.h"
 
 #include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"

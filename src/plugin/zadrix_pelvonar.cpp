@@ -1,7 +1,14 @@
-#include "editor/zadrix_pelvonar.h"
+#include "plugin/zadrix_pelvonar.h"
 
 #include "editor/stand_in_window.h"
+#include "ui/context_menu.h"
+#include "ui/hub.h"
+#include "ui/layout_manager.h"
+#include "ui/plug_master.h"
+#include "ui/text_entry_helper.h"
+#include "ui/tool_tips.h"
 
+#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
@@ -10,7 +17,7 @@
 namespace ZADRIX
 {
 
-ZadrixPelvonar::ZadrixPelvonar() : StandIn(std::make_unique<StandInWindow>())
+ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>()), StandIn(std::make_unique<StandInWindow>())
 {
     AudioThread_Proxy = [this](int i, sample** inputs, sample** outputs, int nChannels)
     { ProcessAudio(i, inputs, outputs, nChannels); };
@@ -33,6 +40,26 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     API = api;
     Processor = processor;
     Delegate = delegate;
+
+    Hub& hub = *HubPtr;
+    hub.PlugVST3 = plug;
+    hub.PlugAPI = api;
+    hub.PlugProcessor = processor;
+    hub.EditorDelegate = dynamic_cast<IGEditorDelegate*>(delegate);
+    hub.Idle = &Idle.Queue;
+    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
+    hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
+    hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu");
+    hub.Sync = &Engine.Sync;
+    hub.Midi = &Engine.Midi;
+    hub.SetToolTip = [tips = hub.Tips.get()](const IRECT& r, const std::string& text)
+    {
+        tips->Tip.Rect = r;
+        tips->Tip.Text = text;
+    };
+    hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
+
     InitParams();
 
     Engine.Midi.SinkContext = Processor;
@@ -122,7 +149,6 @@ void ZadrixPelvonar::OnIdle()
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!Ready) return;
     Idle.OnIdle();
-    StandIn->OnIdle();
 }
 
 void ZadrixPelvonar::OnActivate(double sampleRate)
@@ -130,13 +156,14 @@ void ZadrixPelvonar::OnActivate(double sampleRate)
     if (!Ready || !(sampleRate > 0.0)) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     Engine.Sync.HostSampleRate.store(sampleRate, std::memory_order_relaxed);
+    Engine.StartAtGainInForce();
     if (Idle.Hook.ProcessRenders) Idle.Hook.ProcessRenders();
 }
 
-void ZadrixPelvonar::AttachEditor(IGraphics& g, IGEditorDelegate& delegate)
+void ZadrixPelvonar::AttachEditor(IGraphics& g)
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    StandIn->Attach(g, delegate);
+    StandIn->Attach(g, *HubPtr);
 }
 
 void ZadrixPelvonar::ReleaseEditor()

@@ -1,7 +1,7 @@
 // Any byte string handed to setState is refused or applied, never a crash,
 // and what the instrument saves afterwards is always a well-formed chunk that
 // it accepts back.
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_rezi.h"
 
 #include "host/host_objects.h"
 

@@ -1,4 +1,4 @@
-#include "framework/graphics/demo_scene.h"
+#include "demo_scene.h"
 
 #include <cmath>
 #include <cstdio>

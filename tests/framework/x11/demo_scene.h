@@ -1,6 +1,6 @@
-// A small scene of controls that shows the whole editor path working (drawing,
-// fonts, clicks, drags, wheel, keys, text entry, drops) until the real editor
-// exists. The plug-in's stand-in layout function attaches it.
+// A small scene of framework controls that exercises the whole editor path
+// (drawing, fonts, clicks, drags, wheel, keys, text entry, drops) in the X11
+// window tests.
 #pragma once
 
 #include "framework/graphics/igraphics.h"

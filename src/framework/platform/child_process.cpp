@@ -1,4 +1,4 @@
-#include "framework/graphics/child_process.h"
+#include "framework/platform/child_process.h"
 
 #include <cerrno>
 #include <csignal>

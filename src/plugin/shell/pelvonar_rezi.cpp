@@ -1,13 +1,26 @@
-#include "plugin/pelvonar_rezi.h"
+#include "plugin/shell/pelvonar_rezi.h"
 
-#include "plugin/pelvonar_config.h"
+#include "plugin/shell/pelvonar_config.h"
 
+#include "foundation/clipboard.h"
 #include "framework/graphics/igraphics.h"
 #include "framework/x11/x11_clipboard.h"
 #include "framework/x11/x11_plug_view.h"
 
+#include <mutex>
+
 namespace ZADRIX
 {
+
+namespace
+{
+// Copy and paste of every instance in the process go over the X11 CLIPBOARD.
+void InstallX11ClipboardTransport()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { SetClipboardTransport(std::make_shared<X11ClipboardTransport>()); });
+}
+} // namespace
 
 PelvonarRezi::PelvonarRezi()
     : IPlugVST3(MakePelvonarConfig()), IGEditorDelegate(GetConfig().plugWidth, GetConfig().plugHeight)
@@ -21,7 +34,7 @@ PelvonarRezi::PelvonarRezi()
         return MakeGraphics(*this, static_cast<int>(mMainObject.EditorWidth),
                             static_cast<int>(mMainObject.EditorHeight), 60, 1.f);
     };
-    mLayoutFunc = [this](IGraphics* g) { mMainObject.AttachEditor(*g, *this); };
+    mLayoutFunc = [this](IGraphics* g) { mMainObject.AttachEditor(*g); };
     // Both bases carry the editor-delegate interface; every call on it lands
     // in the overrides below whichever one the main object holds.
     mMainObject.Construct(this, this, this, static_cast<IGEditorDelegate*>(this), false);
@@ -66,6 +79,8 @@ void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int sampleOf
         return;
     }
     mMain->OnParamChange(paramIdx, static_cast<double>(sampleOffset), false);
+    // A restored state plays at its own gain from the next sample, not on a ramp from the old one.
+    if (source == kPresetRecall && paramIdx == ZadrixPelvonar::kGain) mMain->Engine.StartAtGainInForce();
 }
 
 void PelvonarRezi::RunDeferredHostChange(int paramIdx)

@@ -3,9 +3,9 @@
 // graphics layer talks to, so editor edits take the shell's road to the host.
 #pragma once
 
-#include "editor/zadrix_pelvonar.h"
 #include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_vst3.h"
+#include "plugin/zadrix_pelvonar.h"
 
 #include <array>
 #include <atomic>

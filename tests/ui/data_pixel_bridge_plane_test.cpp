@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "curves/data_pixel_bridge.h"
+#include "ui/data_pixel_bridge_plane.h"
 #include "ui/headless_editor.h"
 #include "ui/plane.h"
 
@@ -16,14 +16,15 @@ TEST(DataPixelBridgePlane, PointerEventsReachTheBridge)
     HeadlessEditor editor;
     editor.Open();
     DataPixelBridge bridge;
+    DataPixelBridgePlane bridgePlane(bridge);
     int32_t length = 1000;
     int changes = 0;
     bridge.ViewChangedByUserFunc = [&] { ++changes; };
     const IRECT rect(100, 100, 600, 200);
-    bridge.Construct(&editor.hub, "DPB:Test", -1, &rect, nullptr, nullptr, true, false);
+    bridgePlane.Construct(&editor.hub, "DPB:Test", -1, &rect, nullptr, nullptr, true, false);
     bridge.DataSize = &length;
     bridge.InitView(false, false);
-    bridge.BridgePlane->Attach(&editor.G(), -1);
+    bridgePlane.BridgePlane->Attach(&editor.G(), -1);
     EXPECT_EQ(bridge.GetRect(), rect);
     EXPECT_NEAR(bridge.DataStartPixel(), 150, 1e-3);
 

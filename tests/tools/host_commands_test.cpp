@@ -1,0 +1,151 @@
+// The command line of our host: a mistyped or out-of-range option is refused
+// with a message that names it, and a failure never exits 0.
+#include "host/host_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+const std::string kBundle = PELVONAR_BUNDLE_DIR;
+
+struct Result
+{
+    int code;
+    std::string out, err;
+};
+
+Result RunHost(std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int code = Host::RunHostCommand(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string TempPath(const std::string& name)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("pelvonar_cli_" + std::to_string(getpid()) + "_" + name))
+        .string();
+}
+
+TEST(HostCommandLine, RefusesWhatItCannotUseAndSaysWhich)
+{
+    const std::string wav = TempPath("x.wav");
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message; // a piece of the error text
+    } cases[] = {
+        {{"render", kBundle, "--out", wav, "--note", "0:36:127:0.5"}, "unknown option --note for render"},
+        {{"render", kBundle, "--out", wav, "--bogus", "1"}, "unknown option --bogus"},
+        {{"render", kBundle, "--out", wav, "--rate", "abc"}, "--rate must be a number from 8000 to 384000"},
+        {{"render", kBundle, "--out", wav, "--rate", "1000"}, "--rate must be a number from 8000 to 384000"},
+        {{"render", kBundle, "--out", wav, "--block", "0"}, "--block must be an integer from 1 to 65536"},
+        {{"render", kBundle, "--out", wav, "--precision", "16"}, "--precision must be 32 or 64"},
+        {{"render", kBundle, "--out", wav, "--length", "-1"}, "--length must be a number from 0 to 3600"},
+        {{"render", kBundle}, "render needs one bundle and --out"},
+        {{"stress", kBundle, "--rounds", "x"}, "--rounds must be an integer"},
+        {{"stress", kBundle, "--out", "x"}, "unknown option --out for stress"},
+        {{"state", "restore", kBundle, "--in", "x", "--set", "0=1"}, "state restore takes only --in"},
+        {{"state", "save", kBundle}, "state save needs --out"},
+        {{"info", kBundle, "--rate", "48000"}, "unknown option --rate for info"},
+        {{"render", kBundle, "--out"}, "--out needs a value"},
+        {{"play", kBundle}, "unknown command \"play\""},
+        {{"editor", kBundle, "--seconds", "abc"}, "--seconds must be a number"},
+        {{"editor", kBundle, "--reopen", "abc"}, "--reopen must be an integer"},
+        {{"editor", kBundle, "--reopen", "0"}, "--reopen must be an integer"},
+    };
+    for (const Case& c : cases)
+    {
+        const Result r = RunHost(c.args);
+        EXPECT_EQ(r.code, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << "wanted \"" << c.message << "\" in: " << r.err;
+        EXPECT_NE(r.err.find("pelvonar-host"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(wav));
+}
+
+TEST(HostCommandLine, SetNamesTheParameterAndItsRange)
+{
+    const std::string state = TempPath("state.bin");
+    struct Case
+    {
+        std::string set;
+        const char* message;
+    } cases[] = {
+        {"0=-50", "parameter 0 \"Gain\" takes a value from -20 to 10"},
+        {"1=abc", "parameter 1 \"Velocity Sensitivity\" takes a value from 0 to 100"},
+        {"99999=1", "INDEX from 0 to"},
+        {"nonsense", "INDEX from 0 to"},
+    };
+    for (const Case& c : cases)
+    {
+        const Result r = RunHost({"state", "save", kBundle, "--out", state, "--set", c.set});
+        EXPECT_EQ(r.code, 2) << c.set;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << "wanted \"" << c.message << "\" in: " << r.err;
+        EXPECT_NE(r.err.find("pelvonar-host: bad --set"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(state));
+}
+
+TEST(HostCommandLine, FailedStateSaveGivesTheReason)
+{
+    const Result r = RunHost({"state", "save", kBundle, "--out", "/nonexistent-folder/state.bin"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write /nonexistent-folder/state.bin: No such file or directory"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(HostCommandLine, RenderWithoutNotesSaysSoInTheHelp)
+{
+    const Result r = RunHost({});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("render without --notes plays no note"), std::string::npos) << r.err;
+}
+
+double PeakOf(const Result& r)
+{
+    const size_t at = r.out.find("peak ");
+    return at == std::string::npos ? -1.0 : std::stod(r.out.substr(at + 5));
+}
+
+// The user's gain holds from the first sample, whether set before activation or
+// loaded with a state: the kick's transient is not played on a ramp from 0 dB.
+TEST(HostRender, GainHoldsFromTheFirstSample)
+{
+    const std::string wav = TempPath("gain.wav"), state = TempPath("gain.state");
+    const std::vector<std::string> render = {"render", kBundle, "--out", wav, "--notes", "0:36:127:0.5"};
+    const Result unity = RunHost(render);
+    ASSERT_EQ(unity.code, 0) << unity.err;
+    const double reference = PeakOf(unity);
+    ASSERT_GT(reference, 0.1);
+
+    struct Case
+    {
+        std::vector<std::string> extra;
+        double db;
+    } cases[] = {{{"--set", "0=-12"}, -12.0}, {{"--set", "0=-20"}, -20.0}, {{"--state", state}, -6.0}};
+    ASSERT_EQ(RunHost({"state", "save", kBundle, "--out", state, "--set", "0=-6"}).code, 0);
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> args = render;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Result r = RunHost(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NEAR(PeakOf(r) / reference, std::pow(10.0, c.db / 20.0), 1e-3) << c.db;
+    }
+    std::filesystem::remove(wav);
+    std::filesystem::remove(state);
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
