@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/widget_gallery.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
+#include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
@@ -45,6 +47,8 @@ struct StandInWindow::Scene
     ZadrixColor backdrop;
     Plane background, title, pad, name, hint;
     VarTable table;
+    Button widgets; // opens the page of widgets
+    std::unique_ptr<WidgetGallery> gallery;
 };
 
 StandInWindow::StandInWindow()
@@ -111,7 +115,7 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         {
             if (!mod.R || !scene->hub.Menu) return;
             ContextMenu::Menu menu;
-            const float mw = 200.f, mh = 120.f;
+            const float mw = 200.f, mh = 160.f;
             const IRECT editor = scene->hub.Master->Node().Rect;
             const float left = std::clamp(x, editor.L, std::max(editor.L, editor.R - mw));
             const float top = std::clamp(y, editor.T, std::max(editor.T, editor.B - mh));
@@ -127,6 +131,11 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
                                              scene->pad.Style.BGColor = ZadrixColor(kPadColors[i]);
                                              scene->pad.RePaint(nullptr);
                                          });
+            menu.Points.emplace_back("Theme editor",
+                                     [this]
+                                     {
+                                         if (ThemeEditor) ThemeEditor->ToggleUIFunc();
+                                     });
             scene->hub.Menu->SetContextMenu(std::move(menu));
         }));
 
@@ -210,10 +219,25 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         if (row && row->RowPlane && !row->RowPlane->Constructed)
             row->RowPlane->ConstructAndRegister(&hub, row->Name, -1, nullptr, &rowStyle, nullptr, false);
 
+    const IRECT widgetsRect(40.f, 400.f, 200.f, 440.f);
+    PlaneStyle widgetsStyle(0.25f, IColor(255, 70, 70, 96), IBlend());
+    widgetsStyle.Text = "Widgets";
+    widgetsStyle.TextColor = ZadrixColor(kTextColor);
+    widgetsStyle.TextStyle.mFGColor = kTextColor;
+    widgetsStyle.ContentScale = 0.7f;
+    s.widgets.Construct(&hub, "B:Widgets", -1, &widgetsRect, &widgetsStyle, nullptr, false, false);
+    s.gallery = std::make_unique<WidgetGallery>(hub);
+    s.gallery->OnShow = [scene](bool show) { scene->gallery->Show(show); };
+    s.widgets.RemoteFuncs.MouseUp.push_back(
+        std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+                                    { scene->gallery->Show(true); }));
+
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})
         p->Attach(&g, z++);
     table.Attach(&g, -1);
+    s.widgets.Attach(&g, -1);
+    s.gallery->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
 }

@@ -621,6 +621,12 @@ void Plane::Draw(IGraphics& g, IControl& c, Plane& p, const IRECT& rect)
             layeredPath = true;
             drawContent = Control->Layers.StartLayer(g, snapped);
         }
+        else
+        {
+            // Drawn afresh right now: a redraw asked for before this draw is done
+            // (one asked for by the callbacks below still counts).
+            Control->Layers.RedrawPending = false;
+        }
     }
     else
         Layered = false;

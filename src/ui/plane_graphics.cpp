@@ -164,7 +164,9 @@ void Plane::Graphics::Draw(IGraphics& g)
 
 bool Plane::Graphics::IsDirty()
 {
-    if (OwnerPlane && (OwnerPlane->AlwaysDirty || Layers.RedrawPending))
+    // A hidden plane draws nothing, so a pending redraw waits until it shows
+    // again; only the framework's own mark (which clears its area) asks for a frame.
+    if (OwnerPlane && !IsHidden() && (OwnerPlane->AlwaysDirty || Layers.RedrawPending))
     {
         mDirty = true;
         return true;

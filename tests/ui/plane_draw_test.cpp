@@ -55,6 +55,32 @@ TEST_F(DrawFixture, PlaneWithoutLayerDrawsAtEveryRepaint)
     EXPECT_EQ(ownDraws, 2);
 }
 
+TEST_F(DrawFixture, RepaintedPlanesStopAskingForFramesOnceDrawnOrHidden)
+{
+    auto framesUntilStill = [&]
+    {
+        for (int i = 0; i < 10; ++i)
+            if (!editor.G().OnFrame()) return i;
+        return 10;
+    };
+    plane.Layered = false;
+    plane.Attach(&editor.G(), -1);
+    EXPECT_LE(framesUntilStill(), 1);
+    plane.RePaint(nullptr);
+    EXPECT_EQ(framesUntilStill(), 1) << "a plane without a layer is drawn once per repaint";
+    EXPECT_EQ(ownDraws, 2);
+
+    plane.Layered = true;
+    plane.RePaint(nullptr);
+    EXPECT_EQ(framesUntilStill(), 1);
+    plane.Hide(true);
+    EXPECT_EQ(framesUntilStill(), 1) << "the hidden plane's area is cleared once";
+    plane.RePaint(nullptr);
+    EXPECT_LE(framesUntilStill(), 1) << "a hidden plane's pending redraw waits until it shows";
+    plane.Hide(false);
+    EXPECT_EQ(framesUntilStill(), 1);
+}
+
 TEST_F(DrawFixture, ZeroAlphaHidesOnlyALayeredPlane)
 {
     plane.Alpha = 0.f;

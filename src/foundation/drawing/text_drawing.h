@@ -18,6 +18,13 @@ inline constexpr float kMaxTextSize = 500.f;
 // "Roboto-Regular", 14, the framework's default colours, centred.
 IText DefaultTextStyle();
 
+// The style of label texts that have none of their own: "Roboto-Regular" 12,
+// light grey (240), centred.
+inline const IText TextStyleWhite(12.f, IColor(255, 240, 240, 240), "Roboto-Regular", EAlign::Center,
+                                  EVAlign::Middle);
+// The colour of a link under the pointer.
+inline constexpr IColor C_Azure{255, 0, 128, 255};
+
 // The framework's measured width; bounds receive the text's extent. An empty
 // text gives 0 and an all-zero rect; a size below 1 (or not finite) measures at 1.
 float MeasureText(IGraphics& g, IText style, const std::string& text, IRECT& bounds);
