@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "playback_fixture.h"
 #include "plugin/engine/playback_engine.h"
 
 namespace ZADRIX
@@ -59,9 +60,9 @@ std::vector<double> Kick(int n, double gain, double hz)
 // The block loop of the plug-in, with the MIDI output and every output sample hashed.
 struct BitsHarness
 {
-    explicit BitsHarness(double rate = 48000.0)
+    explicit BitsHarness(double rate = 48000.0) : processor(rate)
     {
-        engine.Sync.HostSampleRate = rate;
+        engine.Sync.SetProcessor(&processor);
         Render(Kick(30000, 0.9, 60.0), Kick(30000, 0.7, 61.0));
     }
     void Render(const std::vector<double>& l, const std::vector<double>& r, double peak = 1.0)
@@ -79,7 +80,7 @@ struct BitsHarness
         for (int i = 0; i < n; ++i)
         {
             engine.Sync.UpdateSyncEngine(&info, i, n);
-            engine.AudioThread_Proxy(i, nullptr, outs, 2);
+            engine.ProcessAudio(i, nullptr, outs, 2);
         }
         for (int i = 0; i < n; ++i)
         {
@@ -107,6 +108,7 @@ struct BitsHarness
         return IMidiMsg(offset, 0x80, static_cast<uint8_t>(note), 0);
     }
 
+    RateProcessor processor;
     Hasher hash;
     PlaybackEngine engine{&Record, &hash};
     ITimeInfo info;
