@@ -116,19 +116,17 @@ TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
 TEST_F(IdlePass, DeviceChainsRequestRenderAndTrackChanges)
 {
     ZadrixPelvonar& main = Main();
-    main.OnIdle();
-    main.MainChain.mProcessor.WaitForRender();
-    main.OnIdle();
-    main.MainChain.mProcessor.WaitForRender();
-    main.OnIdle();
-    ASSERT_FALSE(main.MainChain.mProcessor.mRendering) << "settled";
-
+    int handOvers = 0;
+    main.MainChain.mProcessor.AudioReady = [&handOvers] { ++handOvers; };
     PelvonarDevice* device = main.MainChain.AddDeviceOfType(PelvonarDevice::kEnvelope, -1, nullptr, false);
     ASSERT_NE(device, nullptr);
     main.OnIdle();
-    EXPECT_TRUE(main.MainChain.mProcessor.mRendering) << "requested and started in one pass";
+    EXPECT_FALSE(device->mNeedsUpdate) << "turned into a request";
+    EXPECT_FALSE(main.MainChain.mProcessor.mRenderRequested && !main.MainChain.mProcessor.mRendering)
+        << "the request was taken up in the same pass";
     main.MainChain.mProcessor.WaitForRender();
     main.OnIdle();
+    EXPECT_EQ(handOvers, 1);
     EXPECT_TRUE(main.MainChain.mProcessor.NewRenderReady());
     EXPECT_EQ(main.WaveDesignerChain.mRecordLength, 4096);
 
@@ -137,7 +135,9 @@ TEST_F(IdlePass, DeviceChainsRequestRenderAndTrackChanges)
     EXPECT_FALSE(device->mPanLane->Curve.UserInteracted) << "read by change tracking";
     EXPECT_TRUE(device->mNeedsUpdate) << "its render follows in the next pass";
     main.OnIdle();
-    EXPECT_TRUE(main.MainChain.mProcessor.mRendering);
+    main.MainChain.mProcessor.WaitForRender();
+    main.OnIdle();
+    EXPECT_EQ(handOvers, 2);
 }
 
 TEST_F(IdlePass, PushesLoadedVelocityToHost)
