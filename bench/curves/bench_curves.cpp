@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "curves/bezier_chain.h"
+#include "curves/draw_cache_v2.h"
+#include "curves/waveform_columns.h"
 
 namespace
 {
@@ -51,10 +53,12 @@ void BM_GetYPercByXPerc(benchmark::State& state)
 }
 BENCHMARK(BM_GetYPercByXPerc);
 
-// Starting a simplify gesture runs 20 complete fits on the user-interface thread.
+// Starting a simplify gesture on a drawn curve: the argument is the number of
+// recorded points (each chain point and the curve's value halfway to the next).
 void BM_StartSimplify(benchmark::State& state)
 {
-    const int points = static_cast<int>(state.range(0));
+    const int recorded = static_cast<int>(state.range(0));
+    const int points = (recorded + 1) / 2;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -62,8 +66,8 @@ void BM_StartSimplify(benchmark::State& state)
         for (int i = 0; i < points; ++i)
         {
             const double x = i / (points - 1.0);
-            chain.AddPoint(x, 0.5 + 0.3 * std::sin(x * 17.0) * (1.0 - x), 0.5, 0.5, false, false, true, {},
-                           {}, false);
+            chain.AddPoint(x, 0.5 + 0.3 * std::sin(x * 17.0) * (1.0 - x) + 0.01 * std::sin(i * 2.3), 0.5, 0.5,
+                           false, false, true, {}, {}, false);
         }
         chain.RepairPointChain(true);
         state.ResumeTiming();
@@ -71,7 +75,48 @@ void BM_StartSimplify(benchmark::State& state)
         benchmark::DoNotOptimize(chain.MaxTolerance);
     }
 }
-BENCHMARK(BM_StartSimplify)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartSimplify)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The columns of a 10 s oscillogram at 48 kHz shown whole across 1200 pixels
+// (400 samples per pixel, four columns each), answered by the min/max cache.
+void BM_ColumnWalk(benchmark::State& state)
+{
+    const int n = 480000;
+    std::vector<double> signal(n);
+    for (int i = 0; i < n; ++i)
+        signal[i] = std::sin(i * 0.013) * std::exp(-i / 120000.0);
+    std::vector<float> floats(signal.begin(), signal.end());
+    DrawCacheV2 cache;
+    cache.Init(n);
+    cache.PushChunk(floats.data(), n, 0);
+    const ZADRIX::Waveform::ViewSpan span{0.0, 1200.0, n, n / 1200.0};
+    std::vector<ZADRIX::Waveform::OSCLine> lines;
+    for (auto _ : state)
+    {
+        lines.clear();
+        ZADRIX::Waveform::WalkColumns(span, signal, &cache, 0.f, 1200.f, 0.33f, lines);
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(BM_ColumnWalk)->Unit(benchmark::kMicrosecond);
+
+// Building the cache of a new 10 s signal, as owners do after each render.
+void BM_BuildDrawCache(benchmark::State& state)
+{
+    const int n = 480000;
+    std::vector<float> floats(n);
+    for (int i = 0; i < n; ++i)
+        floats[i] = static_cast<float>(std::sin(i * 0.013));
+    DrawCacheV2 cache;
+    for (auto _ : state)
+    {
+        cache.Init(n);
+        cache.PushChunk(floats.data(), n, 0);
+        benchmark::DoNotOptimize(cache.Levels.data());
+    }
+}
+BENCHMARK(BM_BuildDrawCache)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

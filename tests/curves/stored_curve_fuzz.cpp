@@ -1,5 +1,5 @@
-// Stored curves and views arrive from host state, presets and clipboard files: any
-// text must load into a whole, sorted, finite chain and a finite view.
+// Stored curves, views and draw adjusters arrive from host state, presets and clipboard files: any
+// text must load into a whole, sorted, finite chain, a finite view and finite weights.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "curves/bezier_chain.h"
 #include "curves/data_pixel_bridge.h"
+#include "curves/draw_adjuster_model.h"
 #include "foundation/storage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -34,5 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bridge.StringToDataPixelBridge(root, text, true);
     const DataPixelBridge::View& v = bridge.CurrentView;
     if (!std::isfinite(v.Z) || !std::isfinite(v.PSP) || !std::isfinite(v.PEP)) std::abort();
+
+    DrawAdjusterModel adjuster;
+    adjuster.StringToDrawAdjuster(root, text);
+    if (!std::isfinite(adjuster.OnWeight) || !std::isfinite(adjuster.OffWeight)) std::abort();
+    const std::string adjusterText = adjuster.DrawAdjusterToString(-1);
     return 0;
 }
