@@ -7,6 +7,7 @@
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
+#include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
@@ -114,7 +115,7 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         {
             if (!mod.R || !scene->hub.Menu) return;
             ContextMenu::Menu menu;
-            const float mw = 200.f, mh = 120.f;
+            const float mw = 200.f, mh = 160.f;
             const IRECT editor = scene->hub.Master->Node().Rect;
             const float left = std::clamp(x, editor.L, std::max(editor.L, editor.R - mw));
             const float top = std::clamp(y, editor.T, std::max(editor.T, editor.B - mh));
@@ -130,6 +131,11 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
                                              scene->pad.Style.BGColor = ZadrixColor(kPadColors[i]);
                                              scene->pad.RePaint(nullptr);
                                          });
+            menu.Points.emplace_back("Theme editor",
+                                     [this]
+                                     {
+                                         if (ThemeEditor) ThemeEditor->ToggleUIFunc();
+                                     });
             scene->hub.Menu->SetContextMenu(std::move(menu));
         }));
 

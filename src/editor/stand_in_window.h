@@ -16,6 +16,7 @@ namespace ZADRIX
 {
 
 class IGraphics;
+class ThemeEditorPanel;
 struct Hub;
 
 class StandInWindow
@@ -44,6 +45,8 @@ class StandInWindow
     std::string PadName = "Pelvonar";
     SampleLengthMod Length;
     int32_t PadColorIndex = 0;
+    // Opened from the pad's menu; the main object's.
+    ThemeEditorPanel* ThemeEditor = nullptr;
 
   private:
     struct Scene;

@@ -1,6 +1,9 @@
 #include "plugin/zadrix_pelvonar.h"
 
 #include "editor/stand_in_window.h"
+#include "foundation/files.h"
+#include "theme/color_manager.h"
+#include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
@@ -61,6 +64,10 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
 
     InitParams();
+    hub.ColorMan = std::make_unique<ColorManager>();
+    SetupColors();
+    ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
+    StandIn->ThemeEditor = ThemeEditor.get();
 
     Engine.Midi.SinkContext = Processor;
     Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
@@ -110,6 +117,11 @@ void ZadrixPelvonar::InitParams()
         else
             API->GetParam(i)->InitDouble(spec.Name, spec.Default, spec.Min, spec.Max, spec.Step, spec.Unit);
     }
+}
+
+void ZadrixPelvonar::SetupColors()
+{
+    SetupPalette(*HubPtr->ColorMan, Colors, getDocumentsDir);
 }
 
 void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex, int nFrames) noexcept

@@ -9,6 +9,7 @@
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_step.h"
 #include "plugin/engine/playback_engine.h"
+#include "theme/palette/palette.h"
 
 #include <atomic>
 #include <functional>
@@ -25,6 +26,7 @@ class IPlugProcessor;
 class IEditorDelegate;
 class IGraphics;
 class StandInWindow;
+class ThemeEditorPanel;
 struct Hub;
 
 class ZadrixPelvonar
@@ -53,6 +55,9 @@ class ZadrixPelvonar
                    bool isStandalone);
     // Declares the six host parameters on the plug-in's list.
     void InitParams();
+    // The built-in palette: registers the colour keys with the Hub's colour
+    // engine, bound to Colors, and loads the default theme into them.
+    void SetupColors();
 
     // ---- audio thread: no lock, no allocation
     // Per sample, before AudioThread_Proxy: follow the host transport.
@@ -86,6 +91,8 @@ class ZadrixPelvonar
 
     // The instance's shared context; first, so that it outlives everything that reaches it.
     std::unique_ptr<Hub> HubPtr;
+    // The colours every view draws with; the colour engine writes them.
+    PaletteColors Colors;
     std::recursive_mutex Mutex;
     std::atomic<bool> Ready{false};
 
@@ -101,6 +108,8 @@ class ZadrixPelvonar
     IPlugAPIBase* API = nullptr;
     IPlugProcessor* Processor = nullptr;
     IEditorDelegate* Delegate = nullptr;
+    // The theme editor over the Hub's colour engine; the editor's window opens it.
+    std::unique_ptr<ThemeEditorPanel> ThemeEditor;
     // Shown in the editor until the main window exists.
     std::unique_ptr<StandInWindow> StandIn;
 

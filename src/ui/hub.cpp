@@ -1,6 +1,7 @@
 #include "ui/hub.h"
 
 #include "framework/graphics/ig_editor_delegate.h"
+#include "theme/color_manager.h"
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
 #include "ui/image_manager.h"

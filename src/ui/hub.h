@@ -73,7 +73,7 @@ struct Hub
 
     // Destroyed in reverse order: the layout tree outlives every plane below it.
     std::unique_ptr<LayoutManager> LayoutMan;
-    ColorManager* ColorMan = nullptr; // not owned until the colour engine exists
+    std::unique_ptr<ColorManager> ColorMan; // the theme engine
     std::unique_ptr<ImageManager> ImageMan;
     std::unique_ptr<PlugMaster> Master;
     SyncEngine* Sync = nullptr; // the playback engine's

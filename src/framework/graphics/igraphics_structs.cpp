@@ -148,21 +148,29 @@ IColor IColor::FromColorCodeStr(const char* hex)
 
 IColor WebColor(const char* text)
 {
+    return WebColor(text ? std::string_view(text) : std::string_view());
+}
+
+IColor WebColor(std::string_view text)
+{
     IColor c(255, 0, 0, 0);
-    if (!text) return c;
-    if (*text == '#') ++text;
-    size_t digits = 0;
-    while (HexDigit(text[digits]) >= 0)
-        ++digits;
-    // Length decides the layout; the trailing non-hex part ends the reading.
-    const size_t n = std::strlen(text);
+    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+    // Length decides the layout; each field is at most two hex digits, and the
+    // first field without one ends the reading.
     int* fields[4] = {&c.A, &c.R, &c.G, &c.B};
-    const int first = n == 8 ? 0 : 1;
+    const int first = text.size() == 8 ? 0 : 1;
+    size_t pos = 0;
     for (int f = first; f < 4; ++f)
     {
-        const size_t pos = static_cast<size_t>(f - first) * 2;
-        if (pos + 2 > digits) break;
-        *fields[f] = HexDigit(text[pos]) * 16 + HexDigit(text[pos + 1]);
+        int value = 0, digits = 0;
+        while (digits < 2 && pos < text.size() && HexDigit(text[pos]) >= 0)
+        {
+            value = value * 16 + HexDigit(text[pos++]);
+            ++digits;
+        }
+        if (digits == 0) break;
+        *fields[f] = value;
+        if (digits < 2) break;
     }
     return c;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -202,10 +203,11 @@ struct IColor
     static IColor FromColorCodeStr(const char* hex);
 };
 
-// Lenient colour text reader: '#' optional; exactly 8 hex digits are ARGB, any other
-// length RGB with alpha 255. Reading stops at the first field that is not hex; fields
-// not read keep alpha 255 and red/green/blue 0.
+// Lenient colour text reader: '#' optional; exactly 8 characters are ARGB, any other
+// length RGB with alpha 255. A field is at most two hex digits; reading stops at the
+// first field without one, and fields not read keep alpha 255 and red/green/blue 0.
 IColor WebColor(const char* text);
+IColor WebColor(std::string_view text);
 
 inline constexpr IColor COLOR_TRANSPARENT{0, 0, 0, 0};
 inline constexpr IColor COLOR_BLACK{255, 0, 0, 0};

@@ -62,6 +62,7 @@ TEST(IColorTest, HexParsing)
         {"#40102030", {0x40, 0x10, 0x20, 0x30}},
         {"#1020", {255, 0x10, 0x20, 0}}, // short: the fields present are read
         {"#10zz30", {255, 0x10, 0, 0}},  // stops at the first non-hex field
+        {"#fff", {255, 0xff, 0x0f, 0}},  // a field of one digit ends the reading
         {"", {255, 0, 0, 0}},
         {"#1020304050", {255, 0x10, 0x20, 0x30}}, // not 8 digits: RGB
     };
