@@ -8,6 +8,7 @@
 #include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/initial_preset.h"
 #include "state/load_dumps.h"
+#include "state/stored_text.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
@@ -281,10 +282,8 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
                       [&](const std::shared_ptr<Item>& child)
                       {
                           if (child->tag != "<Sample>") return false;
-                          const Item* id = child->GetSIByTag("UniqueID", false);
-                          if (!id || id == child.get()) return true;
-                          const std::string unique = value(id);
-                          return unique.empty() || refs.find(unique) == std::string::npos;
+                          const std::string id = StoredSampleID(*child, storage);
+                          return id.empty() || refs.find(id) == std::string::npos;
                       });
         load.SI = std::move(cut);
         load.Interface = load.Preset = false;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "devices/samples/sample_library.h"
@@ -21,6 +22,7 @@
 #include "plugin/engine/idle_queue.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/load_dumps.h"
+#include "state/stored_text.h"
 #include "ui/hub.h"
 #include "ui/tool_tips.h"
 
@@ -37,6 +39,15 @@ std::optional<std::string> Text(const Item& root, const std::string& text, const
     const Item* item = root.GetSIByTag(tag, false);
     if (!item || item == &root) return std::nullopt;
     return item->GetValue(text, false, false);
+}
+
+// A part kept as it is and written back inside its element later; none when it would not read back
+// as itself.
+std::optional<std::string> KeptText(const Item& root, const std::string& text, const char* tag)
+{
+    std::optional<std::string> value = Text(root, text, tag);
+    if (value && !IsWellFormedTagText(*value)) return std::nullopt;
+    return value;
 }
 
 // A direct child's value as a finite number; none when missing, empty or not a number.
@@ -174,7 +185,21 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     // The library element may be the loaded element itself (a host state's samples).
     if (const Item* library = root->GetSIByTag("SampleLibrary", false);
         load.SampleLibrary && library && library->GetValueLength(false) > 0)
-        Parts.Samples.StringToLibrary(*root, text, false);
+    {
+        // Samples the library holds already stay as they are; only new ones are decoded.
+        std::set<std::string> present;
+        for (const auto& sample : Parts.Samples.Samples)
+            present.insert(sample->UniqueID);
+        Item fresh = *library;
+        std::erase_if(fresh.children,
+                      [&](const std::shared_ptr<Item>& child)
+                      {
+                          if (child->tag != "<Sample>") return false;
+                          const std::string id = StoredSampleID(*child, text);
+                          return !id.empty() && present.count(id) > 0;
+                      });
+        if (!fresh.children.empty()) Parts.Samples.StringToLibrary(fresh, text, false);
+    }
     if (load.Interface) LoadInterfaceFirstPart(*root, text);
     if (load.Preset) LoadWorkState(load, *root);
     if (load.Interface) LoadInterfaceSecondPart(load, *root);
@@ -211,7 +236,7 @@ void InstrumentState::LoadWorkState(const LoadState_State& load, const Item& roo
     const std::string& text = load.Storage;
 
     st.SidePanelOpen = false;
-    if (const auto record = Text(root, text, "WorkPreset")) st.WorkPresetRecord = *record;
+    if (const auto record = KeptText(root, text, "WorkPreset")) st.WorkPresetRecord = *record;
     if (const Item* adjuster = root.GetSIByTag("DrawAdjusterMaster", false); adjuster && adjuster != &root)
         st.DrawAdjusterMaster.StringToDrawAdjuster(*adjuster, text);
     if (const Item* length = root.GetSIByTag("ViewLoopLength", false); length && length != &root)
@@ -219,7 +244,7 @@ void InstrumentState::LoadWorkState(const LoadState_State& load, const Item& roo
 
     if (const Item* envelope = root.GetSIByTag("NoteEnvelope", false); envelope && envelope != &root)
     {
-        if (const auto curve = Text(*envelope, text, "BezierChain")) st.NoteEnvelopeCurve = *curve;
+        if (const auto curve = KeptText(*envelope, text, "BezierChain")) st.NoteEnvelopeCurve = *curve;
         if (const auto on = On(*envelope, text, "IsOn")) Parts.Engine.Envelope.SetOnRequested(*on);
     }
     else
@@ -227,7 +252,7 @@ void InstrumentState::LoadWorkState(const LoadState_State& load, const Item& roo
 
     LoadDeviceChain(load, root);
     LoadGlobalPhase(root, text);
-    if (const auto edited = Text(root, text, "WaveDesignerEditState")) st.WaveDesignerEditState = *edited;
+    if (const auto edited = KeptText(root, text, "WaveDesignerEditState")) st.WaveDesignerEditState = *edited;
 
     st.SidePanelOpen = false;
     if (const Item* port = root.GetSIByTag("CDC-ViewPort", false); port && port != &root)

@@ -358,6 +358,39 @@ TEST(StateLoad, OnlyATextOfTheOldestFormIsConvertedIntoItsChain)
 
 // ---- damaged values
 
+TEST(KeptText, OnlyTextWhoseTagsCloseInOrderIsKept)
+{
+    struct Case
+    {
+        const char* text;
+        bool wellFormed;
+    } cases[] = {
+        {"", true},
+        {"plain words", true},
+        {"<a>1</a><b><c>2</c></b>", true},
+        {"a < b and c > d", false}, // read as a tag " b and c " that is never closed
+        {"x <y <a>1</a>", true},
+        {"<a>", false},
+        {"</a>", false},
+        {"<a><b></a></b>", false},
+        {"<a>1</b>", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWellFormedTagText(c.text), c.wellFormed) << c.text;
+}
+
+TEST(StateLoad, AKeptPartThatWouldNotReadBackIsRefused)
+{
+    StateRig rig;
+    rig.settings.WorkPresetRecord = "<Path>/a</Path>";
+    rig.state.LoadState("<WorkPreset><QX-Devices><Path>/b</Path></WorkPreset>", kUndoLoad,
+                        InstrumentState::LoadTiming::Now, false);
+    EXPECT_EQ(rig.settings.WorkPresetRecord, "<Path>/a</Path>");
+    rig.state.LoadState("<WorkPreset><Path>/b</Path></WorkPreset>", kUndoLoad,
+                        InstrumentState::LoadTiming::Now, false);
+    EXPECT_EQ(rig.settings.WorkPresetRecord, "<Path>/b</Path>");
+}
+
 TEST(StateLoad, DamagedValuesCountAsMissingOrAreKeptInRange)
 {
     struct Case

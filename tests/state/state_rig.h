@@ -23,6 +23,7 @@
 #include "plugin/engine/idle_queue.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/instrument_state.h"
+#include "state/stored_text.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/tool_tips.h"
@@ -42,18 +43,15 @@ class TextChain : public StoredChain
     {
         ++Loads;
         if (BeforeLoad) BeforeLoad();
-        if (item)
-        {
-            Devices.clear();
-            for (const auto& child : item->children)
-                if (IsDeviceTag(child->GetTagName())) Devices += child->GetValue(text, true, false);
-            return;
-        }
-        LastTopLevelText = text;
-        const Item root(text, "");
+        if (!item) LastTopLevelText = text;
+        const Item root = item ? Item() : Item(text, "");
         Devices.clear();
-        for (const auto& child : root.children)
-            if (IsDeviceTag(child->GetTagName())) Devices += child->GetValue(text, true, false);
+        // As a chain keeps devices it cannot build yet: well formed, so they read back as they were.
+        for (const auto& child : (item ? *item : root).children)
+        {
+            const std::string device = child->GetValue(text, true, false);
+            if (IsDeviceTag(child->GetTagName()) && IsWellFormedTagText(device)) Devices += device;
+        }
     }
 
     std::vector<OscillatorPitch> OscillatorPitches() const override { return Oscillators; }
