@@ -91,10 +91,16 @@ function(pelvonar_add_test name)
   add_dependencies(pelvonar_check ${name})
 endfunction()
 
-# pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir])
-# A libFuzzer target, built only with PELVONAR_FUZZ and run for PELVONAR_FUZZ_SECONDS.
+# pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]])
+# A libFuzzer target, built only with PELVONAR_FUZZ. ctest runs it twice within
+# PELVONAR_FUZZ_SECONDS: three quarters of the time on the seed corpus as libFuzzer
+# grows its inputs, the last quarter with -len_control=0, so that inputs as large as
+# the largest seed come at once and faults that need size (a cost that grows faster
+# than the input, a limit) are within reach. SEED_SOURCES make a program that writes
+# large seeds into the folder it is given (followed by SEED_ARGS); it runs at build
+# time and its seeds join only that second run, so no multi-megabyte file is committed.
 function(pelvonar_add_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS;SEED_SOURCES;SEED_ARGS" ${ARGN})
   if(NOT PELVONAR_FUZZ)
     return()
   endif()
@@ -102,20 +108,48 @@ function(pelvonar_add_fuzzer name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(pelvonar_check ${name})
+
   set(_corpus_args)
+  set(_large_args)
   if(A_CORPUS)
     set(_work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    set(_large_work ${CMAKE_CURRENT_BINARY_DIR}/${name}_large_corpus)
+    file(MAKE_DIRECTORY ${_work} ${_large_work})
     set(_corpus_args ${_work} ${A_CORPUS})
+    set(_large_args ${_large_work} ${A_CORPUS})
   endif()
-  add_test(NAME ${name}
-           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-                   $<TARGET_FILE:${name}> -max_total_time=${PELVONAR_FUZZ_SECONDS} -rss_limit_mb=2048
-                   -timeout=10 ${_corpus_args})
-  set_tests_properties(${name} PROPERTIES LABELS fuzz)
-  if(A_CORPUS)
-    file(MAKE_DIRECTORY ${_work})
+  if(A_SEED_SOURCES)
+    set(_seeds ${CMAKE_CURRENT_BINARY_DIR}/${name}_seeds)
+    add_executable(${name}_seed_writer ${A_SEED_SOURCES})
+    target_include_directories(${name}_seed_writer PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name}_seed_writer PRIVATE ${A_DEPS})
+    add_custom_command(OUTPUT ${_seeds}.written
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${_seeds}
+                       COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                               $<TARGET_FILE:${name}_seed_writer> ${_seeds} ${A_SEED_ARGS}
+                       COMMAND ${CMAKE_COMMAND} -E touch ${_seeds}.written
+                       DEPENDS ${name}_seed_writer
+                       COMMENT "Writing the large seeds of ${name}")
+    add_custom_target(${name}_seeds DEPENDS ${_seeds}.written)
+    add_dependencies(${name} ${name}_seeds)
+    list(APPEND _large_args ${_seeds})
   endif()
-  add_dependencies(pelvonar_check ${name})
+
+  # max_total_time=0 would mean no limit: each run gets at least a second.
+  math(EXPR _large_seconds "${PELVONAR_FUZZ_SECONDS} / 4")
+  if(_large_seconds LESS 1)
+    set(_large_seconds 1)
+  endif()
+  math(EXPR _seconds "${PELVONAR_FUZZ_SECONDS} - ${_large_seconds}")
+  if(_seconds LESS 1)
+    set(_seconds 1)
+  endif()
+  set(_run ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 $<TARGET_FILE:${name}> -rss_limit_mb=2048
+           -timeout=10)
+  add_test(NAME ${name} COMMAND ${_run} -max_total_time=${_seconds} ${_corpus_args})
+  add_test(NAME ${name}_large_inputs COMMAND ${_run} -max_total_time=${_large_seconds} -len_control=0 ${_large_args})
+  set_tests_properties(${name} ${name}_large_inputs PROPERTIES LABELS fuzz)
 endfunction()
 
 # pelvonar_add_bench(NAME SOURCES ... [DEPS ...])

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -35,6 +36,69 @@ void BM_ParseState(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseState)->Args({1000, 0})->Args({1000, 10 << 20})->Unit(benchmark::kMicrosecond);
+
+// Malformed texts that cost a matching scan per tag when matching is not
+// linear: unclosed openings against stray closings of another name, empty
+// names half of which never close, stray closings after many closed elements,
+// and stray openings before many elements of their name.
+enum class Shape
+{
+    OpenThenStrayClose, // "<a>"... then "</b>"...
+    EmptyNames,         // "<></><>"...
+    StrayClosings,      // "<a></a>"... then "</a>"...
+    StrayOpenings,      // "<a>"... then "<a></a>"...
+};
+
+std::string Repeat(const std::string& unit, size_t bytes)
+{
+    std::string s;
+    s.reserve(bytes + unit.size());
+    while (s.size() < bytes)
+        s += unit;
+    return s;
+}
+
+std::string MakeAdversarialText(Shape shape, size_t bytes)
+{
+    switch (shape)
+    {
+    case Shape::OpenThenStrayClose:
+        return Repeat("<a>", bytes * 3 / 7) + Repeat("</b>", bytes * 4 / 7);
+    case Shape::EmptyNames:
+        return Repeat("<></><>", bytes);
+    case Shape::StrayClosings:
+        return Repeat("<a></a>", bytes * 7 / 11) + Repeat("</a>", bytes * 4 / 11);
+    case Shape::StrayOpenings:
+        return Repeat("<a>", bytes * 3 / 10) + Repeat("<a></a>", bytes * 7 / 10);
+    }
+    return {};
+}
+
+// Args: shape, size in bytes.
+void BM_ParseAdversarial(benchmark::State& state)
+{
+    const std::string text =
+        MakeAdversarialText(static_cast<Shape>(state.range(0)), static_cast<size_t>(state.range(1)));
+    for (auto _ : state)
+    {
+        StorageProcessor::StorageItem root(text, "");
+        benchmark::DoNotOptimize(root.children.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+// 32 MB only where it is quick: in the sanitized debug build the tests run each
+// benchmark once, and one pass there takes about a minute.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+const std::vector<int64_t> kTextSizes = {1 << 20, 32 << 20};
+#else
+const std::vector<int64_t> kTextSizes = {1 << 20};
+#endif
+BENCHMARK(BM_ParseAdversarial)
+    ->ArgsProduct({{int(Shape::OpenThenStrayClose), int(Shape::EmptyNames), int(Shape::StrayClosings),
+                    int(Shape::StrayOpenings)},
+                   kTextSizes})
+    ->ArgNames({"shape", "bytes"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadFields(benchmark::State& state)
 {

@@ -114,6 +114,79 @@ void CheckExtension(const std::string& extension)
     if (extension.find('/') != std::string::npos || extension.find('\0') != std::string::npos)
         Raise("temporary file extension", extension, EINVAL);
 }
+
+// A file being written under a name that must not outlive a failure: closed and removed on
+// every way out (an error raised, an allocation that fails) unless it is kept.
+class UnfinishedFile
+{
+  public:
+    UnfinishedFile(fs::path path, int fd) : mPath(std::move(path)), mFd(fd) {}
+    UnfinishedFile(const UnfinishedFile&) = delete;
+    UnfinishedFile& operator=(const UnfinishedFile&) = delete;
+    ~UnfinishedFile()
+    {
+        if (mFd >= 0) ::close(mFd);
+        if (!mKept) ::unlink(mPath.c_str());
+    }
+    // 0, or the error close reports (a write the disk refused late).
+    int Close()
+    {
+        const int result = ::close(mFd);
+        mFd = -1;
+        return result == 0 ? 0 : errno;
+    }
+    void Keep() { mKept = true; }
+
+  private:
+    fs::path mPath;
+    int mFd;
+    bool mKept = false;
+};
+
+// 0 once every byte is written, else the error that stopped it.
+int WriteAll(int fd, const char* data, size_t size)
+{
+    size_t written = 0;
+    while (written < size)
+    {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        written += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Makes (or finds) folder as the private folder: 0 when it is a real folder of ours that
+// nobody else can enter, else the error that refuses it. In a shared folder another user
+// may have made the name first.
+int MakePrivateFolder(const fs::path& folder)
+{
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    struct stat st
+    {
+    };
+    if (::lstat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return EACCES;
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return errno;
+    return 0;
+}
+
+// The file a path names once the symbolic links of its last component are followed, so a
+// write replaces that file and leaves the links in place. A dangling link names the file it
+// would make.
+fs::path FollowLinks(fs::path p)
+{
+    for (int hops = 0; hops < 40; ++hops) // the kernel's own limit on a chain of links
+    {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        const fs::path to = fs::read_symlink(p, ec);
+        if (ec) Raise("write file", p, ec.value());
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    Raise("write file", p, ELOOP);
+}
 } // namespace
 
 std::string getDocumentsDir()
@@ -176,24 +249,23 @@ void AddLineToFile(const std::string& path, const std::string& line)
 
 fs::path GetPrivateTemporaryFolder()
 {
-    std::string base = AbsoluteEnv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    if (base.empty() || !fs::is_directory(base, ec)) base = fs::temp_directory_path().string();
-    const fs::path folder = fs::path(base) / ("pelvonar-" + std::to_string(::getuid()));
-
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        Raise("create private temporary folder", folder, errno);
-    // Another user may have made this name first in a shared folder: use it only
-    // when it is a real folder of ours that nobody else can enter.
-    struct stat st
+    const std::string name = "pelvonar-" + std::to_string(::getuid());
+    // The per-user runtime folder first; the shared temporary folders after it, each only
+    // when its folder of our name is ours.
+    const std::string bases[] = {AbsoluteEnv("XDG_RUNTIME_DIR"), AbsoluteEnv("TMPDIR"), "/tmp"};
+    fs::path refused = fs::path("/tmp") / name;
+    int error = ENOENT;
+    for (const std::string& base : bases)
     {
-    };
-    if (::lstat(folder.c_str(), &st) != 0) Raise("private temporary folder", folder, errno);
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        Raise("private temporary folder is not ours", folder, EACCES);
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        Raise("private temporary folder", folder, errno);
-    return folder;
+        std::error_code ec;
+        if (base.empty() || !fs::is_directory(base, ec)) continue;
+        const fs::path folder = fs::path(base) / name;
+        const int made = MakePrivateFolder(folder);
+        if (made == 0) return folder;
+        refused = folder;
+        error = made;
+    }
+    Raise("private temporary folder", refused, error);
 }
 
 fs::path GetTemporaryFilePath()
@@ -222,22 +294,13 @@ std::string CreateTempFile(const std::string& text, const std::string& extension
             if (errno == EEXIST) continue;
             Raise("create temporary file", p, errno);
         }
-        std::string content = text;
-        content += '\n';
-        size_t written = 0;
-        while (written < content.size())
-        {
-            const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-            {
-                const int error = errno;
-                ::close(fd);
-                Raise("write temporary file", p, error);
-            }
-            written += static_cast<size_t>(n);
-        }
-        ::close(fd);
+        // A full disk must not leave an empty or half-written file that a paste would read.
+        UnfinishedFile file(p, fd);
+        int error = WriteAll(fd, text.data(), text.size());
+        if (error == 0) error = WriteAll(fd, "\n", 1);
+        if (error == 0) error = file.Close();
+        if (error != 0) Raise("write temporary file", p, error);
+        file.Keep();
         return p.string();
     }
 }
@@ -248,12 +311,21 @@ bool IsSinglePathComponent(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& text)
+void WriteFileAtomically(const std::string& path, const std::string& text, NewFileAccess access)
 {
-    const fs::path target(path);
+    if (!fs::path(path).has_filename()) Raise("write file", path, EISDIR);
+    const fs::path target = FollowLinks(path);
     if (!target.has_filename()) Raise("write file", target, EISDIR);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::create_directories(folder);
+
+    // The replaced file's permissions carry over; a new file gets the umask's default, or
+    // stays its owner's alone.
+    struct stat st
+    {
+    };
+    const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = replacing ? st.st_mode & 0777 : access == NewFileAccess::OwnerOnly ? 0600 : 0666;
 
     static std::atomic<uint64_t> counter{0};
     fs::path temporary;
@@ -264,36 +336,30 @@ void WriteFileAtomically(const std::string& path, const std::string& text)
         name += target.filename().string();
         name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
         temporary = folder / name;
-        // 0666 under the user's umask, like any file the user saves.
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        // Created with no more access than the final mode (under the umask), so nobody can
+        // open the text while it is being written who could not read the file afterwards.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) Raise("write file", temporary, errno);
     }
-    auto fail = [&](int error)
+    UnfinishedFile file(temporary, fd);
+    // The umask may have taken bits the replaced file had.
+    if (replacing && ::fchmod(fd, mode) != 0) Raise("write file", target, errno);
+    if (const int error = WriteAll(fd, text.data(), text.size())) Raise("write file", target, error);
+    if (::fsync(fd) != 0) Raise("write file", target, errno);
+    if (const int error = file.Close()) Raise("write file", target, error);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) Raise("write file", target, errno);
+    file.Keep();
+
+    // The rename lives in the folder's entries: until they reach the disk, a crash can bring
+    // back the old file. A folder we may not open for reading is left to the system.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
     {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        Raise("write file", target, error);
-    };
-    size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail(n < 0 ? errno : EIO);
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0)
-    {
+        const int synced = ::fsync(folderFd);
         const int error = errno;
-        ::unlink(temporary.c_str());
-        Raise("write file", target, error);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        Raise("write file", target, error);
+        ::close(folderFd);
+        // EINVAL: a file system that cannot flush a folder.
+        if (synced != 0 && error != EINVAL) Raise("write file", target, error);
     }
 }
 

@@ -19,10 +19,12 @@ std::string ReadFile(const std::string& path, const std::string& stopAt = "", bo
 // std::filesystem::filesystem_error on failure). An unopenable file is left alone.
 void AddLineToFile(const std::string& path, const std::string& line);
 
-// The private per-user folder that holds temporary and clipboard files: mode
-// 0700, under $XDG_RUNTIME_DIR when set, else the system temporary folder.
-// Created on first use; refused (filesystem_error) when it exists but is not
-// ours. Entries older than a day are removed whenever a new one is made.
+// The private per-user folder that holds temporary and clipboard files, mode
+// 0700, named for the user in the first of $XDG_RUNTIME_DIR, TMPDIR and /tmp that
+// is an absolute folder where that name is (or can be made) a real folder of ours:
+// another user may have taken the name in a shared folder first. Created on first
+// use; raises filesystem_error when no place will do. Entries older than a day are
+// removed whenever a new one is made.
 std::filesystem::path GetPrivateTemporaryFolder();
 
 // A new, empty folder inside the private folder, named by the monotonic clock's
@@ -31,7 +33,8 @@ std::filesystem::path GetTemporaryFilePath();
 
 // A new file inside the private folder named by the monotonic clock's count in
 // whole microseconds followed directly by extension (".zdxdev"), created
-// exclusively with mode 0600, holding text and one line feed. Returns its path.
+// exclusively with mode 0600, holding text and one line feed. Returns its path;
+// on a failure (a full disk) no file is left behind.
 std::string CreateTempFile(const std::string& text, const std::string& extension);
 
 // Whether a name that came from the user or from a file (a preset, folder or
@@ -39,11 +42,22 @@ std::string CreateTempFile(const std::string& text, const std::string& extension
 // "." or "..". Anything else could reach outside the folder it is meant for.
 bool IsSinglePathComponent(const std::string& name);
 
+// Who may read a file that WriteFileAtomically makes; a file it replaces keeps its
+// own permissions.
+enum class NewFileAccess
+{
+    UserDefault, // 0666 less the umask, like any file the user saves
+    OwnerOnly,   // 0600, for files that hold what nobody else should read
+};
+
 // Replaces the file with text in one step: a new file in the same folder, then
 // rename over the old one, so a crash or a full disk never leaves half a file.
-// Creates missing parent folders. Raises std::filesystem::filesystem_error on
-// failure, leaving any old file as it was.
-void WriteFileAtomically(const std::string& path, const std::string& text);
+// A symbolic link is written through: the file it names is replaced, in that
+// file's folder, and the link stays. Creates missing parent folders. Raises
+// std::filesystem::filesystem_error on failure, leaving any old file as it was;
+// only flushing the folder after the rename can fail with the new text in place.
+void WriteFileAtomically(const std::string& path, const std::string& text,
+                         NewFileAccess access = NewFileAccess::UserDefault);
 
 // True for an existing folder, block device or regular file. Never raises.
 bool PathIsValid(const std::filesystem::path& path);

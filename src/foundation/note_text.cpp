@@ -89,7 +89,11 @@ std::string NoteNumberToString(double noteNumber, bool wholeCents, int mode)
     if (!std::isfinite(noteNumber)) return {};
     const double g = std::round(noteNumber);
     const double octaves = std::floor(g / 12.0);
-    const int pitchClass = std::clamp(static_cast<int>(g - 12.0 * octaves), 0, 11);
+    // fmod is exact for every double, where g - 12 x octaves is not once g passes 2^53; the
+    // clamp keeps the conversion to int defined whatever the number.
+    double remainder = std::fmod(g, 12.0);
+    if (remainder < 0) remainder += 12.0;
+    const int pitchClass = static_cast<int>(std::clamp(remainder, 0.0, 11.0));
     const std::string name = kNames[pitchClass] + NumToString(octaves - 1.0, 0, false);
 
     double cents = (noteNumber - g) * 100.0;

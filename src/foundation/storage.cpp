@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
-#include <unordered_map>
 
 namespace ZADRIX
 {
@@ -16,11 +16,140 @@ namespace
 // Positions are held in 32 bits; anything past this is never scanned.
 constexpr size_t kMaxScanned = static_cast<size_t>(std::numeric_limits<int32_t>::max()) - 1;
 
-// A closing tag "</name>" is matched against opening tags by "name>", the part both
-// share after their first one or two characters.
-bool OpensWith(std::string_view openingTag, std::string_view closingRest)
+// A closing tag by "name>", the part it shares with its opening tag, and the position of its ">".
+struct Closing
 {
-    return openingTag.size() == closingRest.size() + 1 && openingTag.substr(1) == closingRest;
+    std::string_view rest;
+    int32_t pos;
+};
+
+// The matching of a text whose tags do not nest, with its stray tags resolved. Tags of
+// different names never affect each other, so every opening and every closing kept from
+// the scan is sorted by name (and position), and each name is matched on its own: a
+// closing closes the newest open element of its name, and the stray tags of a name
+// touch only the elements of that name. However the tags of a hostile text cross, the
+// cost is the sort, never a walk over all tags per tag.
+void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::vector<Closing>& closings,
+                 int32_t stopAt)
+{
+    struct Token
+    {
+        uint64_t prefix;       // the name's first 8 bytes, most significant first, so most
+        std::string_view name; // comparisons of short names never reach the bytes themselves
+        int32_t pos;
+        int32_t tag; // index into tags for an opening, -1 for a closing
+    };
+    const auto make = [](std::string_view name, int32_t pos, int32_t tag)
+    {
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+        return Token{prefix, name, pos, tag};
+    };
+    // Names ordered by prefix, length and then bytes: any total order that keeps each
+    // name together will do.
+    const auto nameOrder = [](const Token& a, const Token& b)
+    {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        if (a.name.size() != b.name.size()) return a.name.size() < b.name.size() ? -1 : 1;
+        return a.name.size() <= 8 ? 0 : a.name.compare(b.name);
+    };
+    std::vector<Token> tokens;
+    tokens.reserve(tags.size() + closings.size());
+    for (size_t k = 0; k < tags.size(); ++k)
+        tokens.push_back(make(tags[k].OpeningTag.substr(1), tags[k].start, static_cast<int32_t>(k)));
+    for (const Closing& c : closings)
+        tokens.push_back(make(c.rest, c.pos, -1));
+    // Positions are distinct, so the order is total.
+    std::sort(tokens.begin(), tokens.end(),
+              [&nameOrder](const Token& a, const Token& b)
+              {
+                  const int order = nameOrder(a, b);
+                  return order != 0 ? order < 0 : a.pos < b.pos;
+              });
+
+    std::vector<int32_t> stack;
+    std::vector<int32_t> elements;      // indexes into tags, in vector order
+    std::vector<int32_t> strayOpenings; // starts, ascending
+    std::vector<int32_t> strayClosings; // positions, ascending
+    for (size_t first = 0; first < tokens.size();)
+    {
+        size_t last = first + 1;
+        while (last < tokens.size() && nameOrder(tokens[last], tokens[first]) == 0)
+            ++last;
+
+        stack.clear();
+        strayClosings.clear();
+        for (size_t i = first; i < last; ++i)
+        {
+            const Token& t = tokens[i];
+            if (t.tag >= 0)
+            {
+                // Elements the scan already closed are never open again here.
+                if (tags[static_cast<size_t>(t.tag)].end == -1) stack.push_back(t.tag);
+            }
+            else if (!stack.empty())
+            {
+                tags[static_cast<size_t>(stack.back())].end = t.pos;
+                stack.pop_back();
+            }
+            else
+                strayClosings.push_back(t.pos);
+        }
+        // The stop tag ends every element still open.
+        if (stopAt >= 0)
+            for (int32_t k : stack)
+                tags[static_cast<size_t>(k)].end = stopAt;
+
+        elements.clear();
+        strayOpenings.clear();
+        for (size_t i = first; i < last; ++i)
+        {
+            const int32_t k = tokens[i].tag;
+            if (k < 0) continue;
+            if (tags[static_cast<size_t>(k)].end == -1)
+                strayOpenings.push_back(tags[static_cast<size_t>(k)].start);
+            else
+                elements.push_back(k);
+        }
+
+        // A stray opening tag is absorbed by the next element of its name: each element takes
+        // the earliest stray opening after the end of the element of its name before it, when
+        // that lies before its own start.
+        if (!strayOpenings.empty())
+        {
+            for (size_t j = 0; j < elements.size(); ++j)
+            {
+                StorageProcessor::Parser::Tag& t = tags[static_cast<size_t>(elements[j])];
+                auto next = strayOpenings.begin();
+                if (j > 0)
+                    next = std::upper_bound(next, strayOpenings.end(),
+                                            tags[static_cast<size_t>(elements[j - 1])].end);
+                if (next != strayOpenings.end() && *next < t.start) t.start = *next;
+            }
+        }
+        // A stray closing tag extends the nearest earlier element of its name: each element
+        // takes the last stray closing before the start of the element of its name after it,
+        // when that lies after its own end.
+        if (!strayClosings.empty())
+        {
+            for (size_t j = 0; j < elements.size(); ++j)
+            {
+                StorageProcessor::Parser::Tag& t = tags[static_cast<size_t>(elements[j])];
+                auto past = strayClosings.end();
+                if (j + 1 < elements.size())
+                    past = std::lower_bound(strayClosings.begin(), past,
+                                            tags[static_cast<size_t>(elements[j + 1])].start);
+                if (past != strayClosings.begin() && *std::prev(past) > t.end) t.end = *std::prev(past);
+            }
+        }
+        first = last;
+    }
+
+    // Openings that nothing closed are no elements.
+    tags.erase(std::remove_if(tags.begin(), tags.end(),
+                              [](const StorageProcessor::Parser::Tag& t) { return t.end == -1; }),
+               tags.end());
 }
 } // namespace
 
@@ -67,13 +196,13 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
     const size_t n = src.size();
     tags.reserve(n / 40);
 
-    struct Unmatched
-    {
-        std::string_view rest; // "name>" of the closing tag
-        int32_t pos;
-    };
-    std::vector<Unmatched> unmatched;
-    std::vector<size_t> open; // indexes into tags whose end is still -1, in scan order
+    // While every closing tag closes the newest open element, that element is the one a
+    // search back through the tags would find. From the first closing tag that does not,
+    // the closings are kept and matched by name once the scan is done.
+    std::vector<size_t> open; // indexes into tags of the open elements, oldest first
+    bool nested = true;
+    std::vector<Closing> pending;
+    int32_t stopAt = -1;
 
     size_t p = 0;
     size_t gt = std::string_view::npos; // first ">" at or after the last u, reused while still ahead
@@ -96,90 +225,40 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
         const std::string_view tagText = src.substr(u, e - u + 1);
         if (tagText.size() < 2 || tagText[1] != '/')
         {
-            open.push_back(tags.size());
+            if (nested) open.push_back(tags.size());
             tags.push_back(Tag{tagText, static_cast<int32_t>(u), -1});
         }
         else
         {
             const std::string_view rest = src.substr(u + 2, e - u - 1);
-            bool matched = false;
-            for (size_t k = open.size(); k-- > 0;)
+            if (nested && !open.empty() && tags[open.back()].OpeningTag.substr(1) == rest)
             {
-                Tag& t = tags[open[k]];
-                if (OpensWith(t.OpeningTag, rest))
-                {
-                    t.end = static_cast<int32_t>(e);
-                    open.erase(open.begin() + static_cast<std::ptrdiff_t>(k));
-                    matched = true;
-                    break;
-                }
+                tags[open.back()].end = static_cast<int32_t>(e);
+                open.pop_back();
             }
-            if (!matched) unmatched.push_back(Unmatched{rest, static_cast<int32_t>(e)});
+            else
+            {
+                nested = false;
+                pending.push_back(Closing{rest, static_cast<int32_t>(e)});
+            }
             if (!stopTag.empty() && rest.size() == stopTag.size() + 1 && rest.back() == '>' &&
                 rest.substr(0, stopTag.size()) == stopTag)
             {
-                for (size_t k : open)
-                    tags[k].end = static_cast<int32_t>(e);
-                open.clear();
+                stopAt = static_cast<int32_t>(e);
                 break;
             }
         }
         p = e + 1;
     }
 
-    if (open.empty() && unmatched.empty()) return;
-
-    std::vector<Tag> unclosed;
-    unclosed.reserve(open.size());
+    if (nested)
     {
-        size_t w = 0;
-        for (size_t r = 0; r < tags.size(); ++r)
-        {
-            if (tags[r].end == -1)
-                unclosed.push_back(tags[r]);
-            else
-                tags[w++] = tags[r];
-        }
-        tags.resize(w);
+        if (stopAt >= 0)
+            for (size_t k : open)
+                tags[k].end = stopAt;
+        if (stopAt >= 0 || open.empty()) return;
     }
-
-    // Elements of one name in vector order, so each stray tag only visits its own name.
-    std::unordered_map<std::string_view, std::vector<size_t>> byName;
-    for (size_t k = 0; k < tags.size(); ++k)
-        byName[tags[k].OpeningTag].push_back(k);
-
-    // A stray opening tag is absorbed by the next element of its name.
-    for (const Tag& u : unclosed)
-    {
-        auto it = byName.find(u.OpeningTag);
-        if (it == byName.end()) continue;
-        const std::vector<size_t>& same = it->second;
-        for (size_t j = 0; j < same.size(); ++j)
-        {
-            Tag& t = tags[same[j]];
-            const bool qualifies =
-                j == 0 ? u.start < t.start : tags[same[j - 1]].end < u.start && u.start < t.start;
-            if (qualifies) t.start = u.start;
-        }
-    }
-
-    // A stray closing tag extends the nearest earlier element of its name.
-    std::string key;
-    for (const Unmatched& c : unmatched)
-    {
-        key.assign(1, '<');
-        key.append(c.rest);
-        auto it = byName.find(std::string_view(key));
-        if (it == byName.end()) continue;
-        const std::vector<size_t>& same = it->second;
-        for (size_t j = 0; j < same.size(); ++j)
-        {
-            Tag& t = tags[same[j]];
-            const bool qualifies =
-                j + 1 == same.size() ? c.pos > t.end : t.end < c.pos && c.pos < tags[same[j + 1]].start;
-            if (qualifies) t.end = c.pos;
-        }
-    }
+    MatchByName(tags, pending, stopAt);
 }
 
 StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::string& text,

@@ -1,11 +1,15 @@
 #include "foundation/files.h"
 
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ZADRIX
 {
@@ -13,12 +17,15 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards; the temporary-folder variables a test
+// sets are put back.
 class Files : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
+        for (auto& [name, value] : saved)
+            if (const char* v = std::getenv(name)) value = v;
         dir = fs::temp_directory_path() / ("pelvonar-files-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
@@ -26,6 +33,13 @@ class Files : public ::testing::Test
     }
     void TearDown() override
     {
+        for (const auto& [name, value] : saved)
+        {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
@@ -38,6 +52,7 @@ class Files : public ::testing::Test
         return p;
     }
     fs::path dir;
+    std::pair<const char*, std::optional<std::string>> saved[2] = {{"TMPDIR", {}}, {"XDG_RUNTIME_DIR", {}}};
 };
 
 TEST_F(Files, ReadFileStopsAtAMarkerAcrossBlocks)
@@ -175,11 +190,70 @@ TEST_F(Files, TemporaryFilesArePrivateAndExclusive)
 TEST_F(Files, PrivateFolderThatIsNotOursIsRefused)
 {
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    fs::create_directories(dir / "tmp");
     const fs::path elsewhere = dir / "elsewhere";
     fs::create_directories(elsewhere);
     fs::create_directory_symlink(elsewhere, dir / ("pelvonar-" + std::to_string(::getuid())));
-    EXPECT_THROW(CreateTempFile("x", ".zdxdev"), fs::filesystem_error);
+    const std::string file = CreateTempFile("x", ".zdxdev");
+    EXPECT_EQ(fs::path(file).parent_path().parent_path(), dir / "tmp");
     EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// Another local user may have taken the name of our folder in a shared folder first: then the
+// next place is tried, $XDG_RUNTIME_DIR, then TMPDIR, then /tmp, each only when its folder is
+// ours, and a TMPDIR that is relative or missing is passed over.
+TEST_F(Files, PrivateFolderFallsBackToTheNextPlace)
+{
+    const std::string own = "pelvonar-" + std::to_string(::getuid());
+    fs::create_directories(dir / "run" / "elsewhere");
+    fs::create_directory_symlink(dir / "run" / "elsewhere", dir / "run" / own);
+    fs::create_directories(dir / "tmp");
+    struct Case
+    {
+        const char* what;
+        const char* runtime; // under dir; null: unset
+        const char* tmp;     // as given; "@" stands for dir
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"runtime folder taken", "run", "@/tmp", dir / "tmp" / own},
+        {"runtime folder missing", "missing", "@/tmp", dir / "tmp" / own},
+        {"runtime folder usable", "tmp", "/nonexistent", dir / "tmp" / own},
+        {"TMPDIR relative", nullptr, "relative/tmp", fs::path("/tmp") / own},
+        {"TMPDIR missing", nullptr, "@/missing", fs::path("/tmp") / own},
+        {"both taken or missing", "run", "@/missing", fs::path("/tmp") / own},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.runtime)
+            setenv("XDG_RUNTIME_DIR", (dir / c.runtime).c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::string tmp = c.tmp;
+        if (tmp[0] == '@') tmp = dir.string() + tmp.substr(1);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        fs::path folder;
+        EXPECT_NO_THROW(folder = GetPrivateTemporaryFolder()) << c.what;
+        EXPECT_EQ(folder, c.expected) << c.what;
+        EXPECT_NO_THROW(CreateTempFile("x", ".zdxdev")) << c.what;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "run" / "elsewhere"));
+
+    // A folder of that name that belongs to another user is not ours either.
+    if (::getuid() == 0)
+    {
+        const std::string nobodys = "pelvonar-" + std::to_string(test::UnprivilegedUid());
+        fs::create_directories(dir / "shared" / nobodys);
+        fs::permissions(dir / "shared", fs::perms::all);
+        const auto asNobody = [&]
+        {
+            setenv("XDG_RUNTIME_DIR", (dir / "shared").c_str(), 1);
+            setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+            EXPECT_EQ(GetPrivateTemporaryFolder(), dir / "tmp" / nobodys);
+        };
+        EXPECT_TRUE(test::RunInChild({.unprivileged = true, .folder = dir / "tmp"}, asNobody));
+    }
 }
 
 TEST_F(Files, PrivateFolderModeIsTightened)
@@ -232,18 +306,128 @@ TEST_F(Files, AtomicWriteReplacesWholeFilesOnly)
         ++entries;
     EXPECT_EQ(entries, 1u); // no temporary file left behind
 
-    // A folder that cannot be written leaves the old file as it was.
-    fs::permissions(dir / "presets", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((dir / "presets").c_str(), W_OK) != 0) // root can write anyway
+    // A folder that cannot be written leaves the old file as it was (as a user: root could write).
+    const auto asUser = [&]
     {
+        fs::permissions(dir / "presets", fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_THROW(WriteFileAtomically(p.string(), "<Preset>3</Preset>"), fs::filesystem_error);
         EXPECT_EQ(ReadFile(p.string()), "<Preset>2</Preset>");
-    }
-    fs::permissions(dir / "presets", fs::perms::owner_all);
+        fs::permissions(dir / "presets", fs::perms::owner_all);
+    };
+    EXPECT_TRUE(test::RunInChild({.unprivileged = true, .folder = dir / "presets"}, asUser));
 
     Write("blocker", "file");
     EXPECT_THROW(WriteFileAtomically((dir / "blocker" / "x").string(), "y"), fs::filesystem_error);
     EXPECT_THROW(WriteFileAtomically((dir / "presets").string() + "/", "y"), fs::filesystem_error);
+}
+size_t Entries(const fs::path& folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+fs::perms Permissions(const fs::path& p)
+{
+    return fs::status(p).permissions() & fs::perms::mask;
+}
+
+// The atomic write runs as an ordinary user: a root test would pass where a user is refused.
+TEST_F(Files, AtomicWriteKeepsTheModeOfTheFileItReplaces)
+{
+    const auto asUser = [&]
+    {
+        ::umask(022);
+        for (const mode_t mode : {0600, 0444, 0640, 0755})
+        {
+            const fs::path p = dir / ("kept-" + std::to_string(mode));
+            WriteFileAtomically(p.string(), "old");
+            ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+            WriteFileAtomically(p.string(), "new");
+            EXPECT_EQ(ReadFile(p.string()), "new") << std::oct << mode;
+            EXPECT_EQ(Permissions(p), static_cast<fs::perms>(mode)) << std::oct << mode;
+        }
+    };
+    EXPECT_TRUE(test::RunInChild({.unprivileged = true, .folder = dir}, asUser));
+}
+
+// A new file gets the umask's default, or stays its owner's alone where it holds what nobody
+// else should read.
+TEST_F(Files, AtomicWriteOfANewFile)
+{
+    const auto asUser = [&]
+    {
+        const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+        ::umask(022);
+        WriteFileAtomically((dir / "shared").string(), "x");
+        EXPECT_EQ(Permissions(dir / "shared"), ownerOnly | fs::perms::group_read | fs::perms::others_read);
+        WriteFileAtomically((dir / "private").string(), "x", NewFileAccess::OwnerOnly);
+        EXPECT_EQ(Permissions(dir / "private"), ownerOnly);
+        ::umask(077);
+        WriteFileAtomically((dir / "strict").string(), "x");
+        EXPECT_EQ(Permissions(dir / "strict"), ownerOnly);
+    };
+    EXPECT_TRUE(test::RunInChild({.unprivileged = true, .folder = dir}, asUser));
+}
+
+// A link is written through: the file it names gets the text (by a rename in that file's own
+// folder), and the link stays a link.
+TEST_F(Files, AtomicWriteGoesThroughLinks)
+{
+    const auto asUser = [&]
+    {
+        fs::create_directories(dir / "real");
+        fs::create_directories(dir / "links");
+        const fs::path target = dir / "real" / "target.zdxpreset";
+        WriteFileAtomically(target.string(), "old");
+        ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+        fs::create_symlink("../real/target.zdxpreset", dir / "links" / "relative");
+        fs::create_symlink(target, dir / "links" / "absolute");
+        fs::create_symlink("relative", dir / "links" / "chain");
+        fs::create_symlink("../real/new.zdxpreset", dir / "links" / "dangling");
+        for (const char* link : {"relative", "absolute", "chain"})
+        {
+            WriteFileAtomically((dir / "links" / link).string(), link);
+            EXPECT_TRUE(fs::is_symlink(dir / "links" / link)) << link;
+            EXPECT_EQ(ReadFile(target.string()), link) << link;
+            EXPECT_EQ(Permissions(target), fs::perms::owner_read | fs::perms::owner_write) << link;
+        }
+        WriteFileAtomically((dir / "links" / "dangling").string(), "made");
+        EXPECT_TRUE(fs::is_symlink(dir / "links" / "dangling"));
+        EXPECT_EQ(ReadFile((dir / "real" / "new.zdxpreset").string()), "made");
+        EXPECT_EQ(Entries(dir / "links"), 4u); // no temporary file left behind
+        EXPECT_EQ(Entries(dir / "real"), 2u);
+
+        fs::create_symlink("loop", dir / "links" / "loop");
+        EXPECT_THROW(WriteFileAtomically((dir / "links" / "loop").string(), "x"), fs::filesystem_error);
+    };
+    EXPECT_TRUE(test::RunInChild({.unprivileged = true, .folder = dir}, asUser));
+}
+
+// A disk that fills during a write: the write fails, the old file stays whole, and no
+// temporary or half-written file is left behind.
+TEST_F(Files, FullDiskLeavesNothingHalfWritten)
+{
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    const auto onFullDisk = [&]
+    {
+        const std::string big(1 << 20, 'x');
+        const fs::path p = small / "Kick.zdxpreset";
+        WriteFileAtomically(p.string(), "<Preset>1</Preset>");
+        EXPECT_THROW(WriteFileAtomically(p.string(), big), fs::filesystem_error);
+        EXPECT_EQ(ReadFile(p.string()), "<Preset>1</Preset>");
+
+        setenv("XDG_RUNTIME_DIR", small.c_str(), 1);
+        EXPECT_THROW(CreateTempFile(big, ".zdxdev"), fs::filesystem_error);
+        const fs::path folder = GetPrivateTemporaryFolder();
+        EXPECT_EQ(folder.parent_path(), small);
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_EQ(Entries(small), 2u); // the preset and the private folder
+    };
+    EXPECT_TRUE(
+        test::RunInChild({.unprivileged = true, .fullBytes = 64 * 1024, .folder = small}, onFullDisk));
 }
 } // namespace
 } // namespace ZADRIX

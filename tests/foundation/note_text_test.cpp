@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace ZADRIX
@@ -102,6 +103,27 @@ TEST(NoteText, NoteNumberToStringTable)
         EXPECT_EQ(NoteNumberToString(c.note, true, c.mode), c.text) << c.note << " mode " << c.mode;
     EXPECT_EQ(NoteNumberToString(60.25, false, 1), "+25.0000000000000000");
     EXPECT_EQ(NoteNumberToString(NAN, true, 2), "");
+}
+
+// A typed or stored note number can be any double: the pitch class is exact however far the
+// number lies beyond whole semitones that an int can count.
+TEST(NoteText, NoteNumberToStringOfHugeNumbers)
+{
+    struct Case
+    {
+        double note;
+        const char* start; // pitch class and the first digits of the octave
+    };
+    const Case cases[] = {
+        {1e17, "E8333333333333332"}, {6.80565e+38, "E5671375"}, {-6.80565e+38, "G#-5671375"},
+        {DBL_MAX, "G#1498077"},      {-1e300, "C-8333333"},     {2147483647.0 * 12, "C2147483646"},
+    };
+    for (const Case& c : cases)
+        for (const int mode : {0, 2})
+        {
+            const std::string text = NoteNumberToString(c.note, true, mode);
+            EXPECT_EQ(text.rfind(c.start, 0), 0u) << c.note << " gave " << text;
+        }
 }
 
 TEST(NoteText, StringToNoteNumberTable)

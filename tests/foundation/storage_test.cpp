@@ -303,3 +303,204 @@ TEST(TagText, RandomNestedSectionsRoundTrip)
 }
 } // namespace
 } // namespace ZADRIX
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace ZADRIX
+{
+namespace
+{
+using Tag = StorageProcessor::Parser::Tag;
+
+// The matching written the plain way: each closing tag searches back through
+// every tag, each stray tag walks every element. Slow on hostile texts, but
+// obviously right, so the scan is checked against it.
+std::vector<Tag> ReferenceTagMap(const std::string& text, const std::string& stopTag)
+{
+    std::vector<Tag> tags;
+    struct Closing
+    {
+        std::string key;
+        int32_t pos;
+    };
+    std::vector<Closing> unmatched;
+    size_t p = 0;
+    while (p < text.size())
+    {
+        const size_t u = text.find('<', p);
+        if (u == std::string::npos) break;
+        const size_t e = text.find('>', u);
+        if (e == std::string::npos) break;
+        const size_t nextLt = text.find('<', u + 1);
+        if (nextLt < e)
+        {
+            p = nextLt;
+            continue;
+        }
+        const std::string_view tagText(text.data() + u, e - u + 1);
+        if (text[u + 1] != '/')
+            tags.push_back(Tag{tagText, static_cast<int32_t>(u), -1});
+        else
+        {
+            const std::string key = "<" + text.substr(u + 2, e - u - 1);
+            bool matched = false;
+            for (size_t k = tags.size(); k-- > 0;)
+                if (tags[k].OpeningTag == key && tags[k].end == -1)
+                {
+                    tags[k].end = static_cast<int32_t>(e);
+                    matched = true;
+                    break;
+                }
+            if (!matched) unmatched.push_back({key, static_cast<int32_t>(e)});
+            if (!stopTag.empty() && key == "<" + stopTag + ">")
+            {
+                for (Tag& t : tags)
+                    if (t.end == -1) t.end = static_cast<int32_t>(e);
+                break;
+            }
+        }
+        p = e + 1;
+    }
+    std::vector<Tag> unclosed;
+    std::vector<Tag> elements;
+    for (const Tag& t : tags)
+        (t.end == -1 ? unclosed : elements).push_back(t);
+    for (const Tag& u : unclosed)
+        for (size_t j = 0; j < elements.size(); ++j)
+        {
+            Tag& t = elements[j];
+            if (t.OpeningTag != u.OpeningTag) continue;
+            const Tag* before = nullptr;
+            for (size_t k = j; k-- > 0;)
+                if (elements[k].OpeningTag == t.OpeningTag)
+                {
+                    before = &elements[k];
+                    break;
+                }
+            if ((!before && u.start < t.start) || (before && before->end < u.start && u.start < t.start))
+                t.start = u.start;
+        }
+    for (const Closing& c : unmatched)
+        for (size_t j = 0; j < elements.size(); ++j)
+        {
+            Tag& t = elements[j];
+            if (t.OpeningTag != c.key) continue;
+            const Tag* after = nullptr;
+            for (size_t k = j + 1; k < elements.size(); ++k)
+                if (elements[k].OpeningTag == t.OpeningTag)
+                {
+                    after = &elements[k];
+                    break;
+                }
+            if ((!after && c.pos > t.end) || (after && t.end < c.pos && c.pos < after->start)) t.end = c.pos;
+        }
+    return elements;
+}
+
+std::string Describe(const std::vector<Tag>& tags)
+{
+    std::string s;
+    for (const Tag& t : tags)
+        s += std::string(t.OpeningTag) + "[" + std::to_string(t.start) + "," + std::to_string(t.end) + "]";
+    return s;
+}
+
+void ExpectSameAsReference(const std::string& text, const std::string& stopTag)
+{
+    std::vector<Tag> tags;
+    StorageProcessor::Parser::buildTagMap(text, tags, stopTag);
+    ASSERT_EQ(Describe(tags), Describe(ReferenceTagMap(text, stopTag)))
+        << "text: " << text << " stop: " << stopTag;
+}
+
+TEST(TagText, MatchesThePlainAlgorithmOnTheCorpusAndTheTable)
+{
+    for (const ParseCase& c : kParseCases)
+        ExpectSameAsReference(c.text, c.stopTag);
+    // The fuzz corpus files, read the way the fuzz target reads them.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PELVONAR_STORAGE_CORPUS))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        std::string text = content.str();
+        std::string stopTag;
+        const size_t newline = text.find('\n');
+        if (newline != std::string::npos && newline <= 8)
+        {
+            stopTag = text.substr(0, newline);
+            text.erase(0, newline + 1);
+        }
+        ExpectSameAsReference(text, stopTag);
+        ExpectSameAsReference(text, "");
+        ++files;
+    }
+    EXPECT_GT(files, 0u);
+}
+
+TEST(TagText, MatchesThePlainAlgorithmOnRandomTexts)
+{
+    // Pieces that make nested, crossed, stray and broken tags of a few names.
+    static const char* const kPieces[] = {"<a>", "</a>", "<b>",   "</b>",   "<>", "</>",
+                                          "<A>", "</A>", "<a x>", "</a x>", "<",  ">",
+                                          "/",   "x",    " ",     "<a",     "</"};
+    static const char* const kStops[] = {"", "", "a", "b", "A"};
+    std::mt19937 rng(28);
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text;
+        const int pieces = static_cast<int>(rng() % 40);
+        for (int i = 0; i < pieces; ++i)
+            text += kPieces[rng() % std::size(kPieces)];
+        ExpectSameAsReference(text, kStops[rng() % std::size(kStops)]);
+    }
+}
+
+// Texts of about 1 MB shaped so that matching by searching costs a pass over
+// every tag per tag (many minutes); matched per name they read at once.
+TEST(TagText, HostileShapesReadInOnePass)
+{
+    constexpr size_t kCount = 150000;
+    const auto repeat = [](const std::string& unit, size_t times)
+    {
+        std::string s;
+        s.reserve(unit.size() * times);
+        for (size_t i = 0; i < times; ++i)
+            s += unit;
+        return s;
+    };
+    {
+        // Unclosed openings and stray closings of another name: no element at all.
+        const std::string text = repeat("<a>", kCount) + repeat("</b>", kCount);
+        EXPECT_TRUE(StorageProcessor::StorageItem(text, "").children.empty());
+    }
+    {
+        // Every other empty-named opening stays open and is absorbed by the next element.
+        const std::string text = repeat("<></><>", kCount);
+        const StorageProcessor::StorageItem root(text, "");
+        ASSERT_EQ(root.children.size(), kCount);
+        EXPECT_EQ(root.children[1]->start, 5);
+        EXPECT_EQ(root.children[1]->end, 11);
+    }
+    {
+        // Stray closings: the last element extends to the last of them.
+        const std::string text = repeat("<a></a>", kCount) + repeat("</a>", kCount);
+        const StorageProcessor::StorageItem root(text, "");
+        ASSERT_EQ(root.children.size(), kCount);
+        EXPECT_EQ(root.children.back()->end, static_cast<int32_t>(text.size()) - 1);
+        EXPECT_EQ(root.children.front()->end, 6);
+    }
+    {
+        // Stray openings: the first element starts at the first of them.
+        const std::string text = repeat("<a>", kCount) + repeat("<a></a>", kCount);
+        const StorageProcessor::StorageItem root(text, "");
+        ASSERT_EQ(root.children.size(), kCount);
+        EXPECT_EQ(root.children.front()->start, 0);
+        EXPECT_EQ(root.children.back()->start, static_cast<int32_t>(text.size()) - 7);
+    }
+}
+} // namespace
+} // namespace ZADRIX

@@ -16,8 +16,12 @@ constexpr double kScale8 = 0.0078125;
 constexpr double kScale16 = 3.0517578125e-05;
 constexpr double kScale24 = 1.1920928955078125e-07;
 constexpr double kScale32 = 4.656612873077393e-10;
+constexpr std::uint16_t kFormatPCM = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// Every standard sub-format identifier of an extensible header ends so after its format code.
+constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // A cursor over a seekable stream that knows the stream's size, so that every chunk size and
 // every skip is checked against the bytes that really exist before anything is allocated.
@@ -87,6 +91,12 @@ class ByteReader
 bool TagIs(const char (&tag)[4], const char* name)
 {
     return std::memcmp(tag, name, 4) == 0;
+}
+
+// The sample containers the decoders know; anything else would decode as silence or noise.
+bool BitsAreDecodable(unsigned bits)
+{
+    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
 bool RateIsUsable(double rate)
@@ -170,7 +180,8 @@ double DecodeLittleEndian(const unsigned char* p, int bits, std::uint16_t format
         {
             float f;
             std::memcpy(&f, &u, sizeof f);
-            return f;
+            // A non-finite sample would pass every later gain and clamp unchanged and reach the host.
+            return std::isfinite(f) ? f : 0.0;
         }
         return static_cast<std::int32_t>(u) * kScale32;
     }
@@ -225,9 +236,11 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly)
     r.ReadLE(4);
     if (!r.ReadTag(tag) || !TagIs(tag, "WAVE") || r.AtEnd()) return d;
 
-    bool fmtFound = false, dataFound = false;
+    // The header-only read walks the same chunks and makes the same checks as the full read, so
+    // the two agree on every file; only the samples are left unread.
+    bool fmtFound = false, dataFound = false, formatKnown = false;
     std::uint64_t dataStart = 0, dataSize = 0;
-    std::uint16_t format = 0, channels = 0, bits = 0;
+    std::uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
     std::uint32_t rate = 0;
     while (!(fmtFound && dataFound) && !r.AtEnd())
     {
@@ -235,36 +248,37 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly)
         const std::uint64_t size = r.ReadLE(4);
         if (TagIs(tag, "data"))
         {
-            if (headerOnly && !fmtFound) return d;
             dataStart = r.Pos();
             dataSize = size;
             dataFound = true;
-            if (headerOnly) break;
             r.Skip(size);
         }
         else if (TagIs(tag, "fmt "))
         {
+            const std::uint64_t start = r.Pos();
             format = static_cast<std::uint16_t>(r.ReadLE(2));
             channels = static_cast<std::uint16_t>(r.ReadLE(2));
             rate = static_cast<std::uint32_t>(r.ReadLE(4));
-            r.Skip(6);
+            r.Skip(4); // byte rate
+            blockAlign = static_cast<std::uint16_t>(r.ReadLE(2));
             bits = static_cast<std::uint16_t>(r.ReadLE(2));
-            if (!headerOnly && format == kFormatExtensible && size >= 40)
+            // A chunk too short for its fields borrowed them from whatever follows it.
+            formatKnown = size >= 16 && (format == kFormatPCM || format == kFormatFloat);
+            if (format == kFormatExtensible && size >= 40)
             {
-                unsigned char ext[2];
-                const bool gotExt = r.Read(ext, 2) == 2;
-                const unsigned extSize = gotExt ? static_cast<unsigned>(ext[0] | (ext[1] << 8)) : 0;
-                if (!gotExt || extSize < 22)
-                    r.Skip(size - 18);
-                else
-                {
-                    r.Skip(2 + 4); // valid bits, channel mask
-                    format = static_cast<std::uint16_t>(r.ReadLE(2));
-                    r.Skip(size - 26);
-                }
+                const std::uint64_t extSize = r.ReadLE(2);
+                const std::uint64_t validBits = r.ReadLE(2);
+                r.Skip(4); // channel mask
+                format = static_cast<std::uint16_t>(r.ReadLE(2));
+                unsigned char tail[sizeof kSubFormatTail] = {};
+                const bool gotTail = r.Read(tail, sizeof tail) == sizeof tail;
+                // Only the standard PCM and float sub-formats, whose samples fill their
+                // containers from the top, so a 20-bit sample reads as 24 bits.
+                formatKnown = extSize >= 22 && gotTail &&
+                              std::memcmp(tail, kSubFormatTail, sizeof tail) == 0 &&
+                              (format == kFormatPCM || format == kFormatFloat) && validBits <= bits;
             }
-            else if (size > 16)
-                r.Skip(size - 16);
+            r.SetPos(start + size);
             fmtFound = true;
         }
         else
@@ -272,8 +286,12 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly)
         if (size % 2 == 1) r.Skip(1);
     }
 
-    if (!fmtFound || !dataFound || channels == 0 || channels > kMaxChannels || bits < 8 ||
+    if (!fmtFound || !dataFound || !formatKnown || channels == 0 || channels > kMaxChannels ||
         !RateIsUsable(rate))
+        return d;
+    // 32-bit float or integer PCM in whole containers, frames as wide as their channels' samples.
+    if (!BitsAreDecodable(bits) || (format == kFormatFloat && bits != 32) ||
+        blockAlign != std::uint32_t{channels} * (bits / 8u))
         return d;
     // The data chunk must lie inside the file before its size is trusted for anything.
     if (dataSize > r.Size() - std::min(dataStart, r.Size())) return d;
@@ -311,50 +329,58 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
     if (!r.ReadTag(tag) || !TagIs(tag, "FORM")) return d;
     r.ReadBE(4);
     if (!r.ReadTag(tag) || !(TagIs(tag, "AIFF") || TagIs(tag, "AIFC")) || r.AtEnd()) return d;
+    const bool aifc = TagIs(tag, "AIFC");
 
-    bool commFound = false, ssndFound = false;
+    // One walk for both reads, so they agree on every file: the chunks in any order, the first
+    // sound chunk giving both the sizes and the samples.
+    bool commFound = false, ssndFound = false, uncompressed = false;
     std::uint16_t channels = 0, bits = 0;
     std::uint32_t frames = 0;
     double rate = 0;
-    std::uint64_t ssndOffset = 0, ssndSize = 0;
+    std::uint64_t ssndStart = 0, ssndSize = 0, ssndOffset = 0;
     while (!(commFound && ssndFound) && !r.AtEnd())
     {
         if (!r.ReadTag(tag)) break;
         if (r.Remaining() < 4) break;
         const std::uint64_t size = r.ReadBE(4);
+        const std::uint64_t start = r.Pos();
         if (TagIs(tag, "COMM"))
         {
-            const std::uint64_t start = r.Pos();
             channels = static_cast<std::uint16_t>(r.ReadBE(2));
             frames = static_cast<std::uint32_t>(r.ReadBE(4));
             bits = static_cast<std::uint16_t>(r.ReadBE(2));
             rate = ReadExtendedRate(r);
-            r.SetPos(start + size); // past AIFC's compression type and name
+            // AIFF is big-endian integer PCM; AIFC says so with "NONE" or "twos". Any other
+            // compression ("sowt" little-endian, floats, A-law, ...) would decode as noise.
+            char compression[4] = {};
+            uncompressed =
+                size >= 18 && (!aifc || (size >= 22 && r.ReadTag(compression) &&
+                                         (TagIs(compression, "NONE") || TagIs(compression, "twos"))));
+            r.SetPos(start + size);
             commFound = true;
         }
-        else if (TagIs(tag, "SSND"))
+        else if (TagIs(tag, "SSND") && !ssndFound)
         {
-            if (headerOnly && !commFound) return d;
-            // A sound chunk smaller than its own offset and block-size fields cannot hold data.
-            if (size < 8) return d;
+            // A sound chunk smaller than its own offset and block-size fields, or larger than what
+            // is left of the file, cannot be read.
+            if (size < 8 || size > r.Remaining()) return d;
             ssndOffset = r.ReadBE(4);
             r.ReadBE(4);
-            ssndFound = true;
+            ssndStart = start + 8;
             ssndSize = size;
-            if (headerOnly) break;
-            r.Skip(size - 8);
+            ssndFound = true;
+            r.SetPos(start + size);
         }
         else
             r.Skip(size);
         if (size % 2 == 1) r.Skip(1);
     }
 
-    if (!commFound || !ssndFound || channels == 0 || channels > kMaxChannels || bits == 0 || frames == 0 ||
-        !RateIsUsable(rate))
+    if (!commFound || !ssndFound || !uncompressed || channels == 0 || channels > kMaxChannels ||
+        !BitsAreDecodable(bits) || frames == 0 || !RateIsUsable(rate))
         return d;
     if (ssndSize - 8 < ssndOffset) return d;
     const std::uint64_t dataBytes = ssndSize - 8 - ssndOffset;
-    if (bits < 8) return d;
     const int bytesPerSample = bits / 8;
     const std::uint64_t needed =
         std::uint64_t{frames} * channels * static_cast<std::uint64_t>(bytesPerSample);
@@ -366,25 +392,11 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
     d.NumFrames = frames;
     if (headerOnly)
     {
-        // The header alone is trusted only when the sound data it announces is in the file.
-        if (ssndOffset + needed > r.Remaining()) return AudioData{};
         d.IsValid = true;
         return d;
     }
 
-    // Second pass: find the first sound chunk again and read its data in one block.
-    r.SetPos(12);
-    while (true)
-    {
-        if (r.AtEnd() || !r.ReadTag(tag)) return AudioData{};
-        const std::uint64_t size = r.ReadBE(4);
-        if (TagIs(tag, "SSND")) break;
-        r.Skip(size);
-        if (size % 2 == 1) r.Skip(1);
-    }
-    r.ReadBE(4);
-    r.ReadBE(4);
-    r.Skip(ssndOffset);
+    r.SetPos(ssndStart + ssndOffset);
     Block bytes;
     if (!ReadBlock(r, bytes, dataBytes) || !MakeChannels(d, frames, channels)) return AudioData{};
     const unsigned char* p = bytes.data.get();

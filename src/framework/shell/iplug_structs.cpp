@@ -1,5 +1,7 @@
 #include "framework/shell/iplug_structs.h"
 
+#include <algorithm>
+
 namespace ZADRIX
 {
 
@@ -39,7 +41,10 @@ int IByteChunk::Resize(int newSize)
 {
     if (newSize < 0) newSize = 0;
     const size_t wanted = static_cast<size_t>(newSize);
-    if (wanted > mBytes.capacity()) mBytes.reserve((wanted + kGrowth - 1) / kGrowth * kGrowth);
+    // At least doubling, so a chunk filled piece by piece copies each byte a bounded
+    // number of times however large the state is.
+    if (wanted > mBytes.capacity())
+        mBytes.reserve(std::max((wanted + kGrowth - 1) / kGrowth * kGrowth, 2 * mBytes.capacity()));
     mBytes.resize(wanted, 0);
     return Size();
 }

@@ -166,7 +166,7 @@ class IByteChunk
     uint8_t* GetData() { return mBytes.data(); }
     const uint8_t* GetData() const { return mBytes.data(); }
 
-    // New bytes are zero. Capacity grows in whole steps of kGrowth.
+    // New bytes are zero. Capacity grows in whole steps of kGrowth, at least doubling.
     int Resize(int newSize);
     void Clear() { mBytes.clear(); }
 

@@ -22,7 +22,7 @@ namespace
 
 // A state text may hold whole samples, but a stream longer than this is not ours.
 constexpr int64 kMaxStateBytes = int64(1) << 30;
-constexpr int32 kStateReadBlock = 128;
+constexpr int32 kStateReadBlock = 16384;
 
 void CopyToString128(const std::string& text, String128 out)
 {
@@ -281,6 +281,31 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     try
     {
         IByteChunk chunk;
+        // A stream that can tell its size is read in one call into a chunk of that size;
+        // what follows (all of a stream that cannot tell) is read in blocks into a chunk
+        // that grows geometrically. Either way each byte is copied a bounded number of times.
+        int64 here = 0;
+        int64 streamEnd = -1;
+        if (stream->tell(&here) == kResultOk &&
+            stream->seek(0, IBStream::kIBSeekEnd, &streamEnd) == kResultOk)
+        {
+            if (stream->seek(here, IBStream::kIBSeekSet, nullptr) != kResultOk) return kResultFalse;
+            if (streamEnd - here > kMaxStateBytes) return kResultFalse;
+            if (streamEnd > here)
+            {
+                chunk.Resize(static_cast<int>(streamEnd - here));
+                int done = 0;
+                while (done < chunk.Size())
+                {
+                    int32 got = 0;
+                    if (stream->read(chunk.GetData() + done, chunk.Size() - done, &got) != kResultOk ||
+                        got <= 0)
+                        break;
+                    done += std::min(got, chunk.Size() - done);
+                }
+                chunk.Resize(done);
+            }
+        }
         uint8_t block[kStateReadBlock];
         for (;;)
         {

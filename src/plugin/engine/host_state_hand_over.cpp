@@ -8,6 +8,15 @@ void HostStateHandOver::Receive(std::string text)
     if (text.empty()) return;
     std::lock_guard lock(Mutex);
     Queue.push_back(std::move(text));
+    const auto queuedBytes = [this]
+    {
+        size_t bytes = 0;
+        for (const std::string& queued : Queue)
+            bytes += queued.size();
+        return bytes;
+    };
+    while (Queue.size() > kMaxQueuedTexts || (Queue.size() > 1 && queuedBytes() > kMaxQueuedBytes))
+        Queue.pop_front();
 }
 
 bool HostStateHandOver::HasQueued() const

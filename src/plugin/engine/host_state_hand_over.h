@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -15,7 +16,14 @@ namespace ZADRIX
 class HostStateHandOver
 {
   public:
-    // Host thread: queues a restored text (an empty text is ignored).
+    // Restores waiting for the idle step. Each one replaces the state the one before it
+    // set, so only the newest few are kept, within a total size; the newest one is always
+    // kept, whatever its size.
+    static constexpr size_t kMaxQueuedTexts = 4;
+    static constexpr size_t kMaxQueuedBytes = size_t{64} << 20;
+
+    // Host thread: queues a restored text (an empty text is ignored), dropping the oldest
+    // texts not yet taken beyond the bounds above.
     void Receive(std::string text);
     bool HasQueued() const;
     // Idle step: moves the oldest queued text into HandOverText unless a load is busy.

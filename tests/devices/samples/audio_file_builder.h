@@ -51,14 +51,26 @@ inline std::string Fmt(std::uint16_t format, std::uint16_t channels, std::uint32
                  LE16(format) + LE16(channels) + LE32(rate) + LE32(rate * block) + LE16(block) + LE16(bits));
 }
 
+// The tail of every standard sub-format identifier after its 2-byte format code.
+inline const std::string kSubFormatTail = std::string("\0\0\0\0\x10\0\x80\0\0\xAA\0\x38\x9B\x71", 14);
+
 inline std::string FmtExtensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                                 std::uint16_t subFormat, std::uint16_t extSize = 22)
+                                 std::uint16_t subFormat, std::uint16_t extSize = 22,
+                                 std::uint16_t validBits = 0, const std::string& tail = kSubFormatTail)
 {
     const std::uint16_t block = std::uint16_t(channels * (bits / 8));
     std::string p =
         LE16(0xFFFE) + LE16(channels) + LE32(rate) + LE32(rate * block) + LE16(block) + LE16(bits);
-    p += LE16(extSize) + LE16(bits) + LE32(0x3) + LE16(subFormat) + std::string(14, '\x01');
+    p += LE16(extSize) + LE16(validBits ? validBits : bits) + LE32(0x3) + LE16(subFormat) + tail;
     return Chunk("fmt ", p);
+}
+
+// A "fmt " chunk with every field as given, the block alignment included.
+inline std::string FmtRaw(std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
+                          std::uint16_t block, std::uint16_t bits)
+{
+    return Chunk("fmt ",
+                 LE16(format) + LE16(channels) + LE32(rate) + LE32(rate * block) + LE16(block) + LE16(bits));
 }
 
 inline std::string Wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
@@ -84,6 +96,14 @@ inline std::string Comm(std::uint16_t channels, std::uint32_t frames, std::uint1
                         const std::string& rate80)
 {
     return Chunk("COMM", BE16(channels) + BE32(frames) + BE16(bits) + rate80, true);
+}
+
+// An AIFC "COMM" chunk with its compression type and name.
+inline std::string CommAifc(std::uint16_t channels, std::uint32_t frames, std::uint16_t bits,
+                            const std::string& rate80, const std::string& compression)
+{
+    return Chunk("COMM", BE16(channels) + BE32(frames) + BE16(bits) + rate80 + compression + "\x00\x00",
+                 true);
 }
 
 inline std::string Ssnd(const std::string& data, std::uint32_t offset = 0)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 using namespace ZADRIX;
@@ -57,12 +58,15 @@ TEST(AudioHandlerWav, DecodesEverySampleFormat)
         {"24-bit half", Wav(1, 1, 48000, 24, Bytes({0x00, 0x00, 0x40})), 0.5},
         {"32-bit int min", Wav(1, 1, 48000, 32, Bytes({0, 0, 0, 0x80})), -1.0},
         {"32-bit float", Wav(3, 1, 48000, 32, FloatBytes(-0.375f)), -0.375},
-        {"64-bit float is silent", Wav(3, 1, 48000, 64, std::string(8, '\x3f')), 0.0},
-        {"unknown tag decodes as integers", Wav(0x55, 1, 48000, 16, Bytes({0x00, 0x40})), 0.5},
+        {"32-bit float beyond full scale", Wav(3, 1, 48000, 32, FloatBytes(3.0f)), 3.0},
+        {"float NaN reads as 0", Wav(3, 1, 48000, 32, FloatBytes(std::nanf(""))), 0.0},
+        {"float infinity reads as 0", Wav(3, 1, 48000, 32, FloatBytes(INFINITY)), 0.0},
+        {"float -infinity reads as 0", Wav(3, 1, 48000, 32, FloatBytes(-INFINITY)), 0.0},
         {"extensible float", Riff(FmtExtensible(1, 48000, 32, 3) + Chunk("data", FloatBytes(0.25f))), 0.25},
+        {"extensible float NaN", Riff(FmtExtensible(1, 48000, 32, 3) + Chunk("data", FloatBytes(NAN))), 0.0},
         {"extensible PCM", Riff(FmtExtensible(1, 48000, 16, 1) + Chunk("data", Bytes({0x00, 0xC0}))), -0.5},
-        {"short extension reads as integers",
-         Riff(FmtExtensible(1, 48000, 32, 3, 10) + Chunk("data", Bytes({0, 0, 0, 0x40}))), 0.5},
+        {"extensible 20 bits in 24",
+         Riff(FmtExtensible(1, 48000, 24, 1, 22, 20) + Chunk("data", Bytes({0x00, 0x00, 0x40}))), 0.5},
     };
     for (const auto& c : cases)
     {
@@ -89,12 +93,71 @@ TEST(AudioHandlerWav, ChunksInAnyOrderWithPaddingAndInterleavedChannels)
     EXPECT_EQ(d.Channels[0], (std::vector<double>{0.5, 0.999969482421875}));
     EXPECT_EQ(d.Channels[1], (std::vector<double>{-0.5, -1.0}));
 
-    // The header-only reader stops at the first data chunk, so data before fmt is not readable there.
-    EXPECT_FALSE(ReadWav(file, true).IsValid);
-    const auto header = ReadWav(Wav(1, 2, 44100, 16, data), true);
+    const auto header = ReadWav(file, true);
     ASSERT_TRUE(header.IsValid);
     EXPECT_EQ(header.NumFrames, 2u);
     EXPECT_TRUE(header.Channels.empty());
+}
+
+// What the reader decodes (integer PCM of 8, 16, 24 and 32 bits, 32-bit float, and the extensible
+// header of those) reads; every other format, sub-format, bit depth or container size is refused,
+// and the header-only read gives the same answer as the full read.
+TEST(AudioHandlerWav, ReadsWhatItDecodesAndRefusesTheRest)
+{
+    const std::string two16 = Bytes({0x00, 0x40, 0x00, 0xC0});
+    const auto wav = [](const std::string& fmt, const std::string& data)
+    { return Riff(fmt + Chunk("data", data)); };
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        bool readable;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {"PCM 8", Wav(1, 1, 48000, 8, Bytes({1, 2})), true, 2},
+        {"PCM 16", Wav(1, 1, 48000, 16, two16), true, 2},
+        {"PCM 24 stereo", Wav(1, 2, 48000, 24, std::string(12, '\0')), true, 2},
+        {"PCM 32", Wav(1, 1, 48000, 32, std::string(8, '\0')), true, 2},
+        {"float 32", Wav(3, 1, 48000, 32, std::string(8, '\0')), true, 2},
+        {"data before fmt", Riff(Chunk("data", two16) + Fmt(1, 1, 48000, 16)), true, 2},
+        {"extensible PCM 16", wav(FmtExtensible(1, 48000, 16, 1), two16), true, 2},
+        {"extensible PCM 20 in 24", wav(FmtExtensible(1, 48000, 24, 1, 22, 20), std::string(6, '\0')), true,
+         2},
+        {"extensible float 32", wav(FmtExtensible(2, 48000, 32, 3), std::string(16, '\0')), true, 2},
+        {"float 64", Wav(3, 1, 48000, 64, std::string(16, '\0')), false, 0},
+        {"float 16", Wav(3, 1, 48000, 16, two16), false, 0},
+        {"PCM 12 in 16", wav(FmtRaw(1, 1, 48000, 2, 12), two16), false, 0},
+        {"PCM 20 in 24", wav(FmtRaw(1, 1, 48000, 3, 20), std::string(6, '\0')), false, 0},
+        {"PCM 24 in 32", wav(FmtRaw(1, 1, 48000, 4, 24), std::string(8, '\0')), false, 0},
+        {"PCM 64", Wav(1, 1, 48000, 64, std::string(16, '\0')), false, 0},
+        {"block alignment short of the frame", wav(FmtRaw(1, 2, 48000, 2, 16), two16), false, 0},
+        {"ADPCM", Wav(2, 1, 48000, 16, two16), false, 0},
+        {"A-law", Wav(6, 1, 48000, 8, two16), false, 0},
+        {"mu-law", Wav(7, 1, 48000, 8, two16), false, 0},
+        {"unknown format tag", Wav(0x55, 1, 48000, 16, two16), false, 0},
+        {"extensible float 64", wav(FmtExtensible(1, 48000, 64, 3), std::string(16, '\0')), false, 0},
+        {"extensible A-law", wav(FmtExtensible(1, 48000, 8, 6), two16), false, 0},
+        {"extensible unknown sub-format",
+         wav(FmtExtensible(1, 48000, 16, 1, 22, 0, std::string(14, '\x01')), two16), false, 0},
+        {"extensible with a short extension", wav(FmtExtensible(1, 48000, 16, 1, 10), two16), false, 0},
+        {"extensible valid bits beyond the container", wav(FmtExtensible(1, 48000, 16, 1, 22, 24), two16),
+         false, 0},
+        {"extensible without its extension", wav(FmtRaw(0xFFFE, 1, 48000, 2, 16), two16), false, 0},
+        {"fmt chunk shorter than its fields",
+         Riff(Chunk("fmt ", LE16(1) + LE16(1) + LE32(48000)) + Chunk("data", std::string(16, '\0'))), false,
+         0},
+    };
+    for (const auto& c : cases)
+        for (const bool headerOnly : {true, false})
+        {
+            const auto d = ReadWav(c.file, headerOnly);
+            EXPECT_EQ(d.IsValid, c.readable) << c.name << (headerOnly ? " (header only)" : "");
+            if (c.readable)
+            {
+                EXPECT_EQ(d.NumFrames, c.frames) << c.name;
+            }
+        }
 }
 
 TEST(AudioHandlerWav, PartialLastFrameIsDropped)
@@ -153,7 +216,6 @@ TEST(AudioHandlerAiff, DecodesBigEndianAndTheExtendedRate)
         {"16-bit", Aiff(1, 2, 16, 48000, Bytes({0x7F, 0xFF, 0x80, 0x00})), {0.999969482421875, -1.0}, 48000},
         {"24-bit", Aiff(1, 1, 24, 96000, Bytes({0xC0, 0x00, 0x00})), {-0.5}, 96000},
         {"32-bit", Aiff(1, 1, 32, 22050, Bytes({0x40, 0, 0, 0})), {0.5}, 22050},
-        {"20-bit container is silent", Aiff(1, 1, 20, 8000, Bytes({0x40, 0x40})), {0.0}, 8000},
         {"AIFC with compression name",
          Form("AIFC",
               Chunk("FVER", BE32(0xA2805140), true) +
@@ -219,6 +281,61 @@ TEST(AudioHandlerAiff, MalformedFilesAreRefusedCleanly)
         EXPECT_FALSE(ReadAiff(c.file).IsValid) << c.name;
         EXPECT_FALSE(ReadAiff(c.file, true).IsValid) << c.name;
     }
+}
+
+// Only uncompressed big-endian PCM of 8, 16, 24 and 32 bits reads; one sound chunk gives both the
+// sizes and the samples; the header-only read agrees with the full read whatever the chunk order.
+TEST(AudioHandlerAiff, ReadsWhatItDecodesAndRefusesTheRest)
+{
+    const std::string rate = Extended80(44100);
+    const std::string two16 = Bytes({0x40, 0x00, 0x40, 0x00});
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        bool readable;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {"AIFF 16", Aiff(1, 2, 16, 44100, two16), true, 2},
+        {"AIFC NONE", Form("AIFC", CommAifc(1, 2, 16, rate, "NONE") + Ssnd(two16)), true, 2},
+        {"AIFC twos", Form("AIFC", CommAifc(1, 2, 16, rate, "twos") + Ssnd(two16)), true, 2},
+        {"COMM after SSND", Form("AIFF", Ssnd(two16) + Comm(1, 2, 16, rate)), true, 2},
+        {"AIFC COMM after SSND", Form("AIFC", Ssnd(two16) + CommAifc(1, 2, 16, rate, "NONE")), true, 2},
+        {"two sound chunks, the first enough",
+         Form("AIFF", Ssnd(two16) + Ssnd("\0\0") + Comm(1, 2, 16, rate)), true, 2},
+        {"two sound chunks, the first too short",
+         Form("AIFF", Ssnd("\0\0") + Ssnd(two16 + two16) + Comm(1, 2, 16, rate)), false, 0},
+        {"AIFC sowt (little-endian)", Form("AIFC", CommAifc(1, 2, 16, rate, "sowt") + Ssnd(two16)), false, 0},
+        {"AIFC fl32", Form("AIFC", CommAifc(1, 1, 32, rate, "fl32") + Ssnd(two16)), false, 0},
+        {"AIFC ulaw", Form("AIFC", CommAifc(1, 2, 16, rate, "ulaw") + Ssnd(two16)), false, 0},
+        {"AIFC without a compression type", Form("AIFC", Comm(1, 2, 16, rate) + Ssnd(two16)), false, 0},
+        {"12-bit", Aiff(1, 2, 12, 44100, two16), false, 0},
+        {"20-bit", Aiff(1, 2, 20, 44100, std::string(6, '\0')), false, 0},
+        {"COMM shorter than its fields",
+         Form("AIFF",
+              Chunk("COMM", BE16(1) + BE32(2) + BE16(16), true) + Ssnd(two16 + std::string(10, '\0'))),
+         false, 0},
+        {"sound size 0xFFFFFFFF",
+         Form("AIFF", Comm(1, 2, 16, rate) + "SSND" + BE32(0xFFFFFFFFu) + BE32(0) + BE32(0) + two16), false,
+         0},
+        {"sound size beyond the file",
+         Form("AIFF", Comm(1, 2, 16, rate) + "SSND" + BE32(8 + 4 + 2) + BE32(0) + BE32(0) + two16), false, 0},
+    };
+    for (const auto& c : cases)
+        for (const bool headerOnly : {true, false})
+        {
+            const auto d = ReadAiff(c.file, headerOnly);
+            EXPECT_EQ(d.IsValid, c.readable) << c.name << (headerOnly ? " (header only)" : "");
+            if (c.readable)
+            {
+                EXPECT_EQ(d.NumFrames, c.frames) << c.name;
+            }
+        }
+
+    const auto first = ReadAiff(Form("AIFF", Ssnd(two16) + Ssnd(Bytes({0xC0, 0x00})) + Comm(1, 2, 16, rate)));
+    ASSERT_TRUE(first.IsValid);
+    EXPECT_EQ(first.Channels[0], (std::vector<double>{0.5, 0.5}));
 }
 
 class AudioHandlerFiles : public ::testing::Test

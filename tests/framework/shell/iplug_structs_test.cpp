@@ -137,5 +137,23 @@ TEST(IByteChunk, ResizeZeroFillsAndClearEmpties)
     EXPECT_EQ(c.Size(), 0);
 }
 
+// A state chunk read piece by piece from a host's stream must not be copied
+// again at every small step of growth.
+TEST(IByteChunk, GrowsGeometrically)
+{
+    IByteChunk c;
+    const uint8_t piece[128] = {};
+    int moves = 0;
+    const uint8_t* data = nullptr;
+    for (int i = 0; i < (4 << 20) / 128; ++i)
+    {
+        c.PutBytes(piece, 128);
+        if (c.GetData() != data) ++moves;
+        data = c.GetData();
+    }
+    EXPECT_EQ(c.Size(), 4 << 20);
+    EXPECT_LE(moves, 16);
+}
+
 } // namespace
 } // namespace ZADRIX

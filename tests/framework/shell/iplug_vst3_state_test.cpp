@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -120,6 +121,97 @@ TEST(IPlugVST3State, NullStreamsAreInvalid)
     TestRig rig;
     EXPECT_EQ(rig.host->Component()->getState(nullptr), kInvalidArgument);
     EXPECT_EQ(rig.host->Component()->setState(nullptr), kInvalidArgument);
+}
+
+// A host's stream over bytes, seekable or not, that notes every read. It may
+// start part-way into its bytes, as a host's shared project stream does, and
+// may announce more bytes than it holds.
+class HostStream final : public IBStream
+{
+  public:
+    HostStream(std::vector<uint8_t> bytes, bool seekable, size_t start = 0, int64 announced = -1)
+        : mBytes(std::move(bytes)), mSeekable(seekable), mPos(start),
+          mEnd(announced >= 0 ? announced : static_cast<int64>(mBytes.size()))
+    {
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        ++reads;
+        const size_t n =
+            std::min(static_cast<size_t>(numBytes), mBytes.size() - std::min(mPos, mBytes.size()));
+        if (n) std::memcpy(buffer, mBytes.data() + mPos, n);
+        mPos += n;
+        if (numBytesRead) *numBytesRead = static_cast<int32>(n);
+        return kResultOk;
+    }
+    tresult PLUGIN_API write(void*, int32, int32*) override { return kNotImplemented; }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
+    {
+        if (!mSeekable) return kNotImplemented;
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64>(mPos) : mEnd;
+        if (base + pos < 0) return kResultFalse;
+        mPos = static_cast<size_t>(base + pos);
+        if (result) *result = base + pos;
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        if (!mSeekable) return kNotImplemented;
+        *pos = static_cast<int64>(mPos);
+        return kResultOk;
+    }
+    int reads = 0;
+
+  private:
+    std::vector<uint8_t> mBytes;
+    bool mSeekable;
+    size_t mPos;
+    int64 mEnd;
+};
+
+// A project may carry a large state: the stream is read at once when it can
+// tell its size, and in blocks into a chunk that grows geometrically when not.
+TEST(IPlugVST3State, LargeStatesAreReadFromAnyStream)
+{
+    std::vector<uint8_t> bytes = Chunk({-5.0, 10.0, 25.0}, 1);
+    bytes.resize(bytes.size() + (4 << 20), 0x5A); // room a bigger state text would take
+    std::vector<uint8_t> shifted(7 + bytes.size(), 0xEE);
+    std::copy(bytes.begin(), bytes.end(), shifted.begin() + 7);
+    struct Case
+    {
+        const char* what;
+        HostStream stream;
+        int mostReads;
+    };
+    Case cases[] = {
+        {"seekable", HostStream(bytes, true), 2},
+        {"seekable, started part-way", HostStream(shifted, true, 7), 2},
+        {"announcing more than it holds", HostStream(bytes, true, 0, int64(bytes.size()) + 999), 3},
+        {"not seekable", HostStream(bytes, false), 1 << 20},
+    };
+    for (Case& c : cases)
+    {
+        TestRig rig;
+        ASSERT_EQ(rig.host->Component()->setState(&c.stream), kResultOk) << c.what;
+        EXPECT_LE(c.stream.reads, c.mostReads) << c.what;
+        EXPECT_EQ(rig.plug->GetParam(0)->Value(), -5.0) << c.what;
+        EXPECT_EQ(rig.plug->GetParam(2)->Value(), 25.0) << c.what;
+        EXPECT_TRUE(rig.plug->IsBypassed()) << c.what;
+    }
+
+    // A stream that announces more than any state holds is refused before it is read.
+    TestRig rig;
+    HostStream huge(Chunk({-5.0, 10.0, 25.0}, 1), true, 0, int64(2) << 30);
+    EXPECT_EQ(rig.host->Component()->setState(&huge), kResultFalse);
+    EXPECT_EQ(huge.reads, 0);
+    EXPECT_EQ(rig.plug->GetParam(0)->Value(), 0.0);
 }
 
 // A state call waits for an idle pass that holds the guard, and gives up
