@@ -8,6 +8,7 @@
 #include "foundation/files.h"
 #include "plugin/engine/initial_preset.h"
 #include "state/load_dumps.h"
+#include "support/child_process.h"
 
 namespace ZADRIX::test
 {
@@ -51,36 +52,25 @@ TEST_F(OptionsFileTest, AFolderAtItsPathStaysAndTheSaveFails)
 
 TEST_F(OptionsFileTest, ADocumentsFolderThatCannotBeWrittenFailsTheSaveWithoutRaising)
 {
-    struct Case
+    // As an ordinary user: permissions do not bind root.
+    auto asUser = [&]
     {
-        const char* name;
-        std::function<bool()> prepare; // false: not possible for this user
-    } cases[] = {
-        {"a file stands where the folder should be",
-         [&]
-         {
-             std::ofstream(home.Documents()) << "not a folder";
-             return true;
-         }},
-        {"the folder is read-only",
-         [&]
-         {
-             fs::create_directories(home.Documents());
-             fs::permissions(home.Documents(), fs::perms::owner_read | fs::perms::owner_exec);
-             return ::geteuid() != 0; // permissions do not bind root
-         }},
-    };
-    for (const Case& c : cases)
-    {
-        std::error_code ec;
-        fs::permissions(home.Documents(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(home.Documents());
-        if (!c.prepare()) continue;
+        fs::create_directories(home.Documents());
+        fs::permissions(home.Documents(), fs::perms::owner_read | fs::perms::owner_exec);
         StateRig rig;
         std::string error;
-        EXPECT_FALSE(rig.state.SaveOptionFile(&error)) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
-    }
+        EXPECT_FALSE(rig.state.SaveOptionFile(&error));
+        EXPECT_FALSE(error.empty());
+        fs::permissions(home.Documents(), fs::perms::owner_all);
+    };
+    EXPECT_TRUE(RunInChild({.unprivileged = true, .folder = home.Path}, asUser));
+
+    fs::remove_all(home.Documents());
+    std::ofstream(home.Documents()) << "a file where the folder should be";
+    StateRig rig;
+    std::string error;
+    EXPECT_FALSE(rig.state.SaveOptionFile(&error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST_F(OptionsFileTest, WithoutAHomeFolderThereIsNoFileAndNoFolder)

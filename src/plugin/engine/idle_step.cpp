@@ -53,7 +53,7 @@ void IdleStep::OnIdle()
         // without ever processing audio still saves the restored sound.
         HostState.Busy.store(true);
         bool applied = true;
-        if (Hook.LoadState) applied = Hook.LoadState(HostState.HandOverText, true);
+        if (Hook.LoadState) applied = Hook.LoadState(HostState.HandOverText, HostState.HandOverHostStateRestore);
         HostState.Busy.store(false);
         if (applied) HostState.LoadApplied();
     }
