@@ -130,6 +130,21 @@ void InstrumentState::PublishStateCache(bool tellHost)
     }
 }
 
+void InstrumentState::OnIdleEnd()
+{
+    InstrumentSettings& st = Parts.Settings;
+    if (LoadingDepth == 0)
+    {
+        if (st.DrawAdjusterMaster.Toggled)
+        {
+            st.DrawAdjusterMaster.Toggled = false;
+            WorkStateChanged = true;
+        }
+        if (st.WorkPresetRecord != WorkPresetText) WorkStateChanged = true;
+    }
+    PublishStateCache(true);
+}
+
 std::string InstrumentState::PublishedText()
 {
     return StateCache.DAWBuffer.ReadSlot();

@@ -90,6 +90,10 @@ class InstrumentState
 
     // ---- publishing
     void PublishStateCache(bool tellHost);
+    // The end of every idle step: a change of the master draw adjuster or of the current preset
+    // record marks the work state changed (outside loads), then whatever changed is published and
+    // the host told.
+    void OnIdleEnd();
     // The newest published text; for the host's save only (one reader).
     std::string PublishedText();
 

@@ -51,6 +51,38 @@ TEST(Publishing, OnlyAChangePublishesAndTellsTheHost)
     EXPECT_EQ(rig.state.PublishedText(), rig.state.PublishedText());
 }
 
+TEST(Publishing, TheIdleStepPublishesTheDrawAdjusterAndThePresetRecord)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(StateRig&)> change;
+        bool published;
+    } cases[] = {
+        {"nothing", [](StateRig&) {}, false},
+        {"a toggled draw adjuster",
+         [](StateRig& r)
+         {
+             r.settings.DrawAdjusterMaster.ModeA = false;
+             r.settings.DrawAdjusterMaster.Toggled = true;
+         },
+         true},
+        {"a changed preset record", [](StateRig& r) { r.settings.WorkPresetRecord = "<Path>/p</Path>"; },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        StateRig rig;
+        const std::string before = rig.state.PublishedText();
+        rig.plug.Log.clear();
+        c.change(rig);
+        rig.state.OnIdleEnd();
+        EXPECT_EQ(rig.state.PublishedText() != before, c.published) << c.name;
+        EXPECT_EQ(rig.plug.DirtyMarks(), c.published ? 1 : 0) << c.name;
+        EXPECT_FALSE(rig.settings.DrawAdjusterMaster.Toggled) << c.name;
+    }
+}
+
 TEST(Publishing, ASlotSwitchAloneIsPublishedWithItsIndex)
 {
     StateRig rig;
