@@ -91,23 +91,6 @@ TEST(Publishing, ASlotSwitchAloneIsPublishedWithItsIndex)
     EXPECT_EQ(ValueOf(rig.state.PublishedText(), "CompareSlot"), "1");
 }
 
-TEST(Publishing, APublicationDuringALoadWaitsForItsEnd)
-{
-    StateRig rig;
-    const std::string before = rig.state.PublishedText();
-    bool publishedInside = false;
-    rig.chain.BeforeLoad = [&]
-    {
-        rig.state.WorkStateChanged = true;
-        rig.state.PublishStateCache(true);
-        publishedInside = rig.state.PublishedText() != before;
-    };
-    rig.state.LoadState(WithDevices("<QX-CLIP>2</QX-CLIP>"), kPresetLoad, InstrumentState::LoadTiming::Now,
-                        false);
-    EXPECT_FALSE(publishedInside);
-    EXPECT_EQ(ValueOf(rig.state.PublishedText(), "QX-Devices"), "<QX-CLIP>2</QX-CLIP>");
-}
-
 TEST(Publishing, TheLibraryHoldsTheSamplesTheSoundOrASlotUses)
 {
     StateRig rig;

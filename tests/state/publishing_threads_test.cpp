@@ -56,5 +56,23 @@ TEST(PublishingThreads, AHostSaveNeverSeesAHalfWrittenText)
               std::to_string(kEdits - 1));
 }
 
+TEST(Publishing, APublicationDuringALoadWaitsForItsEnd)
+{
+    StateRig rig;
+    const std::string before = rig.state.PublishedText();
+    bool publishedInside = false;
+    rig.chain.BeforeLoad = [&]
+    {
+        rig.state.WorkStateChanged = true;
+        rig.state.PublishStateCache(true);
+        publishedInside = rig.state.PublishedText() != before;
+    };
+    rig.state.LoadState(
+        "<NoteEnvelope><IsOn>1</IsOn></NoteEnvelope><QX-Devices><QX-CLIP>2</QX-CLIP></QX-Devices>",
+        kPresetLoad, InstrumentState::LoadTiming::Now, false);
+    EXPECT_FALSE(publishedInside);
+    EXPECT_EQ(ValueOf(rig.state.PublishedText(), "QX-Devices"), "<QX-CLIP>2</QX-CLIP>");
+}
+
 } // namespace
 } // namespace ZADRIX::test
