@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // One instance for every input, as a host keeps it for every project it opens.
     static StateRig rig;
     rig.samples.Samples.clear();
+    rig.plug.Log.clear();
+    rig.plug.Changed.clear();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     rig.state.LoadHostState(text, true);

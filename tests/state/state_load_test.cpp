@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/engine/initial_preset.h"
+#include "state/stored_text.h"
 
 namespace ZADRIX::test
 {

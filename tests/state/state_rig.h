@@ -23,7 +23,7 @@
 #include "plugin/engine/idle_queue.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/instrument_state.h"
-#include "state/stored_text.h"
+#include "state/kept_device_chain.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/tool_tips.h"
@@ -33,25 +33,16 @@ namespace ZADRIX::test
 
 using Item = StorageProcessor::StorageItem;
 
-// A device chain that stores what it is given: the devices' text as it stood in the loaded state.
-class TextChain : public StoredChain
+// The kept chain, recording what the state asks of it.
+class TextChain : public KeptDeviceChain
 {
   public:
-    std::string DevicesToString() const override { return MakeStorageString("QX-Devices", Devices); }
-
     void StringToDevices(const std::string& text, const Item* item) override
     {
         ++Loads;
         if (BeforeLoad) BeforeLoad();
         if (!item) LastTopLevelText = text;
-        const Item root = item ? Item() : Item(text, "");
-        Devices.clear();
-        // As a chain keeps devices it cannot build yet: well formed, so they read back as they were.
-        for (const auto& child : (item ? *item : root).children)
-        {
-            const std::string device = child->GetValue(text, true, false);
-            if (IsDeviceTag(child->GetTagName()) && IsWellFormedTagText(device)) Devices += device;
-        }
+        KeptDeviceChain::StringToDevices(text, item);
     }
 
     std::vector<OscillatorPitch> OscillatorPitches() const override { return Oscillators; }
@@ -60,15 +51,6 @@ class TextChain : public StoredChain
         PhaseStarts.push_back({fraction, inverted});
     }
 
-    static bool IsDeviceTag(const std::string& tag)
-    {
-        for (const char* t : {"QX-OSC", "QX-WD", "QX-WS", "QX-ENV", "QX-EQ", "QX-SMPLR", "QX-PTCH", "QX-SAT",
-                              "QX-CLIP", "QX-DIST", "QX-TOOL", "QX-ROOM", "QX-DSPR", "QX-MB", "QX-FILT"})
-            if (tag == t) return true;
-        return false;
-    }
-
-    std::string Devices;          // the device elements, one after the other
     std::string LastTopLevelText; // the text of the last load without an element
     int Loads = 0;
     std::function<void()> BeforeLoad; // runs at the start of every load
