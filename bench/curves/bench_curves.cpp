@@ -53,29 +53,76 @@ void BM_GetYPercByXPerc(benchmark::State& state)
 }
 BENCHMARK(BM_GetYPercByXPerc);
 
-// Starting a simplify gesture on a drawn curve: the argument is the number of
-// recorded points (each chain point and the curve's value halfway to the next).
+// A drawn curve whose simplification records `recorded` points (each chain point
+// and the curve's value halfway to the next).
+void DrawnCurve(BezierChain& chain, int recorded)
+{
+    const int points = (recorded + 1) / 2;
+    for (int i = 0; i < points; ++i)
+    {
+        const double x = i / (points - 1.0);
+        chain.AddPoint(x, 0.5 + 0.3 * std::sin(x * 17.0) * (1.0 - x) + 0.01 * std::sin(i * 2.3), 0.5, 0.5,
+                       false, false, true, {}, {}, false);
+    }
+    chain.RepairPointChain(true);
+}
+
+// The editor thread's share of starting a simplify gesture: recording the points
+// and handing them to the worker.
 void BM_StartSimplify(benchmark::State& state)
 {
-    const int recorded = static_cast<int>(state.range(0));
-    const int points = (recorded + 1) / 2;
     for (auto _ : state)
     {
         state.PauseTiming();
         BezierChain chain;
-        for (int i = 0; i < points; ++i)
-        {
-            const double x = i / (points - 1.0);
-            chain.AddPoint(x, 0.5 + 0.3 * std::sin(x * 17.0) * (1.0 - x) + 0.01 * std::sin(i * 2.3), 0.5, 0.5,
-                           false, false, true, {}, {}, false);
-        }
-        chain.RepairPointChain(true);
+        DrawnCurve(chain, static_cast<int>(state.range(0)));
         state.ResumeTiming();
         chain.StartSimplify();
-        benchmark::DoNotOptimize(chain.MaxTolerance);
+        benchmark::DoNotOptimize(chain.RecordedPoints.data());
+        state.PauseTiming();
+        chain.EndSimplify(false); // stops the worker outside the timing
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StartSimplify)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// From the start of a gesture until the worker knows the slider's range.
+void BM_SimplifyToleranceSearch(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BezierChain chain;
+        DrawnCurve(chain, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        chain.StartSimplify();
+        chain.WaitForSimplify();
+        chain.OnIdle();
+        benchmark::DoNotOptimize(chain.MaxTolerance);
+    }
+}
+BENCHMARK(BM_SimplifyToleranceSearch)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// One slider move to the middle, from the request until the fit is shown.
+void BM_SimplifySliderMove(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        BezierChain chain;
+        DrawnCurve(chain, static_cast<int>(state.range(0)));
+        chain.StartSimplify();
+        chain.WaitForSimplify();
+        chain.OnIdle();
+        chain.TolerancePosition = 0.5;
+        state.ResumeTiming();
+        chain.ApplySimplify();
+        chain.WaitForSimplify();
+        chain.OnIdle();
+        benchmark::DoNotOptimize(chain.Points.data());
+    }
+}
+BENCHMARK(BM_SimplifySliderMove)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The columns of a 10 s oscillogram at 48 kHz shown whole across 1200 pixels
 // (400 samples per pixel, four columns each), answered by the min/max cache.

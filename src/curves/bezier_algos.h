@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -119,8 +120,10 @@ inline double GoldenSectionSearch(const std::function<double(double)>& f, double
 }
 
 // The control point that makes the quadratic from A to B pass closest (least squares)
-// to the interior points Q.
-template <typename T> T FindControlPoint(const T& A, const T& B, const std::vector<T>& Q)
+// to the interior points Q. A raised stop flag cuts the search short; the result is
+// then meaningless and meant to be dropped.
+template <typename T>
+T FindControlPoint(const T& A, const T& B, const std::vector<T>& Q, const std::atomic<bool>* stop = nullptr)
 {
     std::vector<T> list;
     auto near = [](const T& p, const T& q)
@@ -164,6 +167,7 @@ template <typename T> T FindControlPoint(const T& A, const T& B, const std::vect
     auto error = [&](const T& c)
     {
         double sum = 0.0;
+        if (stop && stop->load(std::memory_order_relaxed)) return sum;
         for (const T& q : list)
         {
             double x, y;
@@ -223,55 +227,39 @@ template <typename T> T FindControlPoint(const T& A, const T& B, const std::vect
     return C;
 }
 
-namespace Detail
-{
-template <typename T>
-bool LiesWithin(const T& A, const T& B, const T& C, const std::vector<T>& Q, double tol);
-}
-
 // Fitted control points by (start, end) index of a point list. The control of a span
 // does not depend on the tolerance, so fits of one list at several tolerances (the
 // search for the largest useful one, each move of the slider) share them.
 template <typename T> using FitCache = std::map<std::pair<size_t, size_t>, T>;
 
-// Whether one quadratic from A to B passes within tol of the interior points Q;
-// its control point goes to out.
-template <typename T>
-bool PointsLieOnCurve(const T& A, const T& B, const std::vector<T>& Q, double tol, T* out)
-{
-    if (Q.empty())
-    {
-        if (out) *out = Detail::Mid(A, B);
-        return true;
-    }
-    const T C = FindControlPoint(A, B, Q);
-    if (out) *out = C;
-    return Detail::LiesWithin(A, B, C, Q, tol);
-}
-
 namespace Detail
 {
-// The tests of PointsLieOnCurve for a control point already found.
-template <typename T> bool LiesWithin(const T& A, const T& B, const T& C, const std::vector<T>& Q, double tol)
-{
-    const bool outside = C.x < std::min(A.x, B.x) - 1e-9 || C.x > std::max(A.x, B.x) + 1e-9 ||
-                         C.y < std::min(A.y, B.y) - 1e-9 || C.y > std::max(A.y, B.y) + 1e-9;
-    if (outside && std::fabs(B.y - A.y) >= tol) return false;
-    auto within = [&](const T& q)
-    {
-        double x, y;
-        Detail::Bez(A, C, B, FindNearestT(A, C, B, q), x, y);
-        return (x - q.x) * (x - q.x) + (y - q.y) * (y - q.y) <= tol * tol;
-    };
-    const double chord = std::hypot(B.x - A.x, B.y - A.y);
-    if (Q.size() <= 3 || chord < 1e-12) return std::all_of(Q.begin(), Q.end(), within);
 
-    // Many points: the chord distances tell which few could be farthest from the curve.
-    size_t above = 0, below = Q.size(), middle = 0;
+// Which interior points decide whether a span fits: all of them when there are at
+// most three (or the chord has no length), else the farthest above and below the
+// chord and the one nearest its middle in x. None when every point lies on the chord.
+struct TestedPoints
+{
+    bool onChord = false;
+    bool all = false;
+    size_t index[3] = {0, 0, 0};
+    int count = 0;
+};
+
+template <typename T> TestedPoints SelectTestedPoints(const T& A, const T& B, const T* Q, size_t n)
+{
+    TestedPoints tested;
+    const double chord = std::hypot(B.x - A.x, B.y - A.y);
+    if (n <= 3 || chord < 1e-12)
+    {
+        tested.all = true;
+        return tested;
+    }
+    size_t above = 0, below = n, middle = 0;
     double maxD = -INFINITY, minD = INFINITY, nearestMid = INFINITY;
     bool allOnChord = true;
     const double midX = 0.5 * (A.x + B.x);
-    for (size_t i = 0; i < Q.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
     {
         const T& q = Q[i];
         const double d = (q.x * (B.y - A.y) - q.y * (B.x - A.x) + (A.y * B.x - B.y * A.x)) / chord;
@@ -293,28 +281,78 @@ template <typename T> bool LiesWithin(const T& A, const T& B, const T& C, const 
             middle = i;
         }
     }
-    if (allOnChord) return true;
+    if (allOnChord)
+    {
+        tested.onChord = true;
+        return tested;
+    }
     const bool hasAbove = maxD > 0.0;
-    if (hasAbove && !within(Q[above])) return false;
-    if (below != Q.size() && !(hasAbove && below == above) && !within(Q[below])) return false;
-    if (!(hasAbove && middle == above) && middle != below && !within(Q[middle])) return false;
+    if (hasAbove) tested.index[tested.count++] = above;
+    if (below != n && !(hasAbove && below == above)) tested.index[tested.count++] = below;
+    if (!(hasAbove && middle == above) && middle != below) tested.index[tested.count++] = middle;
+    return tested;
+}
+
+// The tests of PointsLieOnCurve for a control point already found.
+template <typename T> bool LiesWithin(const T& A, const T& B, const T& C, const std::vector<T>& Q, double tol)
+{
+    const bool outside = C.x < std::min(A.x, B.x) - 1e-9 || C.x > std::max(A.x, B.x) + 1e-9 ||
+                         C.y < std::min(A.y, B.y) - 1e-9 || C.y > std::max(A.y, B.y) + 1e-9;
+    if (outside && std::fabs(B.y - A.y) >= tol) return false;
+    auto within = [&](const T& q)
+    {
+        double x, y;
+        Detail::Bez(A, C, B, FindNearestT(A, C, B, q), x, y);
+        return (x - q.x) * (x - q.x) + (y - q.y) * (y - q.y) <= tol * tol;
+    };
+    const TestedPoints tested = SelectTestedPoints(A, B, Q.data(), Q.size());
+    if (tested.all) return std::all_of(Q.begin(), Q.end(), within);
+    if (tested.onChord) return true;
+    for (int k = 0; k < tested.count; ++k)
+        if (!within(Q[tested.index[k]])) return false;
     return true;
 }
-} // namespace Detail
 
-// Greedy fit: from each start, the farthest end (found by bisection over the index)
-// whose interior still lies within tol of one quadratic.
+// Whether a span is sure to fail whatever its control: a fitted control lies in the
+// box of the span's ends, so the curve does too, and a tested point farther than tol
+// from that box cannot lie within tol of the curve. Saves the fit of most long spans.
 template <typename T>
-std::vector<BezierSection<T>> SimplifyToSections(const std::vector<T>& P, double tol,
-                                                 FitCache<T>* cache = nullptr)
+bool CannotFit(const T& A, const T& B, const T* Q, size_t n, const TestedPoints& tested, double tol)
+{
+    if (tested.onChord) return false;
+    const double left = std::min(A.x, B.x), right = std::max(A.x, B.x);
+    const double bottom = std::min(A.y, B.y), top = std::max(A.y, B.y);
+    // The margin covers rounding in the curve's evaluation, far below any tolerance.
+    const double reach = tol + 1e-9;
+    auto outOfReach = [&](const T& q)
+    {
+        const double dx = q.x < left ? left - q.x : (q.x > right ? q.x - right : 0.0);
+        const double dy = q.y < bottom ? bottom - q.y : (q.y > top ? q.y - top : 0.0);
+        return dx * dx + dy * dy > reach * reach;
+    };
+    if (tested.all)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (outOfReach(Q[i])) return true;
+        return false;
+    }
+    for (int k = 0; k < tested.count; ++k)
+        if (outOfReach(Q[tested.index[k]])) return true;
+    return false;
+}
+
+// The greedy fit of SimplifyToSections, handing each section to emit together with
+// the index of its point in P; emit returns false to stop early.
+template <typename T, typename Emit>
+void EmitSections(const std::vector<T>& P, double tol, FitCache<T>* cache, const std::atomic<bool>* stop,
+                  Emit&& emit)
 {
     const size_t n = P.size();
-    std::vector<BezierSection<T>> sections;
     if (n < 2)
     {
-        for (const T& p : P)
-            sections.push_back({p, p});
-        return sections;
+        for (size_t i = 0; i < n; ++i)
+            if (!emit(BezierSection<T>{P[i], P[i]}, i)) return;
+        return;
     }
     // A jump (almost no x, much y) is a corner that no segment may smooth over.
     std::vector<char> isBreak(n, 0);
@@ -322,13 +360,33 @@ std::vector<BezierSection<T>> SimplifyToSections(const std::vector<T>& P, double
         if (std::fabs(P[i].x - P[i - 1].x) < 0.001 && std::fabs(P[i].y - P[i - 1].y) > 0.1)
             isBreak[i - 1] = isBreak[i] = 1;
 
-    size_t s = 0;
-    sections.push_back({P[0], P[0]});
     std::vector<T> interior;
+    auto controlOf = [&](size_t s, size_t e)
+    {
+        if (e == s + 1) return Mid(P[s], P[e]);
+        if (cache)
+        {
+            const auto key = std::make_pair(s, e);
+            auto it = cache->find(key);
+            if (it == cache->end())
+            {
+                interior.assign(P.begin() + static_cast<std::ptrdiff_t>(s) + 1,
+                                P.begin() + static_cast<std::ptrdiff_t>(e));
+                it = cache->emplace(key, FindControlPoint(P[s], P[e], interior, stop)).first;
+            }
+            return it->second;
+        }
+        interior.assign(P.begin() + static_cast<std::ptrdiff_t>(s) + 1,
+                        P.begin() + static_cast<std::ptrdiff_t>(e));
+        return FindControlPoint(P[s], P[e], interior, stop);
+    };
+
+    size_t s = 0;
+    if (!emit(BezierSection<T>{P[0], P[0]}, 0)) return;
     while (s < n - 1)
     {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
         size_t e = s + 1;
-        T control = Detail::Mid(P[s], P[s + 1]);
         long lo = static_cast<long>(s) + 1;
         long hi = static_cast<long>(n) - 1;
         while (hi >= lo)
@@ -346,35 +404,76 @@ std::vector<BezierSection<T>> SimplifyToSections(const std::vector<T>& P, double
                 hi = mid - 1;
                 continue;
             }
-            interior.assign(P.begin() + static_cast<std::ptrdiff_t>(s) + 1, P.begin() + mid);
-            T found{};
-            bool fits;
-            if (cache && !interior.empty())
+            const size_t m = static_cast<size_t>(mid);
+            const T* Q = P.data() + s + 1;
+            const size_t count = m - s - 1;
+            bool fits = true; // no interior points: the chord itself
+            if (count > 0)
             {
-                const auto key = std::make_pair(s, static_cast<size_t>(mid));
-                auto it = cache->find(key);
-                if (it == cache->end())
-                    it = cache->emplace(key, FindControlPoint(P[s], P[mid], interior)).first;
-                found = it->second;
-                fits = Detail::LiesWithin(P[s], P[mid], found, interior, tol);
+                const TestedPoints tested = SelectTestedPoints(P[s], P[m], Q, count);
+                if (tested.onChord)
+                    fits = true;
+                else if (CannotFit(P[s], P[m], Q, count, tested, tol))
+                    fits = false;
+                else
+                {
+                    const T control = controlOf(s, m);
+                    interior.assign(Q, Q + count);
+                    fits = LiesWithin(P[s], P[m], control, interior, tol);
+                }
             }
-            else
-                fits = PointsLieOnCurve(P[s], P[mid], interior, tol, &found);
             if (fits)
             {
-                e = static_cast<size_t>(mid);
-                control = found;
+                e = m;
                 lo = mid + 1;
             }
             else
                 hi = mid - 1;
         }
-        sections.push_back({P[e], control});
+        // Only the chosen span's control is needed; a span accepted without its fit
+        // (all points on the chord) gets it now.
+        if (!emit(BezierSection<T>{P[e], controlOf(s, e)}, e)) return;
         s = e;
     }
-    const T& last = P.back();
-    if (!(sections.back().point.x == last.x && sections.back().point.y == last.y))
-        sections.push_back({last, last});
+    // The walk ends on the last point, so the fit is already closed by it.
+}
+
+template <typename T> bool Coincide(const T& a, const T& b, double eps)
+{
+    return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps;
+}
+
+} // namespace Detail
+
+// Whether one quadratic from A to B passes within tol of the interior points Q;
+// its control point goes to out.
+template <typename T>
+bool PointsLieOnCurve(const T& A, const T& B, const std::vector<T>& Q, double tol, T* out)
+{
+    if (Q.empty())
+    {
+        if (out) *out = Detail::Mid(A, B);
+        return true;
+    }
+    const T C = FindControlPoint(A, B, Q);
+    if (out) *out = C;
+    return Detail::LiesWithin(A, B, C, Q, tol);
+}
+
+// Greedy fit: from each start, the farthest end (found by bisection over the index)
+// whose interior still lies within tol of one quadratic.
+template <typename T>
+std::vector<BezierSection<T>> SimplifyToSections(const std::vector<T>& P, double tol,
+                                                 FitCache<T>* cache = nullptr,
+                                                 const std::atomic<bool>* stop = nullptr)
+{
+    std::vector<BezierSection<T>> sections;
+    Detail::EmitSections(P, tol, cache, stop,
+                         [&](const BezierSection<T>& section, size_t)
+                         {
+                             sections.push_back(section);
+                             return true;
+                         });
     return sections;
 }
 
@@ -386,9 +485,7 @@ std::vector<BezierSection<T>> RemoveDuplicatePoints(const std::vector<BezierSect
     result.push_back(sections.front());
     for (size_t i = 1; i < sections.size(); ++i)
     {
-        const T& prev = sections[i - 1].point;
-        const T& cur = sections[i].point;
-        if (std::fabs(cur.x - prev.x) < eps && std::fabs(cur.y - prev.y) < eps) continue;
+        if (Detail::Coincide(sections[i].point, sections[i - 1].point, eps)) continue;
         result.push_back(sections[i]);
     }
     return result;
@@ -396,7 +493,8 @@ std::vector<BezierSection<T>> RemoveDuplicatePoints(const std::vector<BezierSect
 
 template <typename T>
 std::vector<BezierSection<T>> SimplifyPointChain(const std::vector<T>& P, double tol,
-                                                 FitCache<T>* cache = nullptr)
+                                                 FitCache<T>* cache = nullptr,
+                                                 const std::atomic<bool>* stop = nullptr)
 {
     if (P.size() < 3)
     {
@@ -405,7 +503,44 @@ std::vector<BezierSection<T>> SimplifyPointChain(const std::vector<T>& P, double
             sections.push_back({p, p});
         return sections;
     }
-    return RemoveDuplicatePoints(SimplifyToSections(P, tol, cache), 1e-12);
+    return RemoveDuplicatePoints(SimplifyToSections(P, tol, cache, stop), 1e-12);
+}
+
+// Whether SimplifyPointChain(P, tol, cache) gives fewer than three sections, that is
+// whether the whole list fits one segment. Stops as soon as a second segment is
+// certain, instead of fitting the rest of the list.
+template <typename T>
+bool FitsOneSegment(const std::vector<T>& P, double tol, FitCache<T>* cache = nullptr,
+                    const std::atomic<bool>* stop = nullptr)
+{
+    if (P.size() < 3) return true;
+    constexpr double eps = 1e-12; // as SimplifyPointChain removes duplicates
+    size_t kept = 0;
+    bool havePrevious = false;
+    T previous{};
+    Detail::EmitSections(P, tol, cache, stop,
+                         [&](const BezierSection<T>& section, size_t index)
+                         {
+                             if (!havePrevious || !Detail::Coincide(section.point, previous, eps)) ++kept;
+                             previous = section.point;
+                             havePrevious = true;
+                             if (kept >= 3) return false;
+                             if (kept == 2 && index + 1 < P.size())
+                             {
+                                 // More sections follow, ending on later points; unless one of
+                                 // those coincides with this one, the next is kept too.
+                                 const bool laterCoincides = std::any_of(
+                                     P.begin() + static_cast<std::ptrdiff_t>(index) + 1, P.end(),
+                                     [&](const T& q) { return Detail::Coincide(q, section.point, eps); });
+                                 if (!laterCoincides)
+                                 {
+                                     kept = 3;
+                                     return false;
+                                 }
+                             }
+                             return true;
+                         });
+    return kept < 3;
 }
 
 } // namespace ZADRIX::BezierAlgos

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "curves/bezier_segment.h"
+#include "curves/simplify_worker.h"
 #include "foundation/interpolation.h"
 
 namespace ZADRIX
@@ -228,6 +229,8 @@ BezierChain::SplinePoint::SplinePoint(double x, double y, double bxp_, double by
 }
 
 BezierChain::BezierChain() = default;
+// Stops and joins a running simplify worker before the points go.
+BezierChain::~BezierChain() = default;
 
 double BezierChain::GetYPercByXPerc(double x, const PointVector* points, bool useSmooth, IGraphics*) noexcept
 {
@@ -333,14 +336,52 @@ void BezierChain::SortAndRefresh()
     UpdateSmoothPoints(nullptr, &Points);
 }
 
-double BezierChain::KeySnapY(double y, int lowestNote, int highestNote) noexcept
+double BezierChain::KeySnapY(double y, double lowestNote, double highestNote) noexcept
 {
     const double lo = lowestNote;
     const double m = 1.0 + highestNote - lowestNote;
     double k = std::round(y * m + lo - 0.5); // halves away from zero
-    k = std::clamp(k, std::min<double>(lowestNote, highestNote), std::max<double>(lowestNote, highestNote));
+    k = std::clamp(k, std::min(lowestNote, highestNote), std::max(lowestNote, highestNote));
     const double fraction = m != 0.0 ? (k - lo) / m : 0.0;
     return fraction + 0.5 / std::fabs(m);
+}
+
+bool BezierChain::HasSnapKeys() const
+{
+    double first = 0.0, last = 0.0;
+    return SnapKeys && SnapKeys->NoteRange(first, last);
+}
+
+double BezierChain::SnapToLinkedKeys(double y) const
+{
+    double first = 0.0, last = 0.0;
+    if (!SnapKeys || !SnapKeys->NoteRange(first, last)) return y;
+    return KeySnapY(y, first, last);
+}
+
+void BezierChain::AddHighLight(const std::string& id, SplinePoint* point, const IColor& color)
+{
+    const int at = HighLightIsThere(id);
+    if (at < 0)
+        HighLights.push_back({color, point, id});
+    else
+    {
+        HighLights[static_cast<size_t>(at)].point = point;
+        HighLights[static_cast<size_t>(at)].color = color;
+    }
+}
+
+int BezierChain::HighLightIsThere(const std::string& id) const
+{
+    for (size_t i = 0; i < HighLights.size(); ++i)
+        if (HighLights[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+void BezierChain::DeleteHighLightByID(const std::string& id)
+{
+    const int at = HighLightIsThere(id);
+    if (at >= 0) HighLights.erase(HighLights.begin() + at);
 }
 
 BezierChain::PointVector::iterator BezierChain::SafeErase(PointVector::iterator position)
@@ -361,6 +402,9 @@ BezierChain::PointVector::iterator BezierChain::SafeErase(PointVector::iterator 
             ++i;
     }
     Companions.erase(std::remove(Companions.begin(), Companions.end(), p), Companions.end());
+    const auto highlight = std::find_if(HighLights.begin(), HighLights.end(),
+                                        [p](const HighLighPoint& h) { return h.point == p; });
+    if (highlight != HighLights.end()) HighLights.erase(highlight);
     return Points.erase(position);
 }
 
@@ -465,6 +509,7 @@ BezierChain::SplinePoint* BezierChain::AddPoint(double x, double y, double bxp, 
                                                 bool fixedy, bool deleteable, std::vector<std::string> names,
                                                 std::vector<double> values, bool sort)
 {
+    if (Settings.KeySnap) y = SnapToLinkedKeys(y);
     auto added = std::make_shared<SplinePoint>(SanitiseX(ClampUnit(x)), ClampUnit(y), bxp, byp, fixedx,
                                                fixedy, deleteable, std::move(names), std::move(values));
     Points.push_back(added);
@@ -560,6 +605,7 @@ void BezierChain::OnIdle()
         SimplifyApplyPending = false;
         ApplySimplify();
     }
+    if (SimplifyActive) TakeSimplifyResult();
 }
 
 void BezierChain::SettleMultiSelection()

@@ -15,6 +15,7 @@ namespace ZADRIX
 
 class DataPixelBridge;
 class IGraphics;
+class SimplifyWorker;
 
 // The curve behind every automation lane and drawn curve: points over x and y in
 // 0..1, sorted by x, each neighbouring pair joined by a quadratic Bezier segment
@@ -55,6 +56,23 @@ class BezierChain
     };
 
     using PointVector = std::vector<std::shared_ptr<SplinePoint>>;
+
+    // An owner's colour for one point, found by its id.
+    struct HighLighPoint
+    {
+        IColor color;
+        SplinePoint* point = nullptr; // not owned; dropped when the point leaves the chain
+        std::string id;
+    };
+
+    // What snapping y to keys needs of a keyboard: the notes of its first and last
+    // key. False while the keyboard has no keys.
+    class SnapKeyRange
+    {
+      public:
+        virtual ~SnapKeyRange() = default;
+        virtual bool NoteRange(double& first, double& last) const = 0;
+    };
 
     // The curve's behaviour flags. Colours, blends and the menu style belong to the
     // drawing side and join this record with the curve editor.
@@ -97,11 +115,32 @@ class BezierChain
         bool BoundaryDrag = false;
     };
 
-    // Values of MouseAction that the model itself sets.
-    static constexpr int kNoAction = 0;
-    static constexpr int kOverActivePoint = 1;
+    // Values of MouseAction: what the pointer is on or doing in the curve's editor.
+    // 2 and 6 are never used.
+    enum MouseActionValue : int
+    {
+        NoAction = 0,
+        OverActivePoint = 1,
+        MovingPoint = 3,
+        PointHorizontalAdjuster = 4,
+        PointVerticalAdjuster = 5,
+        VirtualPointFlat = 7,
+        VirtualPointVertical = 8,
+        OverBezierArea = 9,
+        PressedBezierArea = 10,
+        RubberBand = 11,
+        MultiSelectionOutside = 12,
+        MultiSelectionInside = 13,
+        SelectionHorizontalAdjuster = 14,
+        SelectionVerticalAdjuster = 15,
+        HoverSmoothRing = 16,
+        DragSmoothRing = 17,
+    };
+    static constexpr int kNoAction = NoAction;
+    static constexpr int kOverActivePoint = OverActivePoint;
 
     BezierChain();
+    ~BezierChain();
     BezierChain(const BezierChain&) = delete;
     BezierChain& operator=(const BezierChain&) = delete;
 
@@ -126,7 +165,10 @@ class BezierChain
 
     // y moved to the centre of the nearest key of a keyboard whose keys run from note
     // lowestNote to highestNote evenly over y 0..1.
-    static double KeySnapY(double y, int lowestNote, int highestNote) noexcept;
+    static double KeySnapY(double y, double lowestNote, double highestNote) noexcept;
+    // y snapped to the linked keyboard's keys; y itself without keys to snap to.
+    double SnapToLinkedKeys(double y) const;
+    bool HasSnapKeys() const;
 
     // --- editing the chain ---
 
@@ -153,6 +195,12 @@ class BezierChain
     // Sorts Points by x (stable) and refreshes every corner cache.
     void SortAndRefresh();
 
+    // Owner highlights, by id: the list alone; the editor that shows the chain
+    // repaints after a change.
+    void AddHighLight(const std::string& id, SplinePoint* point, const IColor& color);
+    int HighLightIsThere(const std::string& id) const;
+    void DeleteHighLightByID(const std::string& id);
+
     // The settle step of a selection after a load or a finished gesture: one selected
     // point becomes the active point, two or more get fresh position copies.
     void SettleMultiSelection();
@@ -166,10 +214,21 @@ class BezierChain
     void StringToPointChain(const std::string& text, bool update, bool repair, bool rescale);
 
     // --- curve simplification gesture ---
+    //
+    // The fits run on a worker of the gesture's own: StartSimplify returns at once,
+    // ApplySimplify asks for the fit at the slider's position, and OnIdle puts each
+    // finished fit in place of the range, so the curve shows the last result while
+    // the next is being fitted.
 
     void StartSimplify();
     void ApplySimplify();
     void EndSimplify(bool apply);
+    // Puts the worker's newest finished fit in place; true when it changed the points.
+    // OnIdle calls it while the gesture is active.
+    bool TakeSimplifyResult();
+    // Blocks until the worker has nothing left to do (the tolerance search and any
+    // requested fit); the next OnIdle then shows the result.
+    void WaitForSimplify();
 
     // The tolerance that a slider position p in 0..1 stands for.
     double SimplifyTolerance(double p) const;
@@ -193,6 +252,10 @@ class BezierChain
     DataPixelBridge* Bridge = nullptr; // x mapping to samples and pixels; not owned
     double XRange[2] = {0.0, 1.0};
     double YRange[2] = {1.0, 0.0};
+
+    // The keys y snaps to when KeySnap is on; set by the editor that links a keyboard.
+    const SnapKeyRange* SnapKeys = nullptr;
+    std::vector<HighLighPoint> HighLights;
 
     // Editing state shared with the curve editor. Every pointer refers to a point of
     // Points (or VirtualPoint) and is cleared by SafeErase before that point leaves.
@@ -219,7 +282,7 @@ class BezierChain
     double MinTolerance = 0.0;
     double MaxTolerance = 0.1;
     std::vector<Point> RecordedPoints;
-    BezierAlgos::FitCache<Point> SimplifyFits; // fitted controls of RecordedPoints, kept for the gesture
+    std::unique_ptr<SimplifyWorker> Simplifier; // fits RecordedPoints while a gesture is active
     PointVector SimplifySourcePoints;
     int SimplifyFirstIndex = -1;
     int SimplifyLastIndex = -1;

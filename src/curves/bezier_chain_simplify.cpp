@@ -3,22 +3,14 @@
 
 #include "curves/bezier_algos.h"
 #include "curves/bezier_chain.h"
+#include "curves/simplify_worker.h"
 
 namespace ZADRIX
 {
 
-namespace
-{
-// The slider's travel is shaped so that most of it covers the small tolerances that
-// keep a drawn curve recognisable.
-constexpr double kTolerancePower = 5.644;
-constexpr double kToleranceSearchSteps = 20;
-} // namespace
-
 double BezierChain::SimplifyTolerance(double p) const
 {
-    p = std::clamp(p, 0.0, 1.0);
-    return MinTolerance + (MaxTolerance - MinTolerance) * std::pow(p, kTolerancePower);
+    return SimplifyToleranceAt(MinTolerance, MaxTolerance, p);
 }
 
 IRECT BezierChain::SimplifySliderRect(const IRECT& root, float x, float y, const IRECT& plane)
@@ -63,8 +55,8 @@ void BezierChain::StartSimplify()
 
     // The shape to keep: the points of the range and, between each pair, the curve's
     // value halfway, so that bends of the segments count too.
+    Simplifier.reset();
     RecordedPoints.clear();
-    SimplifyFits.clear();
     SimplifySourcePoints.clear();
     for (int i = first; i <= last; ++i)
     {
@@ -81,21 +73,9 @@ void BezierChain::StartSimplify()
     SimplifyLastIndex = last;
 
     MinTolerance = 0.0;
+    // The largest useful tolerance is searched by the worker; OnIdle takes it over.
     if (RecordedPoints.size() >= 3)
-    {
-        // The largest useful tolerance: just past the one that leaves a single segment.
-        double lo = 0.0;
-        double hi = 1.0;
-        for (int step = 0; step < kToleranceSearchSteps; ++step)
-        {
-            const double m = 0.5 * (lo + hi);
-            if (BezierAlgos::SimplifyPointChain(RecordedPoints, m, &SimplifyFits).size() < 3)
-                hi = m;
-            else
-                lo = m;
-        }
-        MaxTolerance = 1.05 * hi;
-    }
+        Simplifier = std::make_unique<SimplifyWorker>(RecordedPoints, MinTolerance);
     else
         MaxTolerance = 0.105;
 
@@ -106,8 +86,22 @@ void BezierChain::StartSimplify()
 
 void BezierChain::ApplySimplify()
 {
-    if (!SimplifyActive || RecordedPoints.size() < 3 || SimplifySourcePoints.empty()) return;
-    const double tolerance = SimplifyTolerance(TolerancePosition);
+    if (!SimplifyActive || RecordedPoints.size() < 3 || SimplifySourcePoints.empty() || !Simplifier) return;
+    Simplifier->Request(TolerancePosition);
+}
+
+void BezierChain::WaitForSimplify()
+{
+    if (Simplifier) Simplifier->WaitUntilIdle();
+}
+
+bool BezierChain::TakeSimplifyResult()
+{
+    if (!SimplifyActive || !Simplifier || SimplifySourcePoints.empty()) return false;
+    if (const auto found = Simplifier->MaxTolerance()) MaxTolerance = *found;
+    SimplifyWorker::Fit result;
+    if (!Simplifier->TakeFit(result)) return false;
+    const auto& fit = result.sections;
 
     const double rangeEnd = SimplifySourcePoints.back()->xperc;
     const size_t first = static_cast<size_t>(std::max(SimplifyFirstIndex, 0));
@@ -119,7 +113,6 @@ void BezierChain::ApplySimplify()
             SafeErase(Points.begin() + static_cast<std::ptrdiff_t>(i));
     }
 
-    const auto fit = BezierAlgos::SimplifyPointChain(RecordedPoints, tolerance, &SimplifyFits);
     MultiSelection.clear();
     SelectionCopies.clear();
     const size_t insertAt = std::min(first, Points.size());
@@ -151,21 +144,24 @@ void BezierChain::ApplySimplify()
         SelectionCopies.push_back(*p);
     UpdateSmoothPoints(nullptr, &Points);
     Update(true);
+    return true;
 }
 
 void BezierChain::EndSimplify(bool apply)
 {
+    // The curve keeps the last fit shown; a finished one not yet shown is taken
+    // first, one still being fitted is dropped with the worker.
     if (apply)
     {
-        ApplySimplify();
+        TakeSimplifyResult();
         RepairPointChain(true);
         UserInteracted = true;
     }
+    Simplifier.reset();
     SimplifyActive = false;
     SimplifyApplyPending = false;
     RemoveToleranceControl = true;
     RecordedPoints.clear();
-    SimplifyFits.clear();
     SimplifySourcePoints.clear();
     ActivePoint = LastActivePoint = AreaPoint = nullptr;
     MultiSelection.clear();

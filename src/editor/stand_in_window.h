@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "curves/bezier_chain.h"
 #include "ui/tables/sample_length_mod.h"
 
 namespace ZADRIX
@@ -34,6 +35,8 @@ class StandInWindow
     // Without a scene: nothing to do.
     void Release();
     bool IsAttached() const { return mScene != nullptr; }
+    // The scene's idle work (the curve page's); the instance's idle queue calls it.
+    void OnIdle();
 
     // The values the table and the planes edit.
     bool Limiter = true;
@@ -45,12 +48,14 @@ class StandInWindow
     std::string PadName = "Pelvonar";
     SampleLengthMod Length;
     int32_t PadColorIndex = 0;
+    BezierChain PageCurve; // the curve page's points
     // Opened from the pad's menu; the main object's.
     ThemeEditorPanel* ThemeEditor = nullptr;
 
   private:
     struct Scene;
     std::unique_ptr<Scene> mScene;
+    bool mIdleRegistered = false;
     std::function<void()> mResetFunc;
     std::function<void()> mTitleChanged;
     std::function<void()> mLengthChanged;

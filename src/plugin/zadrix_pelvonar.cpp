@@ -6,6 +6,7 @@
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
 #include "ui/hub.h"
+#include "ui/image_manager.h"
 #include "ui/layout_manager.h"
 #include "ui/plug_master.h"
 #include "ui/text_entry_helper.h"
@@ -51,6 +52,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.EditorDelegate = dynamic_cast<IGEditorDelegate*>(delegate);
     hub.Idle = &Idle.Queue;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
+    hub.ImageMan = std::make_unique<ImageManager>();
     hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
     hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
     hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu");

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
 
 #include "curves/bezier_chain.h"
 
@@ -158,6 +160,95 @@ TEST(BezierAlgos, SharedFitsGiveTheSameSections)
     EXPECT_FALSE(cache.empty());
 }
 
+// The greedy fit as first written: every candidate span fitted and its control
+// tested. Spans skipped without a fit must not change a single section.
+std::vector<BezierSection<Point>> ReferenceSections(const std::vector<Point>& P, double tol)
+{
+    const size_t n = P.size();
+    std::vector<BezierSection<Point>> sections{{P[0], P[0]}};
+    std::vector<char> isBreak(n, 0);
+    for (size_t i = 1; i < n; ++i)
+        if (std::fabs(P[i].x - P[i - 1].x) < 0.001 && std::fabs(P[i].y - P[i - 1].y) > 0.1)
+            isBreak[i - 1] = isBreak[i] = 1;
+    size_t s = 0;
+    while (s < n - 1)
+    {
+        size_t e = s + 1;
+        Point control{0.5 * (P[s].x + P[s + 1].x), 0.5 * (P[s].y + P[s + 1].y)};
+        long lo = static_cast<long>(s) + 1, hi = static_cast<long>(n) - 1;
+        while (hi >= lo)
+        {
+            const long mid = lo + (hi - lo) / 2;
+            bool crosses = false;
+            for (long k = static_cast<long>(s) + 1; k < mid; ++k)
+                crosses |= isBreak[static_cast<size_t>(k)] != 0;
+            if (crosses)
+            {
+                hi = mid - 1;
+                continue;
+            }
+            const std::vector<Point> interior(P.begin() + static_cast<long>(s) + 1, P.begin() + mid);
+            Point found{};
+            if (PointsLieOnCurve(P[s], P[static_cast<size_t>(mid)], interior, tol, &found))
+            {
+                e = static_cast<size_t>(mid);
+                control = found;
+                lo = mid + 1;
+            }
+            else
+                hi = mid - 1;
+        }
+        sections.push_back({P[e], control});
+        s = e;
+    }
+    return sections;
+}
+
+std::vector<std::vector<Point>> FitFixtures()
+{
+    std::vector<std::vector<Point>> lists;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> noise(-0.02, 0.02);
+    for (int k = 0; k < 4; ++k)
+    {
+        std::vector<Point> wave;
+        const int n = 12 + 7 * k;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = i / (n - 1.0);
+            wave.push_back({x, 0.5 + 0.35 * std::sin(x * (3.0 + 2.0 * k)) + noise(rng)});
+        }
+        lists.push_back(wave);
+    }
+    // A step, a straight run and repeated points.
+    lists.push_back({{0, 0.2}, {0.2, 0.2}, {0.4, 0.2}, {0.4004, 0.9}, {0.7, 0.9}, {1, 0.5}});
+    lists.push_back({{0, 0}, {0.25, 0.25}, {0.5, 0.5}, {0.75, 0.75}, {1, 1}});
+    lists.push_back({{0, 0.5}, {0.5, 0.8}, {0.5, 0.8}, {0.5, 0.8}, {1, 0.5}});
+    lists.push_back({{0, 0.5}, {0.3, 0.1}, {0, 0.5}, {0, 0.5}});
+    return lists;
+}
+
+TEST(BezierAlgos, SkippedSpansChangeNoSection)
+{
+    for (const std::vector<Point>& P : FitFixtures())
+        for (double tol : {0.0, 0.003, 0.02, 0.08, 0.3})
+        {
+            const auto reference = ReferenceSections(P, tol);
+            const auto fit = SimplifyToSections(P, tol);
+            ASSERT_EQ(fit.size(), reference.size()) << P.size() << " " << tol;
+            for (size_t i = 0; i < fit.size(); ++i)
+            {
+                EXPECT_EQ(fit[i].point.x, reference[i].point.x);
+                EXPECT_EQ(fit[i].point.y, reference[i].point.y);
+                EXPECT_EQ(fit[i].control.x, reference[i].control.x);
+                EXPECT_EQ(fit[i].control.y, reference[i].control.y);
+            }
+            // The search for the largest tolerance stops early with the same answer.
+            EXPECT_EQ(FitsOneSegment(P, tol), SimplifyPointChain(P, tol).size() < 3)
+                << P.size() << " " << tol;
+        }
+}
+
 TEST(BezierAlgos, DuplicatesAndShortLists)
 {
     EXPECT_EQ(SimplifyPointChain(std::vector<Point>{{0, 0}, {1, 1}}, 0.1).size(), 2u);
@@ -200,6 +291,10 @@ TEST_F(SimplifyGesture, StartChangesNothingAndApplyDependsOnlyOnTheSlider)
     EXPECT_EQ(XY(), before);
     EXPECT_EQ(chain.TolerancePosition, 0.5);
     EXPECT_EQ(chain.RecordedPoints.size(), 2 * before.size() - 1);
+    // The worker searches the largest tolerance; no fit is shown before one is asked for.
+    chain.WaitForSimplify();
+    chain.OnIdle();
+    EXPECT_EQ(XY(), before);
     EXPECT_GT(chain.MaxTolerance, 0.0);
     EXPECT_EQ(chain.SimplifyTolerance(0.0), 0.0);
     EXPECT_NEAR(chain.SimplifyTolerance(1.0), chain.MaxTolerance, 1e-15);
@@ -207,9 +302,13 @@ TEST_F(SimplifyGesture, StartChangesNothingAndApplyDependsOnlyOnTheSlider)
     chain.TolerancePosition = 0.9;
     chain.SimplifyApplyPending = true;
     chain.OnIdle();
+    chain.WaitForSimplify();
+    chain.OnIdle();
     const auto once = XY();
     EXPECT_LT(once.size(), before.size());
     chain.ApplySimplify();
+    chain.WaitForSimplify();
+    chain.OnIdle();
     EXPECT_EQ(XY(), once);
     EXPECT_EQ(chain.Points.front()->xperc, 0.0);
     EXPECT_EQ(chain.Points.back()->xperc, 1.0);
@@ -218,6 +317,8 @@ TEST_F(SimplifyGesture, StartChangesNothingAndApplyDependsOnlyOnTheSlider)
 
     chain.TolerancePosition = 1.0;
     chain.ApplySimplify();
+    chain.WaitForSimplify();
+    chain.OnIdle();
     EXPECT_LE(chain.Points.size(), 3u);
 
     chain.EndSimplify(false);
@@ -233,7 +334,9 @@ TEST_F(SimplifyGesture, ARangeKeepsTheRestOfTheCurve)
     chain.MultiSelection = {chain.Points[0].get(), chain.Points[10].get()};
     chain.StartSimplify();
     chain.TolerancePosition = 1.0;
-    chain.EndSimplify(true);
+    chain.ApplySimplify();
+    chain.WaitForSimplify();
+    chain.EndSimplify(true); // takes the finished fit that no idle step showed yet
     EXPECT_TRUE(chain.UserInteracted);
     const auto after = XY();
     EXPECT_LT(after.size(), before.size());
@@ -241,6 +344,26 @@ TEST_F(SimplifyGesture, ARangeKeepsTheRestOfTheCurve)
     // Everything after the range is untouched.
     ASSERT_GE(after.size(), 20u);
     EXPECT_TRUE(std::equal(before.end() - 20, before.end(), after.end() - 20));
+}
+
+// A gesture ended while its fit still runs, or a curve dropped mid-gesture, keeps
+// what was shown and leaves no thread behind.
+TEST_F(SimplifyGesture, EndingEarlyKeepsWhatWasShown)
+{
+    const auto before = XY();
+    chain.StartSimplify();
+    chain.TolerancePosition = 1.0;
+    chain.ApplySimplify();
+    chain.EndSimplify(false);
+    EXPECT_FALSE(chain.SimplifyActive);
+    chain.OnIdle();
+    EXPECT_EQ(XY(), before);
+
+    auto dropped = std::make_unique<BezierChain>();
+    chain.CopyTo(dropped.get());
+    dropped->StartSimplify();
+    dropped->ApplySimplify();
+    dropped.reset();
 }
 
 TEST(SimplifySlider, PlacedBelowThePointerAndInsideThePlane)

@@ -1,0 +1,189 @@
+// The editor's mapping, handle sizes and paint, probed pixel by pixel.
+#include <cfloat>
+#include <cmath>
+
+#include "curve_fixture.h"
+#include "curves/data_pixel_bridge.h"
+#include "framework/graphics/igraphics.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+using Drawing = CurveFixture;
+
+bool Orange(const IColor& c)
+{
+    return c.R > 150 && c.R > c.G + 50 && c.G > c.B + 30;
+}
+
+TEST_F(Drawing, MappingWithBridgeRangeAndWarp)
+{
+    SetPoints({{0.0, 0.5}, {1.0, 0.5}});
+    // Without a bridge the plane's width is the curve's.
+    EXPECT_FLOAT_EQ(X(0.25), 250.f);
+    EXPECT_NEAR(curve.PX2Perc(250.f), 0.25, 1e-9);
+    EXPECT_NEAR(curve.PercToPY(0.25), 275.0, 1e-9);
+    EXPECT_NEAR(curve.PYToPerc(275.0), 0.25, 1e-9);
+
+    // A bridge showing 1000 samples over pixels 100..700; the curve covers the
+    // second half of the data.
+    DataPixelBridge bridge;
+    int32_t samples = 1000;
+    bridge.SetRect(IRECT(kL, 0, kR, 20));
+    bridge.Construct();
+    bridge.DataSize = &samples;
+    bridge.StartMargin = bridge.EndMargin = 0.f;
+    bridge.InitView(false, false);
+    chain.Bridge = &bridge;
+    chain.XRange[0] = 0.5;
+    chain.XRange[1] = 1.0;
+    EXPECT_NEAR(X(0.0), 400.f, 1e-3);
+    EXPECT_NEAR(X(0.5), 550.f, 1e-3);
+    EXPECT_NEAR(curve.PX2Perc(550.f), 0.5, 1e-5);
+    // Left of the data the data fraction is raised to 0; the unclamped form keeps it.
+    EXPECT_NEAR(curve.PX2Perc(50.f), -1.0, 1e-5);
+    EXPECT_NEAR(curve.UnclampedPX2Perc(50.f), (-50.0 / 600.0 - 0.5) / 0.5, 1e-5);
+
+    // The log warp, both ways.
+    chain.Settings.LogScaleSwitchable = chain.Settings.LogScale = true;
+    chain.Bridge = nullptr;
+    EXPECT_NEAR(X(0.5), kL + 0.918 * 600.0, 0.5);
+    for (double x : {0.0, 0.05, 0.3, 0.7, 1.0})
+        EXPECT_NEAR(curve.PX2Perc(X(x)), x, 1e-5) << x;
+    EXPECT_NEAR(curve.UnclampedPX2Perc(X(0.5)), 0.918, 1e-3) << "the unclamped inverse ignores the warp";
+}
+
+TEST_F(Drawing, AutomaticPointSizeFollowsTheClosestPair)
+{
+    const float unit = curve.TextSize(1.f);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        bool fixedEnds;
+        float expected;
+    };
+    const Case cases[] = {
+        {"two ends, left out", {{0.0, 0.5}, {1.0, 0.5}}, true, 1.0f},
+        {"far apart", {{0.0, 0.5}, {0.5, 0.5}, {1.0, 0.5}}, false, 1.0f},
+        {"one spot", {{0.0, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {1.0, 0.5}}, false, 0.5f},
+        // 10 pixels apart: 0.25 x 10 / unit, kept within 0.5 .. 1.
+        {"ten pixels",
+         {{0.0, 0.5}, {0.5, 0.5}, {0.5 + 10.0 / 600.0, 0.5}, {1.0, 0.5}},
+         false,
+         std::clamp(2.5f / unit, 0.5f, 1.f)},
+        {"thirty pixels",
+         {{0.0, 0.5}, {0.5, 0.5}, {0.55, 0.5}, {1.0, 0.5}},
+         false,
+         std::clamp(7.5f / unit, 0.5f, 1.f)},
+    };
+    for (const Case& c : cases)
+    {
+        // Repair would merge the coincident points, so the chain is laid out by hand.
+        while (!chain.Points.empty())
+            chain.SafeErase(chain.Points.end() - 1);
+        for (const auto& [x, y] : c.points)
+            chain.Points.push_back(
+                std::make_shared<BezierChain::SplinePoint>(x, y, 0.5, 0.5, false, false, true));
+        chain.Settings.AutoPointSize = true;
+        chain.Settings.FixedEnds = c.fixedEnds;
+        curve.SetPointSizeAutomatic();
+        EXPECT_NEAR(chain.Settings.PointSize, c.expected, 1e-4) << c.name;
+    }
+}
+
+TEST_F(Drawing, CrowdedHandlesShrinkToHalf)
+{
+    SetPoints({{0.0, 0.5}, {0.5, 0.5}, {1.0, 0.5}});
+    const float D = 2.f * curve.HandleRadius();
+    EXPECT_NEAR(curve.GetPointRect(chain.Points[1].get()).W(), D, 1e-3);
+    // A neighbour 2 r away: half size; the far end keeps full size.
+    const double twoR = 2.0 * curve.HandleRadius() / 600.0;
+    chain.AddPoint(0.5 + twoR, 0.5, 0.5, 0.5, false, false, true, {}, {}, true);
+    EXPECT_NEAR(curve.GetPointRect(chain.Points[1].get()).W(), 0.5f * D, 1e-3);
+    EXPECT_NEAR(curve.GetPointRect(chain.Points.back().get()).W(), D, 1e-3);
+    EXPECT_EQ(curve.GetPointRect(nullptr), IRECT(0, 0, D, D));
+}
+
+class Paint : public CurveFixture
+{
+  protected:
+    void SetUp() override
+    {
+        editor.Open();
+        curve.CurvePlane.Attach(&editor.G(), -1);
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i <= 10; ++i)
+            points.push_back({i / 10.0, 0.5});
+        SetPoints(points);
+    }
+    void Select(size_t count)
+    {
+        chain.MultiSelection.clear();
+        for (size_t i = 0; i < count; ++i)
+            chain.MultiSelection.push_back(chain.Points[i].get());
+        chain.MouseAction = BezierChain::MultiSelectionOutside;
+        curve.MakeMultiSelection(false);
+        curve.RePaint();
+        editor.Frame();
+    }
+};
+
+// Up to ten selected points are circled; from eleven on they get small dots.
+TEST_F(Paint, TenSelectedPointsAreRingedElevenAreDotted)
+{
+    // Probed beside the curve's line, which runs through the centres, and on the
+    // ring at 45 degrees, clear of the selection frame.
+    const float ring = curve.GetPointRect(chain.Points[5].get()).W() / 2.f;
+    const int d = static_cast<int>(std::lround(ring / std::sqrt(2.f)));
+    auto ringInked = [&]
+    {
+        bool inked = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                inked |= Orange(editor.Pixel(400 + d + dx, 200 - d + dy));
+        return inked;
+    };
+    Select(10);
+    EXPECT_FALSE(Orange(editor.Pixel(400, 198)));
+    EXPECT_TRUE(ringInked());
+    Select(11);
+    EXPECT_TRUE(Orange(editor.Pixel(400, 198)));
+    EXPECT_FALSE(ringInked());
+}
+
+// A plane drawn faded (an owner's draw weight below 1) shows no selection frame.
+TEST_F(Paint, AFadedPlaneDrawsNoFrame)
+{
+    auto frameInk = [this]
+    {
+        const IRECT frame = curve.GetExpandedSelectionAreaRect();
+        int inked = 0;
+        for (int x = static_cast<int>(frame.L) + 20; x < static_cast<int>(frame.R) - 20; ++x)
+            for (int y : {static_cast<int>(std::floor(frame.T)), static_cast<int>(std::ceil(frame.T))})
+                inked += Orange(editor.Pixel(x, y));
+        return inked;
+    };
+    Select(3);
+    EXPECT_GT(frameInk(), 0);
+    curve.CurvePlane.Style.Blend.mWeight = 0.5f;
+    Select(3);
+    EXPECT_EQ(frameInk(), 0);
+}
+
+TEST_F(Paint, HighlightsColourPointsByIdUntilTheyGo)
+{
+    curve.AddHighLight("root", chain.Points[3].get(), IColor(255, 0, 255, 0));
+    curve.AddHighLight("root", chain.Points[4].get(), IColor(255, 0, 255, 0));
+    ASSERT_EQ(chain.HighLights.size(), 1u) << "the same id moves";
+    EXPECT_EQ(curve.HighLightIsThere("root"), 0);
+    EXPECT_EQ(curve.HighLightIsThere("none"), -1);
+    chain.SafeErase(chain.Points.begin() + 4);
+    EXPECT_TRUE(chain.HighLights.empty()) << "a point that leaves takes its highlight";
+    curve.DeleteHighLightByID("none");
+}
+
+} // namespace
+} // namespace ZADRIX::test
