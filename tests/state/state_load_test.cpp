@@ -56,7 +56,7 @@ void MakeNonDefault(StateRig& r, const std::string& folder)
     s.SidePanelOpen = true;
     r.hub.Globals->ConcertPitch = 432.5;
     r.hub.Tips->Enabled = false;
-    r.editor.SetEditorSize(1500, 700);
+    r.plug.SetEditorSize(1500, 700);
     r.engine.Limiter.store(false);
     r.engine.Envelope.SetOnRequested(true);
     r.plug.SendParameterValueFromUI(kParamGain, (-6.0 + 20.0) / 30.0);

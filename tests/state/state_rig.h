@@ -73,20 +73,15 @@ class RecordingPlug : public IPlugAPIBase
         Config c;
         c.nParams = kNumPelvonarParams;
         c.plugDoesChunks = true;
+        c.plugWidth = 1200;
+        c.plugHeight = 500;
         return c;
     }
 
-    RecordingPlug() : IPlugAPIBase(MakeConfig())
+    explicit RecordingPlug(HostParameters& parameters) : IPlugAPIBase(MakeConfig()), Parameters(parameters)
     {
-        for (int i = 0; i < kNumPelvonarParams; ++i)
-        {
-            const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(i)];
-            if (spec.IsInteger)
-                GetParam(i)->InitInt(spec.Name, static_cast<int>(spec.Default), static_cast<int>(spec.Min),
-                                     static_cast<int>(spec.Max), spec.Unit);
-            else
-                GetParam(i)->InitDouble(spec.Name, spec.Default, spec.Min, spec.Max, spec.Step, spec.Unit);
-        }
+        SetSizeConstraints(400, 3600, 166, 1500);
+        Parameters.InitParams(*this);
         // Makes this thread the host's main thread, so notifications go out at once.
         StartIdle();
         StopIdle();
@@ -95,13 +90,10 @@ class RecordingPlug : public IPlugAPIBase
     void OnParamChange(int paramIdx, EParamSource, int) override
     {
         Changed.push_back(paramIdx);
-        if (Parameters) Parameters->OnParamChange(paramIdx, GetParam(paramIdx)->Value(), false);
+        Parameters.OnParamChange(paramIdx);
     }
     // Changes the instrument made to one parameter.
-    int ChangesOf(int param) const
-    {
-        return static_cast<int>(std::count(Changed.begin(), Changed.end(), param));
-    }
+    int ChangesOf(int param) const { return static_cast<int>(std::count(Changed.begin(), Changed.end(), param)); }
 
     struct Sent
     {
@@ -119,7 +111,7 @@ class RecordingPlug : public IPlugAPIBase
 
     std::vector<Sent> Log;
     std::vector<int> Changed;
-    HostParameters* Parameters = nullptr;
+    HostParameters& Parameters;
 
   protected:
     void SendToHost(const HostNotification& n) override { Log.push_back({n.kind, n.paramIdx, n.value}); }
@@ -187,15 +179,13 @@ struct StateRig
 
     explicit StateRig(bool construct = true)
     {
-        editor.SetSizeConstraints(400, 3600, 166, 1500);
         hub.PlugAPI = &plug;
-        hub.EditorDelegate = &editor;
+        hub.EditorDelegate = &plug; // the plug-in is its own editor delegate
         hub.Idle = &idle;
         hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
         hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
         engine.Limiter.store(true);
         parameters.Ready.store(true);
-        plug.Parameters = &parameters;
         if (construct) state.Construct();
     }
 
@@ -204,9 +194,8 @@ struct StateRig
     PlaybackEngine engine;
     AtRate rate;
     HostParameters parameters{engine};
-    IGEditorDelegate editor{1200, 500};
     IdleQueue idle;
-    RecordingPlug plug;
+    RecordingPlug plug{parameters};
     Hub hub;
     InstrumentSettings settings;
     SampleLibrary samples;

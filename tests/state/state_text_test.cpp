@@ -103,7 +103,7 @@ TEST(StateText, ValuesAreWrittenInTheirStoredForms)
          },
          "GridSize", "~1 / 3"},
         {[](StateRig& r) { r.settings.KeySnap = true; }, "KeySnap", "1"},
-        {[](StateRig& r) { r.editor.SetEditorSize(1531, 642); }, "PlugWindowSize", "1531x642"},
+        {[](StateRig& r) { r.plug.SetEditorSize(1531, 642); }, "PlugWindowSize", "1531x642"},
         {[](StateRig& r) { r.hub.Globals->ConcertPitch = 441.57; }, "ConcertPitch", "441.5699999999999932"},
         {[](StateRig& r) { r.plug.SendParameterValueFromUI(kParamGain, (6.0 + 20.0) / 30.0); }, "GainAdjust",
          "1.9952623149688795"},
