@@ -14,7 +14,6 @@
 
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
-#include "plugin/engine/initial_preset.h"
 
 namespace ZADRIX
 {
@@ -75,13 +74,14 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
     Engine.Sync.SetProcessor(Processor);
-    // On until the envelope's switch and stored text exist.
-    Engine.Envelope.SetOnRequested(true);
+    Engine.Limiter.store(true);
     Parameters.Ready = true;
     for (int k = 0; k < kNumPelvonarParams; ++k)
         Parameters.OnParamChange(k);
 
-    State.LoadState(InitialPresetText(), false);
+    // The constructed state is the first undo step and the first text a host save finds; the
+    // first idle pass loads the default sound.
+    State.Construct();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     Ready = true;
 }
@@ -139,7 +139,10 @@ void ZadrixPelvonar::OnIdle()
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
+    // The stand-in kick does not follow the state: a load is heard as soon as it is made.
+    State.RenderFinished();
     Engine.Sync.ClearChangeFlags();
+    State.OnIdleEnd();
 }
 
 void ZadrixPelvonar::ResetOrLoadHostState()
@@ -147,24 +150,42 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     if (ResetPending)
     {
         ResetPending = false;
-        // A host restore that arrived before the first pass wins over the initial sound;
+        // A host restore that arrived before the first pass wins over the default sound;
         // the next pass hands it over.
-        if (!HostState.HasQueued()) ResetToInit();
+        if (!HostState.HasQueued()) State.LoadDefaultConfig();
         return;
     }
     if (!HostState.OnIdle()) return;
     // Applied here rather than after the first audio block: a host that restores and saves
     // without ever processing audio still saves the restored sound.
     HostState.Busy.store(true);
-    const bool applied = State.LoadState(HostState.HandOverText, HostState.HandOverHostStateRestore);
+    State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
-    if (applied) HostState.LoadApplied();
+    HostState.LoadApplied();
+}
+
+void ZadrixPelvonar::ApplyPendingState()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    if (ResetPending)
+    {
+        ResetPending = false;
+        if (!HostState.HasQueued()) State.LoadDefaultConfig();
+    }
+    while (HostState.OnIdle())
+    {
+        HostState.Busy.store(true);
+        State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
+        HostState.Busy.store(false);
+        HostState.LoadApplied();
+    }
+    State.RenderFinished();
 }
 
 void ZadrixPelvonar::ResetToInit()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    State.LoadState(InitialPresetText(), false);
+    State.ResetToInit();
 }
 
 void ZadrixPelvonar::TerminateAllASyncs()
@@ -178,6 +199,7 @@ void ZadrixPelvonar::OnActivate()
 {
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    ApplyPendingState();
     Engine.StartAtGainInForce();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
 }
@@ -199,7 +221,7 @@ bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
     return true;
 }
 
-std::string ZadrixPelvonar::StateTextForHost() const
+std::string ZadrixPelvonar::StateTextForHost()
 {
     return HostState.TextForSave(State.PublishedText());
 }

@@ -4,13 +4,16 @@
 // subsystem at its place in a fixed order.
 #pragma once
 
+#include "devices/samples/sample_library.h"
 #include "framework/shell/iplug_structs.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_queue.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/engine/stand_in_kick.h"
-#include "plugin/engine/stand_in_state.h"
+#include "state/instrument_settings.h"
+#include "state/instrument_state.h"
+#include "state/kept_device_chain.h"
 #include "theme/palette/palette.h"
 
 #include <atomic>
@@ -67,6 +70,9 @@ class ZadrixPelvonar
     void OnIdle();
     // Loads the built-in initial sound.
     void ResetToInit();
+    // A pending reset or a host state that waits, applied at once: the first block after an
+    // activation plays the sound the host restored.
+    void ApplyPendingState();
     // Stops every background job and waits for it (the destructor, before any member goes).
     void TerminateAllASyncs();
     // The host activated processing: the render for the rate it set up is ready
@@ -79,8 +85,8 @@ class ZadrixPelvonar
     void ReleaseEditor();
 
     // ---- host state text
-    // The text a host save stores.
-    std::string StateTextForHost() const;
+    // The text a host save stores; the host's save only.
+    std::string StateTextForHost();
     // A text handed in by a host restore (applied by the idle step).
     void QueueHostStateText(const std::string& text);
 
@@ -91,13 +97,19 @@ class ZadrixPelvonar
     std::recursive_mutex Mutex;
     std::atomic<bool> Ready{false}; // read without the mutex first
     bool WindowAttached = false;    // the main window sits in the current editor
-    bool ResetPending = true; // the first pass loads the initial sound unless the host's state came first
+    // The first pass loads the default sound unless the host's state came first.
+    bool ResetPending = true;
 
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
-    StandInState State;
+    // The settings the state text reads and writes for parts of the main window still to come.
+    InstrumentSettings Settings;
+    SampleLibrary SampleStore;
+    // The main chain's stored devices, kept as they came until the device chain builds them.
+    KeptDeviceChain MainChain;
+    InstrumentState State{{Settings, *HubPtr, Parameters, Engine, SampleStore, MainChain}};
     StandInKick Kick;
 
     IPlugVST3* Plug = nullptr;

@@ -3,25 +3,55 @@
 // deferred tasks wait for what they must wait for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "plugin/engine/initial_preset.h"
 #include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
 
 namespace ZADRIX::Testing
 {
 namespace
 {
 
+// A host's state whose sound is one kept device named by its text.
+std::string HostText(const std::string& name)
+{
+    return "<CompareSlot>0</CompareSlot><StateA><NoteEnvelope><IsOn>1</IsOn></"
+           "NoteEnvelope><QX-Devices><QX-SAT>" +
+           name + "</QX-SAT></QX-Devices></StateA>";
+}
+
+// HOME in a folder of the test's own: no options file of the user's decides the first sound.
+struct OwnHome
+{
+    OwnHome()
+    {
+        setenv("HOME", folder.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    test::TempFolder folder{"pelvonar_idle"};
+};
+
 struct IdlePass : ::testing::Test
 {
     ZadrixPelvonar& Main() { return rig.Main(); }
     std::string Published() { return Main().State.PublishedText(); }
+    // The sound the published text holds: the constructed one (no device), the initial one
+    // (its oscillator) or a host's (its named device).
+    std::string Sound()
+    {
+        const std::string text = Published();
+        const size_t at = text.find("<QX-SAT>");
+        if (at != std::string::npos) return text.substr(at + 8, text.find("</QX-SAT>") - at - 8);
+        return text.find("<QX-OSC>") != std::string::npos ? "initial" : "constructed";
+    }
     // A first audio block: the transport follower now holds host time information.
     void AudioBlock() { Main().UpdateSyncEngine(timeInfo, 0, 1); }
 
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
+    OwnHome home;
     PelvonarRig rig{Hosting::kUnhosted};
 };
 
@@ -29,26 +59,26 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
 {
     ZadrixPelvonar& main = Main();
     std::vector<std::string> calls;
-    auto tag = [&] { return Published() == InitialPresetText() ? std::string("initial") : Published(); };
-    main.Idle.OnIdleFuncs.push_back([&] { calls.push_back("queue:" + tag()); });
+    main.Idle.OnIdleFuncs.push_back([&] { calls.push_back("queue:" + Sound()); });
 
     main.Ready = false;
     main.OnIdle();
     EXPECT_TRUE(calls.empty()) << "nothing runs before the main object is ready";
     main.Ready = true;
     main.OnIdle();
-    EXPECT_EQ(calls, std::vector<std::string>{"queue:initial"});
+    EXPECT_EQ(calls, std::vector<std::string>{"queue:constructed"});
+    EXPECT_EQ(Sound(), "initial");
 
     // For the second pass: a host state to load, a velocity to push back, a deferred
     // task, and a new sample rate that the first block of audio reports.
-    main.QueueHostStateText("<Host/>");
+    main.QueueHostStateText(HostText("host"));
     main.Parameters.VelocityLoadedFromState(80.0);
     rig.plug->GetParam(kParamVelocitySensitivity)->Set(20.0);
     main.OnParamChange(kParamVelocitySensitivity);
     ASSERT_TRUE(main.Parameters.PushVelocityToHost.load());
     std::function<bool()> deferred = [&]
     {
-        calls.push_back("deferred:" + tag() + " push " +
+        calls.push_back("deferred:" + Sound() + " push " +
                         std::to_string(main.Parameters.PushVelocityToHost.load()) + " render " +
                         std::to_string(static_cast<int>(main.Kick.RenderedRate())) + " flag " +
                         std::to_string(main.Engine.Sync.SampleRateChanged.load()));
@@ -64,8 +94,7 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
     // The queue's every-pass functions come first, before the host state is loaded; the
     // deferred tasks after the load and the velocity push, before the render trigger and
     // before the transport's change flags are cleared.
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"queue:initial", "deferred:<Host/> push 0 render 44100 flag 1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"queue:initial", "deferred:host push 0 render 44100 flag 1"}));
     EXPECT_EQ(main.Kick.RenderedRate(), 96000.0);
     EXPECT_FALSE(main.Engine.Sync.SampleRateChanged.load());
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->Value(), 80.0);
@@ -76,25 +105,35 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
 TEST_F(IdlePass, HostRestoreBeforeFirstPassWinsAndIsNeverLost)
 {
     ZadrixPelvonar& main = Main();
-    main.State.LoadState("<Before/>", false);
-    main.QueueHostStateText("<HostStateText/>");
-    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    main.QueueHostStateText(HostText("restored"));
+    EXPECT_EQ(main.StateTextForHost(), HostText("restored"));
     main.OnIdle();
-    EXPECT_EQ(Published(), "<Before/>") << "no reset";
-    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    EXPECT_EQ(Sound(), "constructed") << "no reset";
+    EXPECT_EQ(main.StateTextForHost(), HostText("restored"));
     main.OnIdle();
-    EXPECT_EQ(Published(), "<HostStateText/>");
-    main.OnIdle();
-    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    EXPECT_EQ(Sound(), "restored");
+    EXPECT_EQ(main.StateTextForHost(), Published());
 }
 
 TEST_F(IdlePass, HostRestoreIsAppliedWithoutWaitingForAudio)
 {
     Main().OnIdle();
-    Main().QueueHostStateText("<Second/>");
+    Main().QueueHostStateText(HostText("second"));
     Main().OnIdle();
     EXPECT_EQ(Main().Engine.Sync.TimeInfo.load(), nullptr) << "no audio block yet";
-    EXPECT_EQ(Published(), "<Second/>");
+    EXPECT_EQ(Sound(), "second");
+}
+
+// An activation before any idle pass (an offline render right after a project opened): the
+// first block plays the restored sound.
+TEST_F(IdlePass, ActivationAppliesWhatWaits)
+{
+    Main().QueueHostStateText(HostText("first"));
+    Main().QueueHostStateText(HostText("newest"));
+    Main().OnActivate();
+    EXPECT_EQ(Sound(), "newest");
+    Main().OnIdle();
+    EXPECT_EQ(Sound(), "newest") << "the first idle pass resets nothing afterwards";
 }
 
 TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
