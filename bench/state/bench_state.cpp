@@ -13,29 +13,13 @@
 #include "plugin/engine/idle_queue.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/instrument_state.h"
+#include "state/kept_device_chain.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
 {
 namespace
 {
-
-// A chain that keeps its devices' stored text.
-class KeptChain : public StoredChain
-{
-  public:
-    std::string DevicesToString() const override { return MakeStorageString("QX-Devices", Devices); }
-    void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item) override
-    {
-        Devices.clear();
-        if (item)
-            for (const auto& child : item->children)
-                Devices += child->GetValue(text, true, false);
-    }
-    std::vector<OscillatorPitch> OscillatorPitches() const override { return {}; }
-    void SetOscillatorsPhaseStart(double, bool) override {}
-    std::string Devices;
-};
 
 // A device's text of about 6 KB: five automation lanes of 24 curve points.
 std::string DeviceText(int index, const std::string& sampleID)
@@ -94,7 +78,7 @@ struct Instance
     Hub hub;
     InstrumentSettings settings;
     SampleLibrary samples;
-    KeptChain chain;
+    KeptDeviceChain chain;
     InstrumentState state{{settings, hub, parameters, engine, samples, chain}};
 };
 
