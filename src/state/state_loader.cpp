@@ -182,6 +182,7 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     if (const Item* preset = load.SI.GetSIByTag("PresetPlugState", true)) root = preset;
     const std::string& text = load.Storage;
 
+    const size_t samplesBefore = Parts.Samples.Samples.size();
     // The library element may be the loaded element itself (a host state's samples).
     if (const Item* library = root->GetSIByTag("SampleLibrary", false);
         load.SampleLibrary && library && library->GetValueLength(false) > 0)
@@ -211,7 +212,12 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     }
     if (load.Preset) WorkStateChanged = true;
     if (load.Interface) InterfaceChanged = true;
-    if (load.SampleLibrary) SamplesChanged = SamplesCheckPending = true;
+    if (load.SampleLibrary)
+    {
+        SamplesChanged = true;
+        // Samples are named by their content: with none added, the same names are the same text.
+        if (Parts.Samples.Samples.size() != samplesBefore) SamplesCheckPending = true;
+    }
     if (IPlugAPIBase* api = Parts.HubRef.PlugAPI) api->DirtyParametersFromUI();
 }
 
