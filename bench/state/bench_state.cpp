@@ -11,6 +11,7 @@
 #include "framework/graphics/ig_editor_delegate.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/idle_queue.h"
+#include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/instrument_state.h"
 #include "state/kept_device_chain.h"
@@ -73,13 +74,14 @@ struct Instance
 
     PlaybackEngine engine;
     HostParameters parameters{engine};
+    NoteEnvelopeSync envelope{engine.Envelope, engine.ShapeValues};
     IGEditorDelegate editor{1200, 500};
     IdleQueue idle;
     Hub hub;
     InstrumentSettings settings;
     SampleLibrary samples;
     KeptDeviceChain chain;
-    InstrumentState state{{settings, hub, parameters, engine, samples, chain}};
+    InstrumentState state{{settings, hub, parameters, engine, envelope, samples, chain}};
 };
 
 void BM_SaveWholeState(benchmark::State& s)

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "curves/bezier_chain.h"
+#include "ui/plane.h"
 #include "ui/tables/sample_length_mod.h"
 
 namespace ZADRIX
 {
 
 class IGraphics;
+class NoteEnvelope;
 class ThemeEditorPanel;
 struct Hub;
 
@@ -27,6 +29,10 @@ class StandInWindow
     ~StandInWindow();
     StandInWindow(const StandInWindow&) = delete;
     StandInWindow& operator=(const StandInWindow&) = delete;
+
+    // The master-output panel "P:Limiter" on which the note envelope's switch sits; built once,
+    // with the instance, since the switch hangs from it for the instance's life.
+    void ConstructMasterOut(Hub& hub);
 
     // Builds the scene into the newly opened editor g with the instance's services;
     // an earlier scene is released first.
@@ -51,6 +57,11 @@ class StandInWindow
     BezierChain PageCurve; // the curve page's points
     // Opened from the pad's menu; the main object's.
     ThemeEditorPanel* ThemeEditor = nullptr;
+    // The master-output panel and the blend weight of its drawings.
+    Plane MasterOut;
+    float MasterOutOpacity = 0.95f;
+    // The main object's note envelope, whose switch shows on the master-output panel.
+    NoteEnvelope* Envelope = nullptr;
 
   private:
     struct Scene;

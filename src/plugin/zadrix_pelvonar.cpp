@@ -68,6 +68,14 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
 
+    PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
+    panels.BorderOn = true;
+    NoteEnv.Construct(&hub, "NoteEnvelope", panels);
+    StandIn->ConstructMasterOut(hub);
+    NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &StandIn->MasterOut, false);
+    NoteEnvelopeSwitch.MasterOutOpacity = &StandIn->MasterOutOpacity;
+    StandIn->Envelope = &NoteEnv;
+
     Engine.Midi.SinkContext = Processor;
     Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
     {
@@ -75,9 +83,15 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     };
     Engine.Sync.SetProcessor(Processor);
     Engine.Limiter.store(true);
+    // The envelope shapes notes from the start; a loaded state text sets its switch.
+    EnvelopeModel.SetOnOff(true);
     Parameters.Ready = true;
     for (int k = 0; k < kNumPelvonarParams; ++k)
+    {
         Parameters.OnParamChange(k);
+        // The envelope's knobs and points start where the sound is, not at the knobs' defaults.
+        ShowParameterInEditor(k);
+    }
 
     // The constructed state is the first undo step and the first text a host save finds; the
     // first idle pass loads the default sound.
@@ -116,6 +130,21 @@ void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
     if (Ready.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
 }
 
+void ZadrixPelvonar::OnParamChangeUI(int paramIdx, EParamSource source)
+{
+    // The editor's own edits already show in it.
+    if (!Ready || source == kUI) return;
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    if (Ready) ShowParameterInEditor(paramIdx);
+}
+
+void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
+{
+    if (paramIdx < kParamAttack || paramIdx > kParamRelease) return;
+    const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(paramIdx)];
+    EnvelopeModel.OnHostEnvelopeParam(paramIdx, NormalisedParameter(spec, Parameters.Value(paramIdx)));
+}
+
 // The pass runs in a fixed order, and a subsystem joins it as a typed member
 // called at its place. The places, in order: the idle queue's every-pass
 // functions; attaching the main window to a new graphics context; the views'
@@ -134,6 +163,7 @@ void ZadrixPelvonar::OnIdle()
 
     Idle.RunOnIdleFuncs();
     StandIn->OnIdle(); // the editor window's views
+    NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
@@ -213,6 +243,9 @@ void ZadrixPelvonar::AttachEditor(IGraphics& g)
 void ZadrixPelvonar::ReleaseEditor()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    // A point drag cut short by the closing editor would leave the host's gesture open.
+    EnvelopeModel.EndGesture();
+    NoteEnv.EditorCurve.DropCachedDrawings();
     StandIn->Release();
 }
 

@@ -84,7 +84,6 @@ struct InstrumentSettings
     bool UseGlobalPhase = false;
     double GPhaseStartPerc = 1.0; // fraction of a cycle
     bool GPhaseStartInverted = false;
-    std::string NoteEnvelopeCurve;     // the note envelope curve's stored point chain
     std::string WaveDesignerEditState; // which device and wave the wave designer edits (stored text)
     StoredViewPort ChainViewPort;
     StoredViewPort WaveDesignerViewPort;

@@ -7,6 +7,7 @@
 #include "foundation/number_text.h"
 #include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/initial_preset.h"
+#include "plugin/engine/note_envelope_sync.h"
 #include "state/load_dumps.h"
 #include "state/stored_text.h"
 #include "ui/hub.h"
@@ -141,7 +142,9 @@ void InstrumentState::OnIdleEnd()
             WorkStateChanged = true;
         }
         if (st.WorkPresetRecord != WorkPresetText) WorkStateChanged = true;
+        if (Parts.Envelope.TakeStateChanged()) WorkStateChanged = true;
     }
+    Parts.Envelope.TakePublishRequest(); // this publication serves it
     PublishStateCache(true);
 }
 

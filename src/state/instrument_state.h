@@ -23,6 +23,7 @@ namespace ZADRIX
 
 struct Hub;
 class HostParameters;
+class NoteEnvelopeSync;
 class PlaybackEngine;
 class SampleLibrary;
 
@@ -33,7 +34,8 @@ struct StateParts
     InstrumentSettings& Settings;
     Hub& HubRef; // concert pitch, tool tips, the idle queue, host parameter calls, the editor size
     HostParameters& Parameters;
-    PlaybackEngine& Engine; // the limiter and the note envelope's switch
+    PlaybackEngine& Engine;     // the limiter
+    NoteEnvelopeSync& Envelope; // the note envelope: its curve, switch and stored text
     SampleLibrary& Samples;
     StoredChain& Chain;
 };
@@ -90,9 +92,9 @@ class InstrumentState
 
     // ---- publishing
     void PublishStateCache(bool tellHost);
-    // The end of every idle step: a change of the master draw adjuster or of the current preset
-    // record marks the work state changed (outside loads), then whatever changed is published and
-    // the host told.
+    // The end of every idle step: a change of the master draw adjuster, the note envelope or the
+    // current preset record marks the work state changed (outside loads), then whatever changed
+    // is published and the host told.
     void OnIdleEnd();
     // The newest published text; for the host's save only (one reader).
     std::string PublishedText();

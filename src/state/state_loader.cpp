@@ -20,6 +20,7 @@
 #include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/idle_queue.h"
+#include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/load_dumps.h"
 #include "state/stored_text.h"
@@ -248,13 +249,11 @@ void InstrumentState::LoadWorkState(const LoadState_State& load, const Item& roo
     if (const Item* length = root.GetSIByTag("ViewLoopLength", false); length && length != &root)
         LoadViewLoopLength(*length, text);
 
+    // The host's own restore sets the envelope's host parameters itself.
     if (const Item* envelope = root.GetSIByTag("NoteEnvelope", false); envelope && envelope != &root)
-    {
-        if (const auto curve = KeptText(*envelope, text, "BezierChain")) st.NoteEnvelopeCurve = *curve;
-        if (const auto on = On(*envelope, text, "IsOn")) Parts.Engine.Envelope.SetOnRequested(*on);
-    }
+        Parts.Envelope.StringToNoteEnvelope(*envelope, text, !load.HostStateRestore);
     else
-        Parts.Engine.Envelope.SetOnRequested(false);
+        Parts.Envelope.SetOnOff(false);
 
     LoadDeviceChain(load, root);
     LoadGlobalPhase(root, text);

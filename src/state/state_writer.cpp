@@ -8,6 +8,7 @@
 #include "foundation/number_text.h"
 #include "framework/graphics/ig_editor_delegate.h"
 #include "plugin/engine/host_parameters.h"
+#include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "ui/hub.h"
 #include "ui/tool_tips.h"
@@ -82,9 +83,7 @@ std::string InstrumentState::SaveState(StateSections sections)
         add("UseGlobalPhase", NumToString(st.UseGlobalPhase));
         add("GPhaseStartPerc", Real(st.GPhaseStartPerc));
         add("GPhaseStartInverted", NumToString(st.GPhaseStartInverted));
-        add("NoteEnvelope",
-            MakeStorageString("BezierChain", st.NoteEnvelopeCurve) +
-                MakeStorageString("IsOn", NumToString(Parts.Engine.Envelope.IsOnRequested.load())));
+        add("NoteEnvelope", Parts.Envelope.NoteEnvelopeToString());
         text += devices;
         add("WaveDesignerEditState", st.WaveDesignerEditState);
         // The view ports are stored as they are with the side panel closed.

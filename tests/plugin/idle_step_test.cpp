@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/igraphics.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 
@@ -59,15 +61,22 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
 {
     ZadrixPelvonar& main = Main();
     std::vector<std::string> calls;
-    main.Idle.OnIdleFuncs.push_back([&] { calls.push_back("queue:" + Sound()); });
+    auto panel = [&] { return std::string(main.NoteEnv.IsOpen() ? " panel open" : " panel closed"); };
+    main.Idle.OnIdleFuncs.push_back(
+        [&]
+        {
+            calls.push_back("queue:" + Sound() + panel());
+            main.NoteEnv.OpenRequested = true; // as a click on the envelope's preview does
+        });
 
     main.Ready = false;
     main.OnIdle();
     EXPECT_TRUE(calls.empty()) << "nothing runs before the main object is ready";
     main.Ready = true;
     main.OnIdle();
-    EXPECT_EQ(calls, std::vector<std::string>{"queue:constructed"});
+    EXPECT_EQ(calls, std::vector<std::string>{"queue:constructed panel closed"});
     EXPECT_EQ(Sound(), "initial");
+    EXPECT_FALSE(main.NoteEnv.IsOpen()) << "no editor: the envelope's request waits";
 
     // For the second pass: a host state to load, a velocity to push back, a deferred
     // task, and a new sample rate that the first block of audio reports.
@@ -81,23 +90,29 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
         calls.push_back("deferred:" + Sound() + " push " +
                         std::to_string(main.Parameters.PushVelocityToHost.load()) + " render " +
                         std::to_string(static_cast<int>(main.Kick.RenderedRate())) + " flag " +
-                        std::to_string(main.Engine.Sync.SampleRateChanged.load()));
+                        std::to_string(main.Engine.Sync.SampleRateChanged.load()) + panel());
         return true;
     };
     main.Idle.OnIdleFuncStack.push_back(&deferred);
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 96000.0};
     ASSERT_EQ(rig.plug->setupProcessing(setup), Steinberg::kResultOk);
     AudioBlock();
+    // An editor is open from now on, so the envelope can serve its request.
+    std::unique_ptr<IGraphics> editor = rig.plug->OpenGraphics();
+    ASSERT_TRUE(editor);
 
     calls.clear();
     main.OnIdle();
     // The queue's every-pass functions come first, before the host state is loaded; the
-    // deferred tasks after the load and the velocity push, before the render trigger and
-    // before the transport's change flags are cleared.
-    EXPECT_EQ(calls, (std::vector<std::string>{"queue:initial", "deferred:host push 0 render 44100 flag 1"}));
+    // envelope serves its panel's request after them; the deferred tasks come after the
+    // load and the velocity push, before the render trigger and before the transport's
+    // change flags are cleared.
+    EXPECT_EQ(calls, (std::vector<std::string>{"queue:initial panel closed",
+                                               "deferred:host push 0 render 44100 flag 1 panel open"}));
     EXPECT_EQ(main.Kick.RenderedRate(), 96000.0);
     EXPECT_FALSE(main.Engine.Sync.SampleRateChanged.load());
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->Value(), 80.0);
+    rig.plug->CloseGraphics();
 }
 
 // A host that restores a project before the first idle pass: the initial sound is never

@@ -69,6 +69,14 @@ TEST(Publishing, TheIdleStepPublishesTheDrawAdjusterAndThePresetRecord)
          true},
         {"a changed preset record", [](StateRig& r) { r.settings.WorkPresetRecord = "<Path>/p</Path>"; },
          true},
+        {"the note envelope switched by the user",
+         [](StateRig& r)
+         {
+             r.envelope.SetOnOff(!r.envelope.IsOnRequested());
+             r.envelope.MarkStateChanged();
+             r.envelope.RequestPublish();
+         },
+         true},
     };
     for (const Case& c : cases)
     {

@@ -47,8 +47,6 @@ void MakeNonDefault(StateRig& r, const std::string& folder)
     s.DrawAdjusterMaster.IsOn = false;
     s.GPhaseStartPerc = 0.125;
     s.GPhaseStartInverted = true;
-    s.NoteEnvelopeCurve =
-        "<PointChain><splinepoint><xperc>0</xperc><yperc>1</yperc></splinepoint></PointChain>";
     s.WaveDesignerEditState = "<WaveTableEditState><CEWT>1</CEWT><CEW>2</CEW></WaveTableEditState>";
     s.ChainViewPort.DataBridge.CurrentView.Z = 2.5;
     s.ChainViewPort.DataBridge.CurrentView.PSP = 0.0625;
@@ -58,7 +56,13 @@ void MakeNonDefault(StateRig& r, const std::string& folder)
     r.hub.Tips->Enabled = false;
     r.plug.SetEditorSize(1500, 700);
     r.engine.Limiter.store(false);
-    r.engine.Envelope.SetOnRequested(true);
+    r.envelope.SetOnOff(true);
+    r.envelope.OnKnobTurned(NoteEnvelopeSync::kAttack, 0.3);
+    r.envelope.OnKnobTurned(NoteEnvelopeSync::kSustain, 0.6);
+    // The envelope places a curve it reads in its own way, which can differ from knob turns in the
+    // last digit; read once, it stays.
+    const std::string envelope = r.envelope.NoteEnvelopeToString();
+    r.envelope.StringToNoteEnvelope(Item(envelope, ""), envelope, false);
     r.plug.SendParameterValueFromUI(kParamGain, (-6.0 + 20.0) / 30.0);
     r.plug.SetParameterValue(kParamVelocitySensitivity, 0.42);
     r.chain.Devices = kDevices;
@@ -263,12 +267,12 @@ TEST(StateLoad, OlderFormsBecomeTheChainTheyDescribe)
     {
         StateRig rig;
         rig.chain.Devices = "<QX-TOOL>before</QX-TOOL>";
-        rig.engine.Envelope.SetOnRequested(true);
+        rig.envelope.SetOnOff(true);
         rig.settings.DrawAdjusterMaster.IsOn = false;
         rig.settings.DrawAdjusterMaster.OnWeight = 0.2f;
         rig.state.LoadState(c.text, kPresetLoad, InstrumentState::LoadTiming::Now, false);
         EXPECT_EQ(rig.chain.Devices, c.chain) << c.name;
-        EXPECT_EQ(rig.engine.Envelope.IsOnRequested.load(), c.envelopeOn) << c.name;
+        EXPECT_EQ(rig.envelope.IsOnRequested(), c.envelopeOn) << c.name;
         EXPECT_EQ(rig.settings.DrawAdjusterMaster.IsOn, c.converted) << c.name;
         EXPECT_EQ(rig.settings.DrawAdjusterMaster.OnWeight, c.converted ? 0.5f : 0.2f) << c.name;
     }
@@ -277,7 +281,7 @@ TEST(StateLoad, OlderFormsBecomeTheChainTheyDescribe)
 TEST(StateLoad, TheInitialSoundBecomesAnOscillatorWithItsEqualiserAndEnvelope)
 {
     StateRig rig;
-    rig.engine.Envelope.SetOnRequested(true);
+    rig.envelope.SetOnOff(true);
     rig.state.ResetToInit();
     const std::string initial(InitialPresetText());
     const Item root(initial, "");
@@ -288,7 +292,7 @@ TEST(StateLoad, TheInitialSoundBecomesAnOscillatorWithItsEqualiserAndEnvelope)
                               "<PhaseStartInverted>0</PhaseStartInverted>",
                           "<EQ><EQ-Chain>" + value("EQSplineChain") + "</EQ-Chain></EQ>",
                           "<BezierChain>" + value("GainSplineChain") + "</BezierChain>"));
-    EXPECT_FALSE(rig.engine.Envelope.IsOnRequested.load());
+    EXPECT_FALSE(rig.envelope.IsOnRequested());
     EXPECT_EQ(rig.settings.ViewLoop.ActiveLength().Text, "1 / 16");
     EXPECT_EQ(rig.settings.GPhaseStartPerc, 1.0);
 }
@@ -341,7 +345,7 @@ TEST(StateLoad, ATextWithoutElementsChangesNoSound)
     {
         StateRig rig;
         rig.chain.Devices = kDevices;
-        rig.engine.Envelope.SetOnRequested(true);
+        rig.envelope.SetOnOff(true);
         const std::string before = rig.state.SaveState(kWorkStateText);
         rig.state.LoadState(text, kWholeLoad, InstrumentState::LoadTiming::Now, false);
         EXPECT_EQ(rig.state.SaveState(kWorkStateText), before) << text;

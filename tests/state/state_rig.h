@@ -21,6 +21,7 @@
 #include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/idle_queue.h"
+#include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/instrument_state.h"
 #include "state/kept_device_chain.h"
@@ -93,7 +94,10 @@ class RecordingPlug : public IPlugAPIBase
         Parameters.OnParamChange(paramIdx);
     }
     // Changes the instrument made to one parameter.
-    int ChangesOf(int param) const { return static_cast<int>(std::count(Changed.begin(), Changed.end(), param)); }
+    int ChangesOf(int param) const
+    {
+        return static_cast<int>(std::count(Changed.begin(), Changed.end(), param));
+    }
 
     struct Sent
     {
@@ -181,11 +185,16 @@ struct StateRig
     {
         hub.PlugAPI = &plug;
         hub.EditorDelegate = &plug; // the plug-in is its own editor delegate
+        envelope.Host = &plug;
         hub.Idle = &idle;
         hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
         hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
         engine.Limiter.store(true);
         parameters.Ready.store(true);
+        // As the instance starts: the envelope's knobs and points show the host's values.
+        for (int k = kParamAttack; k <= kParamRelease; ++k)
+            envelope.OnHostEnvelopeParam(
+                k, NormalisedParameter(kHostParameters[static_cast<size_t>(k)], parameters.Value(k)));
         if (construct) state.Construct();
     }
 
@@ -194,13 +203,14 @@ struct StateRig
     PlaybackEngine engine;
     AtRate rate;
     HostParameters parameters{engine};
+    NoteEnvelopeSync envelope{engine.Envelope, engine.ShapeValues};
     IdleQueue idle;
     RecordingPlug plug{parameters};
     Hub hub;
     InstrumentSettings settings;
     SampleLibrary samples;
     TextChain chain;
-    InstrumentState state{{settings, hub, parameters, engine, samples, chain}};
+    InstrumentState state{{settings, hub, parameters, engine, envelope, samples, chain}};
 };
 
 // The value of the first element of a tag anywhere in text; none when it is not there.

@@ -161,14 +161,14 @@ TEST(CompareSlots, SelectingAnEmptySlotKeepsTheSound)
 {
     StateRig rig;
     rig.chain.Devices = "<QX-SAT>keep</QX-SAT>";
-    rig.engine.Envelope.SetOnRequested(true);
+    rig.envelope.SetOnOff(true);
     rig.state.AddUndoState(nullptr);
     const std::string work = rig.state.SaveState(kWorkStateText);
     const int loadsBefore = rig.chain.Loads;
 
     rig.state.SelectCompareSlot(2);
     EXPECT_EQ(rig.state.SaveState(kWorkStateText), work);
-    EXPECT_TRUE(rig.engine.Envelope.IsOnRequested.load());
+    EXPECT_TRUE(rig.envelope.IsOnRequested());
     EXPECT_EQ(rig.chain.Devices, "<QX-SAT>keep</QX-SAT>");
     EXPECT_EQ(rig.chain.Loads, loadsBefore + 1);
     EXPECT_EQ(rig.state.UndoRedoSlots[2].History.size(), 1u);
