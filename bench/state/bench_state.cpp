@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "devices/chain/device_context.h"
+#include "devices/chain/device_manager.h"
 #include "devices/samples/sample_library.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/ig_editor_delegate.h"
@@ -14,8 +16,9 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/instrument_state.h"
-#include "state/kept_device_chain.h"
+#include "state/main_chain_link.h"
 #include "ui/hub.h"
+#include "ui/plane_style.h"
 
 namespace ZADRIX
 {
@@ -50,10 +53,14 @@ struct Instance
         SamplesPerBeat.store(24000.0);
         hub.EditorDelegate = &editor;
         hub.Idle = &idle;
+        hub.Sync = &engine.Sync;
         parameters.Ready.store(true);
+        context.MainChain = &chain;
+        chain.Construct(&hub, &context, nullptr, DefaultPlaneStyle(), false);
         if (withSound) AddSound();
         state.Construct();
     }
+    ~Instance() { chain.TerminateProcessThread(); }
 
     void AddSound()
     {
@@ -68,8 +75,13 @@ struct Instance
             ids.push_back(
                 samples.AddSampleToLibrary("s" + std::to_string(s), 48000.0, channel, none)->UniqueID);
         }
+        // Sixteen devices the chain keeps as they were stored.
+        std::string devices;
         for (int d = 0; d < 16; ++d)
-            chain.Devices += DeviceText(d, ids[static_cast<size_t>(d) % ids.size()]);
+            devices += DeviceText(d, ids[static_cast<size_t>(d) % ids.size()]);
+        const std::string text = MakeStorageString("QX-Devices", devices);
+        const StorageProcessor::StorageItem root(text, "");
+        chain.StringToDevices(text, root.GetSIByTag("QX-Devices", false));
     }
 
     PlaybackEngine engine;
@@ -80,8 +92,10 @@ struct Instance
     Hub hub;
     InstrumentSettings settings;
     SampleLibrary samples;
-    KeptDeviceChain chain;
-    InstrumentState state{{settings, hub, parameters, engine, envelope, samples, chain}};
+    DeviceContext context;
+    DeviceManager chain;
+    MainChainLink link{chain};
+    InstrumentState state{{settings, hub, parameters, engine, envelope, samples, link}};
 };
 
 void BM_SaveWholeState(benchmark::State& s)

@@ -14,6 +14,7 @@
 
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
+#include "plugin/engine/record_length.h"
 
 namespace ZADRIX
 {
@@ -63,6 +64,11 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
 
     InitParams();
+    Devices.MainChain = &MainChain;
+    Devices.WaveDesignerChain = &WaveDesignerChain;
+    MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
+    WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
@@ -168,9 +174,17 @@ void ZadrixPelvonar::OnIdle()
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    MainChain.OnIdle();
+    WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
-    // The stand-in kick does not follow the state: a load is heard as soon as it is made.
-    State.RenderFinished();
+    const Processor::Outcome rendered = MainChain.mProcessor.Process();
+    WaveDesignerChain.mProcessor.Process();
+    // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
+    // nothing.
+    if (rendered.HandedOver || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
+        State.RenderFinished();
+    // Change tracking: the user's change of the chain is an undo step; it also asks for its render.
+    if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
     State.OnIdleEnd();
 }
@@ -209,7 +223,6 @@ void ZadrixPelvonar::ApplyPendingState()
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }
-    State.RenderFinished();
 }
 
 void ZadrixPelvonar::ResetToInit()
@@ -223,6 +236,7 @@ void ZadrixPelvonar::TerminateAllASyncs()
     // Renders, folder scans and analyses that run on workers are stopped and joined
     // here. The stand-in kick renders on the idle thread itself.
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    MainChain.TerminateProcessThread(); // the wave designer's first
 }
 
 void ZadrixPelvonar::OnActivate()

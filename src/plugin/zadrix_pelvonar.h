@@ -4,6 +4,8 @@
 // subsystem at its place in a fixed order.
 #pragma once
 
+#include "devices/chain/device_context.h"
+#include "devices/chain/device_manager.h"
 #include "devices/samples/sample_library.h"
 #include "framework/shell/iplug_structs.h"
 #include "plugin/engine/host_parameters.h"
@@ -15,7 +17,7 @@
 #include "plugin/note_envelope_editor.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
-#include "state/kept_device_chain.h"
+#include "state/main_chain_link.h"
 #include "theme/palette/palette.h"
 
 #include <atomic>
@@ -115,12 +117,17 @@ class ZadrixPelvonar
     NoteEnvelopeSync EnvelopeModel{Engine.Envelope, Engine.ShapeValues};
     NoteEnvelope NoteEnv{EnvelopeModel, Colors};
     NoteEnvelope::AttachSwitch NoteEnvelopeSwitch;
+    // The two device chains: the one the instrument plays and the wave designer's; Devices is
+    // what their devices read of this object.
+    DeviceContext Devices;
+    DeviceManager MainChain;
+    DeviceManager WaveDesignerChain;
     // The settings the state text reads and writes for parts of the main window still to come.
     InstrumentSettings Settings;
     SampleLibrary SampleStore;
-    // The main chain's stored devices, kept as they came until the device chain builds them.
-    KeptDeviceChain MainChain;
-    InstrumentState State{{Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, MainChain}};
+    MainChainLink StoredMainChain{MainChain};
+    InstrumentState State{
+        {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;

@@ -17,12 +17,12 @@ namespace ZADRIX::Testing
 namespace
 {
 
-// A host's state whose sound is one kept device named by its text.
+// A host's state whose sound is one device the chain keeps as stored, named by a mark inside it.
 std::string HostText(const std::string& name)
 {
-    return "<CompareSlot>0</CompareSlot><StateA><NoteEnvelope><IsOn>1</IsOn></"
-           "NoteEnvelope><QX-Devices><QX-SAT>" +
-           name + "</QX-SAT></QX-Devices></StateA>";
+    return "<CompareSlot>0</CompareSlot><StateA><NoteEnvelope><IsOn>1</IsOn></NoteEnvelope>"
+           "<QX-Devices><QX-SAT><Mark>" +
+           name + "</Mark></QX-SAT></QX-Devices></StateA>";
 }
 
 // HOME in a folder of the test's own: no options file of the user's decides the first sound.
@@ -45,8 +45,8 @@ struct IdlePass : ::testing::Test
     std::string Sound()
     {
         const std::string text = Published();
-        const size_t at = text.find("<QX-SAT>");
-        if (at != std::string::npos) return text.substr(at + 8, text.find("</QX-SAT>") - at - 8);
+        const size_t at = text.find("<Mark>");
+        if (at != std::string::npos) return text.substr(at + 6, text.find("</Mark>") - at - 6);
         return text.find("<QX-OSC>") != std::string::npos ? "initial" : "constructed";
     }
     // A first audio block: the transport follower now holds host time information.
@@ -163,6 +163,39 @@ TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
         Main().OnIdle();
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(Main().Idle.OnIdleFuncStack.empty());
+}
+
+// The chains' idle work comes before the render trigger, so a device's request is rendered in the
+// same pass; change tracking after it asks for the render of an edit that the pass found.
+TEST_F(IdlePass, DeviceChainsRequestRenderAndTrackChanges)
+{
+    ZadrixPelvonar& main = Main();
+    int handOvers = 0;
+    // The first pass loads the initial sound into the chain; the device is added to it.
+    main.OnIdle();
+    main.MainChain.mProcessor.WaitForRender();
+    main.OnIdle();
+    main.MainChain.mProcessor.AudioReady = [&handOvers] { ++handOvers; };
+    PelvonarDevice* device = main.MainChain.AddDeviceOfType(PelvonarDevice::kEnvelope, -1, nullptr, false);
+    ASSERT_NE(device, nullptr);
+    main.OnIdle();
+    EXPECT_FALSE(device->mNeedsUpdate) << "turned into a request";
+    EXPECT_FALSE(main.MainChain.mProcessor.mRenderRequested && !main.MainChain.mProcessor.mRendering)
+        << "the request was taken up in the same pass";
+    main.MainChain.mProcessor.WaitForRender();
+    main.OnIdle();
+    EXPECT_EQ(handOvers, 1);
+    EXPECT_TRUE(main.MainChain.mProcessor.NewRenderReady());
+    EXPECT_EQ(main.WaveDesignerChain.mRecordLength, 4096);
+
+    device->mPanLane->Curve.UserInteracted = true;
+    main.OnIdle();
+    EXPECT_FALSE(device->mPanLane->Curve.UserInteracted) << "read by change tracking";
+    EXPECT_TRUE(device->mNeedsUpdate) << "its render follows in the next pass";
+    main.OnIdle();
+    main.MainChain.mProcessor.WaitForRender();
+    main.OnIdle();
+    EXPECT_EQ(handOvers, 2);
 }
 
 TEST_F(IdlePass, PushesLoadedVelocityToHost)

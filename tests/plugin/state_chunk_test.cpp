@@ -17,6 +17,14 @@ namespace ZADRIX::Testing
 namespace
 {
 
+// The chain keeps devices of types it does not build as they were stored.
+void SetDevices(DeviceManager& chain, const std::string& devices)
+{
+    const std::string text = "<QX-Devices>" + devices + "</QX-Devices>";
+    const StorageProcessor::StorageItem root(text, "");
+    chain.StringToDevices(text, root.GetSIByTag("QX-Devices", false));
+}
+
 struct StateChunk : ::testing::Test
 {
     StateChunk()
@@ -36,11 +44,11 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
         // The idle thread runs beside the test: changes are made under the instance's lock.
         std::lock_guard<std::recursive_mutex> lock(first.Mutex);
         first.ApplyPendingState();
-        first.MainChain.Devices = "<QX-SAT><DSP-Mix>0.5</DSP-Mix></QX-SAT>";
+        SetDevices(first.MainChain, "<QX-SAT><Mark>a</Mark></QX-SAT>");
         first.State.AddUndoState(nullptr);
         first.State.CopyToCompareSlot(2);
         first.State.SelectCompareSlot(2);
-        first.MainChain.Devices = "<QX-CLIP><DSP-Mix>1</DSP-Mix></QX-CLIP>";
+        SetDevices(first.MainChain, "<QX-CLIP><Mark>c</Mark></QX-CLIP>");
         first.Settings.ShowGrid = false;
         first.State.AddUndoState(nullptr);
         first.API->SendParameterValueFromUI(kParamGain, 0.25);
@@ -65,7 +73,9 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
         std::lock_guard<std::recursive_mutex> lock(second.Mutex);
         second.ApplyPendingState();
         EXPECT_EQ(second.State.ComparePanel.CurrentIndex, 2);
-        EXPECT_EQ(second.MainChain.Devices, "<QX-CLIP><DSP-Mix>1</DSP-Mix></QX-CLIP>");
+        const std::string devices = second.MainChain.DevicesToString();
+        EXPECT_EQ(devices.rfind("<QX-Devices><QX-CLIP>", 0), 0u) << devices;
+        EXPECT_NE(devices.find("<Mark>c</Mark>"), std::string::npos) << devices;
         EXPECT_FALSE(second.Settings.ShowGrid);
     }
     std::vector<uint8_t> again;

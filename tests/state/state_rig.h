@@ -24,7 +24,7 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "state/instrument_state.h"
-#include "state/kept_device_chain.h"
+#include "state/stored_text.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/tool_tips.h"
@@ -34,24 +34,40 @@ namespace ZADRIX::test
 
 using Item = StorageProcessor::StorageItem;
 
-// The kept chain, recording what the state asks of it.
-class TextChain : public KeptDeviceChain
+// A chain that keeps every device element as it was stored and records what the state asks of it.
+class TextChain : public StoredChain
 {
   public:
+    std::string DevicesToString() const override { return MakeStorageString("QX-Devices", Devices); }
     void StringToDevices(const std::string& text, const Item* item) override
     {
         ++Loads;
         if (BeforeLoad) BeforeLoad();
         if (!item) LastTopLevelText = text;
-        KeptDeviceChain::StringToDevices(text, item);
+        const Item root = item ? Item() : Item(text, "");
+        Devices.clear();
+        // As the chain keeps devices it cannot build: well formed, so they read back as they were.
+        for (const auto& child : (item ? *item : root).children)
+        {
+            const std::string device = child->GetValue(text, true, false);
+            if (IsDeviceTag(child->GetTagName()) && IsWellFormedTagText(device)) Devices += device;
+        }
     }
-
     std::vector<OscillatorPitch> OscillatorPitches() const override { return Oscillators; }
     void SetOscillatorsPhaseStart(double fraction, bool inverted) override
     {
         PhaseStarts.push_back({fraction, inverted});
     }
 
+    static bool IsDeviceTag(const std::string& tag)
+    {
+        for (const char* t : {"QX-OSC", "QX-WD", "QX-WS", "QX-ENV", "QX-EQ", "QX-SMPLR", "QX-PTCH", "QX-SAT",
+                              "QX-CLIP", "QX-DIST", "QX-TOOL", "QX-ROOM", "QX-DSPR", "QX-MB", "QX-FILT"})
+            if (tag == t) return true;
+        return false;
+    }
+
+    std::string Devices;          // the device elements, one after the other
     std::string LastTopLevelText; // the text of the last load without an element
     int Loads = 0;
     std::function<void()> BeforeLoad; // runs at the start of every load

@@ -147,10 +147,10 @@ TEST(HostCommandLine, AStateThatIsNotTheInitialSoundRestoresByteForByte)
     const std::string work = Between(text, "<StateA>", "</StateA>");
     ASSERT_NE(work.find("<QX-OSC>"), std::string::npos) << "the initial sound was saved";
 
-    const std::string devices =
-        "<QX-Devices>" + Between(work, "<QX-Devices>", "</QX-Devices>") + "</QX-Devices>";
+    // Another keyboard for the oscillator and another global phase start.
+    ASSERT_NE(work.find("<KBStartNote>5</KBStartNote>"), std::string::npos);
     const std::string other =
-        Replaced(Replaced(work, devices, "<QX-Devices><QX-SAT><DSP-Mix>0.5</DSP-Mix></QX-SAT></QX-Devices>"),
+        Replaced(Replaced(work, "<KBStartNote>5</KBStartNote>", "<KBStartNote>17</KBStartNote>"),
                  "<GPhaseStartPerc>1</GPhaseStartPerc>", "<GPhaseStartPerc>0.25</GPhaseStartPerc>");
     const std::string iface = Replaced(Replaced(Between(text, "<PlugInterface>", "</PlugInterface>"),
                                                 "<ShowGrid>1</ShowGrid>", "<ShowGrid>0</ShowGrid>"),

@@ -175,6 +175,7 @@ void NoteEnvelopeSync::OnHostEnvelopeParam(int paramIndex, double normalised)
     const int stage = paramIndex - kFirstEnvelopeParam;
     if (stage < kAttack || stage > kRelease) return;
     if (GestureOpen && GestureParam == paramIndex) return; // the user is dragging this very point
+    if (SustainGestureOpen && stage == kSustain) return;   // ... or the decay point, which sets it
     SetKnob(stage, normalised);
     RequestSync(true, true, false, StagePoint(stage));
 }
@@ -202,6 +203,11 @@ BezierChain::SplinePoint* NoteEnvelopeSync::OnPointMoved(BezierChain::SplinePoin
         GestureOpen = true;
         GestureParam = param;
     }
+    if (tag == kDecay && !SustainGestureOpen)
+    {
+        if (Host) Host->BeginInformHostOfParamChangeFromUI(kSustain + kFirstEnvelopeParam);
+        SustainGestureOpen = true;
+    }
     if (!SyncPending)
     {
         MarkStateChanged();
@@ -212,6 +218,11 @@ BezierChain::SplinePoint* NoteEnvelopeSync::OnPointMoved(BezierChain::SplinePoin
 
 void NoteEnvelopeSync::EndGesture()
 {
+    if (SustainGestureOpen)
+    {
+        if (Host) Host->EndInformHostOfParamChangeFromUI(kSustain + kFirstEnvelopeParam);
+        SustainGestureOpen = false;
+    }
     if (!GestureOpen) return;
     if (Host) Host->EndInformHostOfParamChangeFromUI(GestureParam);
     GestureOpen = false;
@@ -294,6 +305,7 @@ void NoteEnvelopeSync::UpdateParams_OnIdle()
     }
 
     const int movedTag = StageTag(MovedPoint);
+    const double sustainBefore = Knobs[static_cast<std::size_t>(kSustain)];
     if (SyncPointToKnobs && movedTag >= kAttack && movedTag <= kRelease)
     {
         switch (movedTag)
@@ -335,8 +347,15 @@ void NoteEnvelopeSync::UpdateParams_OnIdle()
     }
 
     if (SyncSendToHost && movedTag >= kAttack && movedTag <= kRelease && Host)
+    {
         Host->SendParameterValueFromUI(movedTag + kFirstEnvelopeParam,
                                        Knobs[static_cast<std::size_t>(movedTag)]);
+        // The decay point carries the sustain level: the host's Sustain must follow it,
+        // or the project would reload with the old level.
+        if (movedTag == kDecay && Knobs[static_cast<std::size_t>(kSustain)] != sustainBefore)
+            Host->SendParameterValueFromUI(kSustain + kFirstEnvelopeParam,
+                                           Knobs[static_cast<std::size_t>(kSustain)]);
+    }
 
     const BezierChain::SplinePoint* start = EditorCurve.Points.front().get();
     const double bends[6] = {start->bxp, start->byp, attack->bxp, attack->byp, sustain->bxp, sustain->byp};

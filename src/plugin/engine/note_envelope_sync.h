@@ -95,6 +95,9 @@ class NoteEnvelopeSync
     BezierChain::SplinePoint* MovedPoint = nullptr; // not owned
     bool GestureOpen = false;
     int GestureParam = -1;
+    // The decay point also sets the sustain level: its drag holds the Sustain
+    // parameter's gesture beside Decay's, so the host keeps what is heard.
+    bool SustainGestureOpen = false;
 
     // Where parameter values and gestures go to the host; not owned, null sends nothing.
     IEditorDelegate* Host = nullptr;

@@ -91,8 +91,10 @@ TEST_F(SyncFixture, DraggedPointsMoveTheirKnobs)
         if (c.y >= 0.0) p->yperc = c.y;
         sync.RequestSync(false, true, true, p);
         EXPECT_NEAR(sync.Knob(c.knob), c.expected, 1e-9) << c.stage;
-        ASSERT_EQ(sent.size(), 1u) << c.stage;
+        // The decay point also carries the sustain level: both reach the host.
+        ASSERT_EQ(sent.size(), c.stage == NoteEnvelopeSync::kDecay ? 2u : 1u) << c.stage;
         EXPECT_EQ(sent[0].first, c.param);
+        if (c.stage == NoteEnvelopeSync::kDecay) EXPECT_EQ(sent[1], std::make_pair(4, 0.6));
     }
     EXPECT_NEAR(sync.Knob(NoteEnvelopeSync::kSustain), 0.6, 1e-12) << "the decay drag sets the level too";
     EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kSustain)->yperc, 0.6, 1e-12);
@@ -140,7 +142,9 @@ TEST_F(SyncFixture, PointDragsOfSeveralStagesKeepEveryGestureClosedOnce)
     sync.OnPointMoved(decay);
     sync.EndGesture();
     sync.EndGesture();
-    EXPECT_EQ(host.gestures, (std::vector<int>{2, -2, 3, -3, 2, -2, 3, -3, 2, -2, 3, -3}));
+    // The decay point's gesture holds Sustain's beside it, opened after and closed before it.
+    EXPECT_EQ(host.gestures,
+              (std::vector<int>{2, -2, 3, 4, -4, -3, 2, -2, 3, 4, -4, -3, 2, -2, 3, 4, -4, -3}));
     EXPECT_FALSE(sync.GestureOpen);
     EXPECT_EQ(sync.GestureParam, -1);
 }

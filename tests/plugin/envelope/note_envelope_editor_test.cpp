@@ -190,15 +190,31 @@ TEST_F(PanelFixture, PointDragsTurnKnobsInsideOneHostGesture)
         editor.events.clear();
         const double sustainX = Point(NoteEnvelopeSync::kSustain)->xperc;
         DragPoint(Point(c.stage), c.x, c.y);
-        EXPECT_EQ(editor.Count('b'), 1);
-        EXPECT_EQ(editor.Count('e'), 1);
-        EXPECT_GE(editor.Count('p'), 1);
+        // A decay drag also moves the sustain level, so Sustain gets its own gesture beside it.
+        const bool decay = c.stage == NoteEnvelopeSync::kDecay;
+        EXPECT_EQ(editor.Count('b'), decay ? 2 : 1);
+        EXPECT_EQ(editor.Count('e'), decay ? 2 : 1);
+        EXPECT_GE(editor.Count('p'), decay ? 2 : 1);
         ASSERT_FALSE(editor.events.empty());
         EXPECT_EQ(editor.events.front().kind, 'b');
         EXPECT_EQ(editor.events.back().kind, 'e');
         for (const auto& e : editor.events)
-            EXPECT_EQ(e.param, c.param);
+            EXPECT_TRUE(e.param == c.param || (decay && e.param == 4)) << e.param;
+        for (int param : {c.param, 4})
+        {
+            if (param == 4 && !decay) continue;
+            int open = 0;
+            for (const auto& e : editor.events)
+            {
+                if (e.param != param) continue;
+                if (e.kind == 'b') EXPECT_EQ(open++, 0) << "one gesture at a time for " << param;
+                if (e.kind == 'p') EXPECT_EQ(open, 1) << "values only inside the gesture of " << param;
+                if (e.kind == 'e') EXPECT_EQ(open--, 1);
+            }
+            EXPECT_EQ(open, 0);
+        }
         EXPECT_FALSE(model.GestureOpen);
+        EXPECT_FALSE(model.SustainGestureOpen);
         EXPECT_NEAR(model.Knob(c.stage) * 100.0, panel.KnobOf(c.stage).Value, 1e-9);
         EXPECT_EQ(model.EditorCurve.Points.size(), 5u) << "the envelope keeps its five points";
         if (c.stage == NoteEnvelopeSync::kSustain)

@@ -8,19 +8,23 @@
 namespace ZADRIX
 {
 
-// A device chain that keeps every device element as it was stored, written back as it came. It
-// builds no devices: the instrument plays its own sound meanwhile.
-class KeptDeviceChain : public StoredChain
+class DeviceManager;
+
+// The instrument's main device chain as the state text reads and writes it.
+class MainChainLink : public StoredChain
 {
   public:
+    explicit MainChainLink(DeviceManager& chain) : Chain(chain) {}
+
     std::string DevicesToString() const override;
     void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item) override;
+    // The chain keeps a stored oscillator as it was until the oscillator's own type is registered:
+    // such an oscillator has no pitch curve to give a root note and takes no phase start.
     std::vector<OscillatorPitch> OscillatorPitches() const override { return {}; }
     void SetOscillatorsPhaseStart(double, bool) override {}
 
-    static bool IsDeviceTag(const std::string& tag);
-
-    std::string Devices; // the device elements, one after the other
+  private:
+    DeviceManager& Chain;
 };
 
 } // namespace ZADRIX
