@@ -5,13 +5,13 @@ namespace ZADRIX
 
 class DeviceManager;
 
-// The main window's phase start for every oscillator at once: while Use is set, its position and
-// inversion replace each oscillator's own.
+// The main window's phase start for every oscillator at once: while UseGlobalPhase is set, its
+// position and inversion replace each oscillator's own.
 struct GlobalPhaseStart
 {
-    bool Use = false;
-    double Perc = 1.0; // fraction of the record length
-    bool Inverted = false;
+    bool UseGlobalPhase = false;
+    double GPhaseStartPerc = 1.0; // fraction of the record length
+    bool GPhaseStartInverted = false;
 };
 
 // What devices and chains read of the instrument's main object: its two chains and its global
