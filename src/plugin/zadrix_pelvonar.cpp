@@ -1,5 +1,6 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/oscillator/oscillator_model.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -66,8 +67,11 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     InitParams();
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
+    Devices.GlobalPhase = &Settings;
     MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    MainChain.RegisterDeviceType<PelvonarOscillator>();
+    Engine.Kick = &MainChain.mProcessor.mHandOver;
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
@@ -102,7 +106,6 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     // The constructed state is the first undo step and the first text a host save finds; the
     // first idle pass loads the default sound.
     State.Construct();
-    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     Ready = true;
 }
 
@@ -174,9 +177,9 @@ void ZadrixPelvonar::OnIdle()
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    UpdateLengthSelectors(false);
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
-    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     WaveDesignerChain.mProcessor.Process();
     // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
@@ -208,6 +211,43 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     HostState.LoadApplied();
 }
 
+void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
+{
+    ViewLoopLengths& loop = Settings.ViewLoop;
+    const SyncEngine& sync = Engine.Sync;
+    const bool rateChanged = timingChanged || sync.SampleRateChanged.load();
+    if (rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load())
+    {
+        const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+        for (SampleLengthMod& selector : loop.Selectors)
+            selector.UpdateStringAndSampleLength(pitch);
+        loop.Changed = true;
+    }
+    if (!loop.Changed) return;
+    loop.Changed = false;
+    RecordLengthChanged(rateChanged);
+}
+
+void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
+{
+    SampleLengthMod& length = Settings.ViewLoop.Selectors[static_cast<size_t>(Settings.ViewLoop.Active)];
+    // A loaded state brings its curves at its own length: a load whose render is still to come
+    // counts as a load in progress, and nothing of it is stretched.
+    const bool loading = State.LoadingDepth > 0 || State.LoadRenderPending;
+    const RecordLengthPlan plan =
+        PlanRecordLength(length.PreviousLength, length.Length, MainChain.mIsWaveDesignerChain,
+                         Settings.KeepLength, loading, sampleRateChanged);
+    if (!plan.Valid) return;
+    // The length the chain now has is the previous one of the next change.
+    length.PreviousLength = length.Length;
+    MainChain.TerminateProcessThread();
+    MainChain.SetRecordLength(plan.RenderLength);
+    MainChain.UpdateRecordLength(plan.Stretch, plan.Ratio);
+    // The global phase start keeps its time once, whatever the number of oscillators.
+    if (plan.Stretch) Settings.GPhaseStartPerc *= plan.Ratio;
+    MainChain.mProcessor.UpdateKick();
+}
+
 void ZadrixPelvonar::ApplyPendingState()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
@@ -233,8 +273,7 @@ void ZadrixPelvonar::ResetToInit()
 
 void ZadrixPelvonar::TerminateAllASyncs()
 {
-    // Renders, folder scans and analyses that run on workers are stopped and joined
-    // here. The stand-in kick renders on the idle thread itself.
+    // Renders, folder scans and analyses that run on workers are stopped and joined here.
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     MainChain.TerminateProcessThread(); // the wave designer's first
 }
@@ -244,8 +283,23 @@ void ZadrixPelvonar::OnActivate()
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     ApplyPendingState();
+    // The follower takes the rate and tempo of the set-up now rather than at the first block, so the
+    // work area's length is the one the host will hear, and the main chain renders at it before the
+    // first block: a note that comes at once plays the sound.
+    Engine.Sync.SetProcessor(Processor);
+    UpdateLengthSelectors(true);
+    MainChain.mProcessor.UpdateKick();
+    // A render that a device's change restarts is waited for too, a few times at most.
+    for (int step = 0; step < 8; ++step)
+    {
+        WaveDesignerChain.mProcessor.WaitForRender();
+        WaveDesignerChain.mProcessor.Process();
+        MainChain.mProcessor.WaitForRender();
+        const Processor::Outcome outcome = MainChain.mProcessor.Process();
+        if (outcome.Settled || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
+            break;
+    }
     Engine.StartAtGainInForce();
-    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
 }
 
 void ZadrixPelvonar::AttachEditor(IGraphics& g)
