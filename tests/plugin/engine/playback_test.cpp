@@ -35,10 +35,10 @@ TEST_F(PlaybackTest, WithoutAChainsHandOverANoteIsSilent)
 {
     Render(std::vector<double>(3000, 0.9), std::vector<double>(3000, -0.9));
     engine.Kick = nullptr;
-    Block(64, {NoteOn(0)});
+    Block(64, {NoteOn(10)});
     EXPECT_TRUE(std::all_of(recordedLeft.begin(), recordedLeft.end(), [](double v) { return v == 0.0; }));
     engine.Kick = &kick;
-    Block(64, {NoteOn(0)});
+    Block(64, {NoteOff(0), NoteOn(10)});
     EXPECT_EQ(recordedLeft.back(), 0.9) << "the hand-over plays once it is there";
 }
 
