@@ -246,6 +246,8 @@ void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
     // The global phase start keeps its time once, whatever the number of oscillators.
     if (plan.Stretch) Settings.GPhaseStartPerc *= plan.Ratio;
     MainChain.mProcessor.UpdateKick();
+    // The devices' stored texts carry the length: the next publication rebuilds the work state.
+    State.WorkStateChanged = true;
 }
 
 void ZadrixPelvonar::ApplyPendingState()
@@ -299,6 +301,8 @@ void ZadrixPelvonar::OnActivate()
         if (outcome.Settled || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
             break;
     }
+    // A host save that follows without an idle pass between finds the length of the set-up.
+    State.PublishStateCache(false);
     Engine.StartAtGainInForce();
 }
 
