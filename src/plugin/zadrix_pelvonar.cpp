@@ -219,9 +219,11 @@ void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
     if (rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load())
     {
         const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+        const double before = loop.ActiveLength().Length;
         for (SampleLengthMod& selector : loop.Selectors)
             selector.UpdateStringAndSampleLength(pitch);
-        loop.Changed = true;
+        // A host that reports the tempo it had leaves the sound as it is.
+        if (loop.ActiveLength().Length != before) loop.Changed = true;
     }
     if (!loop.Changed) return;
     loop.Changed = false;
@@ -240,6 +242,7 @@ void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
     if (!plan.Valid) return;
     // The length the chain now has is the previous one of the next change.
     length.PreviousLength = length.Length;
+    if (plan.RenderLength == MainChain.mRecordLength && !plan.Stretch) return;
     MainChain.TerminateProcessThread();
     MainChain.SetRecordLength(plan.RenderLength);
     MainChain.UpdateRecordLength(plan.Stretch, plan.Ratio);
@@ -265,6 +268,9 @@ void ZadrixPelvonar::ApplyPendingState()
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }
+    // The loaded length reaches the chain before a host save reads the text.
+    UpdateLengthSelectors(false);
+    State.PublishStateCache(false);
 }
 
 void ZadrixPelvonar::ResetToInit()
