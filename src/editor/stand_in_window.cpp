@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
+#include "browser/file_browser.h"
 #include "editor/curve_page.h"
 #include "editor/widget_gallery.h"
 #include "foundation/program_globals.h"
@@ -47,13 +51,66 @@ struct StandInWindow::Scene
     explicit Scene(Hub& h) : hub(h) {}
     Hub& hub; // the instance's; outlives the scene
     ZadrixColor backdrop;
+    // The sample browser's palette: its colours are linked to these.
+    ZadrixColor panel{IColor(255, 30, 32, 46)}, line{IColor(255, 84, 90, 118)},
+        control{IColor(255, 52, 56, 78)};
+    ZadrixColor label{IColor(255, 225, 228, 240)}, accent{IColor(255, 14, 150, 140)};
+    ZadrixColor header{IColor(255, 44, 48, 68)}, list{IColor(255, 22, 24, 36)},
+        hover{IColor(255, 60, 64, 92)};
     Plane background, title, pad, name, hint;
     VarTable table;
     Button widgets; // opens the page of widgets
     std::unique_ptr<WidgetGallery> gallery;
     Button curves; // opens the page with a curve to edit
     std::unique_ptr<CurvePage> curvePage;
+    FileBrowser browser;
+
+    void SetUpBrowser(const IRECT& rect);
 };
+
+// The scene's sample browser: the Documents folder's audio files with their
+// sizes, themed like an owner themes one.
+void StandInWindow::Scene::SetUpBrowser(const IRECT& rect)
+{
+    FileBrowser& b = browser;
+    FileBrowser::Settings& c = b.BrowserSettings;
+    for (auto [member, colour] : {std::pair{&c.BG, &panel},        {&c.Border, &line},
+                                  {&c.FolderIconBG, &control},     {&c.FolderIconBorder, &line},
+                                  {&c.FolderText, &label},         {&c.FolderBG, &control},
+                                  {&c.FolderBorder, &line},        {&c.FolderSelectedText, &label},
+                                  {&c.FolderSelectedBG, &accent},  {&c.FolderSelectedBorder, &line},
+                                  {&c.SearchFieldText, &label},    {&c.SearchFieldBG, &control},
+                                  {&c.SearchFieldBorder, &line},   {&c.SearchEntryBG, &control},
+                                  {&c.SearchEntryBorder, &accent}, {&c.SortBarBG, &header},
+                                  {&c.SortBarBorder, &line},       {&c.SortBarText, &label},
+                                  {&c.FileListText, &label},       {&c.FileListBG, &list},
+                                  {&c.FileListHoverBG, &hover},    {&c.FileListSelectedBorder, &accent},
+                                  {&c.SpeakerBG, &accent},         {&c.SpeakerBorder, &line},
+                                  {&c.NextButtonBG, &control},     {&c.NextButtonBorder, &line},
+                                  {&c.PrevButtonBG, &control},     {&c.PrevButtonBorder, &line}})
+        member->Alias = colour;
+    b.Construct(&hub, "SampleFileBrowser", -1, &rect, nullptr, nullptr, false, false);
+    b.GetTextSize = [] { return 18.f; };
+    b.FileExtensions = {".wav", ".aiff", ".aif"};
+    using Item = FileBrowser::FileItem;
+    b.DefineAttribute("Name", 1.f, [](const Item& x, const Item& y) { return x.Name < y.Name; });
+    b.DefineAttribute("Size", 0.45f,
+                      [](const Item& x, const Item& y) {
+                          return std::atof(x.GetAttributeValue("Size").c_str()) <
+                                 std::atof(y.GetAttributeValue("Size").c_str());
+                      });
+    // Runs on the browser's scan worker.
+    b.FileItemSetupFunc = [](Item& item)
+    {
+        item.AddAttribute("Name", item.Name);
+        std::error_code ec;
+        const auto bytes = item.IsFolder ? 0 : std::filesystem::file_size(item.Path, ec);
+        if (!item.IsFolder && !ec) item.AddAttribute("Size", std::to_string((bytes + 1023) / 1024) + " KB");
+    };
+    b.SetRootFolder("");
+    b.SetCurrentFolder("");
+    b.UpdateFileList(b.RootFolder, b.CurrentFolder, "", "");
+}
 
 StandInWindow::StandInWindow()
 {
@@ -97,7 +154,7 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.title.ConstructAndRegister(&hub, "P:Title", -1, &titleRect, &titleStyle, nullptr, false);
     s.title.ToolTip = "The preset's name<br>Double-click to rename";
 
-    const IRECT padRect(40.f, 110.f, 560.f, 330.f);
+    const IRECT padRect(40.f, 110.f, 320.f, 330.f);
     PlaneStyle padStyle(0.08f, kPadColors[static_cast<size_t>(PadColorIndex) % kPadColors.size()], IBlend());
     padStyle.BorderOn = true;
     padStyle.BorderWidth = 3.f;
@@ -108,7 +165,7 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.pad.ConstructAndRegister(&hub, "B:Pad", -1, &padRect, &padStyle, nullptr, false);
     s.pad.ToolTip = "The pad<br>Right-click for its colour";
 
-    const IRECT hintRect(40.f, 350.f, 560.f, 380.f);
+    const IRECT hintRect(40.f, 345.f, 320.f, 370.f);
     const PlaneStyle hintStyle = LabelStyle("Right-click the pad, double-click the title", kTextColor);
     s.hint.ConstructAndRegister(&hub, "P:Hint", -1, &hintRect, &hintStyle, nullptr, false);
 
@@ -223,7 +280,7 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         if (row && row->RowPlane && !row->RowPlane->Constructed)
             row->RowPlane->ConstructAndRegister(&hub, row->Name, -1, nullptr, &rowStyle, nullptr, false);
 
-    const IRECT widgetsRect(40.f, 400.f, 200.f, 440.f);
+    const IRECT widgetsRect(40.f, 400.f, 170.f, 440.f);
     PlaneStyle widgetsStyle(0.25f, IColor(255, 70, 70, 96), IBlend());
     widgetsStyle.Text = "Widgets";
     widgetsStyle.TextColor = ZadrixColor(kTextColor);
@@ -236,7 +293,7 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->gallery->Show(true); }));
 
-    const IRECT curvesRect(220.f, 400.f, 380.f, 440.f);
+    const IRECT curvesRect(180.f, 400.f, 310.f, 440.f);
     PlaneStyle curvesStyle = widgetsStyle;
     curvesStyle.Text = "Curve";
     s.curves.Construct(&hub, "B:Curve", -1, &curvesRect, &curvesStyle, nullptr, false, false);
@@ -245,16 +302,12 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.curves.RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->curvePage->Show(true); }));
-    if (!mIdleRegistered && hub.Idle)
-    {
-        // Once per instance: the window outlives every scene and the idle step ends first.
-        hub.Idle->OnIdleFuncs.push_back([this] { OnIdle(); });
-        mIdleRegistered = true;
-    }
+    s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
 
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})
         p->Attach(&g, z++);
+    s.browser.Attach(&g, z - 1);
     table.Attach(&g, -1);
     s.widgets.Attach(&g, -1);
     s.curves.Attach(&g, -1);
@@ -266,7 +319,9 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
 
 void StandInWindow::OnIdle()
 {
-    if (mScene && mScene->curvePage) mScene->curvePage->OnIdle();
+    if (!mScene) return;
+    if (mScene->curvePage) mScene->curvePage->OnIdle();
+    mScene->browser.OnIdle();
 }
 
 void StandInWindow::Release()

@@ -1,0 +1,232 @@
+#include <algorithm>
+
+#include "browser/file_browser.h"
+#include "foundation/files.h"
+#include "ui/hub.h"
+#include "ui/plane_graphics.h"
+
+namespace ZADRIX
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+bool SamePath(const fs::path& a, const fs::path& b)
+{
+    try
+    {
+        return PathsAreEqualAndValid(a, b);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+const FileBrowser::Attribute* FindAttribute(const FileBrowser::FileItem& item, const std::string& name)
+{
+    for (const FileBrowser::Attribute& a : item.Attributes)
+        if (a.Name == name) return &a;
+    return nullptr;
+}
+
+} // namespace
+
+void FileBrowser::OnIdle()
+{
+    if (RelayoutPending)
+    {
+        RelayoutPending = false;
+        FolderTable.UpdateVarRects();
+        FolderTable.ScrollBridge.InitView(true, false);
+        FolderTable.MoveSelectedItemInView();
+        FolderTable.TablePlane.RePaint(nullptr);
+        if (!FileTable.Selected.expired()) FileTable.MoveSelectedItemInView();
+    }
+    UpdateFileList_OnIdle();
+    SortFileList_OnIdle();
+    if (ResultReady.load(std::memory_order_acquire)) TakeOverResult();
+    FolderTable.OnIdle();
+    FileTable.OnIdle();
+}
+
+namespace
+{
+
+// The order of the file table: folder rows first, then by the sort column's
+// comparator (its items swapped for a descending order), else by the names'
+// bytes. a and b are the rows' attributes of the sort column, or null.
+bool Ordered(const FileBrowser::FileItem& x, const FileBrowser::Attribute* a, const FileBrowser::FileItem& y,
+             const FileBrowser::Attribute* b, bool ascending)
+{
+    const bool xFolder = x.IsFolderRow(), yFolder = y.IsFolderRow();
+    if (xFolder != yFolder) return xFolder;
+    // A column without a comparator cannot sort; the names decide then.
+    if (a && b && a->Compare && b->Compare) return ascending ? a->Compare(x, y) : b->Compare(y, x);
+    return ascending ? x.Name < y.Name : y.Name < x.Name;
+}
+
+} // namespace
+
+bool FileBrowser::SortsBefore(const FileItem& a, const FileItem& b) const
+{
+    return Ordered(a, FindAttribute(a, SortAttribute), b, FindAttribute(b, SortAttribute), SortAscending);
+}
+
+void FileBrowser::SortFileList_OnIdle()
+{
+    if (!SortPending) return;
+    SortPending = false;
+    struct Keyed
+    {
+        const FileItem* Item;
+        const Attribute* SortBy;
+        VarTable::VarPtr Row;
+    };
+    VarTable::VarList& rows = FileTable.TopLevel();
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (VarTable::VarPtr& row : rows)
+    {
+        const auto* item = row ? static_cast<const FileItem*>(row->RowPlane.get()) : nullptr;
+        keyed.push_back({item, item ? FindAttribute(*item, SortAttribute) : nullptr, std::move(row)});
+    }
+    // A merge sort stays within bounds whatever an owner's comparator answers;
+    // rows that compare equal keep no order the user may rely on.
+    const bool ascending = SortAscending;
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [ascending](const Keyed& x, const Keyed& y)
+                     {
+                         if (!x.Item || !y.Item) return x.Item != nullptr && y.Item == nullptr;
+                         return Ordered(*x.Item, x.SortBy, *y.Item, y.SortBy, ascending);
+                     });
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = std::move(keyed[i].Row);
+    FileTable.ScrollBridge.InitView(true, false);
+    FileTable.TablePlane.RePaint(nullptr);
+    FileTable.MoveSelectedItemInView();
+    FolderTable.MoveSelectedItemInView();
+}
+
+void FileBrowser::RetireFileRows()
+{
+    VarTable::VarList& top = FileTable.TopLevel();
+    for (const VarTable::VarPtr& row : top)
+        if (row && row->RowPlane)
+        {
+            Plane& plane = *row->RowPlane;
+            if (HubPtr && HubPtr->MouseOverPlane == &plane) HubPtr->MouseOverPlane = nullptr;
+            // Released on the next worker: the row must not reach the hub then.
+            plane.HubPtr = nullptr;
+        }
+    RetiredRows.insert(RetiredRows.end(), std::make_move_iterator(top.begin()),
+                       std::make_move_iterator(top.end()));
+    top.clear();
+}
+
+void FileBrowser::BuildFileRows()
+{
+    VarTable::VarList& top = FileTable.TopLevel();
+    top = std::move(Files);
+    Files.clear();
+    for (const VarTable::VarPtr& row : top)
+    {
+        row->Parent = FileTable.Root;
+        auto* item = static_cast<FileItem*>(row->RowPlane.get());
+        item->HubPtr = HubPtr;
+        item->Scan.reset();
+        item->NormalizeAttributesToProto(); // the columns may have changed during the scan
+    }
+    FileTable.UpdateVarRects();
+}
+
+void FileBrowser::BuildFolderRows()
+{
+    for (const FileFolder& folder : Folders)
+    {
+        auto button = std::make_shared<FileFolder>();
+        button->ConstructAndRegister(HubPtr, folder.Name, -1, nullptr, nullptr, nullptr, false, false);
+        button->Browser = this;
+        button->RemoteFunctions();
+        button->DrawStyleEnabled = false;
+        button->CopyFromOther(folder);
+        button->Row = FolderTable.AddVar(button->Name, button, -1, nullptr, false, false);
+    }
+    Folders.clear();
+}
+
+void FileBrowser::TakeOverResult()
+{
+    if (ScanCancelled.load(std::memory_order_acquire))
+    {
+        // Stopped for a newer request: the tables keep what they show.
+        ScanCancelled.store(false, std::memory_order_release);
+        Progress.store(1.f);
+        SortBar.AlwaysDirty = false;
+        SortBar.RePaint(nullptr);
+        ResultReady.store(false, std::memory_order_release);
+        WorkerBusy.store(false, std::memory_order_release);
+        return;
+    }
+
+    RootFolder = LastRequest.RootFolder;
+    CurrentFolder = LastRequest.CurrentFolder;
+
+    RetireFileRows();
+    FileTable.Clear();
+    FileTable.RowHeight = TextSize();
+    BuildFileRows();
+    SortPending = true;
+
+    FolderTable.Clear();
+    FolderTable.RowHeight = FolderTable.TablePlane.Rect().H() / 3.f;
+    BuildFolderRows();
+    FolderTable.UpdateRectsOnIdle = true;
+    for (const VarTable::VarPtr& row : FolderTable.TopLevel())
+        if (auto* folder = row ? static_cast<FileFolder*>(row->RowPlane.get()) : nullptr)
+            if (SamePath(folder->Path, CurrentFolder))
+            {
+                FolderTable.SetSelection(row, true);
+                FolderTable.UpdateRectsOnIdle = true;
+            }
+    FolderTable.TablePlane.RePaint(nullptr);
+    FileTable.ScrollBridge.InitView(true, false);
+
+    Progress.store(1.f);
+    SortBar.AlwaysDirty = false;
+    SortBar.RePaint(nullptr);
+
+    if (!LastRequest.SelectPath.empty())
+    {
+        SelectFileItemByPath(LastRequest.SelectPath, false);
+        LastRequest.SelectPath.clear();
+    }
+
+    if (!SearchField.Changer.GetString().empty())
+        SetSearchActive();
+    else
+        SetSearchInActive();
+    FolderTable.TablePlane.DrawEnabled = !SearchActive;
+
+    if (!ShowDiskFiles && ShowRamFiles)
+    {
+        // In-memory files only: there are no folders to show.
+        FolderTable.TablePlane.DrawEnabled = false;
+        FolderTable.TablePlane.IgnoreMouse = true;
+        if (FolderTable.TablePlane.Control) FolderTable.TablePlane.Control->SetIgnoreMouse(true);
+        FolderTable.TablePlane.RePaint(nullptr);
+    }
+
+    FileListUpdateCompleteFunc();
+
+    ResultReady.store(false, std::memory_order_release);
+    WorkerBusy.store(false, std::memory_order_release);
+
+    FolderTable.UpdateVarRects();
+    FolderTable.TablePlane.RePaint(nullptr);
+    RelayoutPending = true;
+}
+
+} // namespace ZADRIX

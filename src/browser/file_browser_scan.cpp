@@ -1,0 +1,232 @@
+#include <algorithm>
+#include <system_error>
+
+#include "browser/file_browser.h"
+
+namespace ZADRIX
+{
+
+namespace fs = std::filesystem;
+
+void FileBrowser::UpdateFileList(const fs::path& root, const fs::path& current, const std::string& search,
+                                 const fs::path& select)
+{
+    const UpdateFileListRequest request =
+        CompleteFileListRequest({root, current, search, select}, RootFolder, CurrentFolder);
+    FolderTable.TablePlane.DrawEnabled = false; // blank until a result is shown
+    {
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        PendingRequests.push_back(request);
+    }
+    // A scan still running lists what is no longer asked for (a search while
+    // typing): it ends at its next check, and only the newest request runs.
+    if (WorkerBusy.load(std::memory_order_acquire) && !ResultReady.load(std::memory_order_acquire))
+        CancelWorker.store(true, std::memory_order_release);
+}
+
+void FileBrowser::UpdateFileList_OnIdle()
+{
+    if (WorkerBusy.load(std::memory_order_acquire)) return;
+    UpdateFileListRequest request;
+    {
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        if (PendingRequests.empty()) return;
+        request = PendingRequests.back();
+        PendingRequests.clear();
+    }
+    if (request.CurrentFolder.empty()) return;
+    WorkerBusy.store(true, std::memory_order_release);
+    SortBar.AlwaysDirty = true;
+    Progress.store(0.f);
+    FileTable.ResetSelection();
+    FolderTable.ResetSelection();
+    StartWorker(request);
+}
+
+void FileBrowser::StartWorker(const UpdateFileListRequest& request)
+{
+    if (Worker.joinable())
+    {
+        CancelWorker.store(true, std::memory_order_release);
+        Worker.join();
+    }
+    WorkerBusy.store(true, std::memory_order_release);
+    CancelWorker.store(false, std::memory_order_release);
+    ScanCancelled.store(false, std::memory_order_release);
+    SortBar.AlwaysDirty = true;
+    Progress.store(0.f);
+
+    // Everything the worker reads is copied here, on the idle thread.
+    auto scan = std::make_shared<ScanState>();
+    scan->Request = request;
+    for (const std::string& extension : FileExtensions)
+        scan->Extensions.push_back(LowercaseASCII(extension));
+    scan->RamFiles = RamFiles;
+    scan->AttributeProto = AttributeProto;
+    scan->FileItemSetupFunc = FileItemSetupFunc;
+    scan->ShowDiskFiles = ShowDiskFiles;
+    scan->ShowRamFiles = ShowRamFiles;
+    try
+    {
+        Worker = std::thread(
+            [this, scan, retired = std::move(RetiredRows)]() mutable
+            {
+                retired.clear();
+                WorkerBody(scan);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: the tables keep what they show.
+        WorkerBusy.store(false, std::memory_order_release);
+        SortBar.AlwaysDirty = false;
+        Progress.store(1.f);
+        FolderTable.TablePlane.DrawEnabled = !SearchActive;
+    }
+    RetiredRows.clear();
+}
+
+VarTable::VarPtr FileBrowser::MakeFileRow(const std::shared_ptr<FileItem>& item)
+{
+    // Given a rectangle and no hub, the set-up touches nothing shared; the
+    // take-over gives the row its hub, the table its place.
+    static const IRECT kPlaced(0.f, 0.f, 0.f, 0.f);
+    item->ConstructAndRegister(nullptr, item->Name, -1, &kPlaced, nullptr, nullptr, false, false);
+    item->DrawStyleEnabled = false;
+    item->RemoteFunctions();
+    return std::make_shared<VarTable::Var>(item->Name, item, true, false);
+}
+
+bool FileBrowser::ScanShouldStop()
+{
+    if (!CancelWorker.load(std::memory_order_acquire)) return false;
+    ScanCancelled.store(true, std::memory_order_release);
+    CancelWorker.store(false, std::memory_order_release);
+    ResultReady.store(true, std::memory_order_release);
+    return true;
+}
+
+namespace
+{
+
+void AddProgress(std::atomic<float>& progress, float step)
+{
+    progress.store(progress.load(std::memory_order_relaxed) + step, std::memory_order_relaxed);
+}
+
+} // namespace
+
+void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
+{
+    UpdateFileListRequest request;
+    {
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        request = scan->Request;
+    }
+    const std::vector<std::string> words = SearchWords(request.Search);
+    const std::shared_ptr<const ScanState> shared = scan;
+    if (ScanShouldStop()) return;
+
+    std::vector<fs::path> chainPaths;
+    if (!FolderChain(request.RootFolder, request.CurrentFolder, CancelWorker, chainPaths))
+    {
+        ScanShouldStop();
+        return;
+    }
+    std::vector<FileFolder> chain(chainPaths.size());
+    for (size_t i = 0; i < chainPaths.size(); ++i)
+    {
+        chain[i].Browser = this;
+        chain[i].Setup(chainPaths[i]);
+    }
+    if (ScanShouldStop()) return;
+
+    std::vector<FileListType> listing;
+    if (scan->ShowDiskFiles)
+    {
+        ListFolder(request.CurrentFolder, !request.Search.empty(), scan->Extensions, CancelWorker, listing);
+        if (ScanShouldStop()) return;
+    }
+
+    // Rows are built here, off the idle thread, with the owner's attributes:
+    // the take-over only moves them into the table.
+    auto passes = [&](const FileItem& item)
+    {
+        if (words.empty() || ContainsAnyWord(item.Name, words)) return true;
+        return std::any_of(item.Attributes.begin(), item.Attributes.end(),
+                           [&](const Attribute& a) { return ContainsAnyWord(a.Value, words); });
+    };
+    auto complete = [&](FileItem& item)
+    {
+        if (!scan->FileItemSetupFunc) return;
+        try
+        {
+            scan->FileItemSetupFunc(item);
+        }
+        catch (...)
+        {
+        }
+        item.NormalizeAttributesToProto();
+    };
+    auto makeRow = [&]
+    {
+        auto item = std::make_shared<FileItem>();
+        item->Browser = this;
+        item->Scan = shared;
+        return item;
+    };
+
+    std::vector<std::shared_ptr<FileItem>> items;
+    items.reserve(listing.size());
+    const float step = listing.empty() ? 0.f : 1.f / static_cast<float>(listing.size());
+    for (const FileListType& entry : listing)
+    {
+        if (ScanShouldStop()) return;
+        auto item = makeRow();
+        // An entry whose status fails now (a file replaced meanwhile) is left out.
+        if (item->Setup(entry.Path))
+        {
+            complete(*item);
+            if (passes(*item)) items.push_back(std::move(item));
+        }
+        AddProgress(Progress, step);
+    }
+    if (ScanShouldStop()) return;
+
+    if (scan->ShowRamFiles && !scan->RamFiles.empty())
+    {
+        const float p0 = Progress.load(std::memory_order_relaxed);
+        const float ramStep = (1.f - p0) / static_cast<float>(scan->RamFiles.size());
+        for (const auto& file : scan->RamFiles)
+        {
+            if (ScanShouldStop()) return;
+            if (!file) continue;
+            auto item = makeRow();
+            item->SetupAsRAMFile(file->Path);
+            // In-memory files are found by their names only.
+            if (words.empty() || ContainsAnyWord(item->Name, words))
+            {
+                complete(*item);
+                items.push_back(std::move(item));
+            }
+            AddProgress(Progress, ramStep);
+        }
+    }
+    Progress.store(1.f, std::memory_order_relaxed);
+
+    VarTable::VarList rows;
+    rows.reserve(items.size());
+    for (const std::shared_ptr<FileItem>& item : items)
+    {
+        if (ScanShouldStop()) return;
+        rows.push_back(MakeFileRow(item));
+    }
+
+    std::lock_guard<std::mutex> lock(RequestMutex);
+    Files = std::move(rows);
+    Folders = std::move(chain);
+    LastRequest = request;
+    ResultReady.store(true, std::memory_order_release);
+}
+
+} // namespace ZADRIX
