@@ -386,7 +386,7 @@ void Processor::HandOver(Outcome& outcome)
     ReadHubSampleRate(mManager->mHub, sampleRate);
     FadeTail(left.Samples, right.Samples, mRenderLength, sampleRate);
     PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
-    PelvonarDevice::BuildDrawCache(mDrawCache, mDrawAudio);
+    mDrawAudioChanged = true;
     mManager->CopyAudioToDataDrawers();
     mHandOver.Publish();
     outcome.HandedOver = true;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "curves/draw_cache_v2.h"
 #include "plugin/engine/render_hand_over.h"
 #include "ui/tables/var_table.h"
 
@@ -129,7 +128,7 @@ class Processor
     std::atomic<bool> mResultWanted{true};
     bool mAsyncBlocked = false;
     std::vector<double> mDrawAudio; // one-channel waveform of the last handed-over render (main view)
-    DrawCacheV2 mDrawCache;         // min/max pyramid of mDrawAudio, which the view's drawer reads
+    bool mDrawAudioChanged = false; // set with each new mDrawAudio; the view that draws it clears it
 
   private:
     void StartRender();

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "curves/draw_cache_v2.h"
 #include "devices/chain/device_automation.h"
 
 namespace ZADRIX
@@ -76,7 +75,6 @@ class DeviceDSP : public DeviceDSPState
 
     int mChainIndex = -1;           // parallel branch being rendered, -1 outside
     std::vector<double> mDrawAudio; // one-channel oscillogram of the device
-    DrawCacheV2 mDrawAudioCache;    // min/max pyramid of mDrawAudio, which the oscillogram drawer reads
     bool mIsEffect = true;          // false for generators, which produce signal
     std::function<bool()> mShouldStop;
     std::function<void()> ThreadStopAction = [] {};

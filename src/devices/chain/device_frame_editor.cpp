@@ -231,16 +231,14 @@ void DeviceFrame::Construct()
     };
     mOscillogramLook.DrawFuncA = &mOscPicture;
 
-    mOscillogram.HubPtr = hub;
-    mOscillogram.Bridge = Device.ChainBridge();
-    if (Device.mDSP) mOscillogram.Signal = &Device.mDSP->mDrawAudio;
-    mOscillogram.WatchedRect = &mOscillogram.Rect;
-    mOscillogram.WatchedEnvelope.value = &mOscillogram.EnvelopeMode;
-    mOscillogram.WatchedGain.value = &mOscillogram.Gain;
-    mOscillogram.Color = mDeviceColor;
-    mOscillogram.EnvelopeMode = adjuster.ModeA;
+    // The device's drawer (hub, time axis and signal set by the device) as the frame shows it.
+    Device.mOscillogram.WatchedRect = &Device.mOscillogram.Rect;
+    Device.mOscillogram.WatchedEnvelope.value = &Device.mOscillogram.EnvelopeMode;
+    Device.mOscillogram.WatchedGain.value = &Device.mOscillogram.Gain;
+    Device.mOscillogram.Color = mDeviceColor;
+    Device.mOscillogram.EnvelopeMode = adjuster.ModeA;
 
-    mDeviceDraw.ConstructAndRegister(hub, name + ":DeviceDraw", -1, &mOscillogram.Rect, nullptr, nullptr,
+    mDeviceDraw.ConstructAndRegister(hub, name + ":DeviceDraw", -1, &Device.mOscillogram.Rect, nullptr, nullptr,
                                      false);
     mDeviceDraw.DrawStyleEnabled = false;
     mDeviceDraw.Layered = true;
@@ -251,10 +249,10 @@ void DeviceFrame::Construct()
             const DrawAdjusterModel& a = Device.mOscillogramAdjuster;
             const DeviceManager* manager = Manager();
             if (!(a.IsOn || a.OnLocked) || !(Device.mDeviceIsSolo || !manager || !manager->mAnySolo)) return;
-            mOscillogram.EnvelopeMode = a.ModeA;
-            mOscillogram.LayerBlend = IBlend(EBlend::Default, std::clamp(a.OnWeight, 0.f, 1.f));
-            mOscillogram.NeedsRepaint = true;
-            mOscillogram.JustPaint(c, g);
+            Device.mOscillogram.EnvelopeMode = a.ModeA;
+            Device.mOscillogram.LayerBlend = IBlend(EBlend::Default, std::clamp(a.OnWeight, 0.f, 1.f));
+            Device.mOscillogram.NeedsRepaint = true;
+            Device.mOscillogram.JustPaint(c, g);
         }));
 
     mControlsBackGround.ConstructAndRegister(hub, name + ":P_ControlsBackGround", -1, &kUnplaced, nullptr,
@@ -643,7 +641,7 @@ void DeviceFrame::OnLeave(IGraphics* g)
 void DeviceFrame::OscillogramChanged()
 {
     const DrawAdjusterModel& a = Device.mOscillogramAdjuster;
-    mOscillogram.EnvelopeMode = a.ModeA;
+    Device.mOscillogram.EnvelopeMode = a.ModeA;
     mHideDataDrawer(a.IsOn ? false : !a.OnLocked);
 }
 
@@ -718,7 +716,7 @@ void DeviceFrame::ColorRowPress(float x, float)
     const float cell = r.W() / n;
     if (!(cell > 0.f)) return;
     const int i = std::clamp(static_cast<int>(std::floor((x - r.L) / cell)), 0, n - 1);
-    mOscillogram.Color = mOSCColors[static_cast<std::size_t>(i)];
+    Device.mOscillogram.Color = mOSCColors[static_cast<std::size_t>(i)];
     DrawAdjusterModel& adjuster = Device.mOscillogramAdjuster;
     if (i != Device.mOSCColorIndex || !adjuster.IsOn)
     {

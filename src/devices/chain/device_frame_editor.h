@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "curves/draw_adjuster_model.h"
-#include "curves/editor/data_drawer.h"
 #include "curves/editor/draw_adjuster.h"
 #include "devices/chain/pelvonar_device.h"
 #include "framework/graphics/igraphics_structs.h"
@@ -124,7 +123,6 @@ class DeviceFrame
     int64_t mColorRowLast = 0;                       // ns of the hub's clock
     Button mCopyButton;
     Button mPasteButton;
-    DataDrawer mOscillogram;
     DrawAdjuster mOscillogramLook; // the colours of the device's oscillogram adjuster
     DrawAdjusterModel mOscillogramAdjusterBackup;
     Plane mDeviceDraw;

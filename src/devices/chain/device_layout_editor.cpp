@@ -113,16 +113,16 @@ void DeviceFrame::mUpdateDataDrawerBounds()
     if (!view || !view->DataPlane) return;
     const IRECT area = view->DataPlane->Rect();
     mDeviceDraw.Layout->SetRect(area, true);
-    mOscillogram.Rect = area;
+    Device.mOscillogram.Rect = area;
     const IRECT span = mGetWorkAreaRectV2(false, false, false, false, true, true, false);
     if (area.H() > 0.f)
-        mOscillogram.BaselinePosition = ((span.B - span.T) / 2.f + span.T - area.T) / (area.B - area.T);
-    mOscillogram.Gain = view->VerticalZoom;
-    mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
-    mOscillogram.Color.Alias = nullptr;
-    mOscillogram.Color.Name.clear();
-    mOscillogram.Color.Blend = IBlend(EBlend::Default, 1.f);
-    mOscillogram.Color.Angle = 45.f;
+        Device.mOscillogram.BaselinePosition = ((span.B - span.T) / 2.f + span.T - area.T) / (area.B - area.T);
+    Device.mOscillogram.Gain = view->VerticalZoom;
+    Device.mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
+    Device.mOscillogram.Color.Alias = nullptr;
+    Device.mOscillogram.Color.Name.clear();
+    Device.mOscillogram.Color.Blend = IBlend(EBlend::Default, 1.f);
+    Device.mOscillogram.Color.Angle = 45.f;
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }
 
@@ -292,17 +292,16 @@ void DeviceFrame::mHideDataDrawer(bool hide)
     if (!hide)
     {
         const DeviceManagerEditor* editor = ManagerEditor();
-        if (editor && editor->ViewPort) mOscillogram.Gain = editor->ViewPort->VerticalZoom;
-        mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
-        mOscillogram.NeedsRepaint = true;
+        if (editor && editor->ViewPort) Device.mOscillogram.Gain = editor->ViewPort->VerticalZoom;
+        Device.mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
+        Device.mOscillogram.NeedsRepaint = true;
     }
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }
 
 void DeviceFrame::OscillogramRendered()
 {
-    if (Device.mDSP) mOscillogram.Cache = Device.mDSP->mDrawAudioCache;
-    mOscillogram.NeedsRepaint = true;
+    Device.mOscillogram.NeedsRepaint = true;
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }
 

@@ -664,8 +664,8 @@ void DeviceManagerEditor::UpdateAllDataDrawers()
     {
         if (!device->mFrame) continue;
         DeviceFrame& frame = *device->mFrame;
-        frame.mOscillogram.UpdateManager();
-        frame.mOscillogram.NeedsRepaint = true;
+        device->mOscillogram.UpdateManager();
+        device->mOscillogram.NeedsRepaint = true;
         if (!frame.mDeviceDraw.Hidden) frame.mDeviceDraw.RePaint(nullptr);
     }
     ChainWindow* window = Window();

@@ -142,7 +142,7 @@ void DeviceManager::CopyAudioToDataDrawers()
         }
         else
             PelvonarDevice::CopyToDrawAudio(dsp->mDrawAudio, dsp->mDrawL, dsp->mDrawR, length);
-        PelvonarDevice::BuildDrawCache(dsp->mDrawAudioCache, dsp->mDrawAudio);
+        device->mOscillogram.BuildCacheV2(dsp->mDrawAudio);
         if (device->mFrame) device->mFrame->OscillogramRendered();
     }
 }

@@ -18,7 +18,7 @@ namespace ZADRIX
 bool ReadHubSampleRate(const Hub* hub, double& rate)
 {
     if (!hub || !hub->Sync) return false;
-    rate = hub->Sync->SampleRate.load(std::memory_order_relaxed);
+    rate = hub->Sync->GetSampleRate();
     return true;
 }
 
@@ -129,6 +129,9 @@ void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int para
     GetSignalLength = [this] { return mDeviceManager ? mDeviceManager->mRecordLength : -1; };
     mDeviceID = NewDeviceID();
     mOscillogramAdjuster.OnWeight = 0.7f;
+    mOscillogram.HubPtr = hub;
+    mOscillogram.Bridge = ChainBridge();
+    mOscillogram.Signal = dsp ? &dsp->mDrawAudio : nullptr;
     mOscillogramAdjuster.IsOn = false;
     mOscillogramAdjuster.ModeA = false;
 
@@ -224,13 +227,6 @@ void PelvonarDevice::CopyToDrawAudio(std::vector<double>& out, const std::vector
     if (std::isfinite(f))
         for (double& x : out)
             x *= f;
-}
-
-void PelvonarDevice::BuildDrawCache(DrawCacheV2& cache, const std::vector<double>& signal)
-{
-    const std::vector<float> samples(signal.begin(), signal.end());
-    cache.Init(static_cast<int>(samples.size()));
-    cache.PushChunk(samples.data(), static_cast<int>(samples.size()), 0);
 }
 
 std::string PelvonarDevice::View::ViewToString() const

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curves/draw_adjuster_model.h"
+#include "curves/editor/data_drawer.h"
 #include "devices/chain/device_automation.h"
 #include "devices/chain/device_dsp.h"
 #include "foundation/storage.h"
@@ -22,8 +23,8 @@ class DataPixelBridge;
 class IGraphics;
 class DeviceFrame;
 
-// The host's sample rate as the hub's transport follower knows it; false (rate untouched) when
-// the hub has none.
+// The host's sample rate as the hub's transport follower reads it (0 before the host set one up);
+// false (rate untouched) when the hub has no follower.
 bool ReadHubSampleRate(const Hub* hub, double& rate);
 
 // The common base of every device type: a model object (type, identity, place in the chain,
@@ -140,8 +141,6 @@ class PelvonarDevice : public Plane
     // channel's peak; nothing happens when either channel is shorter than n.
     static void CopyToDrawAudio(std::vector<double>& out, const std::vector<double>& L,
                                 const std::vector<double>& R, int n);
-    // Rebuilds a waveform's min/max pyramid from its samples.
-    static void BuildDrawCache(DrawCacheV2& cache, const std::vector<double>& signal);
     // A new identity: the bit pattern of a random double, 16 lowercase hexadecimal digits.
     static std::string NewDeviceID();
 
@@ -172,6 +171,7 @@ class PelvonarDevice : public Plane
     DeviceAutomation* mPanLane = nullptr;
     DeviceAutomation* mWidthLane = nullptr;
     DrawAdjusterModel mOscillogramAdjuster;
+    DataDrawer mOscillogram; // draws the render object's mDrawAudio along the chain's time axis
     int mOSCColorIndex = 0;
     bool mIsPinned = false;
     int mCollapseState = 0;

@@ -175,8 +175,10 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
     EXPECT_EQ(split->mRender.mDrawAudio, std::vector<double>(1000, 0.25 * 0.75)) << "the band shown";
     EXPECT_EQ(f.main.mProcessor.mDrawAudio, std::vector<double>(1000, 0.25));
     float lo = 0.f, hi = 0.f;
-    half->mRender.mDrawAudioCache.QueryMinMax(0, 999, lo, hi);
-    EXPECT_EQ(hi, 0.25f);
+    half->mOscillogram.Cache.QueryMinMax(0, 999, lo, hi);
+    EXPECT_EQ(hi, 0.25f) << "the device's drawer was rebuilt from the new signal";
+    EXPECT_EQ(half->mOscillogram.Signal, &half->mRender.mDrawAudio);
+    EXPECT_TRUE(f.main.mProcessor.mDrawAudioChanged);
 }
 
 TEST(ChainTailFade, Table)
