@@ -88,7 +88,7 @@ struct EditorFixture
     explicit EditorFixture(int recordLength = 1000)
     {
         Hub& hub = editor.hub;
-        sync.SampleRate = kRate;
+        sync.SetProcessor(&processor);
         hub.Sync = &sync;
         hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu");
         hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
@@ -214,7 +214,8 @@ struct EditorFixture
     IRECT RowRect(PelvonarDevice* device) { return main.GetVariableByDevice(device)->Rect; }
 
     HeadlessEditor editor;
-    SyncEngine sync{kRate};
+    RateProcessor processor{kRate};
+    SyncEngine sync;
     PaletteColors colors;
     ChainWindow window;
     Plane devicePanel, limiter, workArea, sidePanel, masterOut, dataPlane, scalePlane, viewPlane;
