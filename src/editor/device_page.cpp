@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
 #include "framework/graphics/igraphics.h"
@@ -32,7 +33,8 @@ template <int... N> void RegisterKept(DeviceManager& chain, std::integer_sequenc
 
 } // namespace
 
-DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
+DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
+    : PageHub(hub), Context(context)
 {
     const IRECT whole(0.f, 0.f, hub.EditorWidth(), hub.EditorHeight());
     PlaneStyle panel(0.f, IColor(255, 22, 20, 44), IBlend());
@@ -74,11 +76,11 @@ DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
 
-    TimeBridge.Construct();
-    TimeBridge.StartMargin = TimeBridge.EndMargin = 0.f;
-    TimeBridge.SetRect(kChainViewRect);
+    TimeAxis.Construct();
+    TimeAxis.StartMargin = TimeAxis.EndMargin = 0.f;
+    TimeAxis.SetRect(kChainViewRect);
     ViewPort.DataPlane = &ChainView;
-    ViewPort.DataBridge = &TimeBridge;
+    ViewPort.DataBridge = &TimeAxis;
     ViewPort.ScalePlane = &ChainScale;
     ViewPort.ScaleFixed = true;
     ViewPort.ViewPlane = &ChainView;
@@ -103,21 +105,28 @@ DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
     }
     if (colors) Window.ControlsBackgroundStyle.BGColor.Alias = &(*colors)["Menu.DeviceControls.BG"];
 
-    Context.MainChain = &Chain;
     Context.Window = &Window;
-    Chain.Construct(&hub, &Context, &TimeBridge, DefaultPlaneStyle(), false);
-    DeviceManagerEditor::ConstructFor(Chain, &ViewPort);
-    // Until the device types exist, the page builds the stand-ins that keep a type's stored
-    // element, so that a chain of every type can be built, stored, copied and pasted here.
-    RegisterKept(Chain, std::make_integer_sequence<int, kDeviceTypeCount>{});
-    Chain.SetRecordLength(48000);
-    TimeBridge.InitView(false, false);
+}
+
+void DevicePage::ConstructEditors(DeviceManager& mainChain, DeviceManager& waveDesignerChain)
+{
+    Chain = &mainChain;
+    // The wave designer's view comes with the wave designer; until then its chain has no view.
+    DeviceManagerEditor::ConstructFor(mainChain, &ViewPort);
+    DeviceManagerEditor::ConstructFor(waveDesignerChain, nullptr);
+    // Until the device types exist, the menus offer the stand-ins that keep a type's stored
+    // element, so that a chain of every type can be built, stored, copied and pasted.
+    RegisterKept(mainChain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+    RegisterKept(waveDesignerChain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+    TimeAxis.InitView(false, false);
 }
 
 DevicePage::~DevicePage()
 {
     Release();
-    Chain.TerminateProcessThread();
+    // The chains outlive the page: they must not read its window or view any more.
+    Context.Window = nullptr;
+    if (Chain && Chain->mEditor) Chain->mEditor->ViewPort = nullptr;
 }
 
 void DevicePage::Attach(IGraphics& g)
@@ -132,7 +141,7 @@ void DevicePage::Attach(IGraphics& g)
 void DevicePage::Release()
 {
     if (!Graphics) return;
-    Chain.mEditor->Remove(Graphics);
+    if (Chain && Chain->mEditor) Chain->mEditor->Remove(Graphics);
     for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
                          &Limiter, static_cast<Plane*>(&Back), &MasterOut})
         plane->Detach();
@@ -145,20 +154,11 @@ void DevicePage::Show(bool show)
     for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
                          &Limiter, static_cast<Plane*>(&Back), &MasterOut})
         plane->Hide(!show);
-    if (!Graphics) return;
+    if (!Graphics || !Chain || !Chain->mEditor) return;
     if (show)
-        Chain.mEditor->Attach(Graphics);
+        Chain->mEditor->Attach(Graphics);
     else
-        Chain.mEditor->Remove(Graphics);
-}
-
-void DevicePage::OnIdle()
-{
-    // Delete-all asks for an undo step; the stand-in keeps no undo list.
-    Chain.OnIdle();
-    // The frames of the devices on show follow each render that is handed over.
-    if (Chain.mProcessor.Process().HandedOver) Chain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
-    Chain.GetUserInteracted();
+        Chain->mEditor->Remove(Graphics);
 }
 
 } // namespace ZADRIX

@@ -1,5 +1,7 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/chain/device_manager_editor.h"
+#include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -15,6 +17,7 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
+#include "plugin/engine/record_length.h"
 
 namespace ZADRIX
 {
@@ -64,11 +67,19 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
 
     InitParams();
+    Devices.MainChain = &MainChain;
+    Devices.WaveDesignerChain = &WaveDesignerChain;
+    // Until the main window exists, the stand-in's device page is the window the chains' editors
+    // read and shows the main chain.
+    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
+    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
+    WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
+    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
-    StandIn->Colors = &Colors;
 
     PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
     panels.BorderOn = true;
@@ -161,13 +172,21 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
 
     Idle.RunOnIdleFuncs();
-    StandIn->OnIdle(); // the editor window's views and the stand-in device chain
+    StandIn->OnIdle(); // the editor window's views
     NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    MainChain.OnIdle();
+    WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
+    // The frames of the devices on show follow each render handed over.
+    if (MainChain.mProcessor.Process().HandedOver && MainChain.mEditor)
+        MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
+    WaveDesignerChain.mProcessor.Process();
+    // Change tracking; an edit it finds also asks for its render.
+    MainChain.GetUserInteracted();
     Engine.Sync.ClearChangeFlags();
 }
 
@@ -201,6 +220,7 @@ void ZadrixPelvonar::TerminateAllASyncs()
     // Renders, folder scans and analyses that run on workers are stopped and joined
     // here. The stand-in kick renders on the idle thread itself.
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    MainChain.TerminateProcessThread(); // the wave designer's first
 }
 
 void ZadrixPelvonar::OnActivate()
