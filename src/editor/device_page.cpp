@@ -26,9 +26,10 @@ constexpr IRECT kBackRect{1080, 14, 1180, 46};
 constexpr IRECT kHintRect{20, 66, 920, 94};
 constexpr IRECT kNowhere{};
 
+// A type that has a class keeps it.
 template <int... N> void RegisterKept(DeviceManager& chain, std::integer_sequence<int, N...>)
 {
-    (chain.RegisterDeviceType<KeptDevice<N + 1>>(), ...);
+    ((chain.HasDeviceClass(N + 1) ? void() : chain.RegisterDeviceType<KeptDevice<N + 1>>()), ...);
 }
 
 } // namespace
