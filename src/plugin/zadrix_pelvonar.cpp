@@ -1,5 +1,7 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/chain/device_manager_editor.h"
+#include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -67,8 +69,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     InitParams();
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
-    MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
+    // Until the main window exists, the stand-in's device page is the window the chains' editors
+    // read and shows the main chain.
+    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
+    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
@@ -175,7 +181,9 @@ void ZadrixPelvonar::OnIdle()
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
-    MainChain.mProcessor.Process();
+    // The frames of the devices on show follow each render handed over.
+    if (MainChain.mProcessor.Process().HandedOver && MainChain.mEditor)
+        MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
     WaveDesignerChain.mProcessor.Process();
     // Change tracking; an edit it finds also asks for its render.
     MainChain.GetUserInteracted();
