@@ -1,6 +1,8 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/chain/device_manager_editor.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -68,9 +70,14 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
     Devices.GlobalPhase = &Settings;
-    MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
+    // Until the main window exists, the stand-in's device page is the window the chains' editors
+    // read and shows the main chain.
+    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
+    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    // The device types with a class first: the page's stand-ins keep only the others.
     MainChain.RegisterDeviceType<PelvonarOscillator>();
+    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
     Engine.Kick = &MainChain.mProcessor.mHandOver;
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
@@ -181,6 +188,8 @@ void ZadrixPelvonar::OnIdle()
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
+    // The frames of the devices on show follow each render handed over.
+    if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
     WaveDesignerChain.mProcessor.Process();
     // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
     // nothing.

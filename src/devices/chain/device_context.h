@@ -4,6 +4,7 @@ namespace ZADRIX
 {
 
 class DeviceManager;
+struct ChainWindow;
 
 // The main window's phase start for every oscillator at once: while UseGlobalPhase is set, its
 // position and inversion replace each oscillator's own.
@@ -14,13 +15,14 @@ struct GlobalPhaseStart
     bool GPhaseStartInverted = false;
 };
 
-// What devices and chains read of the instrument's main object: its two chains and its global
-// phase start. The main object owns one and hands it to both chains and every device.
+// What devices and chains read of the instrument's main object: its two chains, its global phase
+// start and its window. The main object owns one and hands it to both chains and every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
     DeviceManager* WaveDesignerChain = nullptr;
     const GlobalPhaseStart* GlobalPhase = nullptr; // the main object's; null: never used
+    ChainWindow* Window = nullptr; // the main window as the chains' editors read it; null: no editor
 };
 
 } // namespace ZADRIX
