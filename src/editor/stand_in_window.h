@@ -20,7 +20,10 @@ namespace ZADRIX
 class IGraphics;
 class NoteEnvelope;
 class ThemeEditorPanel;
+class DevicePage;
 struct Hub;
+struct PaletteColors;
+struct DeviceContext;
 
 class StandInWindow
 {
@@ -43,6 +46,9 @@ class StandInWindow
     bool IsAttached() const { return mScene != nullptr; }
     // The scene's idle work (the curve page's); the main object's idle pass calls it.
     void OnIdle();
+    // The page that shows the instrument's device chain and stands in for the main window that
+    // the chains' editors read; made once by the main object before its chains.
+    DevicePage& MakeDevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors);
 
     // The values the table and the planes edit.
     bool Limiter = true;
@@ -66,6 +72,8 @@ class StandInWindow
   private:
     struct Scene;
     std::unique_ptr<Scene> mScene;
+    // The device chain's page; it lives as long as the window.
+    std::unique_ptr<DevicePage> mDevicePage;
     std::function<void()> mResetFunc;
     std::function<void()> mTitleChanged;
     std::function<void()> mLengthChanged;

@@ -1,0 +1,64 @@
+// A page of the stand-in editor with the instrument's device chain: the device table at the top,
+// the chain view below it and the selected device's controls on the right, laid out on planes
+// that carry the names of the main window's layers and panels. Until the main window exists it
+// is what the chains' editors read of the window. Devices are added, reordered, switched, soloed,
+// collapsed, deleted, copied and pasted on it as they will be in the main window. The page lives
+// as long as the instance; the chains are the main object's.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "curves/data_pixel_bridge.h"
+#include "devices/chain/chain_window_editor.h"
+#include "devices/chain/device_context.h"
+#include "ui/plane.h"
+#include "ui/widgets/button.h"
+
+namespace ZADRIX
+{
+
+class IGraphics;
+class DeviceManager;
+struct Hub;
+struct PaletteColors;
+
+class DevicePage
+{
+  public:
+    // Points the chains' context at the page's window; the main chain is then constructed with
+    // TimeAxis as its view's time axis, and ConstructEditors gives both chains their editors.
+    DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors);
+    ~DevicePage();
+    DevicePage(const DevicePage&) = delete;
+    DevicePage& operator=(const DevicePage&) = delete;
+
+    // Attaches the page's planes to the newly opened editor, hidden unless the page was shown.
+    void Attach(IGraphics& g);
+    // Takes the chain out of the editor that is closing.
+    void Release();
+    void Show(bool show);
+    bool IsShown() const { return Shown; }
+    // Gives both chains their editors, before any device is added to them.
+    void ConstructEditors(DeviceManager& mainChain, DeviceManager& waveDesignerChain);
+
+    // Pressed by the page's "Back"; the scene's button opens the page.
+    std::function<void(bool)> OnShow = [](bool) {};
+
+  private:
+    Hub& PageHub;
+    IGraphics* Graphics = nullptr; // the editor the page is attached to
+    bool Shown = false;
+
+    DeviceContext& Context;         // the main object's
+    DeviceManager* Chain = nullptr; // the main chain, shown on the page
+    ChainWindow Window;
+    ChainViewPort ViewPort;
+    Plane Background, ChainView, ChainScale, DevicePanel, Limiter, WorkArea, SidePanel, MasterOut, Hint;
+    Button Back;
+
+  public:
+    DataPixelBridge TimeAxis; // the main chain's view's time axis
+};
+
+} // namespace ZADRIX
