@@ -2,13 +2,17 @@
 // brings back the same sound, the same slots and the same options, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cairo.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/igraphics.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 
@@ -23,6 +27,26 @@ void SetDevices(DeviceManager& chain, const std::string& devices)
     const std::string text = "<QX-Devices>" + devices + "</QX-Devices>";
     const StorageProcessor::StorageItem root(text, "");
     chain.StringToDevices(text, root.GetSIByTag("QX-Devices", false));
+}
+
+// The brightest green inside r of the editor's last frame: the envelope preview's line at the
+// weight it is drawn with.
+int MaxGreen(IGraphics& g, const IRECT& r)
+{
+    cairo_surface_t* surface = g.GetBackBuffer();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const double s = g.GetTotalScale();
+    int best = 0;
+    for (int y = static_cast<int>(r.T) + 1; y < static_cast<int>(r.B); ++y)
+        for (int x = static_cast<int>(r.L) + 1; x < static_cast<int>(r.R); ++x)
+        {
+            const uint32_t v = reinterpret_cast<const uint32_t*>(data + static_cast<int>(y * s) *
+                                                                            stride)[static_cast<int>(x * s)];
+            best = std::max(best, static_cast<int>((v >> 8) & 0xFF));
+        }
+    return best;
 }
 
 struct StateChunk : ::testing::Test
@@ -81,6 +105,46 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
     std::vector<uint8_t> again;
     ASSERT_EQ(b.host->GetState(again), Steinberg::kResultOk);
     EXPECT_EQ(again, bytes);
+}
+
+// A sound saved with the note envelope switched off reopens with it off, over an instance whose
+// envelope was on: the switch shows "OFF" and its preview is drawn dimmed.
+TEST_F(StateChunk, AnEnvelopeSavedOffReopensOffWithTheDimmedPreview)
+{
+    std::string saved;
+    {
+        PelvonarRig a(Hosting::kUnhosted);
+        ZadrixPelvonar& first = a.Main();
+        first.OnIdle(); // the initial sound
+        first.EnvelopeModel.SetOnOff(true);
+        first.EnvelopeModel.SetOnOff(false); // as the switch's button does
+        first.EnvelopeModel.MarkStateChanged();
+        first.EnvelopeModel.RequestPublish();
+        first.OnIdle();
+        saved = first.StateTextForHost();
+    }
+    ASSERT_NE(saved.find("<IsOn>0</IsOn></NoteEnvelope>"), std::string::npos);
+
+    PelvonarRig b(Hosting::kUnhosted);
+    ZadrixPelvonar& second = b.Main();
+    second.OnIdle();
+    second.EnvelopeModel.SetOnOff(true);
+    const std::unique_ptr<IGraphics> editor = b.plug->OpenGraphics();
+    ASSERT_TRUE(editor);
+    editor->OnFrame();
+    const IRECT preview = second.NoteEnvelopeSwitch.PreviewRect;
+    ASSERT_GT(preview.W(), 0.f);
+    const int on = MaxGreen(*editor, preview);
+    EXPECT_GT(on, 150);
+
+    second.QueueHostStateText(saved);
+    second.OnIdle();
+    editor->OnFrame();
+    EXPECT_FALSE(second.EnvelopeModel.IsOnRequested());
+    const int off = MaxGreen(*editor, second.NoteEnvelopeSwitch.PreviewRect);
+    EXPECT_GT(off, 0.25 * on);
+    EXPECT_LT(off, 0.45 * on);
+    b.plug->CloseGraphics();
 }
 
 } // namespace
