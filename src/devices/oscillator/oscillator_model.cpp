@@ -150,14 +150,15 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mWaveTableMorphLane->Title = "WaveTable Morph:";
     mWaveTableMorphLane->Label = "WT";
     mWaveTableMorphLane->SetupVarChanger(0.0, 1.0, 0.0, &mMorphChangeFunc);
-    mWaveTableMorphLane->mValueVariable.Name = "";
+    mWaveTableMorphLane->mValueVariable.Name.clear(); // no unit
     mWaveTableMorphLane->SwitchAreaFraction = 0.33;
 
     mHarmoMixLane = AddDeviceAutomation("HarmoMix");
     mHarmoMixLane->Title = "Harmonics Mix:";
     mHarmoMixLane->Label = "Mix";
     mHarmoMixLane->SetupVarChanger(0.0, 100.0, 100.0, &mNeedsUpdateFunc);
-    mHarmoMixLane->mValueVariable.Name = "%";
+    // Moved from a temporary: GCC 12 misreads the copy of this short literal as overlapping.
+    mHarmoMixLane->mValueVariable.Name = std::string("%");
     mHarmoMixLane->SwitchAreaFraction = 0.33;
     for (DeviceAutomation* lane : {mWaveTableMorphLane, mHarmoMixLane})
         if (const VarTable::VarPtr row = lane->mRow.lock()) row->Name = lane->Label;

@@ -125,7 +125,8 @@ class PelvonarOscillator : public PelvonarDevice
         }
         // Note 9 sounds at a 32nd of the concert pitch, so note 69 is the concert pitch itself.
         static double NoteFrequency(double note, double concertPitch) noexcept;
-        // The phase step of one sample; 0 when the period is 0 (no sample rate, or no end to f).
+        // The phase step of one sample; 0 without a period: no sample rate, an unbounded frequency, or both
+        // 0.
         static double PhaseIncrement(double frequency, double sampleRate) noexcept;
         // The smoothstep of x clamped to 0..1: the weights of the harmonics mix and the tail fade.
         static double Smoothstep(double x) noexcept;

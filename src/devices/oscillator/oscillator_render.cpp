@@ -73,9 +73,14 @@ void PelvonarOscillator::dsp::MakeKickLive(std::array<double, 2>& out, const std
     mRunningPhase = next;
 
     const double morph = MorphAt(k);
-    const double s0 = mWaveTable.getSample(phase, morph, -1, 0, forward);
+    const double w = Smoothstep(MixAt(k));
+    // A read whose weight is 0 adds nothing, so at a mix of 0 % or 100 % one side is not read at
+    // all; a snapping table still reads both, as every read moves the wave it remembers.
+    const bool snapping = mWaveTable.SnapToFullWave;
+    const double s0 = w < 1.0 || snapping ? mWaveTable.getSample(phase, morph, -1, 0, forward) : 0.0;
     double sum = 0.0;
-    const std::size_t harmonics = std::min(mHarmonics.size(), mHarmonicFactors.size());
+    const std::size_t harmonics =
+        w > 0.0 || snapping ? std::min(mHarmonics.size(), mHarmonicFactors.size()) : 0;
     for (std::size_t j = 0; j < harmonics; ++j)
     {
         const double amp = mHarmonics[j].amp;
@@ -83,7 +88,6 @@ void PelvonarOscillator::dsp::MakeKickLive(std::array<double, 2>& out, const std
         sum += amp * mWaveTable.getSample(phase * mHarmonicFactors[j], morph, -1, 0, forward);
     }
     mHarmonicsSum = sum;
-    const double w = Smoothstep(MixAt(k));
     out[0] = s0 * (1.0 - w) + sum * w;
     out[1] = next;
 }

@@ -296,7 +296,7 @@ TEST(OscillatorRender, NothingToReadRendersSilence)
              f.osc->mWaveTable.UpdateBufferedDSP();
          }},
         {"a record of no samples", [](OscillatorFixture& f) { f.main.mRecordLength = 0; }},
-        {"no sample rate", [](OscillatorFixture& f) { f.sync.SampleRate = 0.0; }},
+        {"no sample rate", [](OscillatorFixture& f) { f.processor.SetRate(0.0); }},
     };
     for (const Case& c : cases)
     {
