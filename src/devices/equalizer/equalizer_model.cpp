@@ -18,10 +18,10 @@ void PelvonarEQ::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* viewB
     mRender->Construct(this);
     ConstructDevice(hub, "EQ", -1, nullptr, nullptr, nullptr, false, false, kEQ, this, mRender.get(), main,
                     manager);
-    ConstructEditor();
     mLaneTable.AddSeperator(1.0f, 1.0f);
     mPSRow = mLaneTable.AddVar(true, "PS", &PreserveSymmetry, 1.0);
     PreserveSymmetry = true;
+    ConstructEditor();
 }
 
 std::string PelvonarEQ::DeviceToString()
@@ -48,17 +48,18 @@ void PelvonarEQ::StorageItemToDevice(const StorageProcessor::StorageItem& item, 
     ReadStoredFlag(payload, text, "PreserveSymmetry", PreserveSymmetry);
 }
 
-void PelvonarEQ::CopySpectrum()
+bool PelvonarEQ::CopySpectrum()
 {
     std::unique_lock lock(mRender->Mutex, std::try_to_lock);
-    if (!lock.owns_lock() || !mRender->SpectrumFresh || !mRender->Shadow) return;
+    if (!lock.owns_lock() || !mRender->SpectrumFresh || !mRender->Shadow) return false;
     mRender->SpectrumFresh = false;
     const EQModel& shadow = *mRender->Shadow;
-    if (shadow.Spectrum.empty()) return;
+    if (shadow.Spectrum.empty()) return false;
     EQModel& bands = Bands();
     bands.Spectrum = shadow.Spectrum;
     bands.SpectrumPeak = shadow.SpectrumPeak;
     bands.SpectrumReady = true;
+    return true;
 }
 
 // ---------------------------------------------------------------- render snapshot

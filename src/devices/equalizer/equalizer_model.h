@@ -80,8 +80,9 @@ class PelvonarEQ : public PelvonarDevice
     void SetControlsDrawWeight(float weight) override;
     bool IsHidden() override;
 
-    // The idle step's copy of the last measured spectrum; skipped while the worker filters.
-    void CopySpectrum();
+    // The idle step's copy of the last measured spectrum; skipped while the worker filters. True when
+    // a new spectrum was copied.
+    bool CopySpectrum();
     // The editor object (its planes and its bands); the bands alone as Bands().
     EQGUI& Editor();
     EQModel& Bands() { return *mEQ; }

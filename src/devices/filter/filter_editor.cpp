@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "curves/data_pixel_bridge.h"
+#include "devices/chain/device_frame_editor.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/tables/variable.h"
 #include "ui/widgets/keyboard.h"
@@ -42,14 +43,14 @@ void PelvonarFilter::FilterUI::Construct(Hub* hub, const std::string& id, Pelvon
         {
             if (!mod.R || !Filter->mDataBridge) return;
             Filter->mDataBridge->OnMouseDown(x, y, mod.L, mod.R);
-            OwnStop[kMouseDown] = true;
+            RemoteStop[kMouseDown] = true;
         }));
     OwnFuncs.MouseDrag.push_back(std::make_shared<DragFunc>(
         [this](IControl&, Plane&, const IRECT&, float x, float y, float dx, float dy, const IMouseMod& mod)
         {
             if (!mod.R || !Filter->mDataBridge) return;
             Filter->mDataBridge->OnMouseDrag(x, y, dx, dy, mod.L, mod.R);
-            OwnStop[kMouseDrag] = true;
+            RemoteStop[kMouseDrag] = true;
         }));
 }
 
@@ -88,6 +89,14 @@ void PelvonarFilter::ConstructEditor()
 
     mFilterView = std::make_unique<FilterUI>();
     mFilterView->Construct(mHub, "FILT:UI", this);
+
+    // The device's symbol is its response, drawn as the render gives it.
+    if (mFrame)
+        mFrame->mDeviceIconDrawFunc = [this](IGraphics& g, const IRECT& r)
+        {
+            ViewValues values;
+            if (GetViewValues(values)) DrawFilterResponse(g, values, r, 1.f, 1.f, 1.f);
+        };
 }
 
 void PelvonarFilter::Attach(IGraphics* g, int z)

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "curves/data_pixel_bridge.h"
+#include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
@@ -49,7 +50,7 @@ void PelvonarMultiband::MultibandUI::Construct(Hub* hub, const std::string& id, 
     {
         if (!mod.R || !Device->mDataBridge) return;
         Device->mDataBridge->OnMouseDown(x, y, mod.L, mod.R);
-        OwnStop[kMouseDown] = true;
+        RemoteStop[kMouseDown] = true;
     };
     OwnFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(forwardedDown));
     OwnFuncs.MouseDrag.push_back(std::make_shared<DragFunc>(
@@ -58,7 +59,7 @@ void PelvonarMultiband::MultibandUI::Construct(Hub* hub, const std::string& id, 
             if (mod.R)
             {
                 if (Device->mDataBridge) Device->mDataBridge->OnMouseDrag(x, y, dx, dy, mod.L, mod.R);
-                OwnStop[kMouseDrag] = true;
+                RemoteStop[kMouseDrag] = true;
                 return;
             }
             const IRECT area = Rect();
@@ -72,7 +73,7 @@ void PelvonarMultiband::MultibandUI::Construct(Hub* hub, const std::string& id, 
             if (mod.R)
             {
                 if (Device->mDataBridge) Device->mDataBridge->OnMouseUp(x, y, mod.L, mod.R, true, 0.0, 0.0);
-                OwnStop[kMouseUp] = true;
+                RemoteStop[kMouseUp] = true;
                 return;
             }
             Device->mChanged = true;
@@ -143,6 +144,9 @@ void PelvonarMultiband::ConstructEditor()
 {
     mBandView = std::make_unique<MultibandUI>();
     mBandView->Construct(mHub, "MULTIBAND:UI", this);
+    if (mFrame)
+        mFrame->mDeviceIconDrawFunc = [this](IGraphics& g, const IRECT& r)
+        { DrawMultibandSymbol(g, r, mNumBands, SelectedBand()); };
 }
 
 void PelvonarMultiband::ConfigureBandsRow()
