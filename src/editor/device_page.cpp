@@ -4,6 +4,10 @@
 
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
+#include "devices/oscillator/oscillator_model.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
 #include "theme/palette/palette.h"
@@ -110,6 +114,10 @@ DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
     // Until the device types exist, the page builds the stand-ins that keep a type's stored
     // element, so that a chain of every type can be built, stored, copied and pasted here.
     RegisterKept(Chain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+    Chain.RegisterDeviceType<PelvonarOscillator>();
+    Chain.RegisterDeviceType<PelvonarEQ>();
+    Chain.RegisterDeviceType<PelvonarFilter>();
+    Chain.RegisterDeviceType<PelvonarMultiband>();
     Chain.SetRecordLength(48000);
     TimeBridge.InitView(false, false);
 }

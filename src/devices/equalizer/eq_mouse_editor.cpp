@@ -79,6 +79,16 @@ void EQGUI::InstallCallbacks()
         return p;
     };
     ChainEditor.CurvePlane.RePaintFunc = [this] { RePaintSpectrum(); };
+    // The curve editor's repairs free the end points' heights; the anchors stay fixed.
+    BandChain.UpdateFunc = [this]
+    {
+        if (BandChain.Points.size() < 2) return;
+        for (SplinePoint* end : {BandChain.Points.front().get(), BandChain.Points.back().get()})
+        {
+            end->fixedx = end->fixedy = true;
+            end->deleteable = false;
+        }
+    };
 
     FreqBridge.Update = [this]
     {

@@ -64,7 +64,10 @@ void EQGUI::SetFlyingPanelRect()
     const float u = TextUnit(1.f);
     const float m = 1.2f * u;
     const float side = 2.7f * m * kGoldenRatio;
-    const IRECT view = FrequencyPlaneRect();
+    // The panel stays over the curves: clear of the scale strip and the keyboard.
+    const IRECT plane = FrequencyPlaneRect();
+    const IRECT visible = FreqBridge.GetPixelViewRect(false);
+    const IRECT view(visible.L, plane.T, visible.R, plane.B - static_cast<float>(KeyboardHeight));
     auto placeBeside = [&](const IRECT& target, float size)
     {
         const std::vector<IRECT> placed =

@@ -8,6 +8,7 @@
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager.h"
 #include "devices/equalizer/eq_editor.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "framework/graphics/igraphics.h"
@@ -65,6 +66,12 @@ void PelvonarEQ::ConstructEditor()
         draw.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
             [this](IGraphics& g, IControl&, Plane&, const IRECT& r)
             {
+                // Shown as the device's oscillogram would be: while it is switched on, and with a
+                // solo in the chain only for a soloed device.
+                const DrawAdjusterModel& a = mOscillogramAdjuster;
+                if (!(a.IsOn || a.OnLocked) ||
+                    !(mDeviceIsSolo || !mDeviceManager || !mDeviceManager->mAnySolo))
+                    return;
                 IRECT area = r;
                 if (mFrame && mFrame->mIsMinified())
                     area = IRECT(r.MW() - r.W() * kMinifiedWidth / 2.f, r.T,
