@@ -27,8 +27,14 @@ void Load(DeviceManager& chain, const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // One chain for the whole run; a short impulse keeps each render small.
-    static test::SignalChain* chain = new test::SignalChain(test::Impulse(64, 10));
+    // One chain for the whole run; a short impulse at a low rate keeps each render (and the
+    // equaliser's transform) small.
+    static test::SignalChain* chain = []
+    {
+        auto* c = new test::SignalChain(test::Impulse(64, 10));
+        c->processor.SetRate(4000.0);
+        return c;
+    }();
     const std::string text(reinterpret_cast<const char*>(data), size);
     DeviceManager& devices = chain->main;
     Load(devices, text);
