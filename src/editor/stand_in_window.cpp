@@ -13,6 +13,7 @@
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "plugin/engine/idle_queue.h"
+#include "plugin/note_envelope_editor.h"
 #include "theme/color_functions.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
@@ -130,6 +131,15 @@ StandInWindow::StandInWindow()
 StandInWindow::~StandInWindow()
 {
     Release();
+}
+
+void StandInWindow::ConstructMasterOut(Hub& hub)
+{
+    const IRECT rect(40.f, 450.f, 320.f, 492.f);
+    PlaneStyle style(0.2f, IColor(255, 14, 12, 36), IBlend());
+    style.BorderOn = true;
+    style.BorderColor = ZadrixColor(IColor(255, 41, 40, 82));
+    MasterOut.ConstructAndRegister(&hub, "P:Limiter", -1, &rect, &style, nullptr, false);
 }
 
 void StandInWindow::Attach(IGraphics& g, Hub& hub)
@@ -304,16 +314,18 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.curves.RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->curvePage->Show(true); }));
-    const IRECT devicesRect(40.f, 450.f, 170.f, 490.f);
+    // In the free lower part of the values panel: the master-output panel has the corner below Widgets.
+    const IRECT devicesRect(1000.f, 410.f, 1130.f, 450.f);
     PlaneStyle devicesStyle = widgetsStyle;
     devicesStyle.Text = "Devices";
     s.devices.Construct(&hub, "B:Devices", -1, &devicesRect, &devicesStyle, nullptr, false, false);
-    if (!mDevicePage) mDevicePage = std::make_unique<DevicePage>(hub, Colors);
-    DevicePage* devicePage = mDevicePage.get();
-    devicePage->OnShow = [devicePage](bool show) { devicePage->Show(show); };
-    s.devices.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [devicePage](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
-        { devicePage->Show(true); }));
+    if (DevicePage* devicePage = mDevicePage.get())
+    {
+        devicePage->OnShow = [devicePage](bool show) { devicePage->Show(show); };
+        s.devices.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
+            [devicePage](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+            { devicePage->Show(true); }));
+    }
     s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
 
     int z = 1;
@@ -323,18 +335,24 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     table.Attach(&g, -1);
     s.widgets.Attach(&g, -1);
     s.curves.Attach(&g, -1);
-    s.devices.Attach(&g, -1);
+    if (mDevicePage) s.devices.Attach(&g, -1);
+    if (MasterOut.Constructed) MasterOut.Attach(&g, -1);
+    if (Envelope && Envelope->Switch) Envelope->Switch->Attach(&g, -1);
     s.gallery->Attach(g);
     s.curvePage->Attach(g);
-    mDevicePage->Attach(g);
+    if (mDevicePage) mDevicePage->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
 }
 
+DevicePage& StandInWindow::MakeDevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
+{
+    if (!mDevicePage) mDevicePage = std::make_unique<DevicePage>(hub, context, colors);
+    return *mDevicePage;
+}
+
 void StandInWindow::OnIdle()
 {
-    // The chain works with the editor closed too.
-    if (mDevicePage) mDevicePage->OnIdle();
     if (!mScene) return;
     if (mScene->curvePage) mScene->curvePage->OnIdle();
     mScene->browser.OnIdle();

@@ -11,16 +11,19 @@
 #include <string>
 
 #include "curves/bezier_chain.h"
+#include "ui/plane.h"
 #include "ui/tables/sample_length_mod.h"
 
 namespace ZADRIX
 {
 
 class IGraphics;
+class NoteEnvelope;
 class ThemeEditorPanel;
 class DevicePage;
 struct Hub;
 struct PaletteColors;
+struct DeviceContext;
 
 class StandInWindow
 {
@@ -29,6 +32,10 @@ class StandInWindow
     ~StandInWindow();
     StandInWindow(const StandInWindow&) = delete;
     StandInWindow& operator=(const StandInWindow&) = delete;
+
+    // The master-output panel "P:Limiter" on which the note envelope's switch sits; built once,
+    // with the instance, since the switch hangs from it for the instance's life.
+    void ConstructMasterOut(Hub& hub);
 
     // Builds the scene into the newly opened editor g with the instance's services;
     // an earlier scene is released first.
@@ -39,6 +46,9 @@ class StandInWindow
     bool IsAttached() const { return mScene != nullptr; }
     // The scene's idle work (the curve page's); the main object's idle pass calls it.
     void OnIdle();
+    // The page that shows the instrument's device chain and stands in for the main window that
+    // the chains' editors read; made once by the main object before its chains.
+    DevicePage& MakeDevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors);
 
     // The values the table and the planes edit.
     bool Limiter = true;
@@ -53,13 +63,16 @@ class StandInWindow
     BezierChain PageCurve; // the curve page's points
     // Opened from the pad's menu; the main object's.
     ThemeEditorPanel* ThemeEditor = nullptr;
-    // The main object's palette, which the device page draws with.
-    PaletteColors* Colors = nullptr;
+    // The master-output panel and the blend weight of its drawings.
+    Plane MasterOut;
+    float MasterOutOpacity = 0.95f;
+    // The main object's note envelope, whose switch shows on the master-output panel.
+    NoteEnvelope* Envelope = nullptr;
 
   private:
     struct Scene;
     std::unique_ptr<Scene> mScene;
-    // The device chain's page; built at the first opening, it lives as long as the window.
+    // The device chain's page; it lives as long as the window.
     std::unique_ptr<DevicePage> mDevicePage;
     std::function<void()> mResetFunc;
     std::function<void()> mTitleChanged;

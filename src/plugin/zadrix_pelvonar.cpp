@@ -1,5 +1,10 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/chain/device_manager_editor.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
+#include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -15,6 +20,7 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
+#include "plugin/engine/record_length.h"
 
 namespace ZADRIX
 {
@@ -64,11 +70,33 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
 
     InitParams();
+    Devices.MainChain = &MainChain;
+    Devices.WaveDesignerChain = &WaveDesignerChain;
+    // Until the main window exists, the stand-in's device page is the window the chains' editors
+    // read and shows the main chain.
+    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
+    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
+    WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
+    {
+        chain->RegisterDeviceType<PelvonarEQ>();
+        chain->RegisterDeviceType<PelvonarFilter>();
+        chain->RegisterDeviceType<PelvonarMultiband>();
+    }
+    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
+    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
-    StandIn->Colors = &Colors;
+
+    PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
+    panels.BorderOn = true;
+    NoteEnv.Construct(&hub, "NoteEnvelope", panels);
+    StandIn->ConstructMasterOut(hub);
+    NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &StandIn->MasterOut, false);
+    NoteEnvelopeSwitch.MasterOutOpacity = &StandIn->MasterOutOpacity;
+    StandIn->Envelope = &NoteEnv;
 
     Engine.Midi.SinkContext = Processor;
     Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
@@ -76,11 +104,15 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
     Engine.Sync.SetProcessor(Processor);
-    // On until the envelope's switch and stored text exist.
-    Engine.Envelope.SetOnRequested(true);
+    // The envelope shapes notes from the start; a loaded state text sets its switch.
+    EnvelopeModel.SetOnOff(true);
     Parameters.Ready = true;
     for (int k = 0; k < kNumPelvonarParams; ++k)
+    {
         Parameters.OnParamChange(k);
+        // The envelope's knobs and points start where the sound is, not at the knobs' defaults.
+        ShowParameterInEditor(k);
+    }
 
     State.LoadState(InitialPresetText(), false);
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
@@ -117,6 +149,21 @@ void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
     if (Ready.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
 }
 
+void ZadrixPelvonar::OnParamChangeUI(int paramIdx, EParamSource source)
+{
+    // The editor's own edits already show in it.
+    if (!Ready || source == kUI) return;
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    if (Ready) ShowParameterInEditor(paramIdx);
+}
+
+void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
+{
+    if (paramIdx < kParamAttack || paramIdx > kParamRelease) return;
+    const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(paramIdx)];
+    EnvelopeModel.OnHostEnvelopeParam(paramIdx, NormalisedParameter(spec, Parameters.Value(paramIdx)));
+}
+
 // The pass runs in a fixed order, and a subsystem joins it as a typed member
 // called at its place. The places, in order: the idle queue's every-pass
 // functions; attaching the main window to a new graphics context; the views'
@@ -134,12 +181,21 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
 
     Idle.RunOnIdleFuncs();
-    StandIn->OnIdle(); // the editor window's views and the stand-in device chain
+    StandIn->OnIdle(); // the editor window's views
+    NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    MainChain.OnIdle();
+    WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
+    // The frames of the devices on show follow each render handed over.
+    if (MainChain.mProcessor.Process().HandedOver && MainChain.mEditor)
+        MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
+    WaveDesignerChain.mProcessor.Process();
+    // Change tracking; an edit it finds also asks for its render.
+    MainChain.GetUserInteracted();
     Engine.Sync.ClearChangeFlags();
 }
 
@@ -173,6 +229,7 @@ void ZadrixPelvonar::TerminateAllASyncs()
     // Renders, folder scans and analyses that run on workers are stopped and joined
     // here. The stand-in kick renders on the idle thread itself.
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    MainChain.TerminateProcessThread(); // the wave designer's first
 }
 
 void ZadrixPelvonar::OnActivate()
@@ -192,6 +249,9 @@ void ZadrixPelvonar::AttachEditor(IGraphics& g)
 void ZadrixPelvonar::ReleaseEditor()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    // A point drag cut short by the closing editor would leave the host's gesture open.
+    EnvelopeModel.EndGesture();
+    NoteEnv.EditorCurve.DropCachedDrawings();
     StandIn->Release();
 }
 
