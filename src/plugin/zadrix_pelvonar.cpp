@@ -1,6 +1,9 @@
 #include "plugin/zadrix_pelvonar.h"
 
 #include "devices/chain/device_manager_editor.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "editor/device_page.h"
 #include "editor/stand_in_window.h"
@@ -77,6 +80,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
     // The device types with a class first: the page's stand-ins keep only the others.
     MainChain.RegisterDeviceType<PelvonarOscillator>();
+    for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
+    {
+        chain->RegisterDeviceType<PelvonarEQ>();
+        chain->RegisterDeviceType<PelvonarFilter>();
+        chain->RegisterDeviceType<PelvonarMultiband>();
+    }
     devicePage.ConstructEditors(MainChain, WaveDesignerChain);
     Engine.Kick = &MainChain.mProcessor.mHandOver;
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
