@@ -1,6 +1,9 @@
 #include "plugin/zadrix_pelvonar.h"
 
 #include "devices/chain/device_manager_editor.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
 #include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
@@ -73,6 +76,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
     MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
+    {
+        chain->RegisterDeviceType<PelvonarEQ>();
+        chain->RegisterDeviceType<PelvonarFilter>();
+        chain->RegisterDeviceType<PelvonarMultiband>();
+    }
     devicePage.ConstructEditors(MainChain, WaveDesignerChain);
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();

@@ -60,6 +60,7 @@ struct ChainWindow
     Plane* Limiter = nullptr;         // "P:Limiter": its left edge bounds the device tables
     Plane* MainView = nullptr;        // shows the oscillograms; repainted after they change
     Plane* ChainViewSwitch = nullptr; // the button that switches between the two chains
+    DataPixelBridge* KeyStripBridge = nullptr; // the note axis of the keyboard strip; null: none shown
 
     // What the device frames borrow.
     PlaneStyle DeviceButtonStyle = PlaneStyle(0.2f, IColor(0, 0, 0, 0), IBlend());

@@ -26,6 +26,8 @@ class DeviceFrame;
 // The host's sample rate as the hub's transport follower reads it (0 before the host set one up);
 // false (rate untouched) when the hub has no follower.
 bool ReadHubSampleRate(const Hub* hub, double& rate);
+// The concert pitch of the hub's settings (hertz of A4); 440 when the hub has none.
+double ReadHubConcertPitch(const Hub* hub);
 
 // The common base of every device type: a model object (type, identity, place in the chain,
 // switches, automation lanes, render object) and the plane of the device's row in its chain's
@@ -136,6 +138,8 @@ class PelvonarDevice : public Plane
     // --- stored text: the common part and the type's payload ---
     std::string mDeviceToString();
     void mStringToDevice(const StorageProcessor::StorageItem& item, const std::string& text);
+    // How many lanes before the index-th share its stored tag; its element is the one after theirs.
+    std::size_t SameNameLanesBefore(std::size_t index) const;
 
     // The one-channel display signal of a stereo signal over n samples, scaled to the louder
     // channel's peak; nothing happens when either channel is shorter than n.
