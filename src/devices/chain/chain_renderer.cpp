@@ -1,0 +1,406 @@
+#include "devices/chain/chain_renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <system_error>
+
+#include "devices/chain/device_dsp.h"
+#include "devices/chain/device_manager.h"
+#include "devices/chain/pelvonar_device.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+
+PelvonarDevice* DeviceOfRow(const VarTable::VarPtr& row)
+{
+    if (!row || row->IsPlus || !row->RowPlane) return nullptr;
+    return static_cast<PelvonarDevice*>(row->RowPlane.get());
+}
+
+std::shared_ptr<ChainProcessor::ProcItem> MakeItem(PelvonarDevice* device)
+{
+    auto item = std::make_shared<ChainProcessor::ProcItem>();
+    item->mDevice = device;
+    item->mDSP = device->mDSP;
+    item->mName = device->Name();
+    return item;
+}
+
+void AddInto(std::vector<double>& sum, const std::vector<double>& signal)
+{
+    if (sum.size() < signal.size()) sum.resize(signal.size(), 0.0);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        sum[i] += signal[i];
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- processing tree
+
+ChainProcessor::ChainProcessor() : mRoot(std::make_shared<ProcItem>())
+{
+    mRoot->mName = "init";
+}
+
+void ChainProcessor::BuildProcessingChain()
+{
+    mRoot->mChain.clear();
+    mRoot->mBranches.clear();
+    if (mManager && mManager->mDeviceTable.Root) Visit(*mRoot, mManager->mDeviceTable.Root);
+}
+
+void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row)
+{
+    if (const VarTable::VarList* rows = row->CurrentList())
+        for (const VarTable::VarPtr& child : *rows)
+            if (PelvonarDevice* device = DeviceOfRow(child))
+            {
+                node.mChain.push_back(MakeItem(device));
+                Visit(*node.mChain.back(), child);
+            }
+    if (row->SubChains.size() < 2) return;
+    node.mBranches.resize(row->SubChains.size());
+    for (std::size_t g = 0; g < row->SubChains.size(); ++g)
+    {
+        auto branch = std::make_shared<ProcItem>();
+        branch->mName = "ParallelChainRoot";
+        branch->mIsParallelChainRoot = true;
+        if (row->SubChains[g])
+            for (const VarTable::VarPtr& child : row->SubChains[g]->Vars)
+                if (PelvonarDevice* device = DeviceOfRow(child))
+                {
+                    branch->mChain.push_back(MakeItem(device));
+                    Visit(*branch->mChain.back(), child);
+                }
+        node.mBranches[g] = std::move(branch);
+    }
+}
+
+bool ChainProcessor::ProcessChain()
+{
+    if (!mEngine) return false;
+    std::fill(mEngine->mRenderL.begin(), mEngine->mRenderL.end(), 0.0);
+    std::fill(mEngine->mRenderR.begin(), mEngine->mRenderR.end(), 0.0);
+    return RunNode(*mRoot, mEngine->mRenderL, mEngine->mRenderR);
+}
+
+bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R)
+{
+    for (const auto& child : node.mChain)
+    {
+        DeviceDSP* dsp = child ? child->mDSP : nullptr;
+        if (!dsp) continue;
+        const bool audible = mAnySolo ? dsp->mIsSolo : dsp->mIsOn;
+        dsp->EvaluateLanes();
+        if (!child->mBranches.empty())
+        {
+            if (!RunBranches(*child, L, R)) return false;
+        }
+        else
+        {
+            if (!dsp->Process_Single(L, R)) return false;
+            dsp->GainPanWidth(dsp->mOutL, dsp->mOutR);
+            dsp->ApplyMixAttenuation(dsp->mOutL, dsp->mOutR);
+            dsp->mDrawL.assign(dsp->mOutL.begin(), dsp->mOutL.end());
+            dsp->mDrawR.assign(dsp->mOutR.begin(), dsp->mOutR.end());
+            if (child->mChain.empty())
+            {
+                // Without children the device's result is its output as it stands.
+                if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
+                continue;
+            }
+            dsp->mWetL.assign(dsp->mOutL.begin(), dsp->mOutL.end());
+            dsp->mWetR.assign(dsp->mOutR.begin(), dsp->mOutR.end());
+            if (!RunNode(*child, dsp->mWetL, dsp->mWetR)) return false;
+        }
+        if (audible) dsp->MixAudio(L, L, dsp->mWetL, R, R, dsp->mWetR);
+    }
+    return true;
+}
+
+bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R)
+{
+    DeviceDSP& dsp = *item.mDSP;
+    const std::size_t length = std::max(static_cast<std::size_t>(std::max(dsp.mSignalLength, 0)) +
+                                            static_cast<std::size_t>(std::max(dsp.mTailLength, 0)),
+                                        L.size());
+    dsp.mSumL.assign(length, 0.0);
+    dsp.mSumR.assign(length, 0.0);
+
+    // A soloed device with soloed devices directly in some branches hears only those branches.
+    const std::size_t count = item.mBranches.size();
+    auto marked = [&item](std::size_t i)
+    {
+        const auto& branch = item.mBranches[i];
+        if (!branch) return false;
+        return std::any_of(branch->mChain.begin(), branch->mChain.end(),
+                           [](const auto& node) { return node && node->mDSP && node->mDSP->mIsSolo; });
+    };
+    bool anyMarked = false;
+    if (dsp.mIsSolo)
+        for (std::size_t i = 0; i < count; ++i)
+            anyMarked = anyMarked || marked(i);
+
+    dsp.mBranchOutL.resize(count);
+    dsp.mBranchOutR.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        dsp.mChainIndex = static_cast<int>(i);
+        if (!dsp.Process_Single(L, R))
+        {
+            dsp.mChainIndex = -1;
+            return false;
+        }
+        dsp.mBranchOutL[i].assign(dsp.mOutL.begin(), dsp.mOutL.end());
+        dsp.mBranchOutR[i].assign(dsp.mOutR.begin(), dsp.mOutR.end());
+        dsp.mBranchL.assign(dsp.mOutL.begin(), dsp.mOutL.end());
+        dsp.mBranchR.assign(dsp.mOutR.begin(), dsp.mOutR.end());
+        if (item.mBranches[i] && !RunNode(*item.mBranches[i], dsp.mBranchL, dsp.mBranchR))
+        {
+            dsp.mChainIndex = -1;
+            return false;
+        }
+        if (!dsp.mIsSolo || !anyMarked || marked(i))
+        {
+            AddInto(dsp.mSumL, dsp.mBranchL);
+            AddInto(dsp.mSumR, dsp.mBranchR);
+        }
+    }
+    dsp.mChainIndex = -1;
+    dsp.GainPanWidth(dsp.mSumL, dsp.mSumR);
+    dsp.ApplyMixAttenuation(dsp.mSumL, dsp.mSumR);
+    dsp.mWetL.assign(dsp.mSumL.begin(), dsp.mSumL.end());
+    dsp.mWetR.assign(dsp.mSumR.begin(), dsp.mSumR.end());
+    return true;
+}
+
+// ---------------------------------------------------------------- render engine
+
+AudioRenderEngine::AudioRenderEngine()
+{
+    mChainProcessor.mEngine = this;
+}
+
+int AudioRenderEngine::PeakIndex(const std::vector<double>& samples) noexcept
+{
+    int index = 0;
+    double peak = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(samples[i]) > peak)
+        {
+            peak = std::abs(samples[i]);
+            index = static_cast<int>(i);
+        }
+    return index;
+}
+
+bool AudioRenderEngine::Render(DeviceManager* manager, int recordLength)
+{
+    // Reset first, so that a render that ends early never leaves an index of another render.
+    mPeakIndexL = 0;
+    mPeakIndexR = 0;
+    const int tail = manager ? std::max(manager->mTailLength, 0) : 0;
+    const std::size_t length =
+        static_cast<std::size_t>(std::max(recordLength, 0)) + static_cast<std::size_t>(tail);
+    // ProcessChain zeroes them.
+    mRenderL.resize(length);
+    mRenderR.resize(length);
+    if (!mChainProcessor.ProcessChain()) return false;
+    mPeakIndexL = PeakIndex(mRenderL);
+    mPeakIndexR = PeakIndex(mRenderR);
+    return true;
+}
+
+// ---------------------------------------------------------------- render controller
+
+Processor::Processor() = default;
+
+Processor::~Processor()
+{
+    mStopRequested = true;
+    WaitForRender();
+}
+
+void Processor::WaitForRender()
+{
+    if (mFuture.valid()) mFuture.wait();
+}
+
+bool Processor::StopCheck()
+{
+    if (mSynchronousRender.load(std::memory_order_acquire)) return false;
+    if (!mStopRequested.load(std::memory_order_acquire)) return false;
+    mResultWanted.store(false, std::memory_order_release);
+    return true;
+}
+
+bool Processor::RenderTask(int recordLength)
+{
+    if (StopCheck()) return false;
+    bool completed = false;
+    try
+    {
+        completed = mEngine.Render(mManager, recordLength);
+    }
+    catch (...)
+    {
+        // A render that throws is dropped like a stopped one: its partial buffers never play.
+        completed = false;
+    }
+    if (StopCheck()) completed = false;
+    return completed;
+}
+
+void Processor::StartRender()
+{
+    mStopRequested = true;
+    WaitForRender();
+    mStopRequested = false;
+    mRendering = true;
+    mManager->SaveDeviceStates();
+    mRenderLength = mManager->mRecordLength;
+    const int length = mRenderLength;
+    try
+    {
+        mFuture = std::async(std::launch::async, [this, length] { return RenderTask(length); });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread for the render: ask again at the next idle step.
+        mFuture = {};
+        mRendering = false;
+        UpdateKick();
+    }
+}
+
+bool Processor::RenderSynchronously()
+{
+    if (!mManager) return false;
+    mManager->TerminateProcessThread();
+    const bool blocked = mAsyncBlocked;
+    mAsyncBlocked = true;
+    mManager->SaveDeviceStates();
+    mSynchronousRender.exchange(true);
+    bool completed = false;
+    try
+    {
+        completed = mEngine.Render(mManager, mManager->mRecordLength);
+    }
+    catch (...)
+    {
+        completed = false;
+    }
+    mSynchronousRender.exchange(false);
+    mAsyncBlocked = blocked;
+    return completed;
+}
+
+Processor::Outcome Processor::Process()
+{
+    Outcome outcome;
+    if (!mManager) return outcome;
+    if (!mManager->mIsWaveDesignerChain && mManager->mMain)
+        if (const DeviceManager* designer = mManager->mMain->WaveDesignerChain;
+            designer && designer != mManager && designer->mProcessor.mRendering)
+            return outcome;
+    if (!mRenderRequested) return outcome;
+    mRenderRequested = false;
+    mResultWanted = true;
+
+    if (!mRendering)
+    {
+        if (mManager->mChainView) mManager->mChainView->DataSize = &mManager->mRecordLength;
+        if (mAsyncBlocked) return outcome;
+        StartRender();
+        if (!mRendering) return outcome;
+    }
+    if (!mResultWanted) return outcome;
+    if (!mFuture.valid() || mFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+        UpdateKick();
+        return outcome;
+    }
+    const bool completed = mFuture.get();
+    if (!completed)
+    {
+        // Stopped or failed: nothing is handed over; the next request renders afresh.
+        mRendering = false;
+        return outcome;
+    }
+    HandOver(outcome);
+    return outcome;
+}
+
+void Processor::FadeTail(std::vector<double>& L, std::vector<double>& R, int recordLength,
+                         double sampleRate) noexcept
+{
+    const std::size_t n = std::min({L.size(), R.size(), static_cast<std::size_t>(std::max(recordLength, 0))});
+    if (n == 0 || !(sampleRate > 0.0) || !std::isfinite(sampleRate)) return;
+    const double window = std::ceil(sampleRate * kTailFadeMs / 1000.0);
+    const std::size_t e = std::min(n, static_cast<std::size_t>(std::max(window, 1.0)));
+    const std::size_t first = n - e;
+    double loudest = 0.0;
+    for (std::size_t k = first; k < n; ++k)
+        loudest = std::max({loudest, std::abs(L[k]), std::abs(R[k])});
+    if (!(loudest < kQuietEnd)) return;
+    const double d = e > 1 ? static_cast<double>(e - 1) : 1.0;
+    for (std::size_t k = first; k < n; ++k)
+    {
+        const double f = 0.5 * (1.0 + std::cos(std::numbers::pi * static_cast<double>(k - first) / d));
+        L[k] *= f;
+        R[k] *= f;
+    }
+}
+
+void Processor::HandOver(Outcome& outcome)
+{
+    mRendering = false;
+    AudioData& left = mHandOver.WriterLeft();
+    AudioData& right = mHandOver.WriterRight();
+    left.Samples.swap(mEngine.mRenderL);
+    right.Samples.swap(mEngine.mRenderR);
+    left.PeakIndex = mEngine.mPeakIndexL;
+    right.PeakIndex = mEngine.mPeakIndexR;
+    auto magnitudeAt = [](const std::vector<double>& samples, int index)
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < samples.size()
+                   ? std::abs(samples[static_cast<std::size_t>(index)])
+                   : 0.0;
+    };
+    mPeak = std::max(magnitudeAt(left.Samples, left.PeakIndex), magnitudeAt(right.Samples, right.PeakIndex));
+
+    // The tail was rendered so the record's end sounds right; it is never played.
+    const std::size_t record = static_cast<std::size_t>(std::max(mRenderLength, 0));
+    left.Samples.resize(record, 0.0);
+    right.Samples.resize(record, 0.0);
+
+    for (PelvonarDevice* device : mManager->GetAllDevices())
+        device->mAfterProcessFunc();
+    mHandOver.SetWriterPeak(mPeak);
+    double sampleRate = 0.0;
+    ReadHubSampleRate(mManager->mHub, sampleRate);
+    FadeTail(left.Samples, right.Samples, mRenderLength, sampleRate);
+    PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
+    mDrawAudioChanged = true;
+    mManager->CopyAudioToDataDrawers();
+    mHandOver.Publish();
+    outcome.HandedOver = true;
+    AudioReady();
+
+    // A device edited while the render ran renders again at once.
+    for (PelvonarDevice* device : mManager->GetRenderedDevices())
+        if (device->mDSP && !device->mDSP->mIsEqual(device))
+        {
+            StartRender();
+            UpdateKick();
+            return;
+        }
+    outcome.Settled = true;
+}
+
+} // namespace ZADRIX

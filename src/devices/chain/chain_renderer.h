@@ -1,0 +1,141 @@
+#pragma once
+
+#include <atomic>
+#include <cfloat>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/engine/render_hand_over.h"
+#include "ui/tables/var_table.h"
+
+namespace ZADRIX
+{
+
+class DeviceManager;
+class DeviceDSP;
+class PelvonarDevice;
+class AudioRenderEngine;
+
+// The processing tree of one render, built from the device table before the render starts and
+// run on the render worker.
+class ChainProcessor
+{
+  public:
+    struct ProcItem
+    {
+        PelvonarDevice* mDevice = nullptr; // null for a branch root and for the tree's root
+        DeviceDSP* mDSP = nullptr;         // the device's render object; all the worker touches
+        std::string mName; // the device plane's identifier; "ParallelChainRoot" for a branch root
+        bool mIsParallelChainRoot = false;
+        std::vector<std::shared_ptr<ProcItem>> mChain; // rendered one after the other on this node's signal
+        std::vector<std::shared_ptr<ProcItem>>
+            mBranches; // one branch root per sub-chain of a row with several
+    };
+
+    ChainProcessor();
+
+    // Rebuilds the tree from the chain's table (idle thread, no render running).
+    void BuildProcessingChain();
+    // Zeroes the engine's render buffers and runs the tree on them; false when stopped.
+    bool ProcessChain();
+
+    DeviceManager* mManager = nullptr;
+    AudioRenderEngine* mEngine = nullptr;
+    std::shared_ptr<ProcItem> mRoot;
+    bool mAnySolo = false; // the chain's any-solo switch as it was when the render started
+
+  private:
+    void Visit(ProcItem& node, const VarTable::VarPtr& row);
+    bool RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R);
+    bool RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R);
+};
+
+// The render buffers of a chain and the tree that fills them.
+class AudioRenderEngine
+{
+  public:
+    AudioRenderEngine();
+
+    // Renders the record length plus the chain's tail into mRenderL and mRenderR; false when
+    // the render was stopped (the buffers then hold a partial render).
+    bool Render(DeviceManager* manager, int recordLength);
+
+    // Index of the first sample of largest magnitude, 0 for an empty or silent buffer.
+    static int PeakIndex(const std::vector<double>& samples) noexcept;
+
+    std::vector<double> mRenderL, mRenderR;
+    int mPeakIndexL = 0;
+    int mPeakIndexR = 0;
+    ChainProcessor mChainProcessor;
+};
+
+// The render controller of one chain: starts one asynchronous render for any number of requests,
+// hands a finished render over to playback through the race-free slot exchange, and renders
+// again at once when a device changed while the last render ran. Everything but the render task
+// runs on the idle thread.
+class Processor
+{
+  public:
+    // What one Process step did, for the owner's follow-up work.
+    struct Outcome
+    {
+        bool HandedOver = false; // a new render went to playback
+        bool Settled = false;    // ... and no device changed meanwhile, so no further render started
+    };
+
+    // Faded when its peak stays below -30 dB: the last 10 ms of the record.
+    static constexpr double kQuietEnd = 0.03162277660168379;
+    static constexpr double kTailFadeMs = 10.0;
+
+    Processor();
+    ~Processor();
+    Processor(const Processor&) = delete;
+    Processor& operator=(const Processor&) = delete;
+
+    // The render step of the idle step.
+    Outcome Process();
+    // The stop check that the chain's render objects poll on the worker: true when a stop is
+    // requested outside a synchronous render; it then drops the render's result.
+    bool StopCheck();
+    // Renders the chain on the calling thread (the wave designer's render); no hand-over.
+    // False when the render failed.
+    bool RenderSynchronously();
+    // Blocks until the render task, if any, has ended (offline hosts, tests).
+    void WaitForRender();
+    // Whether a hand-over waits for the audio thread.
+    bool NewRenderReady() const noexcept { return mHandOver.NewReady(); }
+
+    // Raised cosine over the last 10 ms of the record (all of it when shorter), ending at exactly
+    // 0, applied only when that part is quiet.
+    static void FadeTail(std::vector<double>& L, std::vector<double>& R, int recordLength,
+                         double sampleRate) noexcept;
+
+    std::function<void()> UpdateKick = [this] { mRenderRequested = true; };
+    std::function<void()> AudioReady = [] {};
+
+    RenderHandOver mHandOver; // the three-slot racks of both channels and their players
+    AudioRenderEngine mEngine;
+    DeviceManager* mManager = nullptr;
+    bool mRenderRequested = false;
+    double mPeak = -DBL_MAX;   // largest magnitude of the last handed-over render, tail included
+    bool mRendering = false;   // a render was started and its result not yet taken
+    std::future<bool> mFuture; // true when the render ran to its end
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mSynchronousRender{false};
+    std::atomic<bool> mResultWanted{true};
+    bool mAsyncBlocked = false;
+    std::vector<double> mDrawAudio; // one-channel waveform of the last handed-over render (main view)
+    bool mDrawAudioChanged = false; // set with each new mDrawAudio; the view that draws it clears it
+
+  private:
+    void StartRender();
+    bool RenderTask(int recordLength);
+    void HandOver(Outcome& outcome);
+
+    int mRenderLength = 0; // record length of the running or finished render
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,110 @@
+#include "devices/chain/device_automation.h"
+
+#include "devices/chain/device_dsp.h"
+#include "devices/chain/pelvonar_device.h"
+#include "devices/chain/stored_values.h"
+#include "foundation/number_text.h"
+
+namespace ZADRIX
+{
+
+void DeviceAutomation::State::SaveState(const DeviceAutomation* lane)
+{
+    if (!lane) lane = Owner;
+    if (!lane) return;
+    Value = lane->Value;
+    UseValue = lane->UseValue;
+    ValueOnly = lane->ValueOnly;
+    Points.clear();
+    Points = lane->Curve.GetPointChainCopy();
+    InTransform = lane->mValueVariable.Changer.ValueInTransformFunc;
+    OutTransform = lane->mValueVariable.Changer.ValueOutTransformFunc;
+}
+
+DeviceAutomation::DeviceAutomation() = default;
+
+DeviceAutomation::~DeviceAutomation() = default;
+
+void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id,
+                                 const std::shared_ptr<VarTable::Var>& row)
+{
+    mHub = hub;
+    mMain = main;
+    mDevice = device;
+    HubPtr = hub;
+    Layout->Name = id;
+    if (device && device->mDSP)
+    {
+        auto state = std::make_shared<State>();
+        state->Owner = this;
+        device->mDSP->mLaneStates.push_back(state);
+        mState = state.get();
+    }
+    mRow = row;
+    if (row) row->Name = Label;
+    mDrawAdjuster.OnWeight = 1.0f;
+    mDrawAdjuster.OffWeight = 0.3f;
+
+    Curve.Bridge = device ? device->ChainBridge() : nullptr;
+    Curve.SetFixedStartAndEndPoint(true, false, true, false, false);
+    for (const auto& point : Curve.Points)
+        point->yperc = 1.0;
+    Curve.SortAndRefresh();
+    SetState(mDrawAdjuster.IsOn);
+}
+
+VarChanger* DeviceAutomation::SetupVarChanger(double min, double max, double defaultValue,
+                                              std::function<void()>* callback,
+                                              std::function<double(double)> inTransform,
+                                              std::function<double(double)> outTransform)
+{
+    VarChanger& changer = mValueVariable.Changer;
+    changer.Kind = VarChanger::kDouble;
+    changer.DoubleTarget = &Value;
+    changer.Setup(min, max, defaultValue, 2, 300, std::move(inTransform), std::move(outTransform));
+    changer.SetValue(defaultValue, true);
+    if (callback) changer.ChangeFunc = callback;
+    return &changer;
+}
+
+void DeviceAutomation::SetUseValue(bool useValue)
+{
+    UseValue = useValue;
+    if (!useValue) mDrawAdjuster.IsOn = true;
+    SetState(mDrawAdjuster.IsOn);
+}
+
+void DeviceAutomation::SetState(bool on)
+{
+    mDrawAdjuster.IsOn = on;
+    if (UseValue)
+    {
+        mDrawAdjuster.IsOn = false;
+        return;
+    }
+    if (on && mDevice && mDevice->DeviceIsSelected())
+        for (DeviceAutomation* other : mDevice->mDeviceAutomations)
+            if (other && other != this) other->mDrawAdjuster.IsOn = false;
+}
+
+std::string DeviceAutomation::DeviceAutomationToString() const
+{
+    return MakeStorageString("Value", NumToString(Value)) +
+           MakeStorageString("UseValue", NumToString(UseValue)) +
+           MakeStorageString("DrawAdjuster", mDrawAdjuster.DrawAdjusterToString(-1)) +
+           MakeStorageString("BezierChain", Curve.PointChainToString());
+}
+
+void DeviceAutomation::StringToDeviceAutomation(const std::string& text)
+{
+    const StorageProcessor::StorageItem root(text, "");
+    ReadStoredNumber(root, text, "Value", Value);
+    ReadStoredFlag(root, text, "UseValue", UseValue);
+    if (const auto* adjuster = FindDirectChild(root, "DrawAdjuster"))
+        mDrawAdjuster.StringToDrawAdjuster(*adjuster, text);
+    if (const auto* curve = FindDirectChild(root, "BezierChain"))
+        Curve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+    SetState(mDrawAdjuster.IsOn);
+}
+
+} // namespace ZADRIX

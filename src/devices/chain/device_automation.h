@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curves/bezier_chain.h"
+#include "curves/draw_adjuster_model.h"
+#include "ui/plane.h"
+#include "ui/tables/var_table.h"
+#include "ui/tables/variable.h"
+
+namespace ZADRIX
+{
+
+struct Hub;
+struct DeviceContext;
+class PelvonarDevice;
+
+// One automation lane of a device: a static value or a curve over the whole sound (x 0 at the
+// sound's start, 1 at its end). The lane is also the plane of its row in the device's lane table.
+class DeviceAutomation : public Plane
+{
+  public:
+    // The render-time snapshot of one lane; the render worker reads only this, never the lane.
+    struct State
+    {
+        bool ValueOnly = false;
+        DeviceAutomation* Owner = nullptr; // the lane; set once when the lane is constructed
+        double Value = 0.0;                // static value, in the value variable's stored unit
+        bool UseValue = false;
+        std::function<double(double)> InTransform;
+        std::function<double(double)> OutTransform;
+        BezierChain::PointVector Points; // deep copy of the curve's points
+        std::vector<double> Data;        // the curve per sample (fractions 0..1), filled by the render
+
+        // Copies the lane (the owner when null) into the snapshot; Data is left alone.
+        void SaveState(const DeviceAutomation* lane);
+        // Whether sample reads give the static value rather than curve data.
+        bool IsStatic() const noexcept { return UseValue || ValueOnly || Data.empty(); }
+        // The curve fraction at sample i; past the evaluated length the last value holds.
+        double CurveAt(std::size_t i) const noexcept { return Data[i < Data.size() ? i : Data.size() - 1]; }
+        // Whether the lane needs its curve evaluated before a render.
+        bool NeedsEvaluation() const noexcept { return !UseValue && !ValueOnly; }
+    };
+
+    DeviceAutomation();
+    ~DeviceAutomation();
+    DeviceAutomation(const DeviceAutomation&) = delete;
+    DeviceAutomation& operator=(const DeviceAutomation&) = delete;
+
+    // Registers the lane's snapshot with the device's render object and binds the lane to its
+    // row of the device's lane table.
+    void Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id,
+                   const std::shared_ptr<VarTable::Var>& row);
+
+    // Binds the value variable to Value with the range, default and transforms; callback (not
+    // owned, may be null) runs after every change of the value.
+    VarChanger* SetupVarChanger(
+        double min, double max, double defaultValue, std::function<void()>* callback,
+        std::function<double(double)> inTransform = [](double v) { return v; },
+        std::function<double(double)> outTransform = [](double v) { return v; });
+
+    // Static value mode when true, curve mode when false; curve mode turns editing on.
+    void SetUseValue(bool useValue);
+    // The editing state of the lane's curve, as far as the model keeps it: curve editing is on
+    // only in curve mode, and only one lane of the selected device edits its curve at a time.
+    void SetState(bool on);
+
+    std::string DeviceAutomationToString() const;
+    // Reads the text inside the lane's element; a missing or empty tag leaves its member.
+    void StringToDeviceAutomation(const std::string& text);
+
+    Hub* mHub = nullptr;
+    DeviceContext* mMain = nullptr;
+    PelvonarDevice* mDevice = nullptr; // the owning device
+    State* mState = nullptr;           // owned by the device's render object
+    std::weak_ptr<VarTable::Var> mRow; // the lane's row in the device's lane table
+    Variable mValueVariable;           // shows and edits Value; its text holds the unit
+    DrawAdjusterModel mDrawAdjuster;   // curve draw weights; IsOn is the curve editing switch
+
+    std::string Name = "not set"; // identifier and stored tag, e.g. "Mix-Vol"
+    std::string Label = "init";   // caption of the row, e.g. "MIX"
+    double Value = 0.5;
+    bool UseValue = true;
+    bool ValueOnly = false; // never switched to its curve; not stored
+    BezierChain Curve;
+    std::string Title = "Device Automation";
+    std::string StaticValueHelp =
+        "Static Value:<br>  - Click: Enter a value.<br>  - Left-drag: Adjusts the value.<br>  - Right-drag: "
+        "Fine-adjusts the value.<br>  - CTRL/CMD + Click: Resets to the default value.";
+    std::string AutomationHelp = "Automation Mode:<br>  Lamp:<br>    - Click: Turns automation editing on or "
+                                 "off.<br>  Automation Icon:<br>    - Drag: Adjusts the automation curve "
+                                 "transparency (only works when editing is off).";
+    std::string ToAutomationHint = "  - Switches to Automation Mode";
+    std::string ToValueHint = "  - Switches to Static Value Mode";
+    double SwitchAreaFraction = 0.5;
+    bool mInteracted = false; // the user switched the mode; read and cleared by change tracking
+};
+
+} // namespace ZADRIX

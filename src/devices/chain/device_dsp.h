@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "devices/chain/device_automation.h"
+
+namespace ZADRIX
+{
+
+class PelvonarDevice;
+class DeviceDSP;
+
+// The part of a render object that the change test and the snapshot of a device type go through.
+struct DeviceDSPState
+{
+    DeviceDSP* mDSP = nullptr;                           // the render object this part belongs to
+    std::function<bool(PelvonarDevice*)> mIsEqualFunc;   // the device type's own change test, asked last
+    std::function<void(PelvonarDevice*)> mSaveStateFunc; // the device type's own snapshot
+
+    // Whether the device's current state equals its snapshot (idle thread, no render running).
+    bool mIsEqual(PelvonarDevice* device) const;
+};
+
+// The render object of one device: the snapshot a render reads, the signal buffers, the render
+// hook of the device type and the lane stages every device shares. Everything but SyncBaseState,
+// the snapshot and mIsEqual runs on the chain's render worker.
+class DeviceDSP : public DeviceDSPState
+{
+  public:
+    using State = DeviceDSPState;
+    using LaneState = DeviceAutomation::State;
+
+    // The gain law of the lanes: exp(dB x ln(10) / 20).
+    static constexpr double kLnTenOverTwenty = 0.1151292546497;
+    // A curve value v in 0..1 stands for v x 60 - 30 dB.
+    static constexpr double kCurveDbRange = 60.0;
+    static constexpr double kCurveDbOffset = -30.0;
+    // A channel below this magnitude counts as exactly 0 in the width stage.
+    static constexpr double kSilentChannel = 1e-9;
+
+    DeviceDSP();
+    virtual ~DeviceDSP();
+    DeviceDSP(const DeviceDSP&) = delete;
+    DeviceDSP& operator=(const DeviceDSP&) = delete;
+
+    // Installs the stop check and takes the base snapshot (idle thread, no render running).
+    void SyncBaseState(PelvonarDevice* device);
+    // Samples every lane curve that the render reads at mSignalLength points.
+    void EvaluateLanes();
+    // Renders the device on L and R (resized to the render length, changed in place) into the
+    // output buffers; false when the render was stopped.
+    bool Process_Single(std::vector<double>& L, std::vector<double>& R);
+    // The gain (effects), pan and width lanes, in place; R is first resized to L's length.
+    void GainPanWidth(std::vector<double>& L, std::vector<double>& R) const noexcept;
+    // The "Mix-Vol" lane, in place: the effect's mix or the generator's volume.
+    void ApplyMixAttenuation(std::vector<double>& L, std::vector<double>& R) const noexcept;
+    // Mixes a result (wet) into the signal it was made from (dry): an effect by its mix, a
+    // generator by adding. out and dry may be the same list.
+    void MixAudio(std::vector<double>& outL, std::vector<double>& dryL, std::vector<double>& wetL,
+                  std::vector<double>& outR, std::vector<double>& dryR, std::vector<double>& wetR) const;
+    // True when a stop of the render is requested; render hooks poll it and return early.
+    bool ShouldStop() const { return mShouldStop && mShouldStop(); }
+
+    // --- pure laws of the stages, so that they can be checked without a render ---
+    static double DbToFactor(double db) noexcept { return std::exp(db * kLnTenOverTwenty); }
+    static double CurveToDb(double fraction) noexcept { return fraction * kCurveDbRange + kCurveDbOffset; }
+    // The balance law: both factors are 1 at the centre (p = 0), one side falls to 0 at the far side.
+    static void PanFactors(double pan, double& left, double& right) noexcept;
+    // Mid/side width w (0 mono, 1 unchanged) on one stereo sample.
+    static void ApplyWidth(double width, double& left, double& right) noexcept;
+
+    int mChainIndex = -1;           // parallel branch being rendered, -1 outside
+    std::vector<double> mDrawAudio; // one-channel oscillogram of the device
+    bool mIsEffect = true;          // false for generators, which produce signal
+    std::function<bool()> mShouldStop;
+    std::function<void()> ThreadStopAction = [] {};
+    std::function<void()> ProcessThread = [] {};         // the device type's render: fills mOutL and mOutR
+    std::vector<std::shared_ptr<LaneState>> mLaneStates; // one per lane, in the device's lane order
+    std::vector<double> mOutL, mOutR;
+    std::vector<double> mInL, mInR;
+    std::vector<double> mDrawL, mDrawR;
+    int mSignalLength = 0; // record length, samples
+    bool mIsWaveDesignerChain = false;
+    int mTailLength = 0; // samples rendered after the record
+    double mSampleRate = 0.0;
+    // Audibility switches as they were when the render started, so the worker never reads the
+    // live switches that the user interface changes.
+    bool mIsOn = true;
+    bool mIsSolo = false;
+
+    // Renderer scratch that keeps its capacity between renders: the device's result as mixed
+    // into the level above, and for a device with parallel branches each branch's signal, their
+    // sum and each branch's own output (shown as the oscillogram of its band).
+    std::vector<double> mWetL, mWetR;
+    std::vector<double> mBranchL, mBranchR;
+    std::vector<double> mSumL, mSumR;
+    std::vector<std::vector<double>> mBranchOutL, mBranchOutR;
+
+  private:
+    const LaneState* Lane(std::size_t index) const noexcept;
+};
+
+} // namespace ZADRIX

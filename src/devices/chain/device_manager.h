@@ -1,0 +1,165 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/chain/chain_renderer.h"
+#include "devices/chain/device_context.h"
+#include "devices/chain/device_types.h"
+#include "devices/chain/pelvonar_device.h"
+#include "foundation/storage.h"
+#include "ui/plane.h"
+#include "ui/plane_style.h"
+#include "ui/tables/var_table.h"
+
+namespace ZADRIX
+{
+
+struct Hub;
+class DataPixelBridge;
+
+// One device chain: the device table as a tree (selection, solo, on/off, deletion), the
+// render controller, the stored chain text and the chain's idle step. Everything runs on the
+// idle thread; every change of what a render reads first stops the render and waits for it.
+class DeviceManager
+{
+  public:
+    // Adds a device of one type as a row (an instance of AddDevice<T>).
+    using DeviceAdder = PelvonarDevice* (*)(DeviceManager& manager, int position, PelvonarDevice* parent,
+                                            bool select);
+
+    // Bounds on what one stored chain may build: deeper device elements and devices beyond the
+    // count are skipped, so a hostile text can neither exhaust the stack nor the time of a load.
+    static constexpr int kMaxNestingDepth = 32;
+    static constexpr int kMaxDevicesPerLoad = 512;
+
+    DeviceManager();
+    ~DeviceManager();
+    DeviceManager(const DeviceManager&) = delete;
+    DeviceManager& operator=(const DeviceManager&) = delete;
+
+    // chainView: the time axis of the view that shows this chain (may be null); its data size is
+    // pointed at the record length.
+    void Construct(Hub* hub, DeviceContext* main, DataPixelBridge* chainView, const PlaneStyle& style,
+                   bool waveDesignerChain);
+
+    // Makes StringToDevice and AddDeviceOfType build T for its type number (T::kDeviceType);
+    // until a type is registered its stored devices are kept as they were stored.
+    template <class T> void RegisterDeviceType();
+
+    ChainKind Kind() const { return mIsWaveDesignerChain ? ChainKind::WaveDesigner : ChainKind::Main; }
+
+    // --- the tree ---
+    // Every device in table order: a row, then its current sub-chain's rows, recursively.
+    std::vector<PelvonarDevice*> GetAllDevices() const;
+    // Every device a render reads: table order, then the devices of sub-chains that are not current.
+    std::vector<PelvonarDevice*> GetRenderedDevices() const;
+    // The concrete objects of the devices of T's type, in table order.
+    template <class T> std::vector<T*> GetAllDevicesOfThisType() const;
+    // Every descendant through current sub-chains, depth first.
+    std::vector<PelvonarDevice*> GetDeviceChildren(PelvonarDevice* device) const;
+    PelvonarDevice* GetSelectedDevice() const;
+    void SelectDevice(PelvonarDevice* device, bool hideOthers, bool scrollIntoView);
+    // To the previous row when direction is not 0, else to the next.
+    void MoveSelection(int direction);
+    int GetPosFromDeviceInParent(PelvonarDevice* device) const;
+    // The device's row in any sub-chain of the table, or none.
+    VarTable::VarPtr GetVariableByDevice(const PelvonarDevice* device) const;
+    PelvonarDevice* GetWaveDesignerDevice();
+
+    // --- switches ---
+    void ResetAllSoloStates();
+    void SetDeviceSolo(PelvonarDevice* device, bool solo, bool withChildren);
+    void SetAllDevicesOnOff(bool on);
+    void UpdateSoloAndOnOffStateforMovedOrAddedDevice(PelvonarDevice* device);
+
+    // --- deletion ---
+    // Queues the deletion for the next idle step.
+    void DeleteDevice(PelvonarDevice* device);
+    void DeleteDeviceOnIdle();
+    void DeleteAllDevices();
+
+    // --- rendering ---
+    void TerminateProcessThread();
+    // Snapshots every rendered device and rebuilds the processing tree.
+    void SaveDeviceStates();
+
+    // --- creation and stored text ---
+    // Adds a new T as a row of parent's current sub-chain (the top level without parent) at
+    // position (-1 or past the end appends); null when this chain refuses the type. A type with
+    // band sub-chains provides mNumBands and SetNumBands(count, force), which runs once its row exists.
+    template <class T> PelvonarDevice* AddDevice(int position, PelvonarDevice* parent, bool select);
+    // AddDevice of the class registered for a type number; null for an unknown number.
+    PelvonarDevice* AddDeviceOfType(int type, int position, PelvonarDevice* parent, bool select);
+    std::string DevicesToString() const;
+    std::string DeviceToString(PelvonarDevice* device) const;
+    void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item);
+    PelvonarDevice* StringToDevice(const StorageProcessor::StorageItem& item, PelvonarDevice* parent,
+                                   const std::string& text, int position);
+    static bool IsValidDeviceByStorageItem(const StorageProcessor::StorageItem& item);
+    static std::vector<std::string> GetAllDeviceNames();
+    void SanitizeUniqueIDs();
+    void InitDevices();
+    // The chain a wave-designer chain starts with for a distortion.
+    static const std::string& DistortionDesignerChainText();
+
+    // --- the chain's idle step ---
+    // Returns true when a queued delete-all asks for an undo step.
+    bool OnIdle();
+    bool GetUserInteracted();
+    void UpdateRecordLength(bool scale, double factor);
+    // Sets the record length; a length below one sample is refused.
+    void SetRecordLength(int samples);
+    void CopyAudioToDataDrawers();
+
+    Hub* mHub = nullptr;
+    DataPixelBridge* mChainView = nullptr;  // not owned
+    PelvonarDevice* mOwnerDevice = nullptr; // wave-designer chain: the main-chain device it designs for
+    DeviceContext* mMain = nullptr;
+    VarTable mDeviceTable; // "VT_Devices"
+    int mRecordLength = 100;
+    int mTailLength = 2001;
+    bool mAnySolo = false;
+    PlaneStyle mDeviceStyle = DefaultPlaneStyle();
+    bool mIsWaveDesignerChain = false;
+    bool mUserInteracted = false;
+    std::function<void()> UserInteractedCallback = [] {};
+    bool mDeleteAllPending = false;
+    bool mAddUndoAfterDeleteAll = false;
+    PelvonarDevice* mDeviceToDelete = nullptr;
+    bool mDeleteDevicePending = false;
+    Processor mProcessor;
+
+  private:
+    template <class T>
+    static PelvonarDevice* AddDeviceThunk(DeviceManager& manager, int position, PelvonarDevice* parent,
+                                          bool select)
+    {
+        return manager.AddDevice<T>(position, parent, select);
+    }
+
+    // AddDevice's steps around the type's own: the kind check, the row, then selection and solo.
+    PelvonarDevice* InsertDevice(const std::shared_ptr<PelvonarDevice>& device, int position,
+                                 PelvonarDevice* parent);
+    PelvonarDevice* FinishAddDevice(PelvonarDevice* device, bool select);
+    void UpdateAnySolo();
+    // Replaces the wave designer's hand-over callbacks by ones that do nothing when the designed
+    // device is among those about to be destroyed (the device and its sub-tree, or all).
+    void DisarmWaveDesignerFor(PelvonarDevice* dying);
+    void DisarmWaveDesignerForAll();
+    void DisarmWaveDesigner();
+    PelvonarDevice* StringToDeviceAt(const StorageProcessor::StorageItem& item, PelvonarDevice* parent,
+                                     const std::string& text, int position, int depth);
+    void ReadChildDevices(const StorageProcessor::StorageItem& item, PelvonarDevice* device,
+                          const std::string& text, int depth);
+
+    std::array<DeviceAdder, kDeviceTypeCount + 1> mDeviceAdders{};
+    int mLoadedDevices = 0; // devices built by the running chain load
+};
+
+} // namespace ZADRIX
+
+#include "devices/chain/device_manager_templates.h"

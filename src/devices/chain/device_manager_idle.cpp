@@ -1,0 +1,143 @@
+// The chain's regular idle work: queued requests, render requests, change tracking, record length
+// changes and the oscillograms of the last render.
+
+#include <cmath>
+
+#include "devices/chain/device_manager.h"
+
+namespace ZADRIX
+{
+
+bool DeviceManager::OnIdle()
+{
+    mDeviceTable.OnIdle();
+    DeleteDeviceOnIdle();
+    bool undoStep = false;
+    if (mDeleteAllPending)
+    {
+        mDeleteAllPending = false;
+        DeleteAllDevices();
+        if (mAddUndoAfterDeleteAll)
+        {
+            mAddUndoAfterDeleteAll = false;
+            undoStep = true;
+        }
+    }
+    mDeviceTable.UpdateVarRects();
+    for (PelvonarDevice* device : GetAllDevices())
+    {
+        device->OnIdle();
+        if (device->mNeedsUpdate)
+        {
+            mProcessor.UpdateKick();
+            device->mNeedsUpdate = false;
+        }
+    }
+    return undoStep;
+}
+
+bool DeviceManager::GetUserInteracted()
+{
+    if (mUserInteracted)
+    {
+        mUserInteracted = false;
+        UserInteractedCallback();
+        return true;
+    }
+    for (PelvonarDevice* device : GetAllDevices())
+    {
+        const bool changed = device->GetUserInteracted() || device->mChanged;
+        bool laneChanged = false;
+        for (DeviceAutomation* lane : device->mDeviceAutomations)
+        {
+            if (!lane) continue;
+            if (lane->Curve.UserInteracted)
+            {
+                lane->Curve.UserInteracted = false;
+                lane->mInteracted = false;
+                laneChanged = true;
+            }
+            else
+            {
+                const bool value = lane->mValueVariable.UserInteracted;
+                lane->mValueVariable.UserInteracted = false;
+                const bool mode = lane->mInteracted;
+                lane->mInteracted = false;
+                laneChanged = value || mode;
+            }
+            if (laneChanged) break;
+        }
+        if (!laneChanged && !changed)
+        {
+            device->mChanged = false;
+            continue;
+        }
+        device->mNeedsUpdateFunc();
+        device->mChanged = false;
+        mDeviceTable.Changed = false;
+        UserInteractedCallback();
+        return true;
+    }
+    if (mDeviceTable.Changed)
+    {
+        mDeviceTable.Changed = false;
+        UserInteractedCallback();
+        return true;
+    }
+    return false;
+}
+
+void DeviceManager::SetRecordLength(int samples)
+{
+    // Every render of the chain divides by its length or walks it; none may be empty.
+    if (samples >= 1) mRecordLength = samples;
+}
+
+void DeviceManager::UpdateRecordLength(bool scale, double factor)
+{
+    TerminateProcessThread();
+    const bool scalable = scale && std::isfinite(factor) && factor > 0.0;
+    // Devices of sub-chains that are not current render too, so they follow the length as well.
+    for (PelvonarDevice* device : GetRenderedDevices())
+    {
+        if (scalable)
+            for (DeviceAutomation* lane : device->mDeviceAutomations)
+            {
+                if (!lane) continue;
+                // Inner points keep their time; the ends stay at the sound's start and end.
+                for (const auto& point : lane->Curve.Points)
+                    if (std::fabs(point->xperc) > 1e-9 && std::fabs(point->xperc - 1.0) > 1e-9)
+                        point->xperc *= factor;
+                lane->Curve.RepairPointChain(true);
+            }
+        device->UpdateRecordLength(scale, factor);
+        device->mNeedsUpdateFunc();
+    }
+}
+
+void DeviceManager::CopyAudioToDataDrawers()
+{
+    for (PelvonarDevice* device : GetAllDevices())
+    {
+        DeviceDSP* dsp = device->mDSP;
+        if (!dsp) continue;
+        const int length = device->GetSignalLength();
+        const VarTable::VarPtr row = GetVariableByDevice(device);
+        if (row && row->SubChains.size() >= 2 && !dsp->mBranchOutL.empty())
+        {
+            // A band split shows the band whose sub-chain is current.
+            std::size_t band = 0;
+            const auto current = row->CurrentSubChain.lock();
+            for (std::size_t i = 0; i < row->SubChains.size(); ++i)
+                if (row->SubChains[i] == current) band = i;
+            if (band < dsp->mBranchOutL.size() && band < dsp->mBranchOutR.size())
+                PelvonarDevice::CopyToDrawAudio(dsp->mDrawAudio, dsp->mBranchOutL[band],
+                                                dsp->mBranchOutR[band], length);
+        }
+        else
+            PelvonarDevice::CopyToDrawAudio(dsp->mDrawAudio, dsp->mDrawL, dsp->mDrawR, length);
+        device->mOscillogram.BuildCacheV2(dsp->mDrawAudio);
+    }
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,119 @@
+// The stored element of a device: the common part every device has, then the type's own part.
+
+#include "devices/chain/device_manager.h"
+#include "devices/chain/pelvonar_device.h"
+#include "devices/chain/stored_values.h"
+#include "foundation/number_text.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+
+// The first element of a text, parsed on its own, with the positions of the text it came from.
+struct ParsedElement
+{
+    std::string Text;
+    StorageProcessor::StorageItem Root;
+    const StorageProcessor::StorageItem* First = nullptr;
+
+    explicit ParsedElement(std::string text) : Text(std::move(text)), Root(Text, "")
+    {
+        if (!Root.children.empty()) First = Root.children.front().get();
+    }
+};
+
+} // namespace
+
+std::string PelvonarDevice::mDeviceToString()
+{
+    std::string text = MakeStorageString("IsSelected", NumToString(DeviceIsSelected()));
+    text += MakeStorageTextString("DeviceID", mDeviceID);
+    text += MakeStorageString("DeviceSignalLength", NumToString(GetSignalLength()));
+
+    std::string lanes;
+    for (const DeviceAutomation* lane : mDeviceAutomations)
+        if (lane) lanes += MakeStorageString(lane->Name, lane->DeviceAutomationToString());
+    lanes += mUnknownLaneText;
+
+    std::string options = MakeStorageString("DeviceAutomations", lanes);
+    options += MakeStorageString("DrawAdjuster", mOscillogramAdjuster.DrawAdjusterToString(-1));
+    options += MakeStorageString("OSCColorIndex", NumToString(mOSCColorIndex));
+    options += MakeStorageString("IsPinned", NumToString(mIsPinned));
+    options += MakeStorageString("DeviceIsOn", NumToString(mDeviceIsOn));
+    options += MakeStorageString("DeviceIsSolo", NumToString(mDeviceIsSolo));
+    options += MakeStorageString("DeviceIsCollapsed", NumToString(mCollapseState));
+    options += MakeStorageString("SidePanelIsOpen", NumToString(mSidePanelIsOpen));
+    options += MakeStorageString("SidePanelWidthPerc", NumToString(mSidePanelWidthPerc));
+    options += MakeStorageString("DeviceViews", mViews.ViewsToString());
+    options += MakeStorageString("DeviceInactiveWeight", NumToString(mInactiveWeight));
+    text += MakeStorageString("QX-GeneralOptions", options);
+
+    text += DeviceToString();
+    return text;
+}
+
+void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, const std::string& text)
+{
+    bool selected = false;
+    ReadStoredFlag(item, text, "IsSelected", selected);
+
+    if (const auto* id = FindDirectChild(item, "DeviceID"))
+        mDeviceID = id->GetValue(text, false, false);
+    else
+        mDeviceID = NewDeviceID();
+
+    if (const auto* options = FindDirectChild(item, "QX-GeneralOptions"))
+    {
+        if (const auto* lanes = FindDirectChild(*options, "DeviceAutomations"))
+        {
+            for (DeviceAutomation* lane : mDeviceAutomations)
+                if (lane)
+                    if (const auto* element = FindDirectChild(*lanes, lane->Name))
+                        lane->StringToDeviceAutomation(element->GetValue(text, false, false));
+            if (mKeepUnknownLanes)
+            {
+                mUnknownLaneText.clear();
+                for (const auto& element : lanes->children)
+                {
+                    bool known = false;
+                    for (const DeviceAutomation* lane : mDeviceAutomations)
+                        known = known || (lane && element->GetTagName() == lane->Name);
+                    if (!known) mUnknownLaneText += WellFormedElement(*element, text);
+                }
+            }
+        }
+
+        // The frame indexes its swatches and collapse states with these: a stored value out of
+        // range falls back to the first.
+        int index = 0;
+        if (ReadStoredInt(*options, text, "OSCColorIndex", index))
+            mOSCColorIndex = index >= 0 && index < kOscillogramColorCount ? index : 0;
+        if (const auto* adjuster = FindDirectChild(*options, "DrawAdjuster"))
+            mOscillogramAdjuster.StringToDrawAdjuster(*adjuster, text);
+        ReadStoredFlag(*options, text, "IsPinned", mIsPinned);
+        ReadStoredFlag(*options, text, "DeviceIsOn", mDeviceIsOn);
+        ReadStoredFlag(*options, text, "DeviceIsSolo", mDeviceIsSolo);
+        int collapse = 0;
+        if (ReadStoredInt(*options, text, "DeviceIsCollapsed", collapse))
+            mCollapseState = collapse >= 0 && collapse < kCollapseStateCount ? collapse : 0;
+        ReadStoredFlag(*options, text, "SidePanelIsOpen", mSidePanelIsOpen);
+        ReadStoredFloat(*options, text, "SidePanelWidthPerc", mSidePanelWidthPerc);
+        if (const auto* views = FindDirectChild(*options, "DeviceViews")) mViews.StringToViews(*views, text);
+        ReadStoredFloat(*options, text, "DeviceInactiveWeight", mInactiveWeight);
+    }
+
+    // The type's own reader sees neither the children's elements nor the common options.
+    const ParsedElement withoutChildren(item.GetValueFilteredString(text, "<Children>"));
+    if (withoutChildren.First)
+    {
+        const ParsedElement payload(
+            withoutChildren.First->GetValueFilteredString(withoutChildren.Text, "<QX-GeneralOptions>"));
+        if (payload.First) StorageItemToDevice(*payload.First, payload.Text);
+    }
+
+    if (selected && mDeviceManager) mDeviceManager->SelectDevice(this, true, true);
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,261 @@
+#include "devices/chain/pelvonar_device.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "devices/chain/device_manager.h"
+#include "devices/chain/device_types.h"
+#include "devices/chain/stored_values.h"
+#include "foundation/interpolation.h"
+#include "foundation/number_text.h"
+#include "plugin/engine/sync_engine.h"
+#include "ui/hub.h"
+
+namespace ZADRIX
+{
+
+bool ReadHubSampleRate(const Hub* hub, double& rate)
+{
+    if (!hub || !hub->Sync) return false;
+    rate = hub->Sync->SampleRate.load(std::memory_order_relaxed);
+    return true;
+}
+
+PelvonarDevice::PelvonarDevice() = default;
+
+PelvonarDevice::~PelvonarDevice() = default;
+
+std::string PelvonarDevice::DeviceToString()
+{
+    return "not assigned";
+}
+
+void PelvonarDevice::StorageItemToDevice(const StorageProcessor::StorageItem&, const std::string&) {}
+void PelvonarDevice::Attach(IGraphics*, int) {}
+void PelvonarDevice::Remove(IGraphics*) {}
+void PelvonarDevice::UpdateBounds() {}
+void PelvonarDevice::OnIdle() {}
+void PelvonarDevice::UpdateRecordLength(bool, double) {}
+bool PelvonarDevice::GetUserInteracted()
+{
+    return false;
+}
+void PelvonarDevice::Hide(bool) {}
+void PelvonarDevice::SetControlsDrawWeight(float) {}
+bool PelvonarDevice::IsHidden()
+{
+    return false;
+}
+
+PelvonarDevice::Type PelvonarDevice::GetDeviceTypeByStorageTag(const std::string& tag)
+{
+    for (const DeviceTypeInfo& info : kDeviceTypes)
+        if (info.Tag == tag) return static_cast<Type>(info.Type);
+    return kNoType;
+}
+
+VarTable::VarPtr PelvonarDevice::OwnRow() const
+{
+    return mDeviceManager ? mDeviceManager->GetVariableByDevice(this) : nullptr;
+}
+
+PelvonarDevice* PelvonarDevice::GetParent() const
+{
+    const VarTable::VarPtr row = OwnRow();
+    if (!row) return nullptr;
+    const VarTable::VarPtr parent = row->Parent.lock();
+    if (!parent || parent == mDeviceManager->mDeviceTable.Root || !parent->RowPlane || parent->IsPlus)
+        return nullptr;
+    return static_cast<PelvonarDevice*>(parent->RowPlane.get());
+}
+
+bool PelvonarDevice::DeviceIsChild() const
+{
+    const VarTable::VarPtr row = OwnRow();
+    if (!row) return false;
+    const VarTable::VarPtr parent = row->Parent.lock();
+    return parent && parent != mDeviceManager->mDeviceTable.Root;
+}
+
+bool PelvonarDevice::mParentPathIsOn() const
+{
+    const PelvonarDevice* parent = GetParent();
+    if (!parent) return true;
+    return parent->mDeviceIsOn && parent->mParentPathIsOn();
+}
+
+bool PelvonarDevice::DeviceIsSelected() const
+{
+    if (!mDeviceManager) return false;
+    const VarTable::VarPtr selected = mDeviceManager->mDeviceTable.Selected.lock();
+    return selected && selected == OwnRow();
+}
+
+DataPixelBridge* PelvonarDevice::ChainBridge() const
+{
+    return mDeviceManager ? mDeviceManager->mChainView : nullptr;
+}
+
+std::string PelvonarDevice::NewDeviceID()
+{
+    return NumToHexString(GetRandomDouble(-DBL_MAX, DBL_MAX));
+}
+
+PelvonarDevice::DeviceAutomation* PelvonarDevice::AddDeviceAutomation(const std::string& name)
+{
+    auto lane = std::make_shared<DeviceAutomation>();
+    const VarTable::VarPtr row = mLaneTable.AddVar(name, lane, -1, nullptr, false, false);
+    mDeviceAutomations.push_back(lane.get());
+    lane->Construct(mHub, mMain, this, name, row);
+    lane->Name = name;
+    return lane.get();
+}
+
+void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                                     const PlaneStyle* style, LayoutRect* parent, bool registerNode,
+                                     bool reserved, Type type, void* deviceObject, DeviceDSP* dsp,
+                                     DeviceContext* main, DeviceManager* manager)
+{
+    mHub = hub;
+    ConstructAndRegister(hub, name, paramIdx, rect, style, parent, registerNode, reserved);
+    mMain = main;
+    mType = type;
+    mDeviceObject = deviceObject;
+    mDSP = dsp;
+    mDeviceManager = manager;
+    mViews.Manager = manager;
+    mViews.Device = this;
+    GetSignalLength = [this] { return mDeviceManager ? mDeviceManager->mRecordLength : -1; };
+    mDeviceID = NewDeviceID();
+    mOscillogramAdjuster.OnWeight = 0.7f;
+    mOscillogram.HubPtr = hub;
+    mOscillogram.Bridge = ChainBridge();
+    mOscillogram.Signal = dsp ? &dsp->mDrawAudio : nullptr;
+    mOscillogramAdjuster.IsOn = false;
+    mOscillogramAdjuster.ModeA = false;
+
+    mLaneTable.Construct(hub, name + ":VT_Controls", -1, nullptr, nullptr, nullptr, false, false);
+    mLaneTable.TableSettings.RowPitch = 1.1f;
+    ConstructCommonLanes();
+}
+
+void PelvonarDevice::ConstructCommonLanes()
+{
+    struct LaneSetup
+    {
+        const char* Name;
+        const char* Label;
+        double Min, Max, Default;
+        const char* Unit;
+        bool Percent; // shown as value x 100, typed text / 100
+        const char* Title;
+        double EndY;
+        double SwitchArea;
+        double RowSize;
+        DeviceAutomation* PelvonarDevice::*Member;
+    };
+    static constexpr LaneSetup kMix{"Mix-Vol", "MIX",         0.0, 1.0,  1.0, "%",
+                                    true,      "Device Mix:", 1.0, 0.33, 1.0, &PelvonarDevice::mMixVolLane};
+    static constexpr LaneSetup kVolume{"Mix-Vol", "VOL", -30.0, 30.0,
+                                       0.0,       "dB",  false, "Device Volume:",
+                                       0.5,       0.33,  1.0,   &PelvonarDevice::mMixVolLane};
+    static constexpr LaneSetup kGain{"Gain", "GAIN",         -30.0, 30.0, 0.0, "dB",
+                                     false,  "Device Gain:", 0.5,   0.5,  0.8, &PelvonarDevice::mGainLane};
+    static constexpr LaneSetup kPan{"Pan", "PAN",         -1.0, 1.0, 0.0, "",
+                                    false, "Device Pan:", 0.5,  0.5, 0.8, &PelvonarDevice::mPanLane};
+    static constexpr LaneSetup kWidth{
+        "Width", "WIDTH",         0.0, 100.0, 100.0, "%",
+        false,   "Device Width:", 1.0, 0.5,   0.8,   &PelvonarDevice::mWidthLane};
+
+    const bool effect = !mDSP || mDSP->mIsEffect;
+    std::vector<const LaneSetup*> lanes{effect ? &kMix : &kVolume};
+    if (effect) lanes.push_back(&kGain);
+    lanes.push_back(&kPan);
+    lanes.push_back(&kWidth);
+
+    for (const LaneSetup* setup : lanes)
+    {
+        DeviceAutomation* lane = AddDeviceAutomation(setup->Name);
+        this->*(setup->Member) = lane;
+        lane->Label = setup->Label;
+        VarChanger* changer =
+            lane->SetupVarChanger(setup->Min, setup->Max, setup->Default, &mNeedsUpdateFunc);
+        lane->mValueVariable.Name = setup->Unit;
+        if (setup->Percent)
+        {
+            changer->ValueOutTransformFunc = [](double v) { return v * 100.0; };
+            changer->ValueInTransformFunc = [](double v) { return v / 100.0; };
+        }
+        lane->Title = setup->Title;
+        for (const auto& point : lane->Curve.Points)
+            point->yperc = setup->EndY;
+        if (const VarTable::VarPtr row = lane->mRow.lock())
+        {
+            row->Name = lane->Label;
+            row->HeightFactor = setup->RowSize;
+        }
+        lane->SwitchAreaFraction = setup->SwitchArea;
+    }
+}
+
+void PelvonarDevice::CopyToDrawAudio(std::vector<double>& out, const std::vector<double>& L,
+                                     const std::vector<double>& R, int n)
+{
+    if (n < 0 || L.size() < static_cast<std::size_t>(n) || R.size() < static_cast<std::size_t>(n)) return;
+    auto peakOf = [](const std::vector<double>& v)
+    {
+        double peak = 0.0;
+        for (double x : v)
+            if (std::abs(x) > std::abs(peak)) peak = x;
+        return peak;
+    };
+    const double a = peakOf(L);
+    const double b = peakOf(R);
+    out.resize(static_cast<std::size_t>(n));
+    double m = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const double sum = L[i] + R[i];
+        out[i] = std::isnan(sum) ? 0.0 : sum;
+        if (std::abs(out[i]) > std::abs(m)) m = out[i];
+    }
+    const double f = std::max(std::abs(a), std::abs(b)) / std::abs(m);
+    if (std::isfinite(f))
+        for (double& x : out)
+            x *= f;
+}
+
+std::string PelvonarDevice::View::ViewToString() const
+{
+    return MakeStorageTextString("DeviceID", DeviceID) + MakeStorageString("DrawAdj", AdjusterText);
+}
+
+void PelvonarDevice::View::StringToView(const StorageProcessor::StorageItem& item, const std::string& text)
+{
+    if (const auto* id = FindDirectChild(item, "DeviceID")) DeviceID = id->GetValue(text, false, false);
+    if (const auto* adjuster = FindDirectChild(item, "DrawAdj"))
+        AdjusterText = adjuster->GetValue(text, false, false);
+}
+
+std::string PelvonarDevice::Views::ViewsToString() const
+{
+    std::string text;
+    for (const View& view : List)
+        text += MakeStorageString("View", view.ViewToString());
+    return text;
+}
+
+void PelvonarDevice::Views::StringToViews(const StorageProcessor::StorageItem& item, const std::string& text)
+{
+    List.clear();
+    const std::string key = "<View>";
+    for (const auto& child : item.children)
+    {
+        if (!child || child->tag != key || child->GetValueLength(false) <= 0) continue;
+        View view;
+        view.StringToView(*child, text);
+        List.push_back(std::move(view));
+    }
+}
+
+} // namespace ZADRIX

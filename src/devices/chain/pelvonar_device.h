@@ -1,0 +1,186 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curves/draw_adjuster_model.h"
+#include "curves/editor/data_drawer.h"
+#include "devices/chain/device_automation.h"
+#include "devices/chain/device_dsp.h"
+#include "foundation/storage.h"
+#include "ui/plane.h"
+#include "ui/tables/var_table.h"
+
+namespace ZADRIX
+{
+
+struct Hub;
+struct DeviceContext;
+class DeviceManager;
+class DataPixelBridge;
+class IGraphics;
+
+// The host's sample rate as the hub's transport follower knows it; false (rate untouched) when
+// the hub has none.
+bool ReadHubSampleRate(const Hub* hub, double& rate);
+
+// The common base of every device type: a model object (type, identity, place in the chain,
+// switches, automation lanes, render object) and the plane of the device's row in its chain's
+// device table.
+class PelvonarDevice : public Plane
+{
+  public:
+    enum Type : int
+    {
+        kNoType = 0,
+        kOscillator = 1,
+        kWaveDesigner = 2,
+        kWaveSelector = 3,
+        kEnvelope = 4,
+        kEQ = 5,
+        kSampler = 6,
+        kPitch = 7,
+        kSaturator = 8,
+        kClipper = 9,
+        kDistortion = 10,
+        kTool = 11,
+        kRoom = 12,
+        kDisperser = 13,
+        kMultiband = 14,
+        kFilter = 15
+    };
+
+    using DeviceAutomation = ZADRIX::DeviceAutomation;
+    using DeviceDSP = ZADRIX::DeviceDSP;
+
+    // One remembered oscillogram setting: a device of the chain and its adjuster text.
+    struct View
+    {
+        std::string DeviceID;
+        std::string AdjusterText;
+
+        std::string ViewToString() const;
+        void StringToView(const StorageProcessor::StorageItem& item, const std::string& text);
+    };
+
+    // The oscillogram settings of the whole chain that a device remembers.
+    struct Views
+    {
+        DeviceManager* Manager = nullptr;
+        PelvonarDevice* Device = nullptr;
+        std::vector<View> List;
+
+        std::string ViewsToString() const;
+        // Replaces the list by the "View" children of item.
+        void StringToViews(const StorageProcessor::StorageItem& item, const std::string& text);
+    };
+
+    static constexpr int kOscillogramColorCount = 5; // colour swatches of the oscillogram
+    static constexpr int kCollapseStateCount = 3;    // collapse states 0, 1 and 2
+
+    PelvonarDevice();
+    virtual ~PelvonarDevice();
+    PelvonarDevice(const PelvonarDevice&) = delete;
+    PelvonarDevice& operator=(const PelvonarDevice&) = delete;
+
+    // --- the device type's own operations; the base's do nothing ---
+    // The type's own part of the stored element.
+    virtual std::string DeviceToString();
+    // Reads the type's own part from the element, cut down to the payload.
+    virtual void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text);
+    virtual void Attach(IGraphics* g, int z);
+    virtual void Remove(IGraphics* g);
+    virtual void UpdateBounds();
+    virtual void OnIdle();
+    // Told of a new record length (factor = old length / new length).
+    virtual void UpdateRecordLength(bool scale, double factor);
+    // Edits of the type's own controls since the last call.
+    virtual bool GetUserInteracted();
+    virtual void Hide(bool hide);
+    virtual void SetControlsDrawWeight(float weight);
+    virtual bool IsHidden();
+
+    // The type whose stored tag is exactly the text (case-sensitive); kNoType for any other.
+    static Type GetDeviceTypeByStorageTag(const std::string& tag);
+
+    // --- the device's place in its chain, through its row of the device table ---
+    PelvonarDevice* GetParent() const;
+    bool DeviceIsChild() const;
+    // Whether every ancestor is switched on (true without a parent); the device's own switch
+    // does not count.
+    bool mParentPathIsOn() const;
+    bool DeviceIsSelected() const;
+
+    // The second construction phase that every device type's Construct runs first: identity,
+    // type, render object, chain and the common lanes ("Mix-Vol", "Gain" for effects, "Pan",
+    // "Width"). The render object's mIsEffect must be set before.
+    void ConstructDevice(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                         const PlaneStyle* style, LayoutRect* parent, bool registerNode, bool reserved,
+                         Type type, void* deviceObject, DeviceDSP* dsp, DeviceContext* main,
+                         DeviceManager* manager);
+    // Adds a lane as the next row of the lane table and registers its snapshot; the caller sets
+    // its names, range and curve.
+    DeviceAutomation* AddDeviceAutomation(const std::string& name);
+    // The time axis of the chain's view, which the lanes' curves follow; may be null.
+    DataPixelBridge* ChainBridge() const;
+
+    // --- stored text: the common part and the type's payload ---
+    std::string mDeviceToString();
+    void mStringToDevice(const StorageProcessor::StorageItem& item, const std::string& text);
+
+    // The one-channel display signal of a stereo signal over n samples, scaled to the louder
+    // channel's peak; nothing happens when either channel is shorter than n.
+    static void CopyToDrawAudio(std::vector<double>& out, const std::vector<double>& L,
+                                const std::vector<double>& R, int n);
+    // A new identity: the bit pattern of a random double, 16 lowercase hexadecimal digits.
+    static std::string NewDeviceID();
+
+    Hub* mHub = nullptr;
+    DeviceContext* mMain = nullptr; // what the device reads of the main object
+    DeviceManager* mDeviceManager = nullptr;
+    std::string mDeviceID;
+    Type mType = kNoType;
+    void* mDeviceObject = nullptr;                     // the concrete device
+    DeviceDSP* mDSP = nullptr;                         // owned by the concrete device
+    std::vector<DeviceAutomation*> mDeviceAutomations; // lanes in their fixed order; owned by mLaneTable
+    std::function<int()> GetSignalLength = [] { return -1; };
+    bool mDeviceIsOn = true;
+    bool mDeviceIsSolo = false;
+    bool mNeedsUpdate = true;
+    std::function<void()> mNeedsUpdateFunc = [this] { mNeedsUpdate = true; };
+    std::function<void()> mAfterProcessFunc = [] {};
+    std::function<void()> mDeviceSelectFunc = [] {};
+    std::function<void()> mDeviceUnSelectFunc = [] {};
+    std::function<void()> OpenSidePanelFunc = [] {};
+    std::function<void()> CloseSidePanelFunc = [] {};
+    bool mChanged = false;
+
+    // Frame members that the stored text carries.
+    VarTable mLaneTable;
+    DeviceAutomation* mMixVolLane = nullptr;
+    DeviceAutomation* mGainLane = nullptr; // null for generators
+    DeviceAutomation* mPanLane = nullptr;
+    DeviceAutomation* mWidthLane = nullptr;
+    DrawAdjusterModel mOscillogramAdjuster;
+    DataDrawer mOscillogram; // draws the render object's mDrawAudio along the chain's time axis
+    int mOSCColorIndex = 0;
+    bool mIsPinned = false;
+    int mCollapseState = 0;
+    bool mSidePanelIsOpen = false;
+    float mSidePanelWidthPerc = 2.2f;
+    float mInactiveWeight = 0.5f;
+    Views mViews;
+
+    // A device whose type comes later keeps the lane elements of its stored text that none of
+    // its lanes reads and writes them back after its own lanes.
+    bool mKeepUnknownLanes = false;
+    std::string mUnknownLaneText;
+
+  private:
+    VarTable::VarPtr OwnRow() const;
+    void ConstructCommonLanes();
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,137 @@
+#include "devices/chain/stored_values.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "foundation/number_text.h"
+
+namespace ZADRIX
+{
+
+const StorageProcessor::StorageItem* FindDirectChild(const StorageProcessor::StorageItem& item,
+                                                     const std::string& tag)
+{
+    const std::string key = "<" + tag + ">";
+    for (const auto& child : item.children)
+        if (child && child->tag == key) return child->GetValueLength(false) > 0 ? child.get() : nullptr;
+    return nullptr;
+}
+
+bool ReadStoredNumber(const StorageProcessor::StorageItem& item, const std::string& text,
+                      const std::string& tag, double& out)
+{
+    const StorageProcessor::StorageItem* child = FindDirectChild(item, tag);
+    if (!child) return false;
+    double value = 0.0;
+    if (!TryStringToDouble(child->GetValue(text, false, false), value) || !std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
+
+bool ReadStoredFlag(const StorageProcessor::StorageItem& item, const std::string& text,
+                    const std::string& tag, bool& out)
+{
+    double value = 0.0;
+    if (!ReadStoredNumber(item, text, tag, value)) return false;
+    out = value != 0.0;
+    return true;
+}
+
+bool ReadStoredFloat(const StorageProcessor::StorageItem& item, const std::string& text,
+                     const std::string& tag, float& out)
+{
+    double value = 0.0;
+    if (!ReadStoredNumber(item, text, tag, value)) return false;
+    const float narrowed = static_cast<float>(value);
+    if (!std::isfinite(narrowed)) return false;
+    out = narrowed;
+    return true;
+}
+
+bool ReadStoredInt(const StorageProcessor::StorageItem& item, const std::string& text, const std::string& tag,
+                   int& out)
+{
+    double value = 0.0;
+    if (!ReadStoredNumber(item, text, tag, value)) return false;
+    const double truncated = std::trunc(value);
+    if (truncated < static_cast<double>(INT_MIN) || truncated > static_cast<double>(INT_MAX)) return false;
+    out = static_cast<int>(truncated);
+    return true;
+}
+
+namespace
+{
+
+// The positions of an element's value in its text: from after the opening tag to before the
+// closing one.
+void ValueSpan(const StorageProcessor::StorageItem& item, const std::string& text, long long& begin,
+               long long& end)
+{
+    const long long nameLength = static_cast<long long>(item.GetTagName().size());
+    const long long size = static_cast<long long>(text.size());
+    begin = std::clamp<long long>(static_cast<long long>(item.start) + nameLength + 2, 0, size);
+    end = std::clamp<long long>(static_cast<long long>(item.end) - nameLength - 2, begin, size);
+}
+
+} // namespace
+
+std::string WellFormedContent(const StorageProcessor::StorageItem& item, const std::string& text,
+                              const std::function<bool(const StorageProcessor::StorageItem&)>& skip)
+{
+    struct Frame
+    {
+        const StorageProcessor::StorageItem* Item;
+        std::size_t Next;
+        long long Cursor;
+        long long End;
+    };
+    std::string out;
+    auto between = [&text, &out](long long from, long long to)
+    {
+        if (to > from)
+            out += StorageSafeText(
+                text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    };
+    std::vector<Frame> stack;
+    long long begin = 0, end = 0;
+    ValueSpan(item, text, begin, end);
+    stack.push_back({&item, 0, begin, end});
+    while (!stack.empty())
+    {
+        Frame& frame = stack.back();
+        if (frame.Next < frame.Item->children.size())
+        {
+            const StorageProcessor::StorageItem& child = *frame.Item->children[frame.Next++];
+            const long long childStart = std::clamp<long long>(child.start, frame.Cursor, frame.End);
+            const long long childEnd =
+                std::clamp<long long>(static_cast<long long>(child.end) + 1, childStart, frame.End);
+            between(frame.Cursor, childStart);
+            frame.Cursor = childEnd;
+            if (stack.size() == 1 && skip && skip(child)) continue;
+            out += '<';
+            out += child.GetTagName();
+            out += '>';
+            ValueSpan(child, text, begin, end);
+            stack.push_back({&child, 0, begin, end});
+            continue;
+        }
+        between(frame.Cursor, frame.End);
+        if (stack.size() > 1)
+        {
+            out += "</";
+            out += frame.Item->GetTagName();
+            out += '>';
+        }
+        stack.pop_back();
+    }
+    return out;
+}
+
+std::string WellFormedElement(const StorageProcessor::StorageItem& item, const std::string& text)
+{
+    return MakeStorageString(item.GetTagName(), WellFormedContent(item, text));
+}
+
+} // namespace ZADRIX

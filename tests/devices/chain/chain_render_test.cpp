@@ -1,0 +1,234 @@
+// Whole-chain renders: how a tree of devices mixes, the silent chain and the tail fade.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "chain_fixture.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+TestGenerator* Generator(ChainFixture& f, double level, PelvonarDevice* parent = nullptr)
+{
+    auto* g = f.Add<TestGenerator>(parent);
+    g->Level = level;
+    return g;
+}
+
+TestHalfEffect* AddToBand(ChainFixture& f, TestBandSplit* split, int band)
+{
+    split->ShowBand(band);
+    auto* effect = f.Add<TestHalfEffect>(split);
+    split->ShowBand(0);
+    return effect;
+}
+
+TEST(ChainMixing, TreeTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ChainFixture&)> build;
+        double expected; // every sample of the record, both channels
+    };
+    const Case cases[] = {
+        {"one generator", [](ChainFixture& f) { Generator(f, 1.0); }, 1.0},
+        {"a series: the effect halves what came before",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             f.Add<TestHalfEffect>();
+         },
+         0.5},
+        {"an effect before the generator works on silence",
+         [](ChainFixture& f)
+         {
+             f.Add<TestHalfEffect>();
+             Generator(f, 1.0);
+         },
+         1.0},
+        {"generators add",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             Generator(f, 0.25);
+         },
+         1.25},
+        {"children replace their parent's output",
+         [](ChainFixture& f) { f.Add<TestHalfEffect>(Generator(f, 1.0)); }, 0.5},
+        {"a parent switched off silences its children",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             auto* off = f.Add<TestHalfEffect>();
+             off->mDeviceIsOn = false;
+             Generator(f, 0.25, off);
+         },
+         1.0},
+        {"only soloed devices sound",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             f.main.SetDeviceSolo(Generator(f, 0.25), true, false);
+         },
+         0.25},
+        {"a soloed device sounds even when switched off",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             auto* g = Generator(f, 0.25);
+             g->mDeviceIsOn = false;
+             f.main.SetDeviceSolo(g, true, false);
+         },
+         0.25},
+        {"a soloed child under an unsoloed parent is silent",
+         [](ChainFixture& f) { f.main.SetDeviceSolo(f.Add<TestHalfEffect>(Generator(f, 1.0)), true, false); },
+         0.0},
+        {"soloing a parent with its sub-tree",
+         [](ChainFixture& f)
+         {
+             auto* g = Generator(f, 1.0);
+             f.Add<TestHalfEffect>(g);
+             Generator(f, 0.25);
+             f.main.SetDeviceSolo(g, true, true);
+         },
+         0.5},
+        {"a generator child under a mix-0 effect is still heard",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             auto* dry = f.Add<TestHalfEffect>();
+             dry->mMixVolLane->Value = 0.0;
+             Generator(f, 0.25, dry);
+         },
+         1.25},
+        {"a band split sums its bands",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             AddToBand(f, f.Add<TestBandSplit>(), 0);
+         },
+         0.25 * 0.5 + 0.75},
+        {"devices of the band not shown are rendered too",
+         [](ChainFixture& f)
+         {
+             Generator(f, 1.0);
+             AddToBand(f, f.Add<TestBandSplit>(), 1);
+         },
+         0.25 + 0.75 * 0.5},
+        {"a soloed split hears only its branches with soloed devices",
+         [](ChainFixture& f)
+         {
+             f.main.SetDeviceSolo(Generator(f, 1.0), true, false);
+             auto* split = f.Add<TestBandSplit>();
+             AddToBand(f, split, 0);
+             auto* soloed = AddToBand(f, split, 1);
+             f.main.SetDeviceSolo(split, true, false);
+             f.main.SetDeviceSolo(soloed, true, false);
+         },
+         0.75 * 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        ChainFixture f;
+        c.build(f);
+        ASSERT_TRUE(f.Render()) << c.name;
+        ASSERT_TRUE(f.audio.Take()) << c.name;
+        ASSERT_EQ(f.audio.Left.size(), 1000u) << c.name;
+        EXPECT_NEAR(f.audio.Left.front(), c.expected, 1e-12) << c.name;
+        EXPECT_NEAR(f.audio.Left.back(), c.expected, 1e-12) << c.name;
+        EXPECT_EQ(f.audio.Left, f.audio.Right) << c.name;
+        EXPECT_NEAR(f.audio.Peak, c.expected, 1e-12) << c.name;
+    }
+}
+
+TEST(ChainMixing, EmptyChainRendersSilence)
+{
+    ChainFixture f;
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_EQ(f.audio.Left, std::vector<double>(1000, 0.0));
+    EXPECT_EQ(f.audio.Right, std::vector<double>(1000, 0.0));
+    EXPECT_EQ(f.main.mProcessor.mPeak, 0.0);
+}
+
+TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
+{
+    ChainFixture f;
+    auto* g = Generator(f, 0.5);
+    auto* half = f.Add<TestHalfEffect>();
+    auto* split = f.Add<TestBandSplit>();
+    split->ShowBand(1);
+    int afterRender = 0, ready = 0;
+    g->mAfterProcessFunc = [&afterRender] { ++afterRender; };
+    f.main.mProcessor.AudioReady = [&ready] { ++ready; };
+    ASSERT_TRUE(f.Render());
+    EXPECT_EQ(afterRender, 1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(g->mRender.mDrawAudio, std::vector<double>(1000, 0.5));
+    EXPECT_EQ(half->mRender.mDrawAudio, std::vector<double>(1000, 0.25));
+    EXPECT_EQ(split->mRender.mDrawAudio, std::vector<double>(1000, 0.25 * 0.75)) << "the band shown";
+    EXPECT_EQ(f.main.mProcessor.mDrawAudio, std::vector<double>(1000, 0.25));
+    float lo = 0.f, hi = 0.f;
+    half->mOscillogram.Cache.QueryMinMax(0, 999, lo, hi);
+    EXPECT_EQ(hi, 0.25f) << "the device's drawer was rebuilt from the new signal";
+    EXPECT_EQ(half->mOscillogram.Signal, &half->mRender.mDrawAudio);
+    EXPECT_TRUE(f.main.mProcessor.mDrawAudioChanged);
+}
+
+TEST(ChainTailFade, Table)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        int record;
+        double level;
+        int window; // 0: nothing faded
+    };
+    const Case cases[] = {
+        {"48 kHz fades the last 480 samples", 48000.0, 1000, 0.01, 480},
+        {"44.1 kHz fades the last 441", 44100.0, 1000, 0.01, 441},
+        {"a 300-sample record fades whole", 48000.0, 300, 0.01, 300},
+        {"a loud end is untouched", 48000.0, 1000, 0.5, 0},
+        {"no sample rate, no fade", 0.0, 1000, 0.01, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<double> L(static_cast<std::size_t>(c.record) + 50, c.level), R = L;
+        Processor::FadeTail(L, R, c.record, c.rate);
+        const auto n = static_cast<std::size_t>(c.record);
+        EXPECT_EQ(L[n], c.level) << c.name << ": past the record";
+        if (c.window == 0)
+        {
+            EXPECT_EQ(L[n - 1], c.level) << c.name;
+            continue;
+        }
+        const std::size_t first = n - static_cast<std::size_t>(c.window);
+        if (first > 0)
+        {
+            EXPECT_EQ(L[first - 1], c.level) << c.name << ": before the window";
+        }
+        EXPECT_EQ(L[first], c.level) << c.name << ": the window starts at full level";
+        EXPECT_EQ(L[n - 1], 0.0) << c.name << ": the last sample is exactly 0";
+        EXPECT_EQ(R[n - 1], 0.0) << c.name;
+        EXPECT_NEAR(L[first + static_cast<std::size_t>(c.window - 1) / 2], c.level * 0.5, c.level * 0.01)
+            << c.name;
+    }
+
+    // Through a whole render: a quiet 300-sample record arrives faded.
+    ChainFixture f(300);
+    Generator(f, 0.01);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_EQ(f.audio.Left.front(), 0.01);
+    EXPECT_EQ(f.audio.Left.back(), 0.0);
+}
+
+} // namespace
+} // namespace ZADRIX::test

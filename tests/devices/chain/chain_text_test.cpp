@@ -1,0 +1,347 @@
+// The stored chain: a round trip that gives the same text, the tolerance of the reader, band
+// sub-chains, devices whose class comes later, and the wave designer's starting chains.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+
+#include "chain_fixture.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+// Loads a "QX-Devices" text the way the state does: through its parsed group.
+void Load(DeviceManager& chain, const std::string& text)
+{
+    const StorageProcessor::StorageItem root(text, "");
+    const StorageProcessor::StorageItem* group = FindDirectChild(root, "QX-Devices");
+    chain.StringToDevices(text, group);
+}
+
+bool IsNewId(const std::string& id)
+{
+    return std::regex_match(id, std::regex("[0-9a-f]{16}"));
+}
+
+TEST(ChainText, RoundTripGivesTheSameText)
+{
+    ChainFixture f;
+    auto* g = f.Add<TestGenerator>();
+    g->Level = 0.7;
+    g->Impulse = true;
+    g->mPanLane->SetUseValue(false);
+    g->mPanLane->Curve.AddPoint(0.25, 0.8, 0.5, 0.5, false, false, true, {}, {}, true);
+    auto* off = f.Add<TestHalfEffect>(g);
+    off->mDeviceIsOn = false;
+    off->mMixVolLane->Value = 0.3;
+    auto* nested = f.Add<TestHalfEffect>(g);
+    f.Add<TestHalfEffect>(nested);
+    auto* last = f.Add<TestHalfEffect>();
+    last->mGainLane->Value = -6.0;
+    last->mIsPinned = true;
+    last->mCollapseState = 2;
+    last->mOSCColorIndex = 3;
+    last->mSidePanelIsOpen = true;
+    last->mSidePanelWidthPerc = 2.5f;
+    last->mInactiveWeight = 0.3f;
+    last->mOscillogramAdjuster.IsOn = true;
+    last->mViews.List.push_back({g->mDeviceID, g->mOscillogramAdjuster.DrawAdjusterToString(-1)});
+    f.main.SetDeviceSolo(last, true, false);
+    f.main.SelectDevice(last, true, true);
+    const std::string text = f.main.DevicesToString();
+
+    ChainFixture reloaded;
+    Load(reloaded.main, text);
+    EXPECT_EQ(reloaded.main.DevicesToString(), text);
+
+    const std::vector<PelvonarDevice*> devices = reloaded.main.GetAllDevices();
+    ASSERT_EQ(devices.size(), 5u);
+    EXPECT_EQ(devices[0]->mDeviceID, g->mDeviceID);
+    EXPECT_EQ(reloaded.main.GetDeviceChildren(devices[0]).size(), 3u);
+    EXPECT_EQ(reloaded.main.GetSelectedDevice(), devices[4]);
+    EXPECT_TRUE(reloaded.main.mAnySolo);
+    EXPECT_EQ(static_cast<TestGenerator*>(devices[0])->Level, 0.7);
+    EXPECT_EQ(devices[4]->mSidePanelWidthPerc, 2.5f) << "read back";
+    for (const PelvonarDevice* device : devices)
+        EXPECT_TRUE(device->mNeedsUpdate);
+}
+
+TEST(ChainText, LaneTextIsWrittenExactlyAndReadTagByTag)
+{
+    ChainFixture f;
+    auto* effect = f.Add<TestHalfEffect>();
+    DeviceAutomation& mix = *effect->mMixVolLane;
+    mix.Value = 0.0;
+    const std::string text = mix.DeviceAutomationToString();
+    EXPECT_EQ(
+        text.rfind(
+            "<Value>0</Value><UseValue>1</UseValue><DrawAdjuster><ModeA>1</ModeA><OnWeight>1</OnWeight>"
+            "<OffWeight>0.300000011920929</OffWeight><IsOn>0</IsOn><OnLocked>0</OnLocked></DrawAdjuster>"
+            "<BezierChain><PointChain>",
+            0),
+        0u)
+        << text;
+
+    // Switching to the curve turns its editing on.
+    mix.SetUseValue(false);
+    EXPECT_TRUE(mix.mDrawAdjuster.IsOn);
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        double value;
+        bool useValue;
+    };
+    const Case cases[] = {
+        {"a missing mode keeps the current one", "<Value>0.25</Value>", 0.25, false},
+        {"any number but 0 is true", "<UseValue>2</UseValue>", 0.0, true},
+        {"an empty value keeps the current one", "<Value></Value><UseValue>0</UseValue>", 0.0, false},
+    };
+    for (const Case& c : cases)
+    {
+        mix.Value = 0.0;
+        mix.UseValue = false;
+        mix.StringToDeviceAutomation(c.text);
+        EXPECT_EQ(mix.Value, c.value) << c.name;
+        EXPECT_EQ(mix.UseValue, c.useValue) << c.name;
+    }
+
+    // Loading never changes what a lane is: names, range, value-only.
+    effect->mWidthLane->ValueOnly = true;
+    effect->mWidthLane->StringToDeviceAutomation("<Value>50</Value><UseValue>0</UseValue>");
+    EXPECT_TRUE(effect->mWidthLane->ValueOnly);
+    EXPECT_EQ(effect->mWidthLane->Name, "Width");
+    EXPECT_EQ(effect->mWidthLane->mValueVariable.Changer.Max, 100.0);
+}
+
+TEST(ChainText, ReaderToleranceTable)
+{
+    struct Case
+    {
+        const char* name;
+        ChainKind kind;
+        std::string text; // the inner text of a "QX-Devices" group
+        std::function<void(DeviceManager&)> check;
+    };
+    auto count = [](DeviceManager& chain) { return chain.GetAllDevices().size(); };
+    const std::string id = "<DeviceID>00000000000000aa</DeviceID>";
+    const Case cases[] = {
+        {"a missing id is made new", ChainKind::Main, "<QX-ENV><IsSelected>0</IsSelected></QX-ENV>",
+         [](DeviceManager& c) { EXPECT_TRUE(IsNewId(c.GetAllDevices().at(0)->mDeviceID)); }},
+        {"an empty id is made new", ChainKind::Main, "<QX-ENV><DeviceID></DeviceID></QX-ENV>",
+         [](DeviceManager& c) { EXPECT_TRUE(IsNewId(c.GetAllDevices().at(0)->mDeviceID)); }},
+        {"unknown tags are ignored", ChainKind::Main,
+         "<QX-ENV><Bogus>1</Bogus><QX-GeneralOptions><Nope>2</Nope><DeviceIsOn>0</DeviceIsOn>"
+         "<DeviceAutomations><NoSuchLane><Value>3</Value></NoSuchLane></DeviceAutomations>"
+         "</QX-GeneralOptions></QX-ENV>",
+         [&](DeviceManager& c)
+         {
+             ASSERT_EQ(count(c), 1u);
+             EXPECT_FALSE(c.GetAllDevices()[0]->mDeviceIsOn);
+         }},
+        {"a non-device element inside Children is skipped with all it holds", ChainKind::Main,
+         "<QX-ENV><Children><Foo><QX-ENV></QX-ENV></Foo><QX-ENV>" + id + "</QX-ENV></Children></QX-ENV>",
+         [&](DeviceManager& c)
+         {
+             ASSERT_EQ(count(c), 2u);
+             EXPECT_EQ(c.GetAllDevices()[1]->mDeviceID, "00000000000000aa");
+         }},
+        {"the main chain refuses a wave design element and its children", ChainKind::Main,
+         "<QX-WD><Children><QX-ENV></QX-ENV></Children></QX-WD><QX-ENV>" + id + "</QX-ENV>",
+         [&](DeviceManager& c)
+         {
+             ASSERT_EQ(count(c), 1u);
+             EXPECT_EQ(c.GetAllDevices()[0]->mDeviceID, "00000000000000aa");
+         }},
+        {"the wave-designer chain refuses an oscillator", ChainKind::WaveDesigner,
+         "<QX-OSC><Children><QX-ENV></QX-ENV></Children></QX-OSC><QX-WS></QX-WS>",
+         [&](DeviceManager& c)
+         {
+             ASSERT_EQ(count(c), 1u);
+             EXPECT_EQ(c.GetAllDevices()[0]->mType, PelvonarDevice::kWaveSelector);
+         }},
+        {"of two devices sharing an id the earlier gets a new one", ChainKind::Main,
+         "<QX-ENV><Children><QX-ENV>" + id + "</QX-ENV></Children>" + id + "</QX-ENV>",
+         [&](DeviceManager& c)
+         {
+             ASSERT_EQ(count(c), 2u);
+             EXPECT_NE(c.GetAllDevices()[0]->mDeviceID, "00000000000000aa");
+             EXPECT_TRUE(IsNewId(c.GetAllDevices()[0]->mDeviceID));
+             EXPECT_EQ(c.GetAllDevices()[1]->mDeviceID, "00000000000000aa");
+         }},
+        {"of several selected the last read is selected", ChainKind::Main,
+         "<QX-ENV><IsSelected>1</IsSelected></QX-ENV><QX-ENV></QX-ENV><QX-ENV><IsSelected>1</IsSelected></"
+         "QX-ENV>",
+         [&](DeviceManager& c) { EXPECT_EQ(c.GetSelectedDevice(), c.GetAllDevices().at(2)); }},
+        {"none selected selects the first", ChainKind::Main, "<QX-ENV></QX-ENV><QX-ENV></QX-ENV>",
+         [&](DeviceManager& c) { EXPECT_EQ(c.GetSelectedDevice(), c.GetAllDevices().at(0)); }},
+        {"a value that is not a number counts as missing", ChainKind::Main,
+         "<QX-ENV><QX-GeneralOptions><DeviceIsOn>abc</DeviceIsOn><DeviceInactiveWeight>nan</"
+         "DeviceInactiveWeight>"
+         "<DeviceAutomations><Width><Value>wide</Value><UseValue>x</UseValue></Width></DeviceAutomations>"
+         "</QX-GeneralOptions></QX-ENV>",
+         [&](DeviceManager& c)
+         {
+             const PelvonarDevice* d = c.GetAllDevices().at(0);
+             EXPECT_TRUE(d->mDeviceIsOn);
+             EXPECT_EQ(d->mInactiveWeight, 0.5f);
+             EXPECT_EQ(d->mWidthLane->Value, 100.0);
+             EXPECT_TRUE(d->mWidthLane->UseValue);
+         }},
+        {"indices out of range fall back to the first", ChainKind::Main,
+         "<QX-ENV><QX-GeneralOptions><OSCColorIndex>7</OSCColorIndex><DeviceIsCollapsed>-1</"
+         "DeviceIsCollapsed>"
+         "</QX-GeneralOptions></QX-ENV><QX-ENV><QX-GeneralOptions><OSCColorIndex>4</OSCColorIndex>"
+         "<DeviceIsCollapsed>2</DeviceIsCollapsed></QX-GeneralOptions></QX-ENV>",
+         [&](DeviceManager& c)
+         {
+             EXPECT_EQ(c.GetAllDevices().at(0)->mOSCColorIndex, 0);
+             EXPECT_EQ(c.GetAllDevices().at(0)->mCollapseState, 0);
+             EXPECT_EQ(c.GetAllDevices().at(1)->mOSCColorIndex, 4);
+             EXPECT_EQ(c.GetAllDevices().at(1)->mCollapseState, 2);
+         }},
+        {"an element holding only its payload", ChainKind::Main,
+         "<QX-OSC><TestLevel>0.25</TestLevel></QX-OSC>",
+         [&](DeviceManager& c)
+         {
+             auto* g = static_cast<TestGenerator*>(c.GetAllDevices().at(0));
+             EXPECT_EQ(g->Level, 0.25);
+             EXPECT_TRUE(IsNewId(g->mDeviceID));
+             EXPECT_EQ(g->mDeviceAutomations.size(), 3u);
+         }},
+        {"a child's tags never reach its parent", ChainKind::Main,
+         "<QX-OSC><Children><QX-OSC><IsSelected>1</IsSelected><TestLevel>0.9</TestLevel>" + id +
+             "</QX-OSC></Children><TestLevel>0.3</TestLevel></QX-OSC>",
+         [&](DeviceManager& c)
+         {
+             ASSERT_EQ(count(c), 2u);
+             EXPECT_EQ(static_cast<TestGenerator*>(c.GetAllDevices()[0])->Level, 0.3);
+             EXPECT_NE(c.GetAllDevices()[0]->mDeviceID, "00000000000000aa");
+             EXPECT_EQ(c.GetSelectedDevice(), c.GetAllDevices()[1]);
+         }},
+        {"nesting beyond the bound is not read", ChainKind::Main,
+         []
+         {
+             std::string text = "<QX-ENV></QX-ENV>";
+             for (int i = 0; i < 40; ++i)
+                 text = "<QX-ENV><Children>" + text + "</Children></QX-ENV>";
+             return text;
+         }(),
+         [&](DeviceManager& c)
+         { EXPECT_EQ(count(c), static_cast<std::size_t>(DeviceManager::kMaxNestingDepth)); }},
+    };
+    for (const Case& c : cases)
+    {
+        ChainFixture f;
+        DeviceManager& chain = c.kind == ChainKind::Main ? f.main : f.designer;
+        Load(chain, MakeStorageString("QX-Devices", c.text));
+        SCOPED_TRACE(c.name);
+        c.check(chain);
+    }
+}
+
+TEST(ChainText, EveryBandKeepsItsDevices)
+{
+    ChainFixture f;
+    f.Add<TestGenerator>();
+    auto* split = f.Add<TestBandSplit>();
+    split->ShowBand(0);
+    auto* low = f.Add<TestHalfEffect>(split);
+    low->mMixVolLane->Value = 0.25;
+    split->ShowBand(1);
+    auto* high = f.Add<TestHalfEffect>(split);
+    high->mMixVolLane->Value = 0.75;
+    f.Add<TestHalfEffect>(high);
+    const std::string text = f.main.DevicesToString();
+    EXPECT_NE(text.find("<CurrentSubChain>1</CurrentSubChain>"), std::string::npos);
+
+    ChainFixture reloaded;
+    Load(reloaded.main, text);
+    EXPECT_EQ(reloaded.main.DevicesToString(), text);
+    PelvonarDevice* reloadedSplit = reloaded.main.GetAllDevices().at(1);
+    const VarTable::VarPtr row = reloaded.main.GetVariableByDevice(reloadedSplit);
+    ASSERT_EQ(row->SubChains.size(), 2u);
+    EXPECT_EQ(row->CurrentSubChain.lock(), row->SubChains[1]) << "the band shown at saving is shown again";
+    auto devicesOf = [](const VarTable::SubChain& band)
+    {
+        std::vector<double> mixes;
+        for (const auto& r : band.Vars)
+            if (r && !r->IsPlus)
+                mixes.push_back(static_cast<PelvonarDevice*>(r->RowPlane.get())->mMixVolLane->Value);
+        return mixes;
+    };
+    EXPECT_EQ(devicesOf(*row->SubChains[0]), std::vector<double>{0.25});
+    EXPECT_EQ(devicesOf(*row->SubChains[1]), std::vector<double>{0.75});
+    EXPECT_EQ(reloaded.main.GetRenderedDevices().size(), 5u);
+}
+
+TEST(ChainText, ATypeWhoseClassComesLaterKeepsItsElement)
+{
+    ChainFixture f;
+    PelvonarDevice* kept = f.main.AddDeviceOfType(PelvonarDevice::kDistortion, -1, nullptr, false);
+    ASSERT_NE(kept, nullptr);
+    std::string text = f.main.DevicesToString();
+    // Give it a part of its own and a lane this build does not know.
+    const std::string lane = "<Drive><Value>0.4</Value><UseValue>1</UseValue></Drive>";
+    text.insert(text.find("</DeviceAutomations>"), lane);
+    text.insert(text.find("</QX-DIST>"),
+                "<DISTWaveTableEditor><WaveTable>x</WaveTable></DISTWaveTableEditor>");
+
+    ChainFixture reloaded;
+    Load(reloaded.main, text);
+    EXPECT_EQ(reloaded.main.DevicesToString(), text);
+
+    // The base's own part of a type is bare text; it comes back too.
+    Load(reloaded.main, "<QX-Devices><QX-DSPR>not assigned</QX-DSPR></QX-Devices>");
+    EXPECT_NE(reloaded.main.DevicesToString().find("</QX-GeneralOptions>not assigned</QX-DSPR>"),
+              std::string::npos);
+}
+
+TEST(ChainText, KeptTypesRenderAsSilenceOrPassThrough)
+{
+    ChainFixture f;
+    f.Add<TestGenerator>();
+    f.main.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, false);
+    f.main.AddDeviceOfType(PelvonarDevice::kSaturator, -1, nullptr, false);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_EQ(f.audio.Left[10], 1.0);
+}
+
+TEST(ChainText, WaveDesignerStartingChains)
+{
+    ChainFixture f;
+    f.main.InitDevices();
+    EXPECT_TRUE(f.main.GetAllDevices().empty()) << "the main chain has none";
+
+    f.designer.InitDevices();
+    auto types = [](DeviceManager& chain)
+    {
+        std::vector<int> t;
+        for (const PelvonarDevice* d : chain.GetAllDevices())
+            t.push_back(d->mType);
+        return t;
+    };
+    EXPECT_EQ(types(f.designer), (std::vector<int>{2, 3}));
+
+    f.designer.mOwnerDevice = f.main.AddDeviceOfType(PelvonarDevice::kDistortion, -1, nullptr, false);
+    f.designer.InitDevices();
+    EXPECT_EQ(types(f.designer), (std::vector<int>{2, 5, 3}));
+    const std::vector<PelvonarDevice*> devices = f.designer.GetAllDevices();
+    EXPECT_EQ(f.designer.GetSelectedDevice(), devices[0]);
+    EXPECT_EQ(devices[0]->mMixVolLane->Value, 0.0);
+    EXPECT_EQ(devices[1]->mMixVolLane->Value, 1.0);
+    EXPECT_EQ(devices[2]->mWidthLane->Value, 100.0);
+    const std::string text = f.designer.DevicesToString();
+    EXPECT_NE(text.find("<WaveStart>0.3091723910111035</WaveStart>"), std::string::npos);
+    EXPECT_NE(text.find("0|494.2878835266027409|0.7633771300604716|2|-2.050501823425293|0"),
+              std::string::npos);
+    EXPECT_NE(text.find("<smooth>0.4113333769491874</smooth>"), std::string::npos);
+}
+
+} // namespace
+} // namespace ZADRIX::test
