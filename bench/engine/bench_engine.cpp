@@ -13,8 +13,14 @@ namespace
 // follower, note scheduler, envelope, both players, gain and clamp.
 void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
 {
+    // The framework processor as the host set it up.
+    struct : IPlugProcessor
+    {
+        void SetRate(double rate) { mSampleRate = rate; }
+    } processor;
+    processor.SetRate(48000.0);
     PlaybackEngine engine;
-    engine.Sync.HostSampleRate = 48000.0;
+    engine.Sync.SetProcessor(&processor);
     engine.Envelope.SetOnRequested(true);
     engine.Envelope.UpdateState(0.1, 0.3, 0.75, 0.2);
     engine.Midi.SetVelocitySensitivity(1.0f);

@@ -1,5 +1,8 @@
 #include "analysis/sample_analyzer.h"
 
+#include "devices/dsp/biquad.h"
+#include "devices/dsp/gain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -27,19 +30,6 @@ Result EmptyResult()
 bool Stopped(const std::atomic<bool>* stop)
 {
     return stop != nullptr && stop->load(std::memory_order_relaxed);
-}
-
-// Band-pass biquad with a constant 0 dB peak, a0 normalised to 1.
-struct BandPassCoefficients
-{
-    double b0, b1, b2, a1, a2;
-};
-
-BandPassCoefficients BandPass(double w, double Q)
-{
-    const double alpha = std::sin(w) / (2.0 * Q);
-    const double a0 = 1.0 + alpha;
-    return {alpha / a0, 0.0, -alpha / a0, -2.0 * std::cos(w) / a0, (1.0 - alpha) / a0};
 }
 
 // Largest magnitude (the first wins a tie) between the zero crossings of a signal, one
@@ -122,26 +112,15 @@ SampleAnalyzer::BandAnalysisResult SampleAnalyzer::_analyzeBandsWithIIR(const st
         result.bands.push_back({low, high});
         const double f0 = std::sqrt(low * high);
         const double w = 2.0 * kPi * f0 / sampleRate;
-        const BandPassCoefficients c = BandPass(w, (f0 / (high - low)) * qFactor);
+        Biquad filter = Biquad::BandPass(w, (f0 / (high - low)) * qFactor);
 
         std::vector<float> forward(n);
-        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         for (std::size_t i = 0; i < n; ++i)
-        {
-            const double x = region[i];
-            const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            forward[i] = static_cast<float>(y);
-        }
+            forward[i] = static_cast<float>(filter.ProcessDirectFormI(region[i]));
         std::vector<float> band(n);
-        x1 = x2 = y1 = y2 = 0;
+        filter.Reset();
         for (std::size_t i = n; i-- > 0;)
-        {
-            const double x = forward[i];
-            const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            band[i] = static_cast<float>(y);
-        }
+            band[i] = static_cast<float>(filter.ProcessDirectFormI(forward[i]));
         result.bandSignals.push_back(std::move(band));
     }
     return result;
@@ -275,25 +254,20 @@ std::vector<float> SampleAnalyzer::_applyRibbonFilter(const std::vector<float>& 
     }
 
     const double rate = 2.0 * sampleRate;
+    // The band follows the pitch: the centre is redesigned at every sample.
+    Biquad filter;
     std::vector<float> forward(m);
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     for (std::size_t j = 0; j < m; ++j)
     {
-        const BandPassCoefficients c = BandPass(2.0 * kPi * upFreq[j] / rate, Q);
-        const double x = up[j];
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        forward[j] = static_cast<float>(y);
+        filter.SetCoefficients(Biquad::BandPass(2.0 * kPi * upFreq[j] / rate, Q));
+        forward[j] = static_cast<float>(filter.ProcessDirectFormI(up[j]));
     }
     // The backward pass carries on from the forward pass's state rather than from rest.
     std::vector<float> backward(m);
     for (std::size_t j = m; j-- > 0;)
     {
-        const BandPassCoefficients c = BandPass(2.0 * kPi * upFreq[j] / rate, Q);
-        const double x = forward[j];
-        const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        backward[j] = static_cast<float>(y);
+        filter.SetCoefficients(Biquad::BandPass(2.0 * kPi * upFreq[j] / rate, Q));
+        backward[j] = static_cast<float>(filter.ProcessDirectFormI(forward[j]));
     }
     std::vector<float> result(n);
     for (std::size_t k = 0; k < n; ++k)
@@ -322,7 +296,7 @@ void SampleAnalyzer::_trimAnalysisTail(AnalysisResult& result, IntermediateData&
                                        const Settings& settings) const
 {
     if (!settings.trimTail || result.pitchCurve.empty() || result.gainEnvelope.empty()) return;
-    const double threshold = std::pow(10.0, settings.trimThresholdDb / 20.0);
+    const double threshold = DbToGain(settings.trimThresholdDb);
     double d = 0.0;
     bool found = false;
     for (std::size_t i = result.pitchCurve.size(); i-- > 0;)
@@ -366,7 +340,7 @@ SampleAnalyzer::analyze(const std::vector<float>& samples, double sampleRate, co
         for (float& v : data.signal)
             v /= peak;
 
-    const float threshold = static_cast<float>(std::pow(10.0, settings.startThresholdDb / 20.0));
+    const float threshold = static_cast<float>(DbToGain(settings.startThresholdDb));
     const auto above = [threshold](float v) { return std::abs(v) > threshold; };
     const auto first = std::find_if(data.signal.begin(), data.signal.end(), above);
     if (first == data.signal.end()) return EmptyResult();

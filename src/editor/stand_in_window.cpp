@@ -303,12 +303,6 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->curvePage->Show(true); }));
     s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
-    if (!mIdleRegistered && hub.Idle)
-    {
-        // Once per instance: the window outlives every scene and the idle step ends first.
-        hub.Idle->OnIdleFuncs.push_back([this] { OnIdle(); });
-        mIdleRegistered = true;
-    }
 
     int z = 1;
     for (Plane* p : {&s.background, &s.title, &s.pad, &s.hint})

@@ -35,7 +35,7 @@ class StandInWindow
     // Without a scene: nothing to do.
     void Release();
     bool IsAttached() const { return mScene != nullptr; }
-    // The scene's idle work (the curve page's); the instance's idle queue calls it.
+    // The scene's idle work (the curve page's); the main object's idle pass calls it.
     void OnIdle();
 
     // The values the table and the planes edit.
@@ -55,7 +55,6 @@ class StandInWindow
   private:
     struct Scene;
     std::unique_ptr<Scene> mScene;
-    bool mIdleRegistered = false;
     std::function<void()> mResetFunc;
     std::function<void()> mTitleChanged;
     std::function<void()> mLengthChanged;

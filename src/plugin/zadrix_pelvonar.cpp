@@ -12,11 +12,9 @@
 #include "ui/text_entry_helper.h"
 #include "ui/tool_tips.h"
 
-#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
-#include "plugin/engine/stand_in_kick.h"
 
 namespace ZADRIX
 {
@@ -30,10 +28,10 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>()), StandIn(std:
 ZadrixPelvonar::~ZadrixPelvonar()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    Idle.TerminateAllASyncs();
-    Idle.Ready = false;
+    TerminateAllASyncs();
     Parameters.Ready = false;
     Ready = false;
+    WindowAttached = false;
     StandIn->Release();
 }
 
@@ -49,8 +47,8 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.PlugVST3 = plug;
     hub.PlugAPI = api;
     hub.PlugProcessor = processor;
-    hub.EditorDelegate = dynamic_cast<IGEditorDelegate*>(delegate);
-    hub.Idle = &Idle.Queue;
+    hub.EditorDelegate = api; // the plug-in is its own editor delegate
+    hub.Idle = &Idle;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
     hub.ImageMan = std::make_unique<ImageManager>();
     hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
@@ -76,49 +74,21 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     {
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
-    if (Processor) Engine.Sync.HostSampleRate = Processor->GetSampleRate();
+    Engine.Sync.SetProcessor(Processor);
     // On until the envelope's switch and stored text exist.
     Engine.Envelope.SetOnRequested(true);
-    Parameters.SetParameterValue = [this](int index, double normalised)
-    {
-        if (API) API->SetParameterValue(index, normalised);
-    };
     Parameters.Ready = true;
-    for (int k = 0; k < kNumParams && API; ++k)
-        Parameters.OnParamChange(k, API->GetParam(k)->Value(), false);
+    for (int k = 0; k < kNumPelvonarParams; ++k)
+        Parameters.OnParamChange(k);
 
-    // Stand-ins until the state subsystem and the device chain exist: a load publishes its text,
-    // and a fixed test kick is the render, redone when the sample rate changes.
-    Idle.Hook.LoadState = [this](std::string_view text, bool)
-    {
-        std::lock_guard<std::mutex> lock(mStateTextMutex);
-        mStateText = text;
-        return true;
-    };
-    Idle.Hook.ProcessRenders = [this]
-    {
-        const double rate = Engine.Sync.HostSampleRate.load();
-        if (rate != mKickRate && RenderStandInKick(Engine.Kick, rate) > 0) mKickRate = rate;
-    };
-    mStateText = InitialPresetText();
-    Idle.Hook.ProcessRenders();
-    Idle.Ready = true;
+    State.LoadState(InitialPresetText(), false);
+    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     Ready = true;
 }
 
 void ZadrixPelvonar::InitParams()
 {
-    if (!API) return;
-    static_assert(static_cast<int>(kNumParams) == static_cast<int>(kNumPelvonarParams));
-    for (int i = 0; i < kNumParams; ++i)
-    {
-        const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(i)];
-        if (spec.IsInteger)
-            API->GetParam(i)->InitInt(spec.Name, static_cast<int>(spec.Default), static_cast<int>(spec.Min),
-                                      static_cast<int>(spec.Max), spec.Unit);
-        else
-            API->GetParam(i)->InitDouble(spec.Name, spec.Default, spec.Min, spec.Max, spec.Step, spec.Unit);
-    }
+    if (API) Parameters.InitParams(*API);
 }
 
 void ZadrixPelvonar::SetupColors()
@@ -128,8 +98,6 @@ void ZadrixPelvonar::SetupColors()
 
 void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex, int nFrames) noexcept
 {
-    if (sampleIndex == 0 && Processor)
-        Engine.Sync.HostSampleRate.store(Processor->GetSampleRate(), std::memory_order_relaxed);
     Engine.Sync.UpdateSyncEngine(&timeInfo, sampleIndex, nFrames);
 }
 
@@ -143,35 +111,75 @@ void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg& msg) noexcept
     Engine.Midi.ProcessMidiMsg(msg);
 }
 
-void ZadrixPelvonar::OnParamChangeAudio(int paramIdx) noexcept
+void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
 {
-    if (API && paramIdx >= 0 && paramIdx < kNumParams)
-        Parameters.OnParamChange(paramIdx, API->GetParam(paramIdx)->Value(), false);
+    if (Ready.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
 }
 
-void ZadrixPelvonar::OnParamChange(int paramIdx, double, bool fromEditor)
-{
-    if (!Ready) return;
-    std::lock_guard<std::recursive_mutex> lock(Mutex);
-    if (API && paramIdx >= 0 && paramIdx < kNumParams)
-        Parameters.OnParamChange(paramIdx, API->GetParam(paramIdx)->Value(), fromEditor);
-}
-
+// The pass runs in a fixed order, and a subsystem joins it as a typed member
+// called at its place. The places, in order: the idle queue's every-pass
+// functions; attaching the main window to a new graphics context; the views'
+// pending updates; the note envelope; a pending reset or host state; the
+// velocity push to the host; the queue's deferred tasks; the preset manager;
+// the gain display; a pending preset; the length selectors; the wavetable
+// switch; the two device chains; the range selector; the debug overlay; the
+// wave designer; the render trigger; change tracking; the sample analysis;
+// clearing the transport's change flags; the cursor arrows; the state-changed
+// mark; publishing the state.
 void ZadrixPelvonar::OnIdle()
 {
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!Ready) return;
-    Idle.OnIdle();
+
+    Idle.RunOnIdleFuncs();
+    StandIn->OnIdle(); // the editor window's views
+    ResetOrLoadHostState();
+    Parameters.PushVelocityToHostOnIdle();
+    // Deferred user-interface work waits until the host has processed audio once.
+    if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
+    Engine.Sync.ClearChangeFlags();
 }
 
-void ZadrixPelvonar::OnActivate(double sampleRate)
+void ZadrixPelvonar::ResetOrLoadHostState()
 {
-    if (!Ready || !(sampleRate > 0.0)) return;
+    if (ResetPending)
+    {
+        ResetPending = false;
+        // A host restore that arrived before the first pass wins over the initial sound;
+        // the next pass hands it over.
+        if (!HostState.HasQueued()) ResetToInit();
+        return;
+    }
+    if (!HostState.OnIdle()) return;
+    // Applied here rather than after the first audio block: a host that restores and saves
+    // without ever processing audio still saves the restored sound.
+    HostState.Busy.store(true);
+    const bool applied = State.LoadState(HostState.HandOverText, true);
+    HostState.Busy.store(false);
+    if (applied) HostState.LoadApplied();
+}
+
+void ZadrixPelvonar::ResetToInit()
+{
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    Engine.Sync.HostSampleRate.store(sampleRate, std::memory_order_relaxed);
+    State.LoadState(InitialPresetText(), false);
+}
+
+void ZadrixPelvonar::TerminateAllASyncs()
+{
+    // Renders, folder scans and analyses that run on workers are stopped and joined
+    // here. The stand-in kick renders on the idle thread itself.
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+}
+
+void ZadrixPelvonar::OnActivate()
+{
+    if (!Ready) return;
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
     Engine.StartAtGainInForce();
-    if (Idle.Hook.ProcessRenders) Idle.Hook.ProcessRenders();
+    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
 }
 
 void ZadrixPelvonar::AttachEditor(IGraphics& g)
@@ -193,12 +201,7 @@ bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
 
 std::string ZadrixPelvonar::StateTextForHost() const
 {
-    std::string published;
-    {
-        std::lock_guard<std::mutex> lock(mStateTextMutex);
-        published = mStateText;
-    }
-    return HostState.TextForSave(published);
+    return HostState.TextForSave(State.PublishedText());
 }
 
 void ZadrixPelvonar::QueueHostStateText(const std::string& text)

@@ -1,14 +1,16 @@
-// The main object of one instrument instance. For now it carries only what
-// the plug-in shell drives: construction, the host parameters, the per-sample
-// audio entry, the idle step and the host state text. The playback engine,
-// the state hand-over and the editor join it here.
+// The main object of one instrument instance: it owns every subsystem as a typed
+// member and drives them, from the audio entry, the host's parameter and state
+// calls, the editor's opening and closing, and the idle pass, which calls each
+// subsystem at its place in a fixed order.
 #pragma once
 
 #include "framework/shell/iplug_structs.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
-#include "plugin/engine/idle_step.h"
+#include "plugin/engine/idle_queue.h"
 #include "plugin/engine/playback_engine.h"
+#include "plugin/engine/stand_in_kick.h"
+#include "plugin/engine/stand_in_state.h"
 #include "theme/palette/palette.h"
 
 #include <atomic>
@@ -32,25 +34,13 @@ struct Hub;
 class ZadrixPelvonar
 {
   public:
-    // Host parameter indices, in the order the host sees them.
-    enum EParams
-    {
-        kGain = 0,
-        kVelocitySensitivity,
-        kAttack,
-        kDecay,
-        kSustain,
-        kRelease,
-        kNumParams
-    };
-
     ZadrixPelvonar();
     ~ZadrixPelvonar();
     ZadrixPelvonar(const ZadrixPelvonar&) = delete;
     ZadrixPelvonar& operator=(const ZadrixPelvonar&) = delete;
 
-    // Second construction phase: keeps the framework interfaces and declares
-    // the host parameters. Ready afterwards.
+    // Second construction phase: keeps the framework interfaces, makes the Hub's
+    // services and declares the host parameters. Ready afterwards.
     void Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor, IEditorDelegate* delegate,
                    bool isStandalone);
     // Declares the six host parameters on the plug-in's list.
@@ -67,16 +57,21 @@ class ZadrixPelvonar
     void ProcessAudio(int sampleIndex, sample** inputs, sample** outputs, int nChannels) noexcept;
     // An incoming MIDI message for the note scheduler.
     void ProcessMidiMsg(const IMidiMsg& msg) noexcept;
-    // The part of a host parameter change that the audio path needs at once;
-    // atomic stores only. The rest follows on the idle side through OnParamChange.
-    void OnParamChangeAudio(int paramIdx) noexcept;
+    // A host parameter changed (parameter indices: EPelvonarParam). Applied once,
+    // on the thread it arrives on, to what the audio path reads: atomic stores
+    // only, so a change inside the audio callback never waits for the idle step.
+    void OnParamChange(int paramIdx) noexcept;
 
     // ---- idle / host threads, under Mutex
-    void OnParamChange(int paramIdx, double ignored, bool fromEditor);
+    // One idle pass: every subsystem's idle work in the fixed order.
     void OnIdle();
-    // The host activated processing at sampleRate: the render for that rate
-    // is ready before the first block, so a note that comes at once is heard.
-    void OnActivate(double sampleRate);
+    // Loads the built-in initial sound.
+    void ResetToInit();
+    // Stops every background job and waits for it (the destructor, before any member goes).
+    void TerminateAllASyncs();
+    // The host activated processing: the render for the rate it set up is ready
+    // before the first block, so a note that comes at once is heard.
+    void OnActivate();
     bool ConstrainEditorResize(int& width, int& height) const;
 
     // ---- editor thread: the scene of a newly opened editor, and its release on close
@@ -94,15 +89,16 @@ class ZadrixPelvonar
     // The colours every view draws with; the colour engine writes them.
     PaletteColors Colors;
     std::recursive_mutex Mutex;
-    std::atomic<bool> Ready{false};
+    std::atomic<bool> Ready{false}; // read without the mutex first
+    bool WindowAttached = false;    // the main window sits in the current editor
+    bool ResetPending = true; // the first pass loads the initial sound unless the host's state came first
 
-    // The audio engine and the idle step; the subsystems they call join through the idle hooks.
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
-    IdleStep Idle{Mutex, Engine, Parameters, HostState};
-    double EditorWidth = 1200.0;
-    double EditorHeight = 500.0;
+    IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
+    StandInState State;
+    StandInKick Kick;
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;
@@ -114,10 +110,8 @@ class ZadrixPelvonar
     std::unique_ptr<StandInWindow> StandIn;
 
   private:
-    // Until the state subsystem lands, the last loaded text stands in for the published state.
-    mutable std::mutex mStateTextMutex;
-    std::string mStateText;
-    double mKickRate = 0.0; // sample rate the stand-in kick was rendered at (idle side)
+    // Idle pass steps that are more than one call.
+    void ResetOrLoadHostState();
 };
 
 } // namespace ZADRIX

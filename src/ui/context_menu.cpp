@@ -31,19 +31,15 @@ ContextMenu::ContextMenu(Hub* hub, const std::string& name, int paramIdx, const 
 
 IRECT ContextMenu::EditorRect() const
 {
-    if (HubPtr && HubPtr->Master) return HubPtr->Master->Node().Rect;
-    return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
+    return EditorArea(HubPtr);
 }
 
 void ContextMenu::Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
                             const PlaneStyle* style)
 {
     HubPtr = hub;
-    LayoutRect* parent = hub && hub->Master ? &hub->Master->Node() : nullptr;
-    Overlay.ConstructAndRegister(hub, name, paramIdx, rect, style, parent, false);
+    ConstructOverlay(Overlay, hub, name, paramIdx, rect, style);
     RemoteFunctions();
-    Overlay.DrawStyleEnabled = false;
-    Overlay.AlwaysDirty = true;
     Overlay.Hide(true);
 }
 

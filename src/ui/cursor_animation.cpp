@@ -37,8 +37,7 @@ void CursorAnimation::Construct(Hub* hub, const std::string& name)
 
 IRECT CursorAnimation::EditorRect() const
 {
-    if (HubPtr && HubPtr->Master) return HubPtr->Master->Node().Rect;
-    return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
+    return EditorArea(HubPtr);
 }
 
 void CursorAnimation::SetDrawArrows(const IRECT& rect)

@@ -28,12 +28,24 @@ IGraphics* Hub::GetUI() const
 
 float Hub::EditorWidth() const
 {
-    return EditorDelegate ? static_cast<float>(EditorDelegate->GetEditorWidth()) : 1200.f;
+    return static_cast<float>(EditorDelegate ? EditorDelegate->GetEditorWidth() : kEditorDesignWidth);
 }
 
 float Hub::EditorHeight() const
 {
-    return EditorDelegate ? static_cast<float>(EditorDelegate->GetEditorHeight()) : 500.f;
+    return static_cast<float>(EditorDelegate ? EditorDelegate->GetEditorHeight() : kEditorDesignHeight);
+}
+
+IRECT EditorBounds(const Hub* hub)
+{
+    if (!hub) return IRECT(0.f, 0.f, kEditorDesignWidth, kEditorDesignHeight);
+    return IRECT(0.f, 0.f, hub->EditorWidth(), hub->EditorHeight());
+}
+
+IRECT EditorArea(const Hub* hub)
+{
+    if (hub && hub->Master) return hub->Master->Node().Rect;
+    return EditorBounds(hub);
 }
 
 } // namespace ZADRIX

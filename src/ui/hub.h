@@ -39,6 +39,11 @@ struct HubGlobals
     double ConcertPitch = 440.0; // hertz of A4
 };
 
+// The editor's design size in editor units: its size until an editor delegate
+// holds one (the plug-in's configuration starts the delegate at it).
+inline constexpr int kEditorDesignWidth = 1200;
+inline constexpr int kEditorDesignHeight = 500;
+
 // System clock in nanoseconds, at microsecond resolution.
 inline int64_t SystemNowNs()
 {
@@ -59,7 +64,9 @@ struct Hub
 
     // The graphics context of the open editor, or null (no editor, or headless).
     IGraphics* GetUI() const;
-    // The editor's current size in editor units (1200 x 500 without an editor).
+    // The editor's current size in editor units: the editor delegate's, which every
+    // resize updates and every new graphics context opens at; the design size
+    // without a delegate.
     float EditorWidth() const;
     float EditorHeight() const;
     // Nanoseconds of the clock every plane and service reads; tests replace it.
@@ -83,7 +90,7 @@ struct Hub
     std::unique_ptr<CursorAnimation> Cursor;
     std::unique_ptr<TextEntryHelper> TextEntry;
 
-    // The instance's idle queue (the idle step owns and runs it): OnIdleFuncs
+    // The instance's idle queue (the main object owns it, its idle pass runs it): OnIdleFuncs
     // every pass, OnIdleFuncStack until each task reports it is done.
     IdleQueue* Idle = nullptr;
 
@@ -103,5 +110,11 @@ struct Hub
     // Replaces the system clock (tests); empty means the system clock.
     std::function<int64_t()> Clock;
 };
+
+// The editor's bounds, (0, 0, width, height); the design size without a hub.
+IRECT EditorBounds(const Hub* hub);
+// The whole editor's area the overlays measure by: the PlugMaster's node once
+// it exists, else the editor's bounds.
+IRECT EditorArea(const Hub* hub);
 
 } // namespace ZADRIX

@@ -4,6 +4,7 @@
 
 #include "foundation/geometry.h"
 #include "framework/graphics/icontrol.h"
+#include "ui/hub.h"
 
 namespace ZADRIX
 {
@@ -121,9 +122,7 @@ LayoutRect& LayoutRect::Hide(bool hidden)
     return *this;
 }
 
-LayoutManager::LayoutManager(Hub* hub) : HubPtr(hub), Root(LayoutRect::Make("ROOT", IRECT(0, 0, 1200, 500)))
-{
-}
+LayoutManager::LayoutManager(Hub* hub) : HubPtr(hub), Root(LayoutRect::Make("ROOT", EditorBounds(nullptr))) {}
 
 namespace
 {

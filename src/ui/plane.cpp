@@ -216,7 +216,7 @@ void Plane::ConstructAndRegister(Hub* hub, std::string name, int paramIdx, const
         Layout->Parent = std::shared_ptr<LayoutRect>(parent->Self); // throws on an unowned parent
     }
     else
-        Layout->Rect = IRECT(0.f, 0.f, hub ? hub->EditorWidth() : 1200.f, hub ? hub->EditorHeight() : 500.f);
+        Layout->Rect = EditorBounds(hub);
 
     Style = style ? *style : DefaultPlaneStyle();
     MouseOverWatch = MouseIsOver;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/hub.h"
+
 namespace ZADRIX
 {
 
@@ -11,6 +13,15 @@ float ReferenceLength(const IRECT& editor)
     double unit = W / 100.0;
     if (H < 618.034 * unit) unit = H / 618.034;
     return static_cast<float>(std::min(100.0 * unit, 618.034 * unit));
+}
+
+void ConstructOverlay(Plane& overlay, Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                      const PlaneStyle* style)
+{
+    LayoutRect* parent = hub && hub->Master ? &hub->Master->Node() : nullptr;
+    overlay.ConstructAndRegister(hub, name, paramIdx, rect, style, parent, false);
+    overlay.DrawStyleEnabled = false;
+    overlay.AlwaysDirty = true;
 }
 
 PlugMaster::PlugMaster(Hub* hub, const std::string& name)

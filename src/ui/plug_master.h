@@ -21,6 +21,12 @@ class PlugMaster
     Plane MasterPlane;
 };
 
+// Sets up the plane of a whole-editor overlay (tooltips, context menu): registered
+// under the PlugMaster's node, so it measures the editor by it, drawn on every frame
+// and without a style of its own. The service adds its callbacks and flags.
+void ConstructOverlay(Plane& overlay, Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
+                      const PlaneStyle* style);
+
 // Shorter side of the largest box of proportions 100 : 618.034 inside rect:
 // the unit that sizes tooltip text, cursor arrows and similar marks.
 float ReferenceLength(const IRECT& editor);

@@ -25,12 +25,9 @@ void ToolTips::Construct(Hub* hub, const std::string& name, int paramIdx, const 
                          const PlaneStyle* style)
 {
     HubPtr = hub;
-    LayoutRect* parent = hub && hub->Master ? &hub->Master->Node() : nullptr;
-    Overlay.ConstructAndRegister(hub, name, paramIdx, rect, style, parent, false);
+    ConstructOverlay(Overlay, hub, name, paramIdx, rect, style);
     RemoteFunctions();
-    Overlay.DrawStyleEnabled = false;
     Overlay.Layered = false;
-    Overlay.AlwaysDirty = true;
     Overlay.IgnoreMouse = true;
     if (Overlay.Control) Overlay.Control->SetIgnoreMouse(true);
     Style.BorderOn = true;
@@ -62,8 +59,7 @@ void ToolTips::UpdateMousePoints(float x, float y, int delayMs)
 
 IRECT ToolTips::EditorRect() const
 {
-    if (HubPtr && HubPtr->Master) return HubPtr->Master->Node().Rect;
-    return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
+    return EditorArea(HubPtr);
 }
 
 bool ToolTips::OnFrame(IGraphics& g)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../framework/x11/xvfb_server.h"
+#include "support/temp_folder.h"
 
 #include <cairo.h>
 
@@ -30,6 +31,8 @@ class Shot
     Shot& operator=(const Shot&) = delete;
 
     bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(mSurface); }
+    int Height() const { return cairo_image_surface_get_height(mSurface); }
     Rgb At(int x, int y) const
     {
         const unsigned char* d = cairo_image_surface_get_data(mSurface);
@@ -68,13 +71,12 @@ class StandInHostTest : public ::testing::Test
 
     std::string Path(const char* name) const { return (dir / name).string(); }
 
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pelvonar_stand_in_" + std::to_string(getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override
+    TempFolder temp{"pelvonar_stand_in"};
+    std::filesystem::path dir = temp.Path();
+    void SetUp() override
     {
         // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
-        if (!std::getenv("PELVONAR_KEEP_SHOTS")) std::filesystem::remove_all(dir);
+        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
     }
 };
 
@@ -125,6 +127,21 @@ TEST_F(StandInHostTest, DoubleClickOnTheTitleOpensATextEntry)
     EXPECT_GT(a.Changed(b, 40, 30, 560, 80), 5000);
     EXPECT_GT(a.At(60, 55).r, 200);
     EXPECT_GT(a.At(60, 55).b, 200);
+}
+
+// The host resizes the editor, closes it and opens it again: the new editor
+// has the last size, and the scene is laid out for it.
+TEST_F(StandInHostTest, AResizedEditorReopensAtItsLastSize)
+{
+    const std::string shot = Path("reopened_resized.png");
+    ASSERT_EQ(RunHost({"--seconds", "0", "--script", "resize 900 400; wait 200; reopen; shot " + shot}), 0);
+    const Shot s(shot);
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(s.Width(), 900);
+    EXPECT_EQ(s.Height(), 400);
+    // The table ends 40 pixels from the right edge of the 900-pixel editor.
+    const Rgb table = s.At(850, 100), beside = s.At(880, 100);
+    EXPECT_GT(std::abs(table.r - beside.r) + std::abs(table.g - beside.g) + std::abs(table.b - beside.b), 20);
 }
 
 TEST_F(StandInHostTest, SceneComesBackAtEveryOpening)

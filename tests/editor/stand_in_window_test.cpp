@@ -1,9 +1,9 @@
 // The stand-in scene of the plug-in's editor, opened and closed on headless
-// graphics contexts: it is built at every opening and gone at every close.
+// graphics contexts: its planes are built at every opening and gone at every close.
 #include "editor/stand_in_window.h"
 #include "framework/graphics/igraphics.h"
-#include "host/plugin_instance.h"
 #include "plugin/shell/pelvonar_rezi.h"
+#include "support/pelvonar_rig.h"
 #include "ui/text_entry_helper.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +16,12 @@ namespace ZADRIX::Testing
 namespace
 {
 
-struct Rig
+// Unhosted: the editor's calls come from the test's thread, as a host makes them from
+// its UI thread, with no idle thread of the instance's own beside them.
+struct Rig : PelvonarRig
 {
-    Rig()
-    {
-        plug = static_cast<PelvonarRezi*>(MakePlug());
-        std::string error;
-        host = Host::PluginInstance::Adopt(static_cast<Steinberg::Vst::IComponent*>(plug), error);
-    }
-    StandInWindow& StandIn() { return *plug->GetMain()->StandIn; }
-    PelvonarRezi* plug;
-    std::unique_ptr<Host::PluginInstance> host;
+    Rig() : PelvonarRig(Hosting::kUnhosted) {}
+    StandInWindow& StandIn() { return *Main().StandIn; }
 };
 
 TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
@@ -34,6 +29,7 @@ TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
     Rig rig;
     EXPECT_FALSE(rig.StandIn().IsAttached()); // constructed without an editor
     int controls = -1;
+    const size_t idleFunctions = rig.Main().Idle.OnIdleFuncs.size();
     for (int round = 0; round < 3; ++round)
     {
         std::unique_ptr<IGraphics> g = rig.plug->OpenGraphics();
@@ -46,6 +42,11 @@ TEST(StandInWindow, BuiltAtEveryOpeningAndReleasedAtClose)
         rig.plug->CloseGraphics();
         EXPECT_FALSE(rig.StandIn().IsAttached());
     }
+    // The services are the instance's: their idle work (the text entry's among it)
+    // is listed once, however often the editor opened.
+    std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+    EXPECT_EQ(rig.Main().Idle.OnIdleFuncs.size(), idleFunctions);
+    EXPECT_GE(idleFunctions, 1u);
 }
 
 IColor BackBufferPixel(IGraphics& g, int x, int y)

@@ -2,6 +2,7 @@
 // and rename in front of the C library's: they note each call while noting is on
 // and pass every call on.
 #include "foundation/files.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +60,8 @@ namespace fs = std::filesystem;
 // that holds the file (through a link, the folder of the file it names) is flushed last.
 TEST(AtomicWrite, FlushesTheFileThenRenamesThenFlushesItsFolder)
 {
-    const fs::path dir = fs::temp_directory_path() / ("pelvonar-sync-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const test::TempFolder temp("pelvonar-sync");
+    const fs::path dir = temp.Path();
     fs::create_directories(dir / "real");
     fs::create_directories(dir / "links");
     fs::create_symlink("../real/target", dir / "links" / "link");
@@ -81,7 +82,6 @@ TEST(AtomicWrite, FlushesTheFileThenRenamesThenFlushesItsFolder)
                                                    "fsync folder " + inode(dir / "real")};
         EXPECT_EQ(calls, expected) << written;
     }
-    fs::remove_all(dir);
 }
 } // namespace
 } // namespace ZADRIX

@@ -1,4 +1,5 @@
 #include "foundation/files.h"
+#include "support/temp_folder.h"
 
 #include "support/child_process.h"
 
@@ -26,10 +27,6 @@ class Files : public ::testing::Test
     {
         for (auto& [name, value] : saved)
             if (const char* v = std::getenv(name)) value = v;
-        dir = fs::temp_directory_path() / ("pelvonar-files-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override
     {
@@ -40,9 +37,6 @@ class Files : public ::testing::Test
             else
                 unsetenv(name);
         }
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
     }
     fs::path Write(const std::string& name, const std::string& content)
     {
@@ -51,7 +45,8 @@ class Files : public ::testing::Test
         std::ofstream(p, std::ios::binary) << content;
         return p;
     }
-    fs::path dir;
+    test::TempFolder temp{"pelvonar-files"};
+    fs::path dir = temp.Path();
     std::pair<const char*, std::optional<std::string>> saved[2] = {{"TMPDIR", {}}, {"XDG_RUNTIME_DIR", {}}};
 };
 

@@ -1,4 +1,5 @@
 #include "foundation/text_utils.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,8 @@ TEST(TextUtils, GetStringBetween)
 TEST(TextUtils, GetFilePathsFromText)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("pelvonar-paths-" + std::to_string(::getpid()));
+    const test::TempFolder temp("pelvonar-paths");
+    const fs::path dir = temp.Path();
     fs::create_directories(dir / "with space");
     const fs::path a = dir / "a.wav";
     const fs::path b = dir / "with space" / "b.wav";
@@ -118,7 +120,6 @@ TEST(TextUtils, GetFilePathsFromText)
     EXPECT_TRUE(GetFilePathsFromText(std::string("x") + a.string()).empty());
     EXPECT_TRUE(GetFilePathsFromText((dir / "missing.wav").string()).empty());
     EXPECT_TRUE(GetFilePathsFromText(a.string() + "/not-a-dir").empty());
-    fs::remove_all(dir);
 }
 
 } // namespace

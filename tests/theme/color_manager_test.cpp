@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/clipboard.h"
+#include "support/temp_folder.h"
 #include "theme/color_functions.h"
 #include "theme/color_manager.h"
 #include "theme/color_theme.h"
@@ -489,8 +490,8 @@ TEST_F(ClipboardEngine, PasteReadsAColourFileAndFallsBackToTheInternalClipboard)
     EXPECT_FALSE(engine.PasteBaseColor("B")); // nothing anywhere
     EXPECT_EQ(engine.GetBase("B")->Color->GetStop(0).mColor, IColor(255, 9, 9, 9));
 
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "theme_paste_test";
-    std::filesystem::create_directories(dir);
+    const test::TempFolder temp("theme_paste_test");
+    const std::filesystem::path dir = temp.Path();
     const std::string colorFile = (dir / "c.zadrixcolor").string();
     std::ofstream(colorFile) << "60|#ff00ff00:0";
     GetClipBoardPath(colorFile);
@@ -509,7 +510,6 @@ TEST_F(ClipboardEngine, PasteReadsAColourFileAndFallsBackToTheInternalClipboard)
         ASSERT_TRUE(engine.PasteBaseColor("B"));
         EXPECT_EQ(engine.GetBase("B")->Color->GetStop(0).mColor, IColor(255, 0, 255, 0)) << name;
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "foundation/files.h"
 #include "framework/graphics/ig_editor_delegate.h"
 #include "framework/graphics/igraphics.h"
+#include "support/temp_folder.h"
 #include "theme/color_manager.h"
 #include "theme/color_theme.h"
 
@@ -30,19 +31,17 @@ struct Files : ::testing::Test
 {
     Files()
     {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         engine.api.ClearBaseColors();
         engine.api.ClearOutputColors();
         engine.api.AddOutputColor("K", &member);
         *engine.GetBase("K")->Color = Solid({255, 10, 20, 30}, 60.f);
         engine.UpdateAllOutputs();
     }
-    ~Files() override { fs::remove_all(dir); }
 
     std::string In(const std::string& name) const { return (dir / name).string(); }
 
-    const fs::path dir = fs::temp_directory_path() / ("theme_files_test_" + std::to_string(getpid()));
+    const test::TempFolder temp{"theme_files_test"};
+    const fs::path dir = temp.Path();
     ZadrixColor member;
     ColorManager engine;
 };

@@ -1,6 +1,7 @@
 // The command line of our host: a mistyped or out-of-range option is refused
 // with a message that names it, and a failure never exits 0.
 #include "host/host_commands.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,11 @@ Result RunHost(std::vector<std::string> args)
     return {code, out.str(), err.str()};
 }
 
+// Files of the run, removed when the test program ends.
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() /
-            ("pelvonar_cli_" + std::to_string(getpid()) + "_" + name))
-        .string();
+    static const test::TempFolder temp("pelvonar_cli");
+    return (temp / name).string();
 }
 
 TEST(HostCommandLine, RefusesWhatItCannotUseAndSaysWhich)

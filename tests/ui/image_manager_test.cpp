@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "headless_editor.h"
+#include "support/temp_folder.h"
 #include "ui/image_manager.h"
 
 namespace ZADRIX::test
@@ -27,9 +28,8 @@ TEST(ImageManagerTest, EqualNamesShareOneImage)
 
 TEST(ImageManagerTest, ImageDroppedAtEditorCloseDrawsAgainInTheNextEditor)
 {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("pelvonar_images_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const TempFolder temp("pelvonar_images");
+    const std::filesystem::path dir = temp.Path();
     std::ofstream(dir / "square.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
                                       << R"(<rect width="10" height="10" fill="#ff0000"/></svg>)";
     HeadlessEditor editor;

@@ -108,7 +108,6 @@ TEST(LayoutManager, PlaneWithAParentButNoRectTakesTheParentsRect)
 {
     Hub hub;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-    LayoutManager& layouts = *hub.LayoutMan;
     auto parent = LayoutRect::Make("parent", IRECT(1, 2, 3, 4));
     Plane plane;
     plane.ConstructAndRegister(&hub, "P", -1, nullptr, nullptr, parent.get(), false);

@@ -257,6 +257,25 @@ TEST_F(MenuFixture, EmptyActionOnlyCloses)
 
 // ---------------------------------------------------------------- text entry
 
+// Both overlays are planes of the whole editor: under the PlugMaster's node, drawn
+// every frame, without a style of their own; the menu starts hidden, the tooltips
+// never take the mouse.
+TEST(Overlays, HangUnderThePlugMasterAndDrawEveryFrame)
+{
+    HeadlessEditor editor;
+    editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+    editor.hub.Menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
+    for (const Plane* overlay : {&editor.hub.Tips->Overlay, &editor.hub.Menu->Overlay})
+    {
+        EXPECT_EQ(overlay->Layout->Parent.lock().get(), &editor.hub.Master->Node()) << overlay->Name();
+        EXPECT_TRUE(overlay->AlwaysDirty) << overlay->Name();
+        EXPECT_FALSE(overlay->DrawStyleEnabled) << overlay->Name();
+    }
+    EXPECT_TRUE(editor.hub.Menu->Overlay.Hidden);
+    EXPECT_TRUE(editor.hub.Tips->Overlay.IgnoreMouse);
+    EXPECT_FALSE(editor.hub.Tips->Overlay.Layered);
+}
+
 struct TextEntryFixture : ::testing::Test
 {
     void TearDown() override { editor.Close(); }

@@ -153,7 +153,6 @@ TEST(PlaneHeadless, WorksWithoutAnyGraphicsContext)
 {
     Hub hub;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-    LayoutManager& layouts = *hub.LayoutMan;
     Plane plane;
     plane.ConstructAndRegister(&hub, "P:Headless", -1, nullptr, nullptr, nullptr, true);
     EXPECT_EQ(plane.Rect(), IRECT(0, 0, 1200, 500));

@@ -1,6 +1,7 @@
 #include "wavetable/wave_table.h"
 
 #include "foundation/clipboard.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -180,18 +181,13 @@ TEST(WaveTableText, DesignedWaveHoldingNestedWaveElementsRoundTrips)
 class WaveTableClipboard : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() / "pelvonar_wavetable_clipboard";
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path Put(const std::string& name, const std::string& text)
     {
         std::ofstream(dir / name) << text;
         return dir / name;
     }
-    std::filesystem::path dir;
+    test::TempFolder temp{"pelvonar_wavetable_clipboard"};
+    std::filesystem::path dir = temp.Path();
 };
 
 TEST_F(WaveTableClipboard, CopyAndPasteThroughFiles)

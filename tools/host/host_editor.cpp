@@ -416,6 +416,48 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 if (step.verb == "wait")
                     frame.Run(Clock::now() + std::chrono::milliseconds(
                                                  step.args.empty() ? 100 : std::atoi(step.args[0].c_str())));
+                else if (step.verb == "reopen")
+                {
+                    // The user closes the plug-in's window and opens it again: a new view in
+                    // the same top window, at the size the plug-in reports.
+                    view->removed();
+                    view->setFrame(nullptr);
+                    view->release();
+                    view = instance->Controller()->createView(Vst::ViewType::kEditor);
+                    ViewRect again;
+                    if (!view || view->getSize(&again) != kResultOk)
+                    {
+                        err << "pelvonar-host: the plug-in made no editor view on reopening\n";
+                        status = 1;
+                        break;
+                    }
+                    XResizeWindow(display, top, static_cast<unsigned>(std::max(1, again.getWidth())),
+                                  static_cast<unsigned>(std::max(1, again.getHeight())));
+                    XSync(display, False);
+                    frame.mView = view;
+                    view->setFrame(&frame);
+                    if (view->attached(reinterpret_cast<void*>(top), kPlatformTypeX11EmbedWindowID) !=
+                        kResultOk)
+                    {
+                        err << "pelvonar-host: attaching the reopened editor failed\n";
+                        status = 1;
+                        break;
+                    }
+                    frame.Run(Clock::now() + std::chrono::milliseconds(300));
+                    // The embedded window must fill the size the view reported.
+                    XWindowAttributes child{};
+                    const Window embedded = EditorChild(display, top);
+                    if (!embedded || !XGetWindowAttributes(display, embedded, &child) ||
+                        child.width != again.getWidth() || child.height != again.getHeight())
+                    {
+                        err << "pelvonar-host: the reopened editor reported " << again.getWidth() << "x"
+                            << again.getHeight() << " but its window is " << child.width << "x"
+                            << child.height << "\n";
+                        status = 1;
+                        break;
+                    }
+                    out << "reopened at " << again.getWidth() << "x" << again.getHeight() << "\n";
+                }
                 else if (step.verb == "resize" && step.args.size() >= 2)
                 {
                     ViewRect r(0, 0, std::atoi(step.args[0].c_str()), std::atoi(step.args[1].c_str()));
@@ -461,13 +503,16 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 }
             }
             ViewRect finalSize;
-            view->getSize(&finalSize);
+            if (view) view->getSize(&finalSize);
             out << "editor " << finalSize.getWidth() << "x" << finalSize.getHeight() << ", opened " << reopen
                 << " time(s), " << frame.mResizeRequests << " resize request(s)\n";
         }
-        view->removed();
-        view->setFrame(nullptr);
-        view->release();
+        if (view)
+        {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
         XDestroyWindow(display, top);
         XSync(display, False);
     }

@@ -17,7 +17,7 @@ namespace ZADRIX
 bool ReadHubSampleRate(const Hub* hub, double& rate)
 {
     if (!hub || !hub->Sync) return false;
-    rate = hub->Sync->SampleRate.load(std::memory_order_relaxed);
+    rate = hub->Sync->GetSampleRate();
     return true;
 }
 

@@ -22,8 +22,8 @@ class DeviceManager;
 class DataPixelBridge;
 class IGraphics;
 
-// The host's sample rate as the hub's transport follower knows it; false (rate untouched) when
-// the hub has none.
+// The host's sample rate as the hub's transport follower reads it (0 before the host set one up);
+// false (rate untouched) when the hub has no follower.
 bool ReadHubSampleRate(const Hub* hub, double& rate);
 
 // The common base of every device type: a model object (type, identity, place in the chain,

@@ -1,4 +1,5 @@
 #include "devices/dsp/basic_reverb.h"
+#include "devices/dsp/gain.h"
 
 #include <algorithm>
 #include <bit>
@@ -205,7 +206,7 @@ template <typename Sample> double BasicReverb<Sample>::DecayGainFor(double roomS
     if (!(roomSizeMs > 0.0) || !(rt60Seconds > 0.0) || !std::isfinite(roomSizeMs)) return 0.0;
     // -60 dB spread over the passes of 1.5 x the room size that fit into RT60.
     const double passes = rt60Seconds / (roomSizeMs * 1.5 * 0.001);
-    const double gain = std::pow(10.0, (-60.0 / passes) * 0.05);
+    const double gain = DbToGain(-60.0 / passes);
     return std::isfinite(gain) ? std::clamp(gain, 0.0, 1.0) : 0.0;
 }
 

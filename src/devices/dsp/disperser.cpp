@@ -1,5 +1,7 @@
 #include "devices/dsp/disperser.h"
 
+#include "devices/dsp/gain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -27,8 +29,7 @@ double Fraction(double percent)
 
 double TrimGain(double trimDb)
 {
-    return std::pow(10.0,
-                    std::clamp(FiniteOr(trimDb, 0.0), -Disperser::kMaxTrimDb, Disperser::kMaxTrimDb) / 20.0);
+    return DbToGain(std::clamp(FiniteOr(trimDb, 0.0), -Disperser::kMaxTrimDb, Disperser::kMaxTrimDb));
 }
 
 struct BandEdges
@@ -235,19 +236,14 @@ std::vector<double> Disperser::disperseVarying(const std::vector<double>& x, con
         // Redesign from the inputs at the block's first sample; states carry on.
         const BandEdges edges = Edges(ValueAt(p.bandLow, start, defaults.bandLow),
                                       ValueAt(p.bandHigh, start, defaults.bandHigh), nyq);
-        auto keepState = [](Biquad& section, const Biquad& design)
-        {
-            const double z1 = section.z1, z2 = section.z2;
-            section = design;
-            section.z1 = z1, section.z2 = z2;
-        };
-        keepState(split.highPass, HighPass(edges.highPass, sr));
-        keepState(split.lowPass, LowPass(edges.lowPass, sr));
+        split.highPass.SetCoefficients(HighPass(edges.highPass, sr));
+        split.lowPass.SetCoefficients(LowPass(edges.lowPass, sr));
         const double tilt = ValueAt(p.tilt, start, defaults.tilt);
         const double a = Fraction(ValueAt(p.amount, start, defaults.amount));
         for (int k = 0; k < kSections; ++k)
-            keepState(sections[k], AllPass(SectionFrequency(k, kSections, anchors, tilt, nyq),
-                                           SectionRadius(k, kSections, a, kRadiusFirst, kRadiusLast), sr));
+            sections[k].SetCoefficients(AllPass(SectionFrequency(k, kSections, anchors, tilt, nyq),
+                                                SectionRadius(k, kSections, a, kRadiusFirst, kRadiusLast),
+                                                sr));
 
         const std::size_t end = std::min(n, start + kVaryingUpdateInterval);
         for (std::size_t i = start; i < end; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/dsp/biquad.h"
+
 #include <atomic>
 #include <cstddef>
 #include <vector>
@@ -25,20 +27,7 @@ class Disperser
         double trim = 0;         // dB, gain of the band part
     };
 
-    // Transposed direct form II section, a0 = 1. A new section passes its input unchanged.
-    struct Biquad
-    {
-        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-        double z1 = 0, z2 = 0;
-
-        double Process(double x) noexcept
-        {
-            const double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
+    using Biquad = ZADRIX::Biquad;
 
     struct BandSplit
     {

@@ -1,4 +1,5 @@
 #include "devices/dsp/filter.h"
+#include "devices/dsp/gain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,7 +162,7 @@ double Filter::GetBiquadAmplitudeResponse(const FilterProps& p, double frequency
     {
         const double n = SectionPolynomial(p.b0[i], p.b1[i], p.b2[i], phi);
         const double d = SectionPolynomial(p.a0[i], p.a1[i], p.a2[i], phi);
-        const double m = std::pow(10.0, (10.0 * std::log10(n) - 10.0 * std::log10(d)) / 20.0);
+        const double m = DbToGain(10.0 * std::log10(n) - 10.0 * std::log10(d));
         magnitude *= std::sqrt(std::max(0.0, m));
     }
     return NeutralIfNotFinite(magnitude);
@@ -171,7 +172,7 @@ double Filter::GetAmplitudeResponse(const FilterProps* props, double frequency, 
 {
     if (props == nullptr) return 0.0;
     if (IsAnalyticType(props->type))
-        return NeutralIfNotFinite(std::pow(10.0, ClosedFormLevelDb(*props, frequency) / 20.0));
+        return NeutralIfNotFinite(DbToGain(ClosedFormLevelDb(*props, frequency)));
     return GetBiquadAmplitudeResponse(*props, frequency, sampleRate);
 }
 

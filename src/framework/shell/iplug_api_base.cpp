@@ -7,7 +7,7 @@ namespace ZADRIX
 {
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
-    : IPluginBase(config),
+    : IPluginBase(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
       mParamUIPending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(NParams()))),
       mOpenGestures(std::make_unique<std::atomic<int>[]>(static_cast<size_t>(NParams())))
 {
@@ -22,13 +22,6 @@ IPlugAPIBase::IPlugAPIBase(const Config& config)
 IPlugAPIBase::~IPlugAPIBase()
 {
     StopIdle();
-}
-
-int IPlugAPIBase::CheckStateChunk(const IByteChunk& chunk, int startPos) const
-{
-    const int need = NParams() * static_cast<int>(sizeof(double));
-    if (startPos < 0 || chunk.Size() - startPos < need) return -1;
-    return startPos + need;
 }
 
 // ---- parameter edits going out to the host --------------------------------
@@ -72,6 +65,12 @@ void IPlugAPIBase::EndInformHostOfParamChangeFromUI(int paramIdx)
     {
     }
     if (count == 1) Notify({HostNotification::kEndEdit, paramIdx, 0.0});
+}
+
+double IPlugAPIBase::GetParamNormalized(int paramIdx) const
+{
+    const IParam* param = GetParam(paramIdx);
+    return param ? param->GetNormalized() : 0.0;
 }
 
 void IPlugAPIBase::DirtyParametersFromUI()

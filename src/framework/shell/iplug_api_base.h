@@ -9,7 +9,7 @@
 // entry, because hosts expect their component handler on their UI thread.
 #pragma once
 
-#include "framework/shell/iplug_editor_delegate.h"
+#include "framework/graphics/ig_editor_delegate.h"
 #include "framework/shell/iplug_plugin_base.h"
 
 #include <atomic>
@@ -23,7 +23,9 @@
 namespace ZADRIX
 {
 
-class IPlugAPIBase : public IPluginBase, public IEditorDelegate
+// The plug-in is its own editor delegate: parameter edits from the editor take the
+// shell's road to the host, and the graphics context lives on the plug-in.
+class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
 {
   public:
     static constexpr int kIdleIntervalMs = 20;
@@ -46,15 +48,24 @@ class IPlugAPIBase : public IPluginBase, public IEditorDelegate
     virtual void OnActivate(bool active) {}
     // The plug-in's part of the host state (the shell appends the bypass word).
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
-    // Returns the position after what was read, or a negative value on failure.
-    virtual int UnserializeState(const IByteChunk& chunk, int startPos)
+    // The one reader of the plug-in's part of a host chunk, from startPos: with
+    // kCheck it walks the chunk and changes nothing, with kRestore it walks it
+    // the same way and applies what it read. Returns the position after what
+    // was read, or a negative value when the chunk is malformed.
+    virtual int ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRead mode)
     {
-        return UnserializeParams(chunk, startPos);
+        return UnserializeParams(chunk, startPos, mode);
     }
-    // Where UnserializeState would stop, or a negative value when the chunk is
-    // malformed. Must change nothing: a restore checks the whole chunk first
-    // so that a bad one is refused before anything is applied.
-    virtual int CheckStateChunk(const IByteChunk& chunk, int startPos) const;
+    // A restore checks the whole chunk first, so that a bad one is refused
+    // before anything is applied.
+    int CheckStateChunk(const IByteChunk& chunk, int startPos)
+    {
+        return ReadHostChunk(chunk, startPos, EChunkRead::kCheck);
+    }
+    int UnserializeState(const IByteChunk& chunk, int startPos)
+    {
+        return ReadHostChunk(chunk, startPos, EChunkRead::kRestore);
+    }
 
     // Program-side change: store, one bare performEdit (no gesture), then
     // OnParamChange(idx, kUI, -1).
@@ -62,6 +73,7 @@ class IPlugAPIBase : public IPluginBase, public IEditorDelegate
     void SendParameterValueFromUI(int paramIdx, double normalizedValue) override;
     void BeginInformHostOfParamChangeFromUI(int paramIdx) override;
     void EndInformHostOfParamChangeFromUI(int paramIdx) override;
+    double GetParamNormalized(int paramIdx) const override;
     // Re-announces every parameter in one group edit and marks the host project modified.
     void DirtyParametersFromUI();
 

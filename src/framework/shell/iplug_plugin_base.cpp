@@ -27,9 +27,11 @@ bool IPluginBase::SerializeParams(IByteChunk& chunk) const
     return true;
 }
 
-int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos)
+int IPluginBase::UnserializeParams(const IByteChunk& chunk, int startPos, EChunkRead mode)
 {
-    if (startPos < 0 || chunk.Size() - startPos < NParams() * static_cast<int>(sizeof(double))) return -1;
+    const int size = NParams() * static_cast<int>(sizeof(double));
+    if (startPos < 0 || chunk.Size() - startPos < size) return -1;
+    if (mode == EChunkRead::kCheck) return startPos + size;
     int pos = startPos;
     for (const auto& param : mParams)
     {

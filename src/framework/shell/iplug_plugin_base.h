@@ -11,6 +11,14 @@
 namespace ZADRIX
 {
 
+// How a reader of the host's state chunk runs: checking changes nothing;
+// restoring applies what the same walk read.
+enum class EChunkRead
+{
+    kCheck,
+    kRestore
+};
+
 class IPluginBase
 {
   public:
@@ -26,10 +34,11 @@ class IPluginBase
 
     // Each parameter's plain value as a 64-bit float, in index order.
     bool SerializeParams(IByteChunk& chunk) const;
-    // Stores the values only (no change notifications); a value that is not a
-    // number keeps the parameter's default. Returns the position after the
-    // values, or -1 when the chunk is too short (then nothing is stored).
-    int UnserializeParams(const IByteChunk& chunk, int startPos);
+    // Reads the values: restoring stores them only (no change notifications), a
+    // value that is not a number giving the parameter's default. Returns the
+    // position after the values, or -1 when the chunk is too short (then
+    // nothing is stored).
+    int UnserializeParams(const IByteChunk& chunk, int startPos, EChunkRead mode = EChunkRead::kRestore);
 
   private:
     Config mConfig;

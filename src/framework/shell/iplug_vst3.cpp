@@ -1,5 +1,7 @@
 #include "framework/shell/iplug_vst3.h"
 
+#include "framework/graphics/igraphics.h"
+
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
@@ -850,6 +852,12 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
     }
     FlushHostNotifications();
     return kResultOk;
+}
+
+void IPlugVST3::PopupHostContextMenuForParam(int paramIdx, float x, float y)
+{
+    const float scale = GetUI() ? GetUI()->GetTotalScale() : 1.f;
+    PopupHostContextMenu(paramIdx, x * scale, y * scale);
 }
 
 void IPlugVST3::PopupHostContextMenu(int paramIdx, float x, float y)

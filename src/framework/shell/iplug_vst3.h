@@ -136,6 +136,8 @@ class IPlugVST3 : public IPlugAPIBase,
     // Shows the host's menu for a parameter at (x, y) in view pixels; nothing when the
     // host has no such menu or no view is attached. Host main thread.
     void PopupHostContextMenu(int paramIdx, float x, float y);
+    // The editor's request for that menu, at (x, y) in editor units.
+    void PopupHostContextMenuForParam(int paramIdx, float x, float y) override;
 
   protected:
     void SendToHost(const HostNotification& notification) override;

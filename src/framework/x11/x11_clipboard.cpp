@@ -2,6 +2,7 @@
 
 #include "framework/platform/file_uri.h"
 #include "framework/x11/x11_input.h"
+#include "framework/x11/x11_selection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -20,7 +21,8 @@ struct X11Clipboard::Impl
     Display* mDisplay = nullptr;
     Window mWindow = 0;
     int mWakePipe[2] = {-1, -1};
-    Atom mClipboard = 0, mTargets = 0, mUriList = 0, mGnome = 0, mUtf8 = 0, mProperty = 0;
+    Atom mClipboard = 0, mUriList = 0, mGnome = 0, mProperty = 0;
+    std::unique_ptr<X11FileSelection> mServed; // helper thread only
 
     // Shared with callers, under X11Clipboard::mMutex.
     bool mStop = false;
@@ -63,10 +65,10 @@ bool X11Clipboard::Start()
     }
     d.mWindow = XCreateSimpleWindow(d.mDisplay, DefaultRootWindow(d.mDisplay), 0, 0, 1, 1, 0, 0, 0);
     d.mClipboard = XInternAtom(d.mDisplay, "CLIPBOARD", False);
-    d.mTargets = XInternAtom(d.mDisplay, "TARGETS", False);
     d.mUriList = XInternAtom(d.mDisplay, "text/uri-list", False);
     d.mGnome = XInternAtom(d.mDisplay, "x-special/gnome-copied-files", False);
-    d.mUtf8 = XInternAtom(d.mDisplay, "UTF8_STRING", False);
+    d.mServed = std::make_unique<X11FileSelection>(d.mDisplay, d.mWindow, "CLIPBOARD",
+                                                   X11FileSelection::Forms::kFileManagerForms);
     d.mProperty = XInternAtom(d.mDisplay, "PELVONAR_CLIP", False);
     XFlush(d.mDisplay);
     mThread = std::thread([this] { Run(); });
@@ -156,9 +158,9 @@ void X11Clipboard::Run()
             if (d.mPutPending)
             {
                 d.mPutPending = false;
+                const std::string path = d.mOwnedPath;
                 lock.unlock();
-                XSetSelectionOwner(d.mDisplay, d.mClipboard, d.mWindow, CurrentTime);
-                const bool got = XGetSelectionOwner(d.mDisplay, d.mClipboard) == d.mWindow;
+                const bool got = d.mServed->Own(path);
                 XFlush(d.mDisplay);
                 lock.lock();
                 if (!got) d.mOwner = false;
@@ -190,49 +192,12 @@ void X11Clipboard::Run()
             XNextEvent(d.mDisplay, &e);
             if (e.type == SelectionClear)
             {
+                d.mServed->Drop();
                 std::lock_guard<std::mutex> lock(mMutex);
                 d.mOwner = false;
             }
             else if (e.type == SelectionRequest)
-            {
-                const XSelectionRequestEvent& r = e.xselectionrequest;
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = r.requestor;
-                reply.xselection.selection = r.selection;
-                reply.xselection.target = r.target;
-                reply.xselection.time = r.time;
-                reply.xselection.property = None;
-                std::string path;
-                {
-                    std::lock_guard<std::mutex> lock(mMutex);
-                    if (d.mOwner) path = d.mOwnedPath;
-                }
-                const Atom prop = r.property != None ? r.property : r.target;
-                if (!path.empty())
-                {
-                    const std::string uri = FilePathToUri(path);
-                    if (r.target == d.mTargets)
-                    {
-                        const Atom targets[] = {d.mTargets, d.mUriList, d.mGnome, d.mUtf8};
-                        XChangeProperty(d.mDisplay, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
-                                        reinterpret_cast<const unsigned char*>(targets), 4);
-                        reply.xselection.property = prop;
-                    }
-                    else if (r.target == d.mUriList || r.target == d.mGnome || r.target == d.mUtf8)
-                    {
-                        const std::string text = r.target == d.mUriList ? uri + "\r\n"
-                                                 : r.target == d.mGnome ? "copy\n" + uri
-                                                                        : path;
-                        XChangeProperty(d.mDisplay, r.requestor, prop, r.target, 8, PropModeReplace,
-                                        reinterpret_cast<const unsigned char*>(text.data()),
-                                        static_cast<int>(text.size()));
-                        reply.xselection.property = prop;
-                    }
-                }
-                XSendEvent(d.mDisplay, r.requestor, False, NoEventMask, &reply);
-                XFlush(d.mDisplay);
-            }
+                d.mServed->Answer(e);
             else if (e.type == SelectionNotify && d.mReading)
             {
                 std::string text;

@@ -1,6 +1,7 @@
 #include "framework/x11/x11_editor_window.h"
 
 #include "framework/x11/x11_input.h"
+#include "framework/x11/x11_selection.h"
 #include "framework/x11/x11_xsettings.h"
 
 #include "framework/platform/file_uri.h"
@@ -104,6 +105,8 @@ bool X11EditorWindow::Open(unsigned long parent)
     mXembedInfo = atom("_XEMBED_INFO");
     mXembed = atom("_XEMBED");
     mDropProperty = atom("PELVONAR_DROP");
+    mDragSelection = std::make_unique<X11FileSelection>(mDisplay, mWindow, "XdndSelection",
+                                                        X11FileSelection::Forms::kUriList);
 
     // XEmbed info goes on before mapping, so an embedding host sees it at once.
     const long xembedInfo[2] = {0, 1};
@@ -155,6 +158,7 @@ void X11EditorWindow::Close()
     mIM = nullptr;
     if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
     mBlankCursor = 0;
+    mDragSelection.reset();
     if (mWindow) XDestroyWindow(mDisplay, mWindow);
     mWindow = 0;
     // The host must never see a stale child after we return.
@@ -429,6 +433,7 @@ void X11EditorWindow::HandleClientMessage(XEvent& e)
     }
     if (cm.message_type == mXdndFinished && mDragOut.mDropped)
     {
+        mDragSelection->Drop();
         mDragOut = DragOut();
         return;
     }
@@ -602,20 +607,17 @@ void X11EditorWindow::PlatformTextEntryFocus(bool focus)
 bool X11EditorWindow::PlatformInitiateExternalFileDragDrop(const char* path, const IRECT& iconBounds)
 {
     if (!mDisplay || !path || !(mButtonsDown & (1u << Button1))) return false;
-    const std::string uri = FilePathToUri(path);
-    if (uri.empty()) return false;
+    if (FilePathToUri(path).empty()) return false;
     const int grab = XGrabPointer(mDisplay, mWindow, False, ButtonReleaseMask | PointerMotionMask,
                                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
     if (grab != GrabSuccess) return false;
-    XSetSelectionOwner(mDisplay, mXdndSelection, mWindow, CurrentTime);
-    if (XGetSelectionOwner(mDisplay, mXdndSelection) != mWindow)
+    if (!mDragSelection->Own(path))
     {
         XUngrabPointer(mDisplay, CurrentTime);
         return false;
     }
     mDragOut = DragOut();
     mDragOut.mActive = true;
-    mDragOut.mUriList = uri + "\r\n";
     XFlush(mDisplay);
     return true;
 }
@@ -695,40 +697,14 @@ void X11EditorWindow::DragOutRelease(unsigned long time)
     {
         if (mDragOut.mTarget) SendXdnd(mDragOut.mTarget, mXdndLeave, 0, 0, 0, 0);
         mDragOut = DragOut();
+        mDragSelection->Drop();
     }
     XFlush(mDisplay);
 }
 
 void X11EditorWindow::HandleSelectionRequest(XEvent& e)
 {
-    const XSelectionRequestEvent& r = e.xselectionrequest;
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = r.requestor;
-    reply.xselection.selection = r.selection;
-    reply.xselection.target = r.target;
-    reply.xselection.time = r.time;
-    reply.xselection.property = None;
-    const Atom prop = r.property != None ? r.property : r.target;
-    if (r.selection == mXdndSelection && !mDragOut.mUriList.empty())
-    {
-        if (r.target == mUriList)
-        {
-            XChangeProperty(mDisplay, r.requestor, prop, mUriList, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(mDragOut.mUriList.data()),
-                            static_cast<int>(mDragOut.mUriList.size()));
-            reply.xselection.property = prop;
-        }
-        else if (r.target == XInternAtom(mDisplay, "TARGETS", False))
-        {
-            const Atom targets[] = {XInternAtom(mDisplay, "TARGETS", False), static_cast<Atom>(mUriList)};
-            XChangeProperty(mDisplay, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(targets), 2);
-            reply.xselection.property = prop;
-        }
-    }
-    XSendEvent(mDisplay, r.requestor, False, NoEventMask, &reply);
-    XFlush(mDisplay);
+    mDragSelection->Answer(e);
 }
 
 } // namespace ZADRIX

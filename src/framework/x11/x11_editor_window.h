@@ -8,6 +8,7 @@
 #include "framework/graphics/igraphics.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ union _XEvent;
 
 namespace ZADRIX
 {
+
+class X11FileSelection;
 
 class X11EditorWindow : public IGraphicsPlatform
 {
@@ -104,15 +107,15 @@ class X11EditorWindow : public IGraphicsPlatform
     float mDndX = 0.f, mDndY = 0.f;
     bool mDndAcceptable = false;
 
-    // XDND source state (one file dragged out)
+    // XDND source state (one file dragged out), and the file it serves on XdndSelection
     struct DragOut
     {
         bool mActive = false;
-        std::string mUriList;
         unsigned long mTarget = 0;
         bool mAccepted = false;
         bool mDropped = false;
     } mDragOut;
+    std::unique_ptr<X11FileSelection> mDragSelection;
 };
 
 } // namespace ZADRIX

@@ -175,16 +175,16 @@ class X11PlugView::RunLoopHandlers
     Timer mIdle;
 };
 
-X11PlugView::X11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor) : mPlug(plug), mEditor(editor) {}
+X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug), mEditor(plug) {}
 
 X11PlugView::~X11PlugView()
 {
     Detach();
 }
 
-IPlugView* MakeX11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor)
+IPlugView* MakeX11PlugView(IPlugAPIBase& plug)
 {
-    return new X11PlugView(plug, editor);
+    return new X11PlugView(plug);
 }
 
 tresult PLUGIN_API X11PlugView::queryInterface(const TUID iid, void** obj)

@@ -77,9 +77,9 @@ IKeyPress KeyPressFromHost(Steinberg::char16 key, Steinberg::int16 keyCode, Stei
 class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugViewContentScaleSupport
 {
   public:
-    // `plug` gives the state guard and the idle hand-over, `editor` makes and sizes the
-    // graphics context; in the plug-in they are one object.
-    X11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor);
+    // The plug-in gives the state guard and the idle hand-over and, as its own editor
+    // delegate, makes and sizes the graphics context.
+    explicit X11PlugView(IPlugAPIBase& plug);
     X11PlugView(const X11PlugView&) = delete;
     X11PlugView& operator=(const X11PlugView&) = delete;
 
@@ -129,6 +129,6 @@ class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugVi
 };
 
 // The plug-in's createView hook.
-Steinberg::IPlugView* MakeX11PlugView(IPlugAPIBase& plug, IGEditorDelegate& editor);
+Steinberg::IPlugView* MakeX11PlugView(IPlugAPIBase& plug);
 
 } // namespace ZADRIX

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/playback_engine.h"
 
 namespace ZADRIX
@@ -19,8 +20,6 @@ double NormalisedParameter(const HostParameterSpec& spec, double value) noexcept
 
 HostParameters::HostParameters(PlaybackEngine& engine) : Engine(engine)
 {
-    for (std::size_t k = 0; k < Values.size(); ++k)
-        Values[k].store(kHostParameters[k].Default);
     VelocitySensitivityPercent.store(kHostParameters[kParamVelocitySensitivity].Default);
     Engine.Midi.SetVelocitySensitivity(static_cast<float>(VelocitySensitivityPercent.load() / 100.0));
     auto normalised = [this](int k) { return NormalisedParameter(kHostParameters[k], Value(k)); };
@@ -28,12 +27,36 @@ HostParameters::HostParameters(PlaybackEngine& engine) : Engine(engine)
                                 normalised(kParamRelease));
 }
 
-void HostParameters::OnParamChange(int index, double value, bool fromEditor) noexcept
+void HostParameters::InitParams(IPlugAPIBase& plug)
+{
+    for (int i = 0; i < kNumPelvonarParams; ++i)
+    {
+        IParam* param = plug.GetParam(i);
+        if (!param) return; // a plug-in with fewer parameters than the table
+        const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(i)];
+        if (spec.IsInteger)
+            param->InitInt(spec.Name, static_cast<int>(spec.Default), static_cast<int>(spec.Min),
+                           static_cast<int>(spec.Max), spec.Unit);
+        else
+            param->InitDouble(spec.Name, spec.Default, spec.Min, spec.Max, spec.Step, spec.Unit);
+    }
+    Plug = &plug;
+}
+
+double HostParameters::Value(int index) const noexcept
+{
+    const IParam* param = Plug ? Plug->GetParam(index) : nullptr;
+    if (param) return param->Value();
+    return index >= 0 && index < kNumPelvonarParams ? kHostParameters[static_cast<size_t>(index)].Default
+                                                    : 0.0;
+}
+
+void HostParameters::OnParamChange(int index) noexcept
 {
     if (index < 0 || index >= kNumPelvonarParams || !Ready.load(std::memory_order_acquire)) return;
     if (LoadBusy && LoadBusy->load(std::memory_order_acquire)) return;
-    Values[static_cast<std::size_t>(index)].store(value, std::memory_order_relaxed);
     const HostParameterSpec& spec = kHostParameters[static_cast<std::size_t>(index)];
+    const double value = Value(index);
 
     if (index == kParamGain)
     {
@@ -50,13 +73,11 @@ void HostParameters::OnParamChange(int index, double value, bool fromEditor) noe
             VelocitySensitivityPercent.store(spec.Min +
                                              NormalisedParameter(spec, value) * (spec.Max - spec.Min));
         Engine.Midi.SetVelocitySensitivity(static_cast<float>(VelocitySensitivityPercent.load() / 100.0));
-        if (fromEditor && VelocityPlaneUpdate) VelocityPlaneUpdate();
         return;
     }
     auto normalised = [this](int k) { return NormalisedParameter(kHostParameters[k], Value(k)); };
     Engine.Envelope.UpdateState(normalised(kParamAttack), normalised(kParamDecay), normalised(kParamSustain),
                                 normalised(kParamRelease));
-    if (fromEditor && EnvelopeEditorUpdate) EnvelopeEditorUpdate(index, normalised(index));
 }
 
 void HostParameters::VelocityLoadedFromState(double percent) noexcept
@@ -69,7 +90,8 @@ void HostParameters::ChangeVelocitySensitivity()
 {
     const double whole = std::trunc(VelocitySensitivityPercent.load());
     VelocitySensitivityPercent.store(whole);
-    if (SetParameterValue) SetParameterValue(kParamVelocitySensitivity, whole / 100.0);
+    // Stores the value, reports one edit to the host and applies it again through OnParamChange.
+    if (Plug) Plug->SetParameterValue(kParamVelocitySensitivity, whole / 100.0);
 }
 
 void HostParameters::PushVelocityToHostOnIdle()

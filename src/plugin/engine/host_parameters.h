@@ -2,12 +2,12 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 
 namespace ZADRIX
 {
 
 class PlaybackEngine;
+class IPlugAPIBase;
 
 enum EPelvonarParam
 {
@@ -41,18 +41,22 @@ inline constexpr std::array<HostParameterSpec, kNumPelvonarParams> kHostParamete
 // A parameter's value rounded to its step, clamped to its range and normalised into 0..1.
 double NormalisedParameter(const HostParameterSpec& spec, double value) noexcept;
 
-// What the six host parameters change in the instrument. Every change, whichever thread it
-// arrives on, only stores single values the audio path reads atomically; it takes no lock, so a
-// host change delivered inside the audio callback never waits for the idle step. Work that
-// belongs to the editor (knobs, curve points, the velocity control) is handed to hooks that run
-// only for changes from the editor side.
+// What the six host parameters change in the instrument. The framework's parameters
+// are the one store of their values; a change is applied once, on whatever thread
+// it arrives, to the single values the audio path reads (GainDb, the scheduler's
+// velocity factor, the envelope's targets). Applying takes no lock, so a host
+// change delivered inside the audio callback never waits for the idle step.
 class HostParameters
 {
   public:
     explicit HostParameters(PlaybackEngine& engine);
 
-    // value: the parameter's plain value (dB or percent).
-    void OnParamChange(int index, double value, bool fromEditor) noexcept;
+    // Declares the six parameters on the plug-in's list; their values are read
+    // from there from now on, and the velocity push goes to the host through it.
+    void InitParams(IPlugAPIBase& plug);
+
+    // Applies parameter index's current value to the audio path.
+    void OnParamChange(int index) noexcept;
 
     // Idle step: sends the instrument's own velocity sensitivity back to the host when asked.
     void PushVelocityToHostOnIdle();
@@ -63,7 +67,8 @@ class HostParameters
     // A state load has just set the percentage: the host's next value is replaced by it.
     void VelocityLoadedFromState(double percent) noexcept;
 
-    double Value(int index) const noexcept { return Values[static_cast<std::size_t>(index)].load(); }
+    // Parameter index's plain value (dB or percent); its default before InitParams.
+    double Value(int index) const noexcept;
 
     std::atomic<bool> Ready{false};              // false until the main object is constructed
     const std::atomic<bool>* LoadBusy = nullptr; // the state hand-over's busy flag; not owned
@@ -72,16 +77,9 @@ class HostParameters
     std::atomic<bool> IgnoreNextVelocityParam{false};
     std::atomic<bool> PushVelocityToHost{false};
 
-    // Sets a host parameter to a normalised value, reporting it to the host as one edit, and
-    // re-enters OnParamChange (framework SetParameterValue).
-    std::function<void(int index, double normalised)> SetParameterValue;
-    // Editor-side follow-ups; empty until the editor exists.
-    std::function<void()> VelocityPlaneUpdate;
-    std::function<void(int index, double normalised)> EnvelopeEditorUpdate;
-
   private:
     PlaybackEngine& Engine;
-    std::array<std::atomic<double>, kNumPelvonarParams> Values;
+    IPlugAPIBase* Plug = nullptr; // not owned; the plug-in holds the parameters
 };
 
 } // namespace ZADRIX

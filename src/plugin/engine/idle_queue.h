@@ -1,6 +1,6 @@
-// Deferred work of one instance outside the audio thread. The idle step owns the
-// queue and runs it at its two places in every pass; the Hub refers to it, so
-// every part of the user interface can add to it.
+// Deferred work of one instance outside the audio thread. The main object owns the
+// queue and its idle pass runs it at the queue's two places; the Hub refers to it,
+// so every part of the user interface can add to it.
 #pragma once
 
 #include <functional>

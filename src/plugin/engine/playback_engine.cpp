@@ -8,8 +8,6 @@ namespace ZADRIX
 
 PlaybackEngine::PlaybackEngine(MidiEngine::MidiSink sink, void* sinkContext) : Midi(&Sync, sink, sinkContext)
 {
-    AudioThread_Proxy = [this](int i, sample** inputs, sample** outputs, int channels)
-    { ProcessAudio(i, inputs, outputs, channels); };
     Envelope.Init(&ShapeValues, "NoteEnvelope:Env_DSP");
 }
 
@@ -58,7 +56,7 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
         NoteVelocity = noteOn ? Midi.NoteOns.Back().Velocity : 127.0;
     }
 
-    const double e = Envelope.GetAmpVal(Sync.SampleRate.load(std::memory_order_relaxed));
+    const double e = Envelope.GetAmpVal(Sync.GetSampleRate());
     double left = Kick.LeftPlayer.GetSample();
     double right = Kick.RightPlayer.GetSample();
 

@@ -35,9 +35,6 @@ class PlaybackEngine
     // Changes that arrive while playing ramp as before.
     void StartAtGainInForce() noexcept { GainStartPending.store(true, std::memory_order_release); }
 
-    // The body installed at construction calls ProcessAudio.
-    std::function<void(int, sample**, sample**, int)> AudioThread_Proxy;
-
     SyncEngine Sync;
     MidiEngine Midi;
     EnvelopeShapeValues ShapeValues{};

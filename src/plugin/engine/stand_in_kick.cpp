@@ -38,4 +38,9 @@ int RenderStandInKick(RenderHandOver& handOver, double sampleRate)
     return n;
 }
 
+void StandInKick::ProcessRenders(RenderHandOver& handOver, double sampleRate)
+{
+    if (sampleRate != mRate && RenderStandInKick(handOver, sampleRate) > 0) mRate = sampleRate;
+}
+
 } // namespace ZADRIX

@@ -20,12 +20,12 @@ long long RoundHalfAwayFromZero(double v) noexcept
 }
 } // namespace
 
-SyncEngine::SyncEngine(double hostSampleRate) : HostSampleRate(hostSampleRate)
+void SyncEngine::SetProcessor(const IPlugProcessor* processor) noexcept
 {
-    // Until the host's first block tells the tempo, the framework's 120 BPM holds.
-    const double rate = hostSampleRate;
-    const double spb = rate > 0.0 ? 60.0 * rate / 120.0 : 0.0;
-    SampleRate = rate;
+    Processor = processor;
+    // Until the host's first block tells the tempo, the processor's own holds.
+    const double rate = GetSampleRate();
+    const double spb = processor ? processor->GetSamplesPerBeat() : 0.0;
     SamplesPerBeat = spb;
     ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
     ZADRIX::SamplesPerBeat.store(spb, std::memory_order_relaxed);
@@ -40,7 +40,7 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     if (i == 0 && timeInfo)
     {
         TimeInfo.store(timeInfo, std::memory_order_release);
-        const double rate = HostSampleRate.load(std::memory_order_relaxed);
+        const double rate = GetSampleRate();
         const double tempo = timeInfo->mTempo;
         // A tempo that is not a positive number keeps the last valid samples per beat, so
         // positions stay finite and nothing downstream divides by zero.
@@ -48,7 +48,6 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
         double current = SamplesPerBeat.load(std::memory_order_relaxed);
         if (spb > 0.0 && std::isfinite(spb)) current = spb;
         SamplesPerBeat.store(current, std::memory_order_relaxed);
-        SampleRate.store(rate, std::memory_order_relaxed);
         ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
         ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);
 
@@ -78,6 +77,13 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     }
     Advance(i);
     (void)n;
+}
+
+void SyncEngine::ClearChangeFlags() noexcept
+{
+    TempoChanged.store(false);
+    SamplesPerBeatChanged.store(false);
+    SampleRateChanged.store(false);
 }
 
 void SyncEngine::Advance(int i) noexcept

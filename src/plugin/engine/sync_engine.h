@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "foundation/program_globals.h"
+#include "framework/shell/iplug_processor.h"
 #include "framework/shell/iplug_structs.h"
 
 namespace ZADRIX
@@ -13,19 +14,24 @@ namespace ZADRIX
 class SyncEngine
 {
   public:
-    // hostSampleRate: the rate the host processes at; the owner keeps HostSampleRate up to date.
-    explicit SyncEngine(double hostSampleRate = 44100.0);
+    // The framework processor is the one store of the host's sample rate (the host
+    // sets it before processing starts); the follower reads it there. Sets the
+    // starting samples per beat from it, at the processor's tempo. Not owned.
+    void SetProcessor(const IPlugProcessor* processor) noexcept;
+    // The rate the host processes at; 0 without a processor.
+    double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
+    // Idle step, after every reader of the three change flags: clears them. A change
+    // that arrives meanwhile is seen in the next pass.
+    void ClearChangeFlags() noexcept;
 
-    std::atomic<double> HostSampleRate{44100.0};               // written by the shell when the host sets it
     const std::function<void()>* OnTransportStopped = nullptr; // not owned; may be null
     std::atomic<const ITimeInfo*> TimeInfo{nullptr}; // set at the first block; read by the idle step
 
-    // Audio thread values; the idle thread reads the rates, the position and the change flags.
+    // Audio thread values; the idle thread reads the position and the change flags.
     std::atomic<double> SamplesPerBeat{0.0};
     std::atomic<bool> SamplesPerBeatChanged{false};
-    std::atomic<double> SampleRate{0.0};
     std::atomic<bool> SampleRateChanged{false};
     double BlockStartPPQ = 0.0;
     double BeatsPerSample = 0.0;
@@ -43,6 +49,7 @@ class SyncEngine
   private:
     void Advance(int i) noexcept;
 
+    const IPlugProcessor* Processor = nullptr;
     double PreviousSamplesPerBeat = 0.0;
     double PreviousSampleRate = 0.0;
     double PreviousTempo = 0.0;

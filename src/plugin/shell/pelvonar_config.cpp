@@ -1,6 +1,7 @@
 #include "plugin/shell/pelvonar_config.h"
 
-#include "plugin/zadrix_pelvonar.h"
+#include "plugin/engine/host_parameters.h"
+#include "ui/hub.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 
@@ -15,7 +16,7 @@ constexpr int kPlugCode = FourCharCode("Plvn");
 Config MakePelvonarConfig()
 {
     Config c;
-    c.nParams = ZadrixPelvonar::kNumParams;
+    c.nParams = kNumPelvonarParams;
     c.nPresets = 1;
     c.channelIOStr = "1-1 2-2";
     c.pluginName = "Pelvonar";
@@ -31,8 +32,8 @@ Config MakePelvonarConfig()
     c.plugDoesChunks = true;
     c.plugType = kInstrument;
     c.plugHasUI = true;
-    c.plugWidth = 1200;
-    c.plugHeight = 500;
+    c.plugWidth = kEditorDesignWidth;
+    c.plugHeight = kEditorDesignHeight;
     c.plugMinWidth = 400;
     c.plugMaxWidth = 3600;
     c.plugMinHeight = 166;

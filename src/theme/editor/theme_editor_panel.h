@@ -24,7 +24,7 @@ namespace ZADRIX
 struct Hub;
 class IGraphics;
 
-class ThemeEditorPanel : public ColorManagerView
+class ThemeEditorPanel final : public ColorManagerView
 {
   public:
     // The panel's parts for a panel rect in an editor whose smaller side is side.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/graphics/igraphics_structs.h"
+#include "ui/hub.h"
 
 namespace ZADRIX
 {
@@ -122,7 +123,7 @@ class VarChanger
     bool RawPerc = false;
     bool ClickToType = true;
     bool AxisRedetect = false;
-    IRECT WindowRect{0.f, 0.f, 1200.f, 500.f}; // the editor window at the last press
+    IRECT WindowRect = EditorBounds(nullptr); // the editor window at the last press
     bool ResetByClick = false;
     std::function<double(double)> ManipulateValueOnDrag = [](double v) { return std::pow(2.0, v); };
 

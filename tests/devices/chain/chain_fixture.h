@@ -34,13 +34,20 @@ struct FakeAudioConsumer
     double Peak = 0.0;
 };
 
+// The framework processor as the host set it up: the one store of the sample rate.
+struct RateProcessor : IPlugProcessor
+{
+    explicit RateProcessor(double rate) { SetRate(rate); }
+    void SetRate(double rate) { mSampleRate = rate; }
+};
+
 struct ChainFixture
 {
     static constexpr double kRate = 48000.0;
 
     explicit ChainFixture(int recordLength = 1000)
     {
-        sync.SampleRate = kRate;
+        sync.SetProcessor(&processor);
         hub.Sync = &sync;
         context.MainChain = &main;
         context.WaveDesignerChain = &designer;
@@ -89,7 +96,8 @@ struct ChainFixture
         return handedOver;
     }
 
-    SyncEngine sync{kRate};
+    RateProcessor processor{kRate};
+    SyncEngine sync;
     Hub hub;
     DeviceContext context;
     DataPixelBridge mainView, designerView;

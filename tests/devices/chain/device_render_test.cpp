@@ -214,7 +214,7 @@ TEST(DeviceStages, ChangeTestAgainstTheSnapshot)
          [](ChainFixture&, TestGenerator& g) { g.mPanLane->Curve.Points.back()->yperc = 0.2; }, false},
         {"a static value", [](ChainFixture&, TestGenerator& g) { g.mWidthLane->Value = 50.0; }, false},
         {"a lane's mode", [](ChainFixture&, TestGenerator& g) { g.mPanLane->UseValue = false; }, false},
-        {"the sample rate", [](ChainFixture& f, TestGenerator&) { f.sync.SampleRate = 44100.0; }, false},
+        {"the sample rate", [](ChainFixture& f, TestGenerator&) { f.processor.SetRate(44100.0); }, false},
         {"the record length", [](ChainFixture& f, TestGenerator&) { f.main.SetRecordLength(2000); }, false},
         {"the type's own state", [](ChainFixture&, TestGenerator& g) { g.Level = 0.5; }, false},
     };

@@ -1,6 +1,7 @@
 #include "devices/samples/audio_handler.h"
 
 #include "devices/samples/audio_file_builder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -341,20 +342,13 @@ TEST(AudioHandlerAiff, ReadsWhatItDecodesAndRefusesTheRest)
 class AudioHandlerFiles : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("pelvonar_audio_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path Put(const std::string& name, const std::string& bytes)
     {
         WriteFile(dir / name, bytes);
         return dir / name;
     }
-    std::filesystem::path dir;
+    test::TempFolder temp{"pelvonar_audio"};
+    std::filesystem::path dir = temp.Path();
     AudioHandler handler;
 };
 

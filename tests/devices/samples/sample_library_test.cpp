@@ -2,6 +2,7 @@
 
 #include "devices/samples/audio_file_builder.h"
 #include "devices/samples/sample_hash.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -160,20 +161,13 @@ TEST(SampleLibraryRange, MaxSecondsCutsFromTheStart)
 class SampleLibraryFiles : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("pelvonar_samples_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path Put(const std::string& name, const std::string& bytes)
     {
         WriteFile(dir / name, bytes);
         return dir / name;
     }
-    std::filesystem::path dir;
+    test::TempFolder temp{"pelvonar_samples"};
+    std::filesystem::path dir = temp.Path();
     SampleLibrary library;
 };
 

@@ -2,6 +2,7 @@
 #include "devices/samples/sample_modifier.h"
 
 #include "devices/samples/audio_file_builder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,8 @@ TEST(SampleChannels, CacheIsBuiltForTheRequestedRate)
 
 TEST(SampleChannels, PathToChannelDataResamplesWithoutLimit)
 {
-    const auto path = std::filesystem::temp_directory_path() / "pelvonar_channel_data.wav";
+    const test::TempFolder temp("pelvonar_channel_data");
+    const auto path = temp / "channel_data.wav";
     AudioFileBuilder::WriteFile(path, AudioFileBuilder::Wav(1, 2, 44100, 16, std::string(4 * 441, '\x20')));
     SampleLibrary library;
     library.MaxSeconds = 0.001; // does not apply here
@@ -90,7 +92,6 @@ TEST(SampleChannels, PathToChannelDataResamplesWithoutLimit)
     ASSERT_EQ(resampled.size(), 2u);
     EXPECT_EQ(resampled[1].size(), 480u);
     EXPECT_TRUE(library.PathToChannelData(path.string() + ".missing", 48000).empty());
-    std::filesystem::remove(path);
 }
 
 TEST(SampleModifierRender, CropStretchAndInvert)

@@ -1,3 +1,4 @@
+#include "support/temp_folder.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,9 @@ class PlatformServicesTest : public ::testing::Test
     void SetUp() override
     {
         mOldPath = getenv("PATH") ? getenv("PATH") : "";
-        dir = std::filesystem::temp_directory_path() / ("pelvonar_helpers_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
         setenv("PATH", dir.c_str(), 1);
     }
-    void TearDown() override
-    {
-        setenv("PATH", mOldPath.c_str(), 1);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { setenv("PATH", mOldPath.c_str(), 1); }
     void FakeHelper(const std::string& name, const std::string& body)
     {
         const auto p = dir / name;
@@ -45,7 +40,8 @@ class PlatformServicesTest : public ::testing::Test
         }
     }
 
-    std::filesystem::path dir;
+    TempFolder temp{"pelvonar_helpers"};
+    std::filesystem::path dir = temp.Path();
     std::string mOldPath;
     RecordingDelegate dlg;
     IGraphics g{dlg, 10, 10};

@@ -1,3 +1,4 @@
+#include "support/temp_folder.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,14 +129,9 @@ TEST_F(TextTest, UnknownFontFallsBackAndTextIsDrawnInsideItsBox)
 class ImageTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        dir = std::filesystem::temp_directory_path() / ("pelvonar_img_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        g.AddResourcePath(dir.string());
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    void SetUp() override { g.AddResourcePath(dir.string()); }
+    TempFolder temp{"pelvonar_img"};
+    std::filesystem::path dir = temp.Path();
     RecordingDelegate dlg;
     IGraphics g{dlg, 40, 20};
 };

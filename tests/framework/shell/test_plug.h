@@ -4,6 +4,7 @@
 
 #include "framework/shell/iplug_vst3.h"
 #include "host/plugin_instance.h"
+#include "support/plugin_rig.h"
 
 #include <atomic>
 #include <chrono>
@@ -102,10 +103,10 @@ class TestPlug final : public IPlugVST3
         if (throwInState) throw std::runtime_error("state failed");
         return IPlugVST3::SerializeState(chunk);
     }
-    int UnserializeState(const IByteChunk& chunk, int startPos) override
+    int ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRead mode) override
     {
-        if (throwInState) throw std::runtime_error("state failed");
-        return IPlugVST3::UnserializeState(chunk, startPos);
+        if (throwInState && mode == EChunkRead::kRestore) throw std::runtime_error("state failed");
+        return IPlugVST3::ReadHostChunk(chunk, startPos, mode);
     }
 
     std::vector<ParamChangeCall> ParamChanges()
@@ -143,16 +144,9 @@ class TestPlug final : public IPlugVST3
 };
 
 // A TestPlug initialised by our host's wrapper; the plug pointer borrows.
-struct TestRig
+struct TestRig : PluginRig<TestPlug>
 {
-    TestRig()
-    {
-        plug = new TestPlug();
-        std::string error;
-        host = Host::PluginInstance::Adopt(static_cast<Steinberg::Vst::IComponent*>(plug), error);
-    }
-    TestPlug* plug = nullptr;
-    std::unique_ptr<Host::PluginInstance> host;
+    TestRig() : PluginRig(new TestPlug()) {}
 };
 
 // Polls until pred holds or about 5 s have passed; for conditions another

@@ -2,6 +2,7 @@
 // gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
 #include "xvfb_server.h"
 
 #include <cairo.h>
@@ -26,10 +27,8 @@ class EditorHostTest : public ::testing::Test
         return RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, std::move(args));
     }
 
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pelvonar_editor_" + std::to_string(getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    TempFolder temp{"pelvonar_editor"};
+    std::filesystem::path dir = temp.Path();
 };
 
 struct Rgb

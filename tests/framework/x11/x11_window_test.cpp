@@ -5,6 +5,7 @@
 #include "framework/x11/x11_clipboard.h"
 #include "framework/x11/x11_display.h"
 #include "framework/x11/x11_editor_window.h"
+#include "framework/x11/x11_selection.h"
 #include "xvfb_server.h"
 
 #include <X11/Xatom.h>
@@ -523,6 +524,75 @@ TEST_F(X11WindowTest, DemoSceneOpensAndClosesFiftyTimes)
         w.OnFrameTimer();
         w.Close();
     }
+}
+
+// The one selection owner of the clipboard helper and the editor window: TARGETS and
+// the file's forms for its selection while it serves a file, a refusal otherwise.
+TEST_F(X11WindowTest, AFileSelectionServesItsFormsAndRefusesTheRest)
+{
+    Display* ownerDisplay = XOpenDisplay(nullptr);
+    ASSERT_NE(ownerDisplay, nullptr);
+    const Window owner =
+        XCreateSimpleWindow(ownerDisplay, DefaultRootWindow(ownerDisplay), 0, 0, 1, 1, 0, 0, 0);
+    const Atom prop = XInternAtom(host, "TEST_PROP", False);
+    // Asks for target; the owner answers the one request it gets. Returns the reply's
+    // text, or "refused".
+    auto ask = [&](X11FileSelection& served, const char* selection, const char* target)
+    {
+        XConvertSelection(host, XInternAtom(host, selection, False), XInternAtom(host, target, False), prop,
+                          hostWindow, CurrentTime);
+        XFlush(host);
+        XEvent request;
+        do
+            XNextEvent(ownerDisplay, &request);
+        while (request.type != SelectionRequest);
+        served.Answer(request);
+        XEvent reply;
+        XIfEvent(
+            host, &reply, [](Display*, XEvent* e, XPointer) -> Bool { return e->type == SelectionNotify; },
+            nullptr);
+        if (reply.xselection.property == None) return std::string("refused");
+        Atom type;
+        int format;
+        unsigned long n, rest;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(host, hostWindow, prop, 0, 1024, True, AnyPropertyType, &type, &format, &n, &rest,
+                           &data);
+        std::string text;
+        if (data && format == 8) text.assign(reinterpret_cast<char*>(data), n);
+        if (data && format == 32) text = std::to_string(n) + " targets";
+        if (data) XFree(data);
+        return text;
+    };
+    struct Case
+    {
+        X11FileSelection::Forms forms;
+        const char* target;
+        const char* expected;
+    } cases[] = {
+        {X11FileSelection::Forms::kFileManagerForms, "TARGETS", "4 targets"},
+        {X11FileSelection::Forms::kFileManagerForms, "text/uri-list", "file:///tmp/a%20b.kick\r\n"},
+        {X11FileSelection::Forms::kFileManagerForms, "x-special/gnome-copied-files",
+         "copy\nfile:///tmp/a%20b.kick"},
+        {X11FileSelection::Forms::kFileManagerForms, "UTF8_STRING", "/tmp/a b.kick"},
+        {X11FileSelection::Forms::kFileManagerForms, "image/png", "refused"},
+        {X11FileSelection::Forms::kUriList, "TARGETS", "2 targets"},
+        {X11FileSelection::Forms::kUriList, "text/uri-list", "file:///tmp/a%20b.kick\r\n"},
+        {X11FileSelection::Forms::kUriList, "UTF8_STRING", "refused"},
+    };
+    for (const Case& c : cases)
+    {
+        X11FileSelection served(ownerDisplay, owner, "PELVONAR_TEST_SELECTION", c.forms);
+        ASSERT_TRUE(served.Own("/tmp/a b.kick"));
+        EXPECT_EQ(ask(served, "PELVONAR_TEST_SELECTION", c.target), c.expected) << c.target;
+        served.Drop();
+        EXPECT_EQ(ask(served, "PELVONAR_TEST_SELECTION", c.target), "refused") << c.target << " after Drop";
+    }
+    X11FileSelection served(ownerDisplay, owner, "PELVONAR_TEST_SELECTION",
+                            X11FileSelection::Forms::kUriList);
+    EXPECT_FALSE(served.Own("relative/path"));
+    XDestroyWindow(ownerDisplay, owner);
+    XCloseDisplay(ownerDisplay);
 }
 
 TEST_F(X11WindowTest, ClipboardServesTheFileUriToOtherClients)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "parameter_store.h"
 #include "playback_fixture.h"
 #include "plugin/engine/host_parameters.h"
 #include "support/allocation_counter.h"
@@ -19,6 +20,7 @@ TEST(AudioPath, AllocatesNothing)
 {
     PlaybackHarness h;
     HostParameters parameters(h.engine);
+    ParameterStore store(parameters);
     parameters.Ready = true;
     AudioStreamer streamer;
     AudioStreamer::Player* audition = streamer.AddPlayer();
@@ -41,9 +43,9 @@ TEST(AudioPath, AllocatesNothing)
 
     test::StartCountingAllocations();
     h.Block(2048, notes);
-    parameters.OnParamChange(kParamGain, -6.0, false);
-    parameters.OnParamChange(kParamAttack, 40.0, false);
-    parameters.OnParamChange(kParamVelocitySensitivity, 50.0, false);
+    store.Change(kParamGain, -6.0);
+    store.Change(kParamAttack, 40.0);
+    store.Change(kParamVelocitySensitivity, 50.0);
     h.engine.RetriggerRequested = true;
     h.Block(2048, none);
     long allocations = test::StopCountingAllocations();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "parameter_store.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/playback_engine.h"
 
@@ -12,20 +13,11 @@ namespace
 
 struct ParametersFixture : ::testing::Test
 {
-    ParametersFixture()
-    {
-        parameters.Ready = true;
-        // The framework's SetParameterValue stores the value and re-enters OnParamChange.
-        parameters.SetParameterValue = [this](int index, double normalised)
-        {
-            sentToHost.push_back({index, normalised});
-            const auto& spec = kHostParameters[static_cast<std::size_t>(index)];
-            parameters.OnParamChange(index, spec.Min + normalised * (spec.Max - spec.Min), false);
-        };
-    }
+    ParametersFixture() { parameters.Ready = true; }
+    void Change(int index, double value) { store.Change(index, value); }
     PlaybackEngine engine;
     HostParameters parameters{engine};
-    std::vector<std::pair<int, double>> sentToHost;
+    ParameterStore store{parameters};
 };
 
 TEST(HostParameterTable, NamesRangesAndDefaults)
@@ -45,50 +37,61 @@ TEST(HostParameterTable, NamesRangesAndDefaults)
         EXPECT_NEAR(NormalisedParameter(kHostParameters[c.index], c.value), c.normalised, 1e-12) << c.index;
 }
 
+TEST_F(ParametersFixture, DeclaresTheTableAndReadsValuesFromTheStore)
+{
+    for (int k = 0; k < kNumPelvonarParams; ++k)
+    {
+        const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(k)];
+        EXPECT_EQ(store.GetParam(k)->GetName(), spec.Name);
+        EXPECT_EQ(store.GetParam(k)->GetLabel(), spec.Unit);
+        EXPECT_EQ(store.GetParam(k)->Value(), spec.Default);
+        EXPECT_EQ(parameters.Value(k), spec.Default);
+    }
+    store.GetParam(kParamDecay)->Set(33.0);
+    EXPECT_EQ(parameters.Value(kParamDecay), 33.0);
+}
+
 TEST_F(ParametersFixture, GainAndSensitivityReachTheAudioPath)
 {
-    parameters.OnParamChange(kParamGain, 6.5, false);
+    Change(kParamGain, 6.5);
     EXPECT_EQ(engine.GainDb.load(), 6.5);
     EXPECT_TRUE(parameters.GainChanged.load());
-    parameters.OnParamChange(kParamVelocitySensitivity, 37.0, false);
+    Change(kParamVelocitySensitivity, 37.0);
     EXPECT_FLOAT_EQ(engine.Midi.VelocitySensitivity.load(), 0.37f);
 }
 
 TEST_F(ParametersFixture, NothingBeforeReadyOrDuringALoad)
 {
     parameters.Ready = false;
-    parameters.OnParamChange(kParamGain, 6.0, false);
+    Change(kParamGain, 6.0);
     EXPECT_EQ(engine.GainDb.load(), 0.0);
     parameters.Ready = true;
     std::atomic<bool> busy{true};
     parameters.LoadBusy = &busy;
-    parameters.OnParamChange(kParamGain, 6.0, false);
+    Change(kParamGain, 6.0);
     EXPECT_EQ(engine.GainDb.load(), 0.0);
 }
 
 TEST_F(ParametersFixture, LoadedSensitivityWinsOverTheHost)
 {
-    parameters.OnParamChange(kParamVelocitySensitivity, 20.0, false);
+    Change(kParamVelocitySensitivity, 20.0);
     parameters.VelocityLoadedFromState(80.0);
-    parameters.OnParamChange(kParamVelocitySensitivity, 20.0, false); // the host's next change
+    Change(kParamVelocitySensitivity, 20.0); // the host's next change
     EXPECT_EQ(parameters.VelocitySensitivityPercent.load(), 80.0);
     EXPECT_TRUE(parameters.PushVelocityToHost.load());
     parameters.PushVelocityToHostOnIdle();
-    ASSERT_EQ(sentToHost.size(), 1u);
-    EXPECT_EQ(sentToHost[0], std::make_pair(1, 0.8));
+    EXPECT_EQ(store.applied, 1) << "SetParameterValue applies the pushed value once";
+    EXPECT_EQ(store.GetParam(kParamVelocitySensitivity)->Value(), 80.0);
     EXPECT_FALSE(parameters.PushVelocityToHost.load());
     EXPECT_FLOAT_EQ(engine.Midi.VelocitySensitivity.load(), 0.8f);
 }
 
-TEST_F(ParametersFixture, EnvelopeParametersSetTheTargetsEditorHookOnlyFromEditor)
+TEST_F(ParametersFixture, EnvelopeParametersSetTheTargets)
 {
-    std::vector<int> editorUpdates;
-    parameters.EnvelopeEditorUpdate = [&](int index, double) { editorUpdates.push_back(index); };
-    parameters.OnParamChange(kParamAttack, 50.0, false);
+    Change(kParamAttack, 50.0);
     EXPECT_NEAR(engine.Envelope.AttackX.GetTarget(), 0.5 / 3.0, 1e-12);
-    parameters.OnParamChange(kParamSustain, 40.0, true);
+    Change(kParamSustain, 40.0);
     EXPECT_NEAR(engine.Envelope.SustainLevel.GetTarget(), 0.4, 1e-12);
-    EXPECT_EQ(editorUpdates, std::vector<int>{kParamSustain});
 }
 
 } // namespace

@@ -7,6 +7,12 @@
 namespace ZADRIX
 {
 
+// The framework processor as the host set it up: the one store of the sample rate.
+struct RateProcessor : IPlugProcessor
+{
+    explicit RateProcessor(double rate) { mSampleRate = rate; }
+};
+
 // Drives a PlaybackEngine the way the plug-in's block loop does: the transport follower, then
 // the playback step, for every sample; MIDI messages are queued before their block.
 struct PlaybackHarness
@@ -15,7 +21,7 @@ struct PlaybackHarness
 
     PlaybackHarness()
     {
-        engine.Sync.HostSampleRate = kRate;
+        engine.Sync.SetProcessor(&processor);
         left.assign(4096, 0.0);
         right.assign(4096, 0.0);
     }
@@ -37,7 +43,7 @@ struct PlaybackHarness
         for (int i = 0; i < n; ++i)
         {
             engine.Sync.UpdateSyncEngine(&info, i, n);
-            engine.AudioThread_Proxy(i, nullptr, outs, channels);
+            engine.ProcessAudio(i, nullptr, outs, channels);
         }
         recordedLeft.insert(recordedLeft.end(), left.begin(), left.begin() + n);
         recordedRight.insert(recordedRight.end(), right.begin(), right.begin() + n);
@@ -52,6 +58,7 @@ struct PlaybackHarness
         return IMidiMsg(offset, 0x80, static_cast<uint8_t>(note), 0);
     }
 
+    RateProcessor processor{kRate};
     PlaybackEngine engine;
     ITimeInfo info;
     std::vector<sample> left, right;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "parameter_store.h"
 #include "playback_fixture.h"
 #include "plugin/engine/host_parameters.h"
 
@@ -19,6 +20,7 @@ TEST(PlaybackStress, RendersAndParametersWhileAudioRuns)
 {
     PlaybackHarness h;
     HostParameters parameters(h.engine);
+    ParameterStore store(parameters);
     parameters.Ready = true;
     h.engine.Envelope.SetOnRequested(true);
     std::atomic<bool> stop{false};
@@ -41,9 +43,9 @@ TEST(PlaybackStress, RendersAndParametersWhileAudioRuns)
         {
             for (int k = 0; !stop.load(std::memory_order_relaxed); ++k)
             {
-                parameters.OnParamChange(kParamGain, -(k % 20), false);
-                parameters.OnParamChange(kParamAttack + k % 4, k % 100, false);
-                parameters.OnParamChange(kParamVelocitySensitivity, k % 101, false);
+                store.Change(kParamGain, -(k % 20));
+                store.Change(kParamAttack + k % 4, k % 100);
+                store.Change(kParamVelocitySensitivity, k % 101);
                 h.engine.Limiter = (k % 2) == 0;
                 h.engine.RetriggerRequested = (k % 7) == 0;
                 std::this_thread::yield();

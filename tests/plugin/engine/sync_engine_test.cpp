@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "playback_fixture.h"
 #include "plugin/engine/sync_engine.h"
 
 namespace ZADRIX
@@ -14,7 +15,7 @@ struct SyncFixture : ::testing::Test
 {
     SyncFixture()
     {
-        sync.HostSampleRate = 48000.0;
+        sync.SetProcessor(&processor);
         info.mTempo = 120.0; // 24000 samples per beat at 48 kHz
     }
     void Block(int n)
@@ -22,6 +23,7 @@ struct SyncFixture : ::testing::Test
         for (int i = 0; i < n; ++i)
             sync.UpdateSyncEngine(&info, i, n);
     }
+    RateProcessor processor{48000.0};
     SyncEngine sync;
     ITimeInfo info;
 };
@@ -114,7 +116,9 @@ TEST_F(SyncFixture, TempoZeroKeepsLastValidSamplesPerBeat)
 
 TEST(SyncEngine, NoSampleRateYetStaysFinite)
 {
-    SyncEngine sync(0.0);
+    RateProcessor noRate(0.0);
+    SyncEngine sync;
+    sync.SetProcessor(&noRate);
     ITimeInfo info;
     for (int i = 0; i < 4; ++i)
         sync.UpdateSyncEngine(&info, i, 4);

@@ -4,6 +4,8 @@
 
 #include "framework/graphics/igraphics.h"
 #include "host/plugin_instance.h"
+#include "support/pelvonar_rig.h"
+#include "ui/hub.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +19,7 @@ namespace ZADRIX::Testing
 namespace
 {
 
-struct Rig
-{
-    Rig()
-    {
-        plug = static_cast<PelvonarRezi*>(MakePlug());
-        std::string error;
-        host = Host::PluginInstance::Adopt(static_cast<IComponent*>(plug), error);
-    }
-    PelvonarRezi* plug;
-    std::unique_ptr<Host::PluginInstance> host;
-};
+using Rig = PelvonarRig;
 
 TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
 {
@@ -35,7 +27,7 @@ TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
     ASSERT_NE(rig.plug->GetMain(), nullptr);
     EXPECT_TRUE(rig.plug->GetMain()->Ready);
     EXPECT_EQ(rig.plug->NParams(), 6);
-    EXPECT_EQ(rig.plug->GetParam(ZadrixPelvonar::kSustain)->Value(), 75.0);
+    EXPECT_EQ(rig.plug->GetParam(kParamSustain)->Value(), 75.0);
 }
 
 TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
@@ -59,7 +51,7 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
                             [&]
                             {
                                 Host::ParameterChanges changes;
-                                changes.Add(ZadrixPelvonar::kGain, 10, 0.25);
+                                changes.Add(kParamGain, 10, 0.25);
                                 return rig.host->Process(64, nullptr, &changes);
                             });
     const bool finished = block.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
@@ -67,7 +59,26 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
     holder.join();
     ASSERT_TRUE(finished) << "process() waited for the main object's mutex";
     EXPECT_EQ(block.get(), kResultOk);
-    EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kGain)->Value(), -12.5);
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamGain)->Value(), -12.5);
+}
+
+// One automation point is applied once, inside the block; the idle pass that
+// follows hands the editor its notification and applies nothing again.
+TEST(PelvonarRezi, AHostChangeIsAppliedOnce)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.host->Setup(48000, 64, false));
+    ASSERT_TRUE(rig.host->Activate());
+    ZadrixPelvonar& main = *rig.plug->GetMain();
+    main.Parameters.GainChanged = false;
+    Host::ParameterChanges changes;
+    changes.Add(kParamGain, 10, 0.5);
+    ASSERT_EQ(rig.host->Process(64, nullptr, &changes), kResultOk);
+    EXPECT_TRUE(main.Parameters.GainChanged.exchange(false));
+    EXPECT_DOUBLE_EQ(main.Engine.GainDb.load(), -5.0);
+    rig.plug->ProcessIdleTasks();
+    rig.plug->ProcessIdleTasks();
+    EXPECT_FALSE(main.Parameters.GainChanged.load()) << "the change was applied again on the idle side";
 }
 
 TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
@@ -76,26 +87,27 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
     IGEditorDelegate& delegate = *rig.plug;
     EXPECT_EQ(delegate.GetEditorWidth(), 1200);
     EXPECT_EQ(delegate.GetEditorHeight(), 500);
-    EXPECT_DOUBLE_EQ(delegate.GetParamNormalized(ZadrixPelvonar::kSustain), 0.75);
+    EXPECT_DOUBLE_EQ(delegate.GetParamNormalized(kParamSustain), 0.75);
     EXPECT_EQ(delegate.GetParamNormalized(99), 0.0);
     rig.host->Handler().Clear();
-    delegate.SendParameterValueFromUI(ZadrixPelvonar::kAttack, 0.5);
+    delegate.SendParameterValueFromUI(kParamAttack, 0.5);
     const auto calls = rig.host->Handler().Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, Host::HandlerCall::kBeginEdit);
     EXPECT_EQ(calls[1].kind, Host::HandlerCall::kPerformEdit);
     EXPECT_DOUBLE_EQ(calls[1].value, 0.5);
     EXPECT_EQ(calls[2].kind, Host::HandlerCall::kEndEdit);
-    EXPECT_DOUBLE_EQ(rig.plug->GetParam(ZadrixPelvonar::kAttack)->Value(), 50.0);
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamAttack)->Value(), 50.0);
     std::string path;
     EXPECT_FALSE(delegate.LocateResource("Roboto-Regular.ttf", path)); // this test is not a bundle
 }
 
+// The editor's calls come from the test's thread, as a host makes them from its UI
+// thread; no idle thread of the instance's own runs beside them.
 TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
 {
-    Rig rig;
-    rig.plug->GetMain()->EditorWidth = 1333.9;
-    rig.plug->GetMain()->EditorHeight = 555.5;
+    Rig rig(Hosting::kUnhosted);
+    rig.plug->SetEditorSize(1333, 555);
     std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
     ASSERT_TRUE(graphics);
     EXPECT_EQ(graphics->Width(), 1333);
@@ -105,12 +117,36 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
     ZadrixPelvonar& main = *rig.plug->GetMain();
     {
         std::lock_guard<std::recursive_mutex> lock(main.Mutex); // the idle thread reads it
-        main.Idle.WindowAttached = true;
+        main.WindowAttached = true;
     }
     rig.plug->CloseGraphics();
     EXPECT_EQ(rig.plug->GetUI(), nullptr);
     std::lock_guard<std::recursive_mutex> lock(main.Mutex);
-    EXPECT_FALSE(main.Idle.WindowAttached);
+    EXPECT_FALSE(main.WindowAttached);
+}
+
+// The editor's size has one store, the delegate's: a resize from the editor's
+// corner and one chosen by the host both carry over to the next context.
+TEST(PelvonarRezi, AResizedEditorReopensAtItsLastSize)
+{
+    Rig rig(Hosting::kUnhosted);
+    std::unique_ptr<IGraphics> graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    graphics->Resize(900, 400, 1.f, true);
+    rig.plug->CloseGraphics();
+    graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    EXPECT_EQ(graphics->Width(), 900);
+    EXPECT_EQ(graphics->Height(), 400);
+    EXPECT_EQ(rig.plug->GetMain()->HubPtr->EditorWidth(), 900.f);
+
+    rig.plug->OnHostSelectedViewConfiguration(1000, 450);
+    rig.plug->CloseGraphics();
+    graphics = rig.plug->OpenGraphics();
+    ASSERT_TRUE(graphics);
+    EXPECT_EQ(graphics->Width(), 1000);
+    EXPECT_EQ(graphics->Height(), 450);
+    rig.plug->CloseGraphics();
 }
 
 TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
@@ -128,6 +164,44 @@ TEST(PelvonarRezi, StateChunkCheckMatchesTheReader)
     negative.Put(&length);
     rig.plug->SerializeParams(negative);
     EXPECT_LT(rig.plug->CheckStateChunk(negative, 0), 0);
+}
+
+// Checking and restoring are one walk: they stop at the same place, and a chunk the
+// check refuses is not restored either.
+TEST(PelvonarRezi, CheckAndRestoreReadTheSameWay)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t declaredLength; // of the text
+        int textBytes;          // really present
+        int paramBytes;         // 48 for six values
+        bool ok;
+    } cases[] = {
+        {"whole", 3, 3, 48, true},
+        {"empty text", 0, 0, 48, true},
+        {"text cut short", 10, 3, 0, false},
+        {"parameters cut short", 3, 3, 40, false},
+        {"length past the end", 1 << 30, 3, 48, false},
+        {"negative length", -1, 3, 48, false},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        IByteChunk chunk;
+        chunk.Put(&c.declaredLength);
+        chunk.PutBytes(reinterpret_cast<const uint8_t*>("abcdefghij"), c.textBytes);
+        for (int i = 0; i < c.paramBytes; ++i)
+            chunk.PutBytes(reinterpret_cast<const uint8_t*>("\0"), 1);
+        const std::string before = rig.plug->GetMain()->StateTextForHost();
+        const int checked = rig.plug->CheckStateChunk(chunk, 0);
+        EXPECT_EQ(checked >= 0, c.ok) << c.name;
+        EXPECT_EQ(rig.plug->GetMain()->StateTextForHost(), before)
+            << c.name << ": the check changed the state";
+        EXPECT_EQ(rig.plug->UnserializeState(chunk, 0), checked) << c.name;
+        EXPECT_EQ(rig.plug->GetMain()->StateTextForHost(), c.ok && c.declaredLength > 0 ? "abc" : before)
+            << c.name;
+    }
 }
 
 } // namespace

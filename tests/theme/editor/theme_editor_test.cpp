@@ -7,6 +7,7 @@
 
 #include "../../ui/headless_editor.h"
 #include "foundation/files.h"
+#include "support/temp_folder.h"
 #include "theme/color_functions.h"
 #include "theme/color_theme.h"
 #include "theme/editor/theme_editor_panel.h"
@@ -239,8 +240,8 @@ TEST_F(ThemeEditor, DoubleClicksAddAndRemoveStops)
 
 TEST_F(ThemeEditor, DebugViewsRestoreExactlyAndSavesWriteTheRealColours)
 {
-    const std::filesystem::path skins =
-        std::filesystem::temp_directory_path() / ("theme_editor_test_" + std::to_string(getpid()));
+    const test::TempFolder temp("theme_editor_test");
+    const std::filesystem::path skins = temp.Path();
     engine.GetSkinFolder = [&] { return skins.string(); };
     const std::string original = engine.api.SaveTheme();
 
@@ -260,7 +261,6 @@ TEST_F(ThemeEditor, DebugViewsRestoreExactlyAndSavesWriteTheRealColours)
     EXPECT_FALSE(engine.GetBase("A")->DebugRed);
     EXPECT_EQ(engine.api.SaveTheme(), original);
     EXPECT_EQ(engine.ResetThemeCode, original);
-    std::filesystem::remove_all(skins);
 }
 
 TEST_F(ThemeEditor, GlobalOffsetsRecolourEveryOutputAndRedrawAtTheNextIdleStep)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "../headless_editor.h"
+#include "support/temp_folder.h"
 #include "ui/plane_graphics.h"
 #include "ui/widgets/lib_credits.h"
 
@@ -98,19 +99,13 @@ struct FakeOpener
 {
     FakeOpener()
     {
-        dir = std::filesystem::temp_directory_path() / ("pelvonar_opener_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
         const auto script = dir / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (dir / "opened").string() << "'\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         oldPath = getenv("PATH") ? getenv("PATH") : "";
         setenv("PATH", dir.c_str(), 1);
     }
-    ~FakeOpener()
-    {
-        setenv("PATH", oldPath.c_str(), 1);
-        std::filesystem::remove_all(dir);
-    }
+    ~FakeOpener() { setenv("PATH", oldPath.c_str(), 1); }
     // Waits for the opener to finish and gives what it was asked to open.
     std::string Opened()
     {
@@ -126,7 +121,8 @@ struct FakeOpener
         int status = 0;
         return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
     }
-    std::filesystem::path dir;
+    TempFolder temp{"pelvonar_opener"};
+    std::filesystem::path dir = temp.Path();
     std::string oldPath;
 };
 

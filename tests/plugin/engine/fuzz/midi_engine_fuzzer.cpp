@@ -15,7 +15,7 @@ void Discard(void*, const ZADRIX::IMidiMsg&) noexcept {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace ZADRIX;
-    SyncEngine sync(48000.0);
+    SyncEngine sync; // only its stop flag is driven here
     MidiEngine midi(&sync, Discard, nullptr);
     size_t k = 0;
     while (k + 6 <= size)

@@ -1,0 +1,125 @@
+// The main object's idle pass, driven by the test alone (no host idle thread):
+// its steps run in their fixed order, and the reset, the host's state and the
+// deferred tasks wait for what they must wait for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugin/engine/initial_preset.h"
+#include "support/pelvonar_rig.h"
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+struct IdlePass : ::testing::Test
+{
+    ZadrixPelvonar& Main() { return rig.Main(); }
+    std::string Published() { return Main().State.PublishedText(); }
+    // A first audio block: the transport follower now holds host time information.
+    void AudioBlock() { Main().UpdateSyncEngine(timeInfo, 0, 1); }
+
+    ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
+    PelvonarRig rig{Hosting::kUnhosted};
+};
+
+TEST_F(IdlePass, StepsRunInTheirFixedOrder)
+{
+    ZadrixPelvonar& main = Main();
+    std::vector<std::string> calls;
+    auto tag = [&] { return Published() == InitialPresetText() ? std::string("initial") : Published(); };
+    main.Idle.OnIdleFuncs.push_back([&] { calls.push_back("queue:" + tag()); });
+
+    main.Ready = false;
+    main.OnIdle();
+    EXPECT_TRUE(calls.empty()) << "nothing runs before the main object is ready";
+    main.Ready = true;
+    main.OnIdle();
+    EXPECT_EQ(calls, std::vector<std::string>{"queue:initial"});
+
+    // For the second pass: a host state to load, a velocity to push back, a deferred
+    // task, and a new sample rate that the first block of audio reports.
+    main.QueueHostStateText("<Host/>");
+    main.Parameters.VelocityLoadedFromState(80.0);
+    rig.plug->GetParam(kParamVelocitySensitivity)->Set(20.0);
+    main.OnParamChange(kParamVelocitySensitivity);
+    ASSERT_TRUE(main.Parameters.PushVelocityToHost.load());
+    std::function<bool()> deferred = [&]
+    {
+        calls.push_back("deferred:" + tag() + " push " +
+                        std::to_string(main.Parameters.PushVelocityToHost.load()) + " render " +
+                        std::to_string(static_cast<int>(main.Kick.RenderedRate())) + " flag " +
+                        std::to_string(main.Engine.Sync.SampleRateChanged.load()));
+        return true;
+    };
+    main.Idle.OnIdleFuncStack.push_back(&deferred);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 96000.0};
+    ASSERT_EQ(rig.plug->setupProcessing(setup), Steinberg::kResultOk);
+    AudioBlock();
+
+    calls.clear();
+    main.OnIdle();
+    // The queue's every-pass functions come first, before the host state is loaded; the
+    // deferred tasks after the load and the velocity push, before the render trigger and
+    // before the transport's change flags are cleared.
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"queue:initial", "deferred:<Host/> push 0 render 44100 flag 1"}));
+    EXPECT_EQ(main.Kick.RenderedRate(), 96000.0);
+    EXPECT_FALSE(main.Engine.Sync.SampleRateChanged.load());
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->Value(), 80.0);
+}
+
+// A host that restores a project before the first idle pass: the initial sound is never
+// loaded, and until the restore is applied a host save returns the restored text.
+TEST_F(IdlePass, HostRestoreBeforeFirstPassWinsAndIsNeverLost)
+{
+    ZadrixPelvonar& main = Main();
+    main.State.LoadState("<Before/>", false);
+    main.QueueHostStateText("<HostStateText/>");
+    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    main.OnIdle();
+    EXPECT_EQ(Published(), "<Before/>") << "no reset";
+    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    main.OnIdle();
+    EXPECT_EQ(Published(), "<HostStateText/>");
+    main.OnIdle();
+    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+}
+
+TEST_F(IdlePass, HostRestoreIsAppliedWithoutWaitingForAudio)
+{
+    Main().OnIdle();
+    Main().QueueHostStateText("<Second/>");
+    Main().OnIdle();
+    EXPECT_EQ(Main().Engine.Sync.TimeInfo.load(), nullptr) << "no audio block yet";
+    EXPECT_EQ(Published(), "<Second/>");
+}
+
+TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
+{
+    int runs = 0;
+    std::function<bool()> task = [&] { return ++runs >= 2; };
+    Main().Idle.OnIdleFuncStack.push_back(&task);
+    Main().OnIdle();
+    EXPECT_EQ(runs, 0);
+    AudioBlock();
+    for (int pass = 0; pass < 3; ++pass)
+        Main().OnIdle();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(Main().Idle.OnIdleFuncStack.empty());
+}
+
+TEST_F(IdlePass, PushesLoadedVelocityToHost)
+{
+    Main().Parameters.VelocityLoadedFromState(80.6);
+    rig.plug->GetParam(kParamVelocitySensitivity)->Set(20.0);
+    Main().OnParamChange(kParamVelocitySensitivity);
+    Main().OnIdle();
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->GetNormalized(), 0.8);
+    EXPECT_FALSE(Main().Parameters.PushVelocityToHost.load());
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
