@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curves/data_pixel_bridge.h"
+#include "devices/chain/chain_fixture.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
@@ -91,9 +92,9 @@ inline double Peak(const std::vector<double>& v)
 // The instrument's main chain, built headless, with a transport follower at rate.
 struct EffectChainBase
 {
-    explicit EffectChainBase(int recordLength, double rate) : sync(rate)
+    explicit EffectChainBase(int recordLength, double rate) : processor(rate)
     {
-        sync.SampleRate = rate;
+        sync.SetProcessor(&processor);
         hub.Sync = &sync;
         context.MainChain = &main;
         context.WaveDesignerChain = &designer;
@@ -133,6 +134,7 @@ struct EffectChainBase
 
     int Length() const { return main.mRecordLength + main.mTailLength; }
 
+    RateProcessor processor; // the host's rate
     SyncEngine sync;
     Hub hub;
     DeviceContext context;

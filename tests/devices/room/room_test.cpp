@@ -152,7 +152,7 @@ TEST(RoomRender, UsesTheRateOfItsSnapshot)
 
     // The host's rate changes after the snapshot, while the render runs.
     chain.main.SaveDeviceStates();
-    chain.sync.SampleRate = 96000.0;
+    chain.processor.SetRate(96000.0);
     ASSERT_TRUE(chain.main.mProcessor.mEngine.Render(&chain.main, chain.main.mRecordLength));
     EXPECT_EQ(chain.main.mProcessor.mEngine.mRenderL, expected.L);
     EXPECT_EQ(chain.main.mProcessor.mEngine.mRenderR, expected.R);
