@@ -6,6 +6,7 @@
 
 #include "devices/clipper/clipper_model.h"
 #include "devices/effect_common/effect_fixture.h"
+#include "devices/effect_common/expect_lane.h"
 
 namespace ZADRIX::test
 {

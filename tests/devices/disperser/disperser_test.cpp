@@ -8,6 +8,7 @@
 #include "devices/chain/device_types.h"
 #include "devices/disperser/disperser_model.h"
 #include "devices/effect_common/effect_fixture.h"
+#include "devices/effect_common/expect_lane.h"
 
 namespace ZADRIX::test
 {

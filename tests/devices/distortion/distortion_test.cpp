@@ -7,6 +7,7 @@
 
 #include "devices/distortion/distortion_model.h"
 #include "devices/effect_common/effect_fixture.h"
+#include "devices/effect_common/expect_lane.h"
 
 namespace ZADRIX::test
 {

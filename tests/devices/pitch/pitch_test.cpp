@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "devices/effect_common/effect_fixture.h"
+#include "devices/effect_common/expect_lane.h"
 #include "devices/pitch/pitch_lines.h"
 #include "devices/pitch/pitch_model.h"
 

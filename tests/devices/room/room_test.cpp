@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "devices/effect_common/effect_fixture.h"
+#include "devices/effect_common/expect_lane.h"
 #include "devices/room/room_model.h"
 
 namespace ZADRIX::test

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devices/effect_common/effect_fixture.h"
+#include "devices/effect_common/expect_lane.h"
 #include "devices/saturator/saturator_model.h"
 
 namespace ZADRIX::test
