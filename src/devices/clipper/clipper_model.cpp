@@ -34,9 +34,6 @@ const EffectLaneSpec PelvonarClipper::kSoftnessSpec{":DA_Softness",
                                                     0.8,
                                                     "Devices.Clipper.DA.Softness"};
 
-PelvonarClipper::PelvonarClipper() = default;
-PelvonarClipper::~PelvonarClipper() = default;
-
 void PelvonarClipper::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, DeviceManager* manager)
 {
     mRender = std::make_shared<dsp>();
@@ -44,6 +41,7 @@ void PelvonarClipper::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*,
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kClipper, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
+    if (mFrame) ConstructEditor();
 }
 
 void PelvonarClipper::SetupDeviceAutomations(const std::string& name)

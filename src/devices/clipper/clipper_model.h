@@ -17,6 +17,8 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class IGraphics;
+class ClipperEditor;
 
 // Passes the signal through one symmetric transfer curve: unchanged up to a knee, a monotone
 // cubic knee, and above it a line whose slope is one over a compression ratio. Ceiling, Ratio
@@ -67,6 +69,10 @@ class PelvonarClipper : public PelvonarDevice
 
         Settings mSettings;
         ClipperMath mMath;
+
+        // The view: the curve of mMath in the square centred in r, the ceiling line, clipped to a
+        // rounded square (the editor's).
+        void DrawClippingCurve(IGraphics& g, const IRECT& r) const;
     };
 
     // The render object: the three lane snapshots and the lengths, copied before each render.
@@ -103,6 +109,11 @@ class PelvonarClipper : public PelvonarDevice
     DeviceAutomation* mSoftnessLane = nullptr;
     Clipper mClipper;
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The curve view and the icon in the editor: built when the chain has one.
+    void ConstructEditor();
+    std::unique_ptr<ClipperEditor> mEditor;
 };
 
 } // namespace ZADRIX

@@ -24,9 +24,6 @@ const std::array<EffectLaneSpec, PelvonarDisperser::kLaneCount> PelvonarDisperse
     Lane(":Trim", "GainTrim", "Trim", "dB", -24.0, 24.0, 0.0),
 }};
 
-PelvonarDisperser::PelvonarDisperser() = default;
-PelvonarDisperser::~PelvonarDisperser() = default;
-
 void PelvonarDisperser::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, DeviceManager* manager)
 {
     mRender = std::make_shared<dsp>();
@@ -34,6 +31,7 @@ void PelvonarDisperser::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kDisperser, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
+    if (mFrame) ConstructEditor();
 }
 
 void PelvonarDisperser::SetupDeviceAutomations(const std::string& name)

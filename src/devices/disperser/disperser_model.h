@@ -18,6 +18,7 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class DisperserEditor;
 
 // Smears the phase of one frequency band of its input through the dispersion engine. The chain
 // builds one only from a stored or pasted device text; it has no entry in the add-device menu.
@@ -73,6 +74,11 @@ class PelvonarDisperser : public PelvonarDevice
 
     std::array<DeviceAutomation*, kLaneCount> mLanes{}; // owned by the lane table
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The device's planes in the editor: built when the chain has one.
+    void ConstructEditor();
+    std::unique_ptr<DisperserEditor> mEditor;
 };
 
 } // namespace ZADRIX

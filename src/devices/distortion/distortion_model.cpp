@@ -69,9 +69,6 @@ const std::string& PelvonarDistortion::Default3DViewText()
     return text;
 }
 
-PelvonarDistortion::PelvonarDistortion() : m3DViewText(Default3DViewText()) {}
-PelvonarDistortion::~PelvonarDistortion() = default;
-
 void PelvonarDistortion::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, DeviceManager* manager)
 {
     mRender = std::make_shared<dsp>();
@@ -87,6 +84,7 @@ void PelvonarDistortion::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mAmountChangeFunc = [this] { mNeedsUpdateFunc(); };
     mMorphLane = AddEffectLane(*this, kName, kMorphSpec, &mMorphChangeFunc);
     mAmountLane = AddEffectLane(*this, kName, kAmountSpec, &mAmountChangeFunc);
+    if (mFrame) ConstructEditor();
 }
 
 void PelvonarDistortion::InitWaveTableCallbacks()

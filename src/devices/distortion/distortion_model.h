@@ -16,6 +16,7 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class DistortionEditor;
 
 // A wavetable waveshaper: every sample is taken as a fraction of the peak of its half-cycle, that
 // fraction is read as a phase of the device's own wavetable at a morph position, and the result
@@ -81,13 +82,18 @@ class PelvonarDistortion : public PelvonarDevice
     // text holds none.
     bool StringToDesigner(const std::string& text);
 
-    WaveTable mWaveTable;                   // the shaping table
-    std::string m3DViewText;                // the panel's 3-D view as stored ("3DViewPort")
-    DeviceAutomation* mMorphLane = nullptr; // owned by the lane table
+    WaveTable mWaveTable;                          // the shaping table
+    std::string m3DViewText = Default3DViewText(); // the panel's 3-D view as stored ("3DViewPort")
+    DeviceAutomation* mMorphLane = nullptr;        // owned by the lane table
     DeviceAutomation* mAmountLane = nullptr;
     std::function<void()> mMorphChangeFunc;  // after a change of the morph lane's value
     std::function<void()> mAmountChangeFunc; // after a change of the amount lane's value
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The preview row and the icon in the editor: built when the chain has one.
+    void ConstructEditor();
+    std::unique_ptr<DistortionEditor> mEditor;
 };
 
 } // namespace ZADRIX

@@ -8,9 +8,6 @@
 namespace ZADRIX
 {
 
-PelvonarEnvelope::PelvonarEnvelope() = default;
-PelvonarEnvelope::~PelvonarEnvelope() = default;
-
 void PelvonarEnvelope::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bridge,
                                  DeviceManager* manager)
 {
@@ -30,6 +27,10 @@ void PelvonarEnvelope::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*
     mAmplitudeCurve.Settings.LogScaleSwitchable = true;
     // Every edit of the curve asks for a render, through whatever the device's change function is.
     mAmplitudeCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
+    // Drawn with 0 at the middle of the view and 1 at its top.
+    mAmplitudeCurve.YRange[0] = 1.0;
+    mAmplitudeCurve.YRange[1] = 0.5;
+    if (mFrame) ConstructEditor();
 }
 
 std::string PelvonarEnvelope::DeviceToString()

@@ -15,6 +15,8 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class IGraphics;
+class EnvelopeEditor;
 
 // Multiplies the signal by an amplitude curve drawn over the record, holds the curve's last value
 // into the tail and fades the tail's second half smoothly to silence. This is the model: the
@@ -54,6 +56,14 @@ class PelvonarEnvelope : public PelvonarDevice
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
     void UpdateRecordLength(bool scale, double factor) override;
     bool GetUserInteracted() override;
+    // The curve's plane in the editor (envelope_editor.cpp).
+    void Attach(IGraphics* g, int z) override;
+    void Remove(IGraphics* g) override;
+    void UpdateBounds() override;
+    void OnIdle() override;
+    void Hide(bool hide) override;
+    void SetControlsDrawWeight(float weight) override;
+    bool IsHidden() override;
 
     // --- the value label's numbers ---
     // The level in dB of a pointer at height y above a view whose centre line lies at centreY and
@@ -67,6 +77,12 @@ class PelvonarEnvelope : public PelvonarDevice
     DataPixelBridge* mBridge = nullptr; // the chain view's time axis; not owned
     BezierChain mAmplitudeCurve;        // gain over the record, x and y in 0..1
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The curve editor over the chain view, its value label and the icon: built when the chain
+    // has an editor.
+    void ConstructEditor();
+    std::unique_ptr<EnvelopeEditor> mEditor;
 };
 
 } // namespace ZADRIX

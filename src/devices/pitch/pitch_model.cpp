@@ -9,9 +9,6 @@ const EffectLaneSpec PelvonarPitch::kPitchSpec{
     ":DA_Pitch", "Pitch", "Pitch", "Pitch (semitones):",      "st", -12.0, 12.0, 0.0, 0.5,
     300,         0.4,     1.0,     "Devices.Pitch.Automation"};
 
-PelvonarPitch::PelvonarPitch() = default;
-PelvonarPitch::~PelvonarPitch() = default;
-
 void PelvonarPitch::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bridge, DeviceManager* manager)
 {
     mBridge = bridge;
@@ -33,6 +30,7 @@ void PelvonarPitch::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* br
     VarChanger& changer = mPitchLane->mValueVariable.Changer;
     changer.RoundOnDrag = true;
     changer.DragRoundDecimals = 0;
+    if (mFrame) ConstructEditor();
 }
 
 void PelvonarPitch::SetupDeviceAutomations(const std::string& name)

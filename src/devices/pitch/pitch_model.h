@@ -17,6 +17,8 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class IGraphics;
+class PitchEditor;
 
 // Shifts the pitch of the signal over time, between an octave down and an octave up, without
 // changing its length: a Pitch lane in semitones holds one value or follows its curve. The render
@@ -25,6 +27,9 @@ class DataPixelBridge;
 class PelvonarPitch : public PelvonarDevice
 {
   public:
+    // The semitone grid and the static-value handle over the work area (pitch_lines_editor.h).
+    class PitchLines;
+
     static constexpr int kDeviceType = kPitch;
     static constexpr const char* kName = "PITCH";
     static constexpr const char* kStorageTag = "QX-PTCH";
@@ -72,10 +77,22 @@ class PelvonarPitch : public PelvonarDevice
     // Reads the forms of older versions, which kept the mix and the curve outside the lanes.
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
     bool GetUserInteracted() override;
+    // The pitch lines in the editor (pitch_editor.cpp).
+    void Attach(IGraphics* g, int z) override;
+    void Remove(IGraphics* g) override;
+    void UpdateBounds() override;
+    void Hide(bool hide) override;
+    void SetControlsDrawWeight(float weight) override;
 
     DataPixelBridge* mBridge = nullptr;     // the chain view's time axis; not owned
     DeviceAutomation* mPitchLane = nullptr; // owned by the lane table
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The grid, the handle, the curve's colours and snap, and the icon: built when the chain has
+    // an editor.
+    void ConstructEditor();
+    std::unique_ptr<PitchEditor> mEditor;
 };
 
 } // namespace ZADRIX

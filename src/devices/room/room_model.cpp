@@ -58,9 +58,6 @@ long long PelvonarRoom::PreDelaySamples(double preDelayMs, double sampleRate) no
     return static_cast<long long>(std::clamp(d, -1e12, 1e12));
 }
 
-PelvonarRoom::PelvonarRoom() = default;
-PelvonarRoom::~PelvonarRoom() = default;
-
 void PelvonarRoom::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, DeviceManager* manager)
 {
     mRender = std::make_shared<dsp>();
@@ -69,6 +66,7 @@ void PelvonarRoom::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, De
                     manager);
     if (mMixVolLane) mMixVolLane->mValueVariable.Changer.SetValue(kInitialMix, false);
     SetupDeviceAutomations(kName);
+    if (mFrame) ConstructEditor();
 }
 
 void PelvonarRoom::SetupDeviceAutomations(const std::string& name)

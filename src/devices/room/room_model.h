@@ -9,6 +9,7 @@
 #include "devices/chain/pelvonar_device.h"
 #include "devices/dsp/basic_reverb.h"
 #include "devices/effect_common/effect_lanes.h"
+#include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
 {
@@ -17,6 +18,8 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class IGraphics;
+class RoomEditor;
 
 // The reverb of the chain: its input, the whole signal of its place, runs through a 16-channel
 // reverb engine with 4 diffusion steps and the device outputs the reverb alone, which the base
@@ -54,6 +57,14 @@ class PelvonarRoom : public PelvonarDevice
     {
         double Size = 0.0;
         double Time = 0.0;
+    };
+
+    // The picture of six half-moons whose spread follows the reverb time and whose size follows
+    // the room size; also the title icon, without its background (the editor's).
+    struct RoomReverbUI
+    {
+        void DrawRoomUI(IGraphics& g, const IRECT& r, double sizeFrac, double timeFrac,
+                        bool background) const;
     };
 
     class dsp : public DeviceDSP
@@ -105,7 +116,13 @@ class PelvonarRoom : public PelvonarDevice
     DeviceAutomation* mSizeLane = nullptr; // owned by the lane table
     DeviceAutomation* mReverbTimeLane = nullptr;
     DeviceAutomation* mPreDelayLane = nullptr;
+    RoomReverbUI mPicture;
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The picture row and the icon in the editor: built when the chain has one.
+    void ConstructEditor();
+    std::unique_ptr<RoomEditor> mEditor;
 };
 
 } // namespace ZADRIX

@@ -49,9 +49,6 @@ PelvonarSaturator::Saturator::Settings::Settings()
         Colors[i] = IColor::FromColorCodeStr(colors[i]);
 }
 
-PelvonarSaturator::PelvonarSaturator() = default;
-PelvonarSaturator::~PelvonarSaturator() = default;
-
 void PelvonarSaturator::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, DeviceManager* manager)
 {
     mRender = std::make_shared<dsp>();
@@ -59,6 +56,7 @@ void PelvonarSaturator::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kSaturator, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
+    if (mFrame) ConstructEditor();
 }
 
 void PelvonarSaturator::SetupDeviceAutomations(const std::string& name)

@@ -17,6 +17,8 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class IGraphics;
+class SaturatorEditor;
 
 // Bends every sample through a normalised tanh curve whose steepness (Drive), exponent (Shape)
 // and level-dependent scaling (Pressure) are lanes, then scales the whole signal back to the peak
@@ -65,6 +67,12 @@ class PelvonarSaturator : public PelvonarDevice
         double Ceiling = 1.0;
         double PressureFactor = 1.0;
         double Exponent = 1.0;
+
+        // Takes the curve's parameters (the view keeps the ones it last drew).
+        void SetCurve(const Curve& curve);
+        // The view: the transfer curve over -2..2 in the square centred in r, with the grid at
+        // gridStep when its flag is set (the editor's).
+        void DrawSaturationCurve(IGraphics& g, const IRECT& r, double gridStep) const;
     };
 
     class dsp : public DeviceDSP
@@ -98,6 +106,11 @@ class PelvonarSaturator : public PelvonarDevice
     DeviceAutomation* mShapeLane = nullptr;
     Saturator mSaturator;
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The curve view and the icon in the editor: built when the chain has one.
+    void ConstructEditor();
+    std::unique_ptr<SaturatorEditor> mEditor;
 };
 
 } // namespace ZADRIX

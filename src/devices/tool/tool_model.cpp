@@ -7,9 +7,6 @@
 namespace ZADRIX
 {
 
-PelvonarTool::PelvonarTool() = default;
-PelvonarTool::~PelvonarTool() = default;
-
 void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bridge, DeviceManager* manager)
 {
     mBridge = bridge;
@@ -30,6 +27,7 @@ void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bri
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
 
     ResetToRecord();
+    if (mFrame) ConstructEditor();
 }
 
 void PelvonarTool::ResetToRecord()

@@ -16,6 +16,7 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class ToolEditor;
 
 // Applies to the incoming signal what the sampler applies to its sample: the sample modifier cuts
 // a crop range out of it, stretches it by resampling, may invert it and places it; a drawn gain
@@ -65,6 +66,11 @@ class PelvonarTool : public PelvonarDevice
     SampleModifier mModifier;
     BezierChain mGainCurve; // gain over the placed signal, x and y in 0..1
     std::shared_ptr<dsp> mRender;
+
+  private:
+    // The device's planes in the editor: built when the chain has one.
+    void ConstructEditor();
+    std::unique_ptr<ToolEditor> mEditor;
 };
 
 } // namespace ZADRIX
