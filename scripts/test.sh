@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and host-driven tests under ASan+UBSan,
-# the thread stress tests under TSan, and the fuzz targets for a bounded time.
+# the unit tests again on the optimised build users get, the thread stress tests
+# under TSan, and the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,13 @@ echo "== unit and host tests (ASan + UBSan)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+
+echo "== unit tests on the shipped build (Release, as scripts/setup.sh builds it)"
+# Faults that only optimised code shows (vectorised loops, contracted arithmetic) fail
+# here. The host-driven and X11 tests ran above and are not repeated.
+cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELVONAR_BUILD_BENCH=OFF
+cmake --build build-release-test -j "$jobs" --target pelvonar_check
+(cd build-release-test && ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'x11|host|layers') || status=1
 
 echo "== thread stress tests (TSan)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVONAR_SANITIZE=thread \

@@ -5,10 +5,12 @@
 #include "devices/dsp/filter.h"
 #include "devices/dsp/fixed_data_fft.h"
 #include "devices/dsp/pitch_shifter2.h"
+#include "rubber_band_shifter.h"
 
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -120,14 +122,18 @@ BENCHMARK(BM_DisperserAutomated)->Unit(benchmark::kMillisecond);
 
 // The pitch device upsamples by two: two channels of 96000 samples at 96 kHz.
 // Arg: 0 = a constant octave up, 1 = no shift, 2 = a sweep from +12 to -12 semitones.
+std::vector<double> PitchCurve(int kind, std::size_t length)
+{
+    std::vector<double> curve(length);
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        curve[i] = kind == 0 ? 1.0 : kind == 1 ? 0.5 : 1.0 - static_cast<double>(i) / curve.size();
+    return curve;
+}
+
 void BM_PitchShifter2(benchmark::State& state)
 {
     const std::vector<double> l = Kick(2 * kRate, 2 * kLength, 0.8), r = Kick(2 * kRate, 2 * kLength, 0.7);
-    std::vector<double> curve(2 * kLength);
-    for (std::size_t i = 0; i < curve.size(); ++i)
-        curve[i] = state.range(0) == 0   ? 1.0
-                   : state.range(0) == 1 ? 0.5
-                                         : 1.0 - static_cast<double>(i) / curve.size();
+    const std::vector<double> curve = PitchCurve(static_cast<int>(state.range(0)), 2 * kLength);
     const ZADRIX::PitchShifter2 shifter;
     for (auto _ : state)
     {
@@ -138,6 +144,92 @@ void BM_PitchShifter2(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PitchShifter2)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The ways of shifting a stereo render compared, one second at 48 and at 96 kHz.
+// Args: rate in kHz, curve as above. Times are wall-clock: some use two threads.
+enum class StereoWay
+{
+    OneThread,     // left, then right
+    TwoThreads,    // PitchShiftStereo: right on a thread of its own
+    EqualChannels, // PitchShiftStereo on a mono render: shifted once
+};
+
+template <StereoWay Mode> void BM_PitchShiftStereo(benchmark::State& state)
+{
+    const double rate = 1000.0 * static_cast<double>(state.range(0));
+    const std::size_t n = static_cast<std::size_t>(rate);
+    const std::vector<double> l = Kick(rate, n, 0.8);
+    const std::vector<double> r = Mode == StereoWay::EqualChannels ? l : Kick(rate, n, 0.7);
+    const std::vector<double> curve = PitchCurve(static_cast<int>(state.range(1)), n);
+    const ZADRIX::PitchShifter2 shifter;
+    for (auto _ : state)
+    {
+        if (Mode == StereoWay::OneThread)
+        {
+            auto a = shifter.PitchShiftAudio(l, rate, curve, -1200, 1200);
+            auto b = shifter.PitchShiftAudio(r, rate, curve, -1200, 1200);
+            benchmark::DoNotOptimize(a.data());
+            benchmark::DoNotOptimize(b.data());
+        }
+        else
+        {
+            auto both = shifter.PitchShiftStereo(l, r, rate, curve, -1200, 1200);
+            benchmark::DoNotOptimize(both.first.data());
+            benchmark::DoNotOptimize(both.second.data());
+        }
+    }
+}
+BENCHMARK(BM_PitchShiftStereo<StereoWay::OneThread>)
+    ->ArgsProduct({{48, 96}, {0, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PitchShiftStereo<StereoWay::TwoThreads>)
+    ->ArgsProduct({{48, 96}, {0, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PitchShiftStereo<StereoWay::EqualChannels>)
+    ->ArgsProduct({{48, 96}, {0, 2}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same with the shifter built on Rubber Band that this one replaced. Arg 2 selects
+// how: 0 its setting for any curve, left then right; 1 the same on two threads; 2 a mono
+// render shifted once; 3 its cheaper setting for flat curves (curve 0 only).
+void BM_RubberBandStereo(benchmark::State& state)
+{
+    using ZADRIX::Bench::RubberBandSetting;
+    const double rate = 1000.0 * static_cast<double>(state.range(0));
+    const std::size_t n = static_cast<std::size_t>(rate);
+    const int how = static_cast<int>(state.range(2));
+    const std::vector<double> l = Kick(rate, n, 0.8);
+    const std::vector<double> r = how == 2 ? l : Kick(rate, n, 0.7);
+    const std::vector<double> curve = PitchCurve(static_cast<int>(state.range(1)), n);
+    const RubberBandSetting setting =
+        how == 3 ? RubberBandSetting::FlatCurve : RubberBandSetting::FollowsCurve;
+    auto shift = [&](const std::vector<double>& x)
+    { return ZADRIX::Bench::RubberBandShift(x, rate, curve, -1200, 1200, setting); };
+    for (auto _ : state)
+    {
+        std::vector<double> a, b;
+        if (how == 1)
+        {
+            std::thread right([&] { b = shift(r); });
+            a = shift(l);
+            right.join();
+        }
+        else if (how == 2)
+            a = shift(l), b = a;
+        else
+            a = shift(l), b = shift(r);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(b.data());
+    }
+}
+BENCHMARK(BM_RubberBandStereo)
+    ->ArgsProduct({{48, 96}, {0, 2}, {0, 1, 2}})
+    ->ArgsProduct({{48, 96}, {0}, {3}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 std::vector<double> AmpMap(std::size_t size = 2048)
 {
@@ -185,6 +277,28 @@ void BM_FixedDataFFT(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FixedDataFFT)->Unit(benchmark::kMillisecond);
+
+// The same with the map changed before every render (a band being dragged), so the
+// per-bin gains are looked up again once per render.
+void BM_FixedDataFFTChangingMap(benchmark::State& state)
+{
+    const Stereo in;
+    std::vector<double> maps[2] = {AmpMap(), AmpMap()};
+    maps[1][1000] *= 0.5;
+    ZADRIX::FixedDataFFT fft(kRate);
+    int round = 0;
+    for (auto _ : state)
+    {
+        const std::vector<double>& map = maps[round++ % 2];
+        std::vector<double> l = in.left, r = in.right;
+        fft.SetFFTSize(ZADRIX::FixedDataFFT::ChooseFFTSize(l.size(), kRate));
+        fft.ApplyFilterOnFixedData(nullptr, l, map, {}, true, true);
+        fft.ApplyFilterOnFixedData(nullptr, r, map, {}, true, true);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+BENCHMARK(BM_FixedDataFFTChangingMap)->Unit(benchmark::kMillisecond);
 
 // The analysis runs on one channel of the sampler's sound.
 void BM_SampleAnalyzer(benchmark::State& state)

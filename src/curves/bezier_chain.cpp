@@ -152,11 +152,148 @@ inline double EvaluateFrom(const BezierChain::PointVector& v, int i, double x, b
                                    BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp), x);
 }
 
+double SampleX(int i, double last) noexcept
+{
+    return static_cast<double>(i) / last;
+}
+
+// The first index in [lo, hi) whose sample x satisfies pred, or hi; pred must turn
+// from false to true once as x grows (sample x never decreases with the index).
+template <typename Pred> int FirstSampleWhere(int lo, int hi, double last, Pred pred) noexcept
+{
+    while (lo < hi)
+    {
+        const int mid = lo + (hi - lo) / 2;
+        if (pred(SampleX(mid, last)))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// Kept out of line and out of the vectorised clones, so that corner samples are the
+// very instructions a single evaluation runs and give its bits.
+[[gnu::noinline]] double CornerValue(const BezierSegment::Corner& corner, double x) noexcept
+{
+    return ClampUnit(corner.ValueAt(x));
+}
+
+[[gnu::noinline]] double QuadraticValue(const BezierSegment::Quadratic& quadratic, double x) noexcept
+{
+    return ClampUnit(quadratic.ValueAt(x));
+}
+
+// A quadratic segment sampled at evenly spaced x, the work of the solver split into
+// what depends only on the segment and a loop without branches or divisions. The
+// fraction f of the span is a straight line in the sample index, so is the square
+// root's argument b^2 + 4af; the loop follows the root that lies in the segment
+// (for bxp in 0..1 it is always (s - b) / 2a, whichever sign a has).
+struct QuadraticRun
+{
+    // Samples whose x has a smaller error than this (relative to the span) give values
+    // within 1e-13 of the solver's; the quadratic's own slope sets how many qualify.
+    static constexpr double kFractionError = 6e-16;
+    static constexpr double kValueError = 1e-13;
+    static constexpr double kRootError = 2.3e-16;
+
+    double f0 = 0.0, df = 0.0;           // f of the first sample and its step
+    double a = 0.0, b = 0.0, half = 0.0; // the solver's coefficients
+    double a4 = 0.0, ib = 0.0;
+    double A = 0.0, B = 0.0, y0 = 0.0; // y(t) = (A t + B) t + y0
+    bool nearLinear = false;
+    int exactHead = 0, exactTail = 0; // samples at each end left to the solver
+
+    // False when the segment needs the solver for every sample: values that are not
+    // finite, a control outside its span, or a curve so steep that a rounding step in x
+    // moves y by more than the bound.
+    bool Prepare(const BezierSegment::Quadratic& q, int first, int count, double last) noexcept
+    {
+        const double span = q.x1 - q.x0;
+        const double bxp = 0.5 * q.b;
+        if (!(span > 0.0) || !(bxp >= 0.0 && bxp <= 1.0) || !std::isfinite(q.y0) || !std::isfinite(q.y1) ||
+            !std::isfinite(q.cy) || !std::isfinite(span) || count < 3)
+            return false;
+        f0 = (SampleX(first, last) - q.x0) / span;
+        df = 1.0 / (last * span);
+        a = q.a;
+        b = q.b;
+        half = q.half;
+        a4 = 4.0 * a;
+        ib = 1.0 / b;
+        A = q.y0 - 2.0 * q.cy + q.y1;
+        B = 2.0 * (q.cy - q.y0);
+        y0 = q.y0;
+        nearLinear = std::fabs(a) < 1e-10;
+        // dy/df = (2At + B) / s with s = sqrt(b^2 + 4af) = dx/dt; an error e in f moves y
+        // by at most slope * e / s, so samples need s above minS.
+        const double slope = std::max(std::fabs(B), std::fabs(2.0 * A + B));
+        const double minS = slope * (kFractionError / span + kFractionError) / kValueError;
+        if (!std::isfinite(minS)) return false;
+        exactHead = 1; // f = 0 and f = 1 take the end values exactly
+        exactTail = 1;
+        if (nearLinear) return b > minS;
+        // Away from linear, the closed form's rounding of the root, half an ulp of s <= 2,
+        // reaches y as slope * 2.2e-16 / 2|a|: nearly linear segments keep the solver.
+        if (std::fabs(a) * 2.0 * kValueError < slope * kRootError) return false;
+        // s^2 is linear in f: find where it drops below minS^2, widened by two samples.
+        const double minD = minS * minS;
+        const double limit = (minD - b * b) / a4; // f where s = minS
+        const double j = (limit - f0) / df;
+        if (a > 0.0)
+        {
+            if (j >= count) return false;
+            if (j > 0.0) exactHead = std::max(exactHead, static_cast<int>(j) + 2);
+        }
+        else
+        {
+            if (j < 0.0) return false;
+            if (j < count) exactTail = std::max(exactTail, count - static_cast<int>(j) + 1);
+        }
+        return exactHead + exactTail < count;
+    }
+};
+
+// The branch-free middle of a run, built a second time for processors with AVX2 and
+// fused multiply-add, where it runs four samples at a time. The clone's resolver runs
+// while the program loads, before a thread sanitizer is ready, so sanitized thread
+// builds keep the plain version.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("default", "arch=x86-64-v3")))
+#endif
+void FillQuadraticRun(const QuadraticRun& q, double* data, int from, int to) noexcept
+{
+    const double f0 = q.f0, df = q.df, a = q.a, b = q.b, half = q.half, a4 = q.a4, ib = q.ib;
+    const double A = q.A, B = q.B, y0 = q.y0;
+    if (q.nearLinear)
+    {
+        for (int j = from; j < to; ++j)
+        {
+            const double f = f0 + static_cast<double>(j) * df;
+            // One Newton step from f / b, as the solver takes it.
+            const double t0 = f * ib;
+            double t = t0 - ((a * t0 + b) * t0 - f) * ib;
+            t = std::min(std::max(t, 0.0), 1.0);
+            data[j] = std::min(std::max((A * t + B) * t + y0, 0.0), 1.0);
+        }
+        return;
+    }
+    for (int j = from; j < to; ++j)
+    {
+        const double f = f0 + static_cast<double>(j) * df;
+        // The solver's own rounding of the argument, so that a rounding step of the root
+        // (amplified by 1 / 2a) falls where it does in single evaluations.
+        double D = std::fma(b, b, a4 * f);
+        double t = (std::sqrt(std::max(D, 0.0)) - b) * half;
+        t = std::min(std::max(t, 0.0), 1.0);
+        data[j] = std::min(std::max((A * t + B) * t + y0, 0.0), 1.0);
+    }
+}
+
 // One segment of a sorted chain set up for many evaluations: the same decisions as
 // EvaluateFrom with smoothing on, with the per-segment work done once.
 struct SegmentSampler
 {
-    int index = -1;
     double startX = 0.0, endX = 0.0;
     bool leftCorner = false, rightCorner = false;
     double leftCornerEnd = 0.0, rightCornerStart = 0.0;
@@ -167,7 +304,6 @@ struct SegmentSampler
     {
         const BezierChain::SplinePoint& p0 = *v[i];
         const BezierChain::SplinePoint& p1 = *v[i + 1];
-        index = i;
         startX = p0.xperc;
         endX = p1.xperc;
         leftCorner = !(p0.smooth == 0.0) && i > 0 && p0.SmoothValid;
@@ -184,32 +320,44 @@ struct SegmentSampler
                                              BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp));
     }
 
-    double ValueAt(double x) const noexcept
+    // Fills data[i, end), every x of which lies in this segment. Corners keep the
+    // solver; the quadratic between them runs through QuadraticRun.
+    void Fill(double* data, int i, int end, double last) const noexcept
     {
-        if (leftCorner && startX <= x && x <= leftCornerEnd) return left.ValueAt(x);
-        if (rightCorner && rightCornerStart <= x && x <= endX) return right.ValueAt(x);
-        return quadratic.ValueAt(x);
+        if (leftCorner)
+        {
+            const int stop = FirstSampleWhere(i, end, last,
+                                              [&](double x) { return !(startX <= x && x <= leftCornerEnd); });
+            for (; i < stop; ++i)
+                data[i] = CornerValue(left, SampleX(i, last));
+        }
+        int middleEnd = end;
+        if (rightCorner)
+            middleEnd =
+                FirstSampleWhere(i, end, last, [&](double x) { return rightCornerStart <= x && x <= endX; });
+        FillQuadratic(data, i, middleEnd, last);
+        for (i = middleEnd; i < end; ++i)
+            data[i] = CornerValue(right, SampleX(i, last));
+    }
+
+    void FillQuadratic(double* data, int i, int end, double last) const noexcept
+    {
+        QuadraticRun run;
+        const int count = end - i;
+        if (!run.Prepare(quadratic, i, count, last))
+        {
+            for (; i < end; ++i)
+                data[i] = QuadraticValue(quadratic, SampleX(i, last));
+            return;
+        }
+        double* base = data + i;
+        for (int j = 0; j < run.exactHead; ++j)
+            base[j] = QuadraticValue(quadratic, SampleX(i + j, last));
+        FillQuadraticRun(run, base, run.exactHead, count - run.exactTail);
+        for (int j = count - run.exactTail; j < count; ++j)
+            base[j] = QuadraticValue(quadratic, SampleX(i + j, last));
     }
 };
-
-// Fills data from index i while x = i / last stays below end; returns the first index
-// not filled. Built a second time for processors with fused multiply-add, where the
-// solver's fma is one instruction instead of a library call; both give the same bits.
-// The clone's resolver runs while the program loads, before a thread sanitizer is
-// ready, so sanitized thread builds keep the plain version.
-#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("default", "fma")))
-#endif
-int SampleRun(const SegmentSampler& sampler, double* data, int i, int N, double last, double end) noexcept
-{
-    for (; i < N; ++i)
-    {
-        const double x = static_cast<double>(i) / last;
-        if (!(x < end)) break;
-        data[i] = ClampUnit(sampler.ValueAt(x));
-    }
-    return i;
-}
 
 bool SortedByX(const BezierChain::PointVector& v) noexcept
 {
@@ -321,9 +469,11 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
     for (int segment = 0; segment + 1 < n && i < N; ++segment)
     {
         const double end = v[segment + 1]->xperc;
-        if (!(static_cast<double>(i) / last < end)) continue; // a vertical step: no sample falls inside
+        const int runEnd = FirstSampleWhere(i, N, last, [end](double x) { return !(x < end); });
+        if (runEnd == i) continue; // a vertical step: no sample falls inside
         sampler.Prepare(v, segment);
-        i = SampleRun(sampler, data, i, N, last, end);
+        sampler.Fill(data, i, runEnd, last);
+        i = runEnd;
     }
     for (; i < N; ++i)
         data[i] = ClampUnit(v[n - 1]->yperc);

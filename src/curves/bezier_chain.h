@@ -154,6 +154,9 @@ class BezierChain
 
     // N evenly spaced samples over x 0..1 into out (resized to N, which is the only
     // allocation). Refreshes the corner caches of points: pass a private copy only.
+    // Sample i lies within 1e-12 of GetYPercByXPerc(i / (N - 1)) clamped to 0..1 (NaN
+    // where it is NaN): runs of a segment are solved together, in a different order of
+    // rounding, and only where that order keeps to the bound.
     static void GetBezierData(std::vector<double>* out, int N, PointVector* points);
 
     // Refreshes the corner cache of one point (found by identity), or of every point.

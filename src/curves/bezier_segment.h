@@ -7,7 +7,7 @@
 
 // The two kinds of curve a chain is evaluated on, each split into a set-up that
 // depends only on the curve and a per-x evaluation, so that sampling N values sets a
-// curve up once. Single evaluations use the same two steps and give the same bits.
+// curve up once. Single evaluations use the same two steps.
 namespace ZADRIX::BezierSegment
 {
 

@@ -15,6 +15,7 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/initial_preset.h"
+#include "plugin/engine/record_length.h"
 
 namespace ZADRIX
 {
@@ -64,6 +65,11 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
 
     InitParams();
+    Devices.MainChain = &MainChain;
+    Devices.WaveDesignerChain = &WaveDesignerChain;
+    MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
+    WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
@@ -138,7 +144,13 @@ void ZadrixPelvonar::OnIdle()
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    MainChain.OnIdle();
+    WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
+    MainChain.mProcessor.Process();
+    WaveDesignerChain.mProcessor.Process();
+    // Change tracking; an edit it finds also asks for its render.
+    MainChain.GetUserInteracted();
     Engine.Sync.ClearChangeFlags();
 }
 
@@ -172,6 +184,7 @@ void ZadrixPelvonar::TerminateAllASyncs()
     // Renders, folder scans and analyses that run on workers are stopped and joined
     // here. The stand-in kick renders on the idle thread itself.
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    MainChain.TerminateProcessThread(); // the wave designer's first
 }
 
 void ZadrixPelvonar::OnActivate()

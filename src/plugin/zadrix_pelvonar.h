@@ -4,6 +4,8 @@
 // subsystem at its place in a fixed order.
 #pragma once
 
+#include "devices/chain/device_context.h"
+#include "devices/chain/device_manager.h"
 #include "framework/shell/iplug_structs.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
@@ -99,6 +101,11 @@ class ZadrixPelvonar
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
     StandInState State;
     StandInKick Kick;
+    // The two device chains: the one the instrument plays and the wave designer's; Devices is
+    // what their devices read of this object.
+    DeviceContext Devices;
+    DeviceManager MainChain;
+    DeviceManager WaveDesignerChain;
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;

@@ -169,22 +169,79 @@ TEST(BezierChainSampling, EdgeCases)
     EXPECT_EQ(out, (std::vector<double>{1.0, 0.5, 0.0}));
 }
 
+// The buffer path solves a segment's samples together; each sample must stay within
+// 1e-12 of a single evaluation at its x, on every kind of segment the solver treats
+// apart: steep ends, nearly and exactly straight controls, corners, vertical steps,
+// values outside 0..1, short segments and many points.
 TEST(BezierChainSampling, MatchesSingleEvaluationOnEverySample)
 {
-    PointVector v = MakePoints({{0, 0.1, 0.2, 0.8, 0},
-                                {0.13, 0.9, 0.7, 0.1, 0.05},
-                                {0.3, 0.3, 0.5, 0.5, 0.2},
-                                {0.3, 0.6, 0.1, 0.3, 0},
-                                {0.55, 0.55, 0.9, 0.9, 0.1},
-                                {1, 0.0}});
-    std::vector<double> out;
-    BezierChain::GetBezierData(&out, 9973, &v);
-    for (int i = 0; i < 9973; ++i)
+    constexpr double kBound = 1e-12;
+    auto check = [&](const char* name, PointVector& v)
     {
-        double y = BezierChain::GetYPercByXPerc(i / 9972.0, &v, true);
-        y = y < 0 ? 0 : (y > 1 ? 1 : y);
-        ASSERT_EQ(out[i], y) << i;
+        for (int N : {2, 3, 17, 9973, 96000})
+        {
+            std::vector<double> out;
+            BezierChain::GetBezierData(&out, N, &v);
+            ASSERT_EQ(out.size(), static_cast<size_t>(N));
+            for (int i = 0; i < N; ++i)
+            {
+                double y = BezierChain::GetYPercByXPerc(i / (N - 1.0), &v, true);
+                y = y < 0 ? 0 : (y > 1 ? 1 : y);
+                if (std::isnan(y))
+                    ASSERT_TRUE(std::isnan(out[i])) << name << " N " << N << " at " << i;
+                else
+                    ASSERT_NEAR(out[i], y, kBound) << name << " N " << N << " at " << i;
+            }
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<P> points;
+    };
+    const Case cases[] = {
+        {"corners, step and bent segments",
+         {{0, 0.1, 0.2, 0.8, 0},
+          {0.13, 0.9, 0.7, 0.1, 0.05},
+          {0.3, 0.3, 0.5, 0.5, 0.2},
+          {0.3, 0.6, 0.1, 0.3, 0},
+          {0.55, 0.55, 0.9, 0.9, 0.1},
+          {1, 0.0}}},
+        {"vertical tangents at both ends", {{0, 0, 0.0, 0.2}, {0.5, 1, 1.0, 0.7}, {1, 0}}},
+        {"nearly straight controls",
+         {{0, 0, 0.5 + 3e-11, 0.1},
+          {0.2, 1, 0.5 - 4e-7, 0.9},
+          {0.4, 0, 0.5 + 1e-5, 0.2},
+          {0.6, 1, 0.5 - 3e-5, 0.3},
+          {0.8, 0, 0.5004, 0.8},
+          {1, 1}}},
+        {"steep short segments",
+         {{0, 0}, {0.40001, 0, 0.3, 0.2}, {0.40002, 1, 0.8}, {0.6, 1, 0.05}, {0.6001, 0}, {1, 1}}},
+        {"vertical tangents on short segments",
+         {{0, 0}, {0.3173, 0, 0.0, 0.5}, {0.3177, 1, 1.0, 0.5}, {0.6011, 1, 0.0, 0.5}, {0.6017, 0}, {1, 0}}},
+        {"values outside 0..1", {{0, -0.5, 0.3, 0.1}, {0.5, 1.7, 0.7, 0.9}, {1, -0.2}}},
+        {"starts late and ends early", {{0.2, 0.4, 0.1, 0.6}, {0.7, 0.9, 0.95, 0.4}}},
+        {"rounded peaks", {{0, 0}, {0.3, 1, 0.2, 0.8, 0.2}, {0.6, 0, 0.9, 0.1, 0.3}, {1, 1}}},
+        {"NaN control", {{0, 0, kNaN, 0.5}, {0.5, 1}, {1, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        PointVector v = MakePoints(c.points);
+        check(c.name, v);
     }
+
+    // Many points with controls spread over the whole range, corners on some.
+    PointVector dense;
+    for (int i = 0; i < 200; ++i)
+    {
+        const double x = i / 199.0;
+        auto p = std::make_shared<SP>(x, 0.5 + 0.45 * std::sin(i * 2.3), std::fmod(i * 0.377, 1.0),
+                                      std::fmod(i * 0.611, 1.0), false, false, true);
+        p->smooth = i % 4 == 1 ? 0.003 : 0.0;
+        dense.push_back(p);
+    }
+    BezierChain::UpdateSmoothPoints(nullptr, &dense);
+    check("200 points", dense);
 }
 
 class ChainFixture : public ::testing::Test

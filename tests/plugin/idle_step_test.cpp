@@ -111,6 +111,35 @@ TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
     EXPECT_TRUE(Main().Idle.OnIdleFuncStack.empty());
 }
 
+// The chains' idle work comes before the render trigger, so a device's request is rendered in the
+// same pass; change tracking after it asks for the render of an edit that the pass found.
+TEST_F(IdlePass, DeviceChainsRequestRenderAndTrackChanges)
+{
+    ZadrixPelvonar& main = Main();
+    int handOvers = 0;
+    main.MainChain.mProcessor.AudioReady = [&handOvers] { ++handOvers; };
+    PelvonarDevice* device = main.MainChain.AddDeviceOfType(PelvonarDevice::kEnvelope, -1, nullptr, false);
+    ASSERT_NE(device, nullptr);
+    main.OnIdle();
+    EXPECT_FALSE(device->mNeedsUpdate) << "turned into a request";
+    EXPECT_FALSE(main.MainChain.mProcessor.mRenderRequested && !main.MainChain.mProcessor.mRendering)
+        << "the request was taken up in the same pass";
+    main.MainChain.mProcessor.WaitForRender();
+    main.OnIdle();
+    EXPECT_EQ(handOvers, 1);
+    EXPECT_TRUE(main.MainChain.mProcessor.NewRenderReady());
+    EXPECT_EQ(main.WaveDesignerChain.mRecordLength, 4096);
+
+    device->mPanLane->Curve.UserInteracted = true;
+    main.OnIdle();
+    EXPECT_FALSE(device->mPanLane->Curve.UserInteracted) << "read by change tracking";
+    EXPECT_TRUE(device->mNeedsUpdate) << "its render follows in the next pass";
+    main.OnIdle();
+    main.MainChain.mProcessor.WaitForRender();
+    main.OnIdle();
+    EXPECT_EQ(handOvers, 2);
+}
+
 TEST_F(IdlePass, PushesLoadedVelocityToHost)
 {
     Main().Parameters.VelocityLoadedFromState(80.6);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <numbers>
 
 #include <kissfft/kissfft.hh>
 
@@ -11,29 +13,105 @@ namespace ZADRIX
 
 namespace
 {
+// The real transform splits into halves, so it needs an even size; the sizes in use are
+// powers of two.
+int TransformSize(int n)
+{
+    return std::max(2, n + (n & 1));
+}
+
 double GainOrNeutral(double g)
 {
     return std::isfinite(g) ? g : 1.0;
 }
 } // namespace
 
+FixedDataFFT::RealTransform::RealTransform(int n) : N(TransformSize(n))
+{
+    const std::size_t half = static_cast<std::size_t>(N / 2);
+    HalfForward = std::make_unique<kissfft<double>>(half, false);
+    HalfInverse = std::make_unique<kissfft<double>>(half, true);
+    Twiddles.resize(half / 2 + 1);
+    for (std::size_t k = 0; k < Twiddles.size(); ++k)
+        Twiddles[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / N);
+    // The quarter turn exactly, so that the middle bin, its own mirror, stays exact.
+    if (half % 2 == 0) Twiddles[half / 2] = {0.0, -1.0};
+}
+
+FixedDataFFT::RealTransform::~RealTransform() = default;
+
+// With Z the half-size transform of the packed pairs, E_k = (Z_k + conj Z_(M-k)) / 2 is the
+// transform of the even samples and O_k = (Z_k - conj Z_(M-k)) / 2i that of the odd ones;
+// X_k = E_k + W^k O_k and X_(M-k) = conj(E_k - W^k O_k). Pairs k, M - k are done together.
+void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
+                                          std::complex<double>* bins) const noexcept
+{
+    const std::size_t M = static_cast<std::size_t>(N / 2);
+    HalfForward->transform(packed, bins);
+    const std::complex<double> z0 = bins[0];
+    bins[0] = {z0.real() + z0.imag(), 0.0};
+    bins[M] = {z0.real() - z0.imag(), 0.0};
+    for (std::size_t k = 1; 2 * k <= M; ++k)
+    {
+        const std::complex<double> a = bins[k];
+        const std::complex<double> b = bins[M - k];
+        const std::complex<double> even = 0.5 * (a + std::conj(b));
+        const std::complex<double> d = 0.5 * (a - std::conj(b));
+        const std::complex<double> odd{d.imag(), -d.real()}; // d / i
+        const std::complex<double> w = Twiddles[k];
+        const std::complex<double> wo{w.real() * odd.real() - w.imag() * odd.imag(),
+                                      w.real() * odd.imag() + w.imag() * odd.real()};
+        bins[k] = even + wo;
+        bins[M - k] = std::conj(even - wo);
+    }
+}
+
+// The reverse split: Z_k = E_k + i O_k with E_k = X_k + conj X_(M-k) and
+// O_k = (X_k - conj X_(M-k)) conj(W^k); the half-size inverse of Z gives N (x_2m + i x_2m+1).
+void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
+                                          std::complex<double>* packed) const noexcept
+{
+    const std::size_t M = static_cast<std::size_t>(N / 2);
+    {
+        const std::complex<double> a = bins[0];
+        const std::complex<double> b = bins[M];
+        const std::complex<double> even = a + std::conj(b);
+        const std::complex<double> odd = a - std::conj(b);
+        bins[0] = {even.real() - odd.imag(), even.imag() + odd.real()};
+    }
+    for (std::size_t k = 1; 2 * k <= M; ++k)
+    {
+        const std::complex<double> a = bins[k];
+        const std::complex<double> b = bins[M - k];
+        const std::complex<double> even = a + std::conj(b);
+        const std::complex<double> d = a - std::conj(b);
+        const std::complex<double> w = Twiddles[k]; // multiplied as its conjugate
+        const std::complex<double> odd{w.real() * d.real() + w.imag() * d.imag(),
+                                       w.real() * d.imag() - w.imag() * d.real()};
+        const std::complex<double> iodd{-odd.imag(), odd.real()};
+        bins[k] = even + iodd;
+        bins[M - k] = std::conj(even) + std::complex<double>{odd.imag(), odd.real()};
+    }
+    HalfInverse->transform(bins, packed);
+}
+
 FixedDataFFT::Channel::Channel() = default;
 FixedDataFFT::Channel::~Channel() = default;
 
-void FixedDataFFT::Channel::Allocate(int n)
+void FixedDataFFT::Channel::Allocate(int n, std::shared_ptr<const RealTransform> plan)
 {
-    const std::size_t size = static_cast<std::size_t>(std::max(n, 2));
-    Input.resize(size);
-    Output.resize(size);
-    Forward = std::make_unique<kissfft<double>>(size, false);
-    Inverse = std::make_unique<kissfft<double>>(size, true);
+    if (!plan || plan->Size() != TransformSize(n)) plan = std::make_shared<RealTransform>(n);
+    const std::size_t half = static_cast<std::size_t>(plan->Size() / 2);
+    Input.resize(half);
+    Output.resize(half + 1);
+    Transform = std::move(plan);
 }
 
 FixedDataFFT::FixedDataFFT(double sampleRate)
 {
     SetSampleRate(sampleRate);
     Channels.push_back(std::make_shared<Channel>());
-    Channels.front()->Allocate(FFTSize);
+    Channels.front()->Allocate(FFTSize, TransformFor(FFTSize));
 }
 
 void FixedDataFFT::SetSampleRate(double sampleRate)
@@ -55,12 +133,31 @@ int FixedDataFFT::ChooseFFTSize(std::size_t n, double sampleRate)
     return static_cast<int>(std::min<long long>(size, 1LL << 30));
 }
 
+std::shared_ptr<const FixedDataFFT::RealTransform> FixedDataFFT::TransformFor(int n)
+{
+    const int size = TransformSize(n);
+    const auto found = std::find_if(Transforms.begin(), Transforms.end(),
+                                    [size](const auto& transform) { return transform->Size() == size; });
+    std::shared_ptr<const RealTransform> transform;
+    if (found != Transforms.end())
+    {
+        transform = *found;
+        Transforms.erase(found);
+    }
+    else
+        transform = std::make_shared<RealTransform>(size);
+    Transforms.insert(Transforms.begin(), transform);
+    if (Transforms.size() > kCachedTransforms) Transforms.pop_back();
+    return transform;
+}
+
 void FixedDataFFT::SetFFTSize(int n)
 {
     if (n == FFTSize) return;
     FFTSize = n;
+    const auto transform = TransformFor(FFTSize);
     for (auto& channel : Channels)
-        channel->Allocate(FFTSize);
+        channel->Allocate(FFTSize, transform);
 }
 
 double FixedDataFFT::MapValueAt(const std::vector<double>& ampMap, double frequency, const KeyboardAxis& axis)
@@ -92,52 +189,79 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     // Only a signal beyond the largest transform (hours of audio) is left as it is.
     if (static_cast<double>(n) > FFTSize / kLengthFactor) return true;
     if (channel == nullptr) channel = Channels.front().get();
-    if (channel->Size() != FFTSize) channel->Allocate(FFTSize);
+    if (channel->Size() != TransformSize(FFTSize)) channel->Allocate(FFTSize, TransformFor(FFTSize));
     if (stopped()) return false;
 
-    const std::size_t N = static_cast<std::size_t>(FFTSize);
+    const std::size_t N = static_cast<std::size_t>(channel->Size());
     const std::size_t b = N / 2 - n / 2;
-    std::fill(channel->Input.begin(), channel->Input.end(), std::complex<double>(0.0, 0.0));
-    for (std::size_t i = 0; i < n; ++i)
-        channel->Input[b + i] = std::complex<double>(signal[i], 0.0);
+    // The padded signal as pairs of reals: sample j is part (j % 2) of value j / 2.
+    double* padded = reinterpret_cast<double*>(channel->Input.data());
+    std::fill(padded, padded + N, 0.0);
+    std::copy(signal.begin(), signal.end(), padded + b);
 
-    channel->Forward->transform(channel->Input.data(), channel->Output.data());
+    channel->Transform->Forward(channel->Input.data(), channel->Output.data());
     if (stopped()) return false;
     ApplyFFTFilter2(*channel, ampMap, axis, edgeBins, measureSpectrum);
-    channel->Inverse->transform(channel->Output.data(), channel->Input.data());
+    channel->Transform->Inverse(channel->Output.data(), channel->Input.data());
     if (stopped()) return false;
 
     const double scale = 1.0 / static_cast<double>(N);
     for (std::size_t i = 0; i < n; ++i)
-        signal[i] = channel->Input[b + i].real() * scale;
+        signal[i] = padded[b + i] * scale;
     return true;
+}
+
+const std::vector<double>& FixedDataFFT::GainsFor(std::size_t N, const std::vector<double>& ampMap,
+                                                  const KeyboardAxis& axis, bool edgeBins)
+{
+    GainKey& key = GainsKey;
+    // Axis values compare as bits, so a NaN in them matches itself.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (key.N == N && same(key.SampleRate, SampleRate) && same(key.Axis.LowNote, axis.LowNote) &&
+        same(key.Axis.HighNote, axis.HighNote) && same(key.Axis.ConcertPitch, axis.ConcertPitch) &&
+        key.EdgeBins == edgeBins && key.Map.size() == ampMap.size() &&
+        std::memcmp(key.Map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0)
+        return Gains;
+    const double fs = SampleRate;
+    Gains.resize(N / 2 + 1);
+    // A corrupt band can put a non-finite value into the map; such a bin stays as it is
+    // rather than filling the channel with NaN.
+    Gains.front() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, 0.0, axis)) : 0.0;
+    Gains.back() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis)) : 0.0;
+    for (std::size_t k = 1; k < N / 2; ++k)
+        Gains[k] =
+            GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(N), axis));
+    key.N = N;
+    key.SampleRate = SampleRate;
+    key.Axis = axis;
+    key.EdgeBins = edgeBins;
+    key.Map = ampMap;
+    return Gains;
 }
 
 void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap,
                                    const KeyboardAxis& axis, bool edgeBins, bool measureSpectrum)
 {
+    // Bins 0..N/2 of a real signal; bin N - k is the mirror image of bin k and takes the
+    // same real gain, so it needs no work of its own.
     auto& X = channel.Output;
-    const std::size_t N = X.size();
-    const double fs = SampleRate;
-    // A corrupt band can put a non-finite value into the map; such a bin stays as it is
-    // rather than filling the channel with NaN.
+    const std::size_t half = X.size() - 1;
+    const std::vector<double>& gains = GainsFor(2 * half, ampMap, axis, edgeBins);
     if (edgeBins)
     {
-        X[0] = {X[0].real() * GainOrNeutral(MapValueAt(ampMap, 0.0, axis)), 0.0};
-        X[N / 2] = {X[N / 2].real() * GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis)), 0.0};
+        X[0] = {X[0].real() * gains[0], 0.0};
+        X[half] = {X[half].real() * gains[half], 0.0};
     }
     else
     {
         X[0].real(0.0);
-        X[N / 2].real(0.0);
+        X[half].real(0.0);
     }
-    for (std::size_t k = 1; k < N / 2; ++k)
+    for (std::size_t k = 1; k < half; ++k)
     {
-        const double f = static_cast<double>(k) * fs / static_cast<double>(N);
-        double gain = GainOrNeutral(MapValueAt(ampMap, f, axis));
-        if (!edgeBins && std::abs(X[k]) + std::abs(X[N - k]) == 0.0) gain = 0.0;
+        // Without the edge bins, a pair with nothing in it keeps nothing.
+        const double gain = !edgeBins && X[k] == std::complex<double>(0.0, 0.0) ? 0.0 : gains[k];
         X[k] *= gain;
-        X[N - k] *= gain;
     }
     if (measureSpectrum)
     {
@@ -165,13 +289,10 @@ void FixedDataFFT::PrepareSpectrumFreqs(const KeyboardAxis& axis)
 void FixedDataFFT::MeasureSpectrum(const Channel& channel)
 {
     const auto& X = channel.Output;
-    const std::size_t N = X.size();
+    const std::size_t N = 2 * (X.size() - 1);
     const double fs = SampleRate;
-    auto binMagnitude = [&](std::size_t k)
-    {
-        k = std::min(k, N / 2);
-        return std::abs(X[k]) + std::abs(X[(N - k) % N]);
-    };
+    // A bin and its mirror have the same magnitude.
+    auto binMagnitude = [&](std::size_t k) { return 2.0 * std::abs(X[std::min(k, N / 2)]); };
     SpectrumValues.resize(SpectrumFrequencies.size());
     float maximum = std::numeric_limits<float>::lowest();
     const double f0 = SpectrumFrequencies.empty() ? 1.0 : SpectrumFrequencies.front();

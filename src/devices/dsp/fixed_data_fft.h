@@ -30,18 +30,41 @@ class FixedDataFFT
         double ConcertPitch = 440; // Hz
     };
 
+    // The transform of N real points, done as a complex transform of N / 2 points with a
+    // split step on each side (the signal is real, so its upper half-spectrum mirrors the
+    // lower one). Immutable once built, so channels share it.
+    class RealTransform
+    {
+      public:
+        explicit RealTransform(int n);
+        ~RealTransform();
+        int Size() const { return N; }
+        // N reals (packed as N / 2 complex pairs) to bins 0..N/2, N / 2 + 1 of them.
+        void Forward(const std::complex<double>* packed, std::complex<double>* bins) const noexcept;
+        // Bins 0..N/2 of a real signal (overwritten) back to its N reals, packed, times N
+        // as an unnormalised inverse gives them.
+        void Inverse(std::complex<double>* bins, std::complex<double>* packed) const noexcept;
+
+      private:
+        int N;
+        std::unique_ptr<kissfft<double>> HalfForward;
+        std::unique_ptr<kissfft<double>> HalfInverse;
+        std::vector<std::complex<double>> Twiddles; // exp(-2 pi i k / N), k < N / 2
+    };
+
     class Channel
     {
       public:
         Channel();
         ~Channel();
-        void Allocate(int n);
-        int Size() const { return static_cast<int>(Input.size()); }
+        // Buffers for n points; the transform is taken from plan when it has that size,
+        // else built.
+        void Allocate(int n, std::shared_ptr<const RealTransform> plan = nullptr);
+        int Size() const { return Transform ? Transform->Size() : 0; }
 
-        std::vector<std::complex<double>> Input;
-        std::vector<std::complex<double>> Output;
-        std::unique_ptr<kissfft<double>> Forward;
-        std::unique_ptr<kissfft<double>> Inverse;
+        std::vector<std::complex<double>> Input;  // the padded signal, real pairs packed
+        std::vector<std::complex<double>> Output; // bins 0..N/2
+        std::shared_ptr<const RealTransform> Transform;
     };
 
     explicit FixedDataFFT(double sampleRate = 48000.0);
@@ -77,11 +100,30 @@ class FixedDataFFT
     }
 
   private:
+    // Transforms of the sizes used last, newest first: a size that comes back (the sound's
+    // length changing to and fro) reuses its transform instead of building it again.
+    static constexpr std::size_t kCachedTransforms = 3;
+    std::shared_ptr<const RealTransform> TransformFor(int n);
+    // The real gain of bins 0..N/2, rebuilt only when the map, the axis, the rate, the
+    // size or the edge flag differ from the last call's.
+    const std::vector<double>& GainsFor(std::size_t N, const std::vector<double>& ampMap,
+                                        const KeyboardAxis& axis, bool edgeBins);
     void MeasureSpectrum(const Channel& channel);
 
     double SampleRate;
     int FFTSize = kInitialSize;
     std::vector<std::shared_ptr<Channel>> Channels;
+    std::vector<std::shared_ptr<const RealTransform>> Transforms;
+    struct GainKey
+    {
+        std::size_t N = 0;
+        double SampleRate = 0.0;
+        KeyboardAxis Axis;
+        bool EdgeBins = false;
+        std::vector<double> Map;
+    };
+    GainKey GainsKey;
+    std::vector<double> Gains;
     std::vector<double> SpectrumFrequencies;
     std::vector<float> SpectrumValues;
     float SpectrumMaximum = 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace ZADRIX
@@ -9,6 +10,13 @@ namespace ZADRIX
 
 // Shifts the pitch of one channel along a curve without changing its length or timing:
 // output sample k belongs to input sample k. Holds no state between calls.
+//
+// The signal is read by two heads that move through it at the transposition factor, one
+// ahead of the output and one behind. They are a whole number of the signal's periods
+// apart, lined up by correlation, so they carry the same waveform in phase; their weights
+// keep the mean of their offsets at zero, so on average nothing is early or late. When
+// the weight of one reaches zero it is dropped and a new head takes its place on the
+// other side. Periodic signals such as kicks come out without phase smearing or latency.
 class PitchShifter2
 {
   public:
@@ -22,6 +30,13 @@ class PitchShifter2
     std::vector<double> PitchShiftAudio(const std::vector<double>& input, double sampleRate,
                                         const std::vector<double>& curve, double low, double high,
                                         const std::atomic<bool>* stop = nullptr) const;
+
+    // Both channels of a render along one curve: shifted once when they are equal, else
+    // the right one on a thread of its own. Either result is empty when stopped.
+    std::pair<std::vector<double>, std::vector<double>>
+    PitchShiftStereo(const std::vector<double>& left, const std::vector<double>& right, double sampleRate,
+                     const std::vector<double>& curve, double low, double high,
+                     const std::atomic<bool>* stop = nullptr) const;
 
     // Transposition factor for a curve value.
     static double FactorFor(double curveValue, double low, double high);

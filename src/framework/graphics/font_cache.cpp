@@ -126,6 +126,10 @@ bool FontCache::LoadFromMemory(const std::string& id, const void* data, size_t s
     font->mAscender = ext.ascender;
     font->mDescender = -ext.descender;
     mFonts[id] = std::move(font);
+    // Shapes are kept by font address, which a replaced font's successor may reuse.
+    std::lock_guard<std::mutex> lock(mShapesMutex);
+    mShapeIndex.clear();
+    mShapes.clear();
     return true;
 }
 
@@ -143,6 +147,40 @@ cairo_font_face_t* FontCache::GetFace(const std::string& id) const
     return f ? f->mCairoFace : nullptr;
 }
 
+size_t FontCache::ShapeKeyHash::operator()(const ShapeKey& k) const noexcept
+{
+    return std::hash<std::string>()(k.second) ^ (std::hash<const void*>()(k.first) * 31u);
+}
+
+const std::vector<FontCache::UnitGlyph>& FontCache::ShapeInUnits(const Font& font, const char* utf8) const
+{
+    ShapeKey key(&font, utf8);
+    if (const auto found = mShapeIndex.find(key); found != mShapeIndex.end())
+    {
+        mShapes.splice(mShapes.begin(), mShapes, found->second);
+        return found->second->second;
+    }
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, utf8, -1, 0, -1);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(font.mHBFont, buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    std::vector<UnitGlyph> glyphs(n);
+    for (unsigned i = 0; i < n; ++i)
+        glyphs[i] = {info[i].codepoint, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset};
+    hb_buffer_destroy(buf);
+    mShapes.emplace_front(key, std::move(glyphs));
+    mShapeIndex.emplace(std::move(key), mShapes.begin());
+    if (mShapes.size() > kShapedTextsKept)
+    {
+        mShapeIndex.erase(mShapes.back().first);
+        mShapes.pop_back();
+    }
+    return mShapes.front().second;
+}
+
 bool FontCache::Shape(const std::string& id, const char* utf8, double size, ShapedText& out) const
 {
     out = ShapedText();
@@ -153,26 +191,20 @@ bool FontCache::Shape(const std::string& id, const char* utf8, double size, Shap
     out.mDescent = f->mDescender * k;
     if (!utf8 || !*utf8) return true;
 
-    hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_utf8(buf, utf8, -1, 0, -1);
-    hb_buffer_guess_segment_properties(buf);
-    hb_shape(f->mHBFont, buf, nullptr, 0);
-    unsigned n = 0;
-    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-    out.mGlyphs.reserve(n);
+    std::lock_guard<std::mutex> lock(mShapesMutex);
+    const std::vector<UnitGlyph>& glyphs = ShapeInUnits(*f, utf8);
+    out.mGlyphs.reserve(glyphs.size());
     double x = 0.0;
-    for (unsigned i = 0; i < n; ++i)
+    for (const UnitGlyph& u : glyphs)
     {
         cairo_glyph_t g;
-        g.index = info[i].codepoint;
-        g.x = x + pos[i].x_offset * k;
-        g.y = -pos[i].y_offset * k;
+        g.index = u.mIndex;
+        g.x = x + u.mOffsetX * k;
+        g.y = -u.mOffsetY * k;
         out.mGlyphs.push_back(g);
-        x += pos[i].x_advance * k;
+        x += u.mAdvance * k;
     }
     out.mAdvance = x;
-    hb_buffer_destroy(buf);
     return true;
 }
 

@@ -4,9 +4,13 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef struct hb_font_t hb_font_t;
@@ -40,11 +44,31 @@ class FontCache
     // The Cairo face of the font Shape used for `id`, or null.
     cairo_font_face_t* GetFace(const std::string& id) const;
 
+    // Texts whose shaping is kept (the same labels are drawn every frame).
+    static constexpr size_t kShapedTextsKept = 2048;
+
   private:
     struct Font;
     const Font* Find(const std::string& id) const;
 
+    // A text's glyphs as HarfBuzz gives them, in font units: any size is a scale away.
+    struct UnitGlyph
+    {
+        uint32_t mIndex;
+        int32_t mAdvance, mOffsetX, mOffsetY;
+    };
+    using ShapeKey = std::pair<const Font*, std::string>;
+    struct ShapeKeyHash
+    {
+        size_t operator()(const ShapeKey& k) const noexcept;
+    };
+    using ShapeList = std::list<std::pair<ShapeKey, std::vector<UnitGlyph>>>; // most recent first
+    const std::vector<UnitGlyph>& ShapeInUnits(const Font& font, const char* utf8) const;
+
     std::map<std::string, std::shared_ptr<Font>> mFonts;
+    mutable std::mutex mShapesMutex;
+    mutable ShapeList mShapes;
+    mutable std::unordered_map<ShapeKey, ShapeList::iterator, ShapeKeyHash> mShapeIndex;
 };
 
 } // namespace ZADRIX

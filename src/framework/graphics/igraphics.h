@@ -24,6 +24,7 @@ namespace ZADRIX
 {
 
 class FontCache;
+class ShapeCache;
 class ITextEntryControl;
 class ICornerResizerControl;
 class ChildProcessWatch;
@@ -370,6 +371,7 @@ class IGraphics
     std::vector<LayerFrame> mLayerStack;
 
     std::unique_ptr<FontCache> mFonts;
+    std::unique_ptr<ShapeCache> mShapes; // masks of shapes drawn again and again
     std::unordered_map<std::string, IBitmap> mBitmapCache;
     std::unordered_map<std::string, ISVG> mSVGCache;
     std::unique_ptr<ChildProcessWatch> mChildren;

@@ -2,6 +2,7 @@
 // clipping, text and layers.
 #include "framework/graphics/font_cache.h"
 #include "framework/graphics/igraphics.h"
+#include "framework/graphics/shape_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,7 +361,13 @@ void IGraphics::PathStroke(const IPattern& pattern, float thickness, const IStro
     else
         cairo_set_dash(cr, nullptr, 0, 0);
 
-    FillOrStrokeWithBlend(pattern, blend, [cr] { cairo_stroke_preserve(cr); });
+    if (IsPlainBlend(blend))
+    {
+        SetSourcePattern(cr, pattern, blend);
+        if (!mShapes->Stroke(cr)) cairo_stroke_preserve(cr);
+    }
+    else
+        FillOrStrokeWithBlend(pattern, blend, [cr] { cairo_stroke_preserve(cr); });
     cairo_set_dash(cr, nullptr, 0, 0);
     if (!options.mPreserve) cairo_new_path(cr);
 }
@@ -373,7 +380,7 @@ void IGraphics::PathFill(const IPattern& pattern, const IFillOptions& options, c
     if (IsPlainBlend(blend))
     {
         SetSourcePattern(cr, pattern, blend);
-        cairo_fill_preserve(cr);
+        if (!mShapes->Fill(cr)) cairo_fill_preserve(cr);
     }
     else
     {

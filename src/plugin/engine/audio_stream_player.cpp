@@ -25,6 +25,17 @@ double AudioStreamPlayer::ReadScaled(const AudioData* data, long long position, 
     return PositionInside(data, position) ? data->Samples[static_cast<std::size_t>(position)] * factor : 0.0;
 }
 
+double AudioStreamPlayer::Inverse() noexcept
+{
+    if (Gain != GainForInverse || !InverseValid)
+    {
+        InverseOfGain = InverseGain(Gain);
+        GainForInverse = Gain;
+        InverseValid = true;
+    }
+    return InverseOfGain;
+}
+
 bool AudioStreamPlayer::IsPlaying() const noexcept
 {
     return PositionInside(Buffer, Position) || Fading;
@@ -33,6 +44,17 @@ bool AudioStreamPlayer::IsPlaying() const noexcept
 double AudioStreamPlayer::GetSample() noexcept
 {
     if (!Buffer) return 0.0;
+    if (!Loop && !StartRequested && !RestartPending && !Fading)
+    {
+        // Playing on (or idle past the end) with nothing to start or fade: the same value
+        // as the full walk below, in a few steps.
+        double result = 0.0;
+        if (PositionInside(Buffer, Position))
+            result = Buffer->Samples[static_cast<std::size_t>(Position)] * Inverse();
+        if (Position < kIdlePosition) ++Position;
+        LastSample = result;
+        return result;
+    }
     if (Loop && !PositionInside(Buffer, Position)) Position = 0;
     if (StartRequested && !RestartPending)
     {
@@ -61,7 +83,7 @@ double AudioStreamPlayer::GetSample() noexcept
             RestartPending = false;
             Position = 0;
         }
-        result = ReadScaled(Buffer, Position, InverseGain(Gain));
+        result = ReadScaled(Buffer, Position, Inverse());
     }
 
     // Saturates instead of wrapping: an idle player sits at the largest position for good.

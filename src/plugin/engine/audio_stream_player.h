@@ -48,6 +48,11 @@ class AudioStreamPlayer
     int KeepOldFade() noexcept;
 
     int PreparedLength = 0; // 0: the prepared change is a plain switch, nothing to crossfade
+    // 1 / Gain, kept while Gain stays (NaN never matches, so it is worked out as ever).
+    double GainForInverse = 1.0;
+    double InverseOfGain = 1.0;
+    bool InverseValid = false;
+    double Inverse() noexcept;
 };
 
 } // namespace ZADRIX

@@ -28,6 +28,9 @@ template <class T> class Queue
     }
     void Clear() noexcept
     {
+        // An empty queue has every slot free already (removal frees its slot), so the
+        // per-sample clears of event queues that stayed empty cost one comparison.
+        if (Empty()) return;
         for (auto& slot : Items)
             slot.Free = true;
         First = 0;

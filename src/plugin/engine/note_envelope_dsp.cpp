@@ -31,14 +31,14 @@ double SmoothedValue::ClampToBounds(double v) const noexcept
     return std::max(std::min(v, Min), Max);
 }
 
-void SmoothedValue::Step(double sampleRate) noexcept
+bool SmoothedValue::Step(double sampleRate) noexcept
 {
     const double target = GetTarget();
-    if (std::abs(Value - target) <= Epsilon) return;
+    if (std::abs(Value - target) <= Epsilon) return true;
     if (TimeMs <= 0.0)
     {
         Value = target;
-        return;
+        return true;
     }
     if (CoefficientRate != sampleRate || CoefficientTimeMs != TimeMs)
     {
@@ -49,6 +49,7 @@ void SmoothedValue::Step(double sampleRate) noexcept
     }
     Value += (target - Value) * Coefficient;
     if (std::abs(target - Value) < Epsilon) Value = target;
+    return std::abs(Value - target) <= Epsilon;
 }
 
 std::array<SmoothedValue*, 11> NoteEnvelopeDSP::AllValues() noexcept
@@ -91,6 +92,9 @@ void NoteEnvelopeDSP::Init(const EnvelopeShapeValues* shapes, const std::string&
         if (tag >= 0 && tag < 4 && !*stagePoints[tag]) *stagePoints[tag] = point.get();
     }
     StagePointsComplete = StartPoint && AttackPoint && DecayPoint && SustainPoint && ReleasePoint;
+    PointsCurrent = false;
+    SegmentsCurrent = false;
+    LastLevelValid = false;
 
     for (SmoothedValue* v : AllValues())
     {
@@ -152,6 +156,8 @@ void NoteEnvelopeDSP::UpdateState(double attack, double decay, double sustain, d
         for (int i = 0; i < 6; ++i)
             bends[i]->SetTarget((*Envelope)[static_cast<std::size_t>(i)].load());
     }
+    // After the targets: the audio thread that sees the new count sees them too.
+    TargetGeneration.fetch_add(1, std::memory_order_release);
 }
 
 void NoteEnvelopeDSP::NoteStarted() noexcept
@@ -164,6 +170,8 @@ void NoteEnvelopeDSP::NoteStarted() noexcept
     IsOn.store(IsOnRequested.load(std::memory_order_relaxed), std::memory_order_relaxed);
     for (SmoothedValue* v : AllValues())
         v->Value = v->ClampToBounds(v->GetTarget());
+    ValuesSettled = false;
+    PointsCurrent = false;
 }
 
 void NoteEnvelopeDSP::NoteReleased() noexcept
@@ -186,11 +194,83 @@ void NoteEnvelopeDSP::WritePoints(const Stages& st, double level) noexcept
     AttackPoint->byp = DecayByp.Value;
     SustainPoint->bxp = ReleaseBxp.Value;
     SustainPoint->byp = ReleaseByp.Value;
+    SegmentsCurrent = false;
+    LastLevelValid = false;
 }
 
-double NoteEnvelopeDSP::LevelAt(double x) const noexcept
+// The curve's value at x, as BezierChain::GetYPercByXPerc gives it without smoothing (the
+// same clamp, bisection and solver, to the bit), with each segment set up once per change
+// of the points and the last value kept for the sustain, which asks for it again and again.
+double NoteEnvelopeDSP::LevelAt(double x) noexcept
 {
-    return BezierChain::GetYPercByXPerc(x, &Chain.Points, false);
+    if (LastLevelValid && x == LastLevelX) return LastLevel;
+    const BezierChain::PointVector& v = Chain.Points;
+    const int n = static_cast<int>(v.size());
+    if (!SegmentsCurrent)
+    {
+        SegmentCount = std::min(n - 1, static_cast<int>(Segments.size()));
+        for (int k = 0; k < SegmentCount; ++k)
+        {
+            const BezierChain::SplinePoint& p0 = *v[static_cast<std::size_t>(k)];
+            const BezierChain::SplinePoint& p1 = *v[static_cast<std::size_t>(k) + 1];
+            Segments[static_cast<std::size_t>(k)] = {
+                p0.xperc, BezierSegment::Quadratic(p0.xperc, p0.yperc, p1.xperc, p1.yperc, p0.bxp,
+                                                   BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp))};
+        }
+        SegmentsCurrent = true;
+    }
+    double level;
+    const double at = x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+    if (n == 0)
+        level = 0.0;
+    else if (at < v.front()->xperc)
+        level = v.front()->yperc;
+    else
+    {
+        int i = 0;
+        if (at >= v[static_cast<std::size_t>(n - 1)]->xperc)
+            i = n - 1;
+        else
+        {
+            int lo = 0, hi = n - 1;
+            while (lo <= hi)
+            {
+                const int mid = lo + (hi - lo) / 2;
+                if (at >= v[static_cast<std::size_t>(mid)]->xperc)
+                {
+                    i = mid;
+                    lo = mid + 1;
+                }
+                else
+                    hi = mid - 1;
+            }
+        }
+        if (i == n - 1)
+            level = v[static_cast<std::size_t>(i)]->yperc;
+        else if (i < SegmentCount)
+            level = Segments[static_cast<std::size_t>(i)].Curve.ValueAt(at);
+        else
+            level = BezierChain::GetYPercByXPerc(x, &Chain.Points, false);
+    }
+    LastLevelX = x;
+    LastLevel = level;
+    LastLevelValid = true;
+    return level;
+}
+
+bool NoteEnvelopeDSP::StepValues(double sampleRate) noexcept
+{
+    bool moved = false;
+    bool settled = true;
+    for (SmoothedValue* value : AllValues())
+    {
+        const double before = value->Value;
+        settled = value->Step(sampleRate) && settled;
+        // Bit for bit: a NaN counts as moving, so it is stepped every sample as ever.
+        moved = moved || !(value->Value == before);
+    }
+    ValuesSettled = settled && !moved;
+    return moved;
 }
 
 double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
@@ -199,13 +279,28 @@ double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
     if (!IsOn.load(std::memory_order_relaxed)) return 1.0;
     if (!StagePointsComplete) return 0.0;
 
-    const Stages st = Constrain(AttackX.Value, DecayX.Value, SustainEndX.Value, ReleaseX.Value, MinGap);
-    WritePoints(st, Clamp01(SustainLevel.Value));
-    if (st.a != CachedStages.a || st.d != CachedStages.d || st.s != CachedStages.s || st.r != CachedStages.r)
+    const std::uint64_t generation = TargetGeneration.load(std::memory_order_acquire);
+    if (generation != SeenGeneration)
     {
-        CachedTimes = Durations(st);
-        CachedStages = st;
+        SeenGeneration = generation;
+        ValuesSettled = false;
     }
+    // The stage points follow the values; while no value moves they stay as written.
+    if (!PointsCurrent)
+    {
+        const Stages stages =
+            Constrain(AttackX.Value, DecayX.Value, SustainEndX.Value, ReleaseX.Value, MinGap);
+        WritePoints(stages, Clamp01(SustainLevel.Value));
+        if (stages.a != CachedStages.a || stages.d != CachedStages.d || stages.s != CachedStages.s ||
+            stages.r != CachedStages.r)
+        {
+            CachedTimes = Durations(stages);
+            CachedStages = stages;
+        }
+        CurrentStages = stages;
+        PointsCurrent = true;
+    }
+    const Stages& st = CurrentStages;
     const StageTimes& t = CachedTimes;
     ElapsedMs = static_cast<double>(SampleCount) / sampleRate * 1000.0;
 
@@ -250,8 +345,7 @@ double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
     }
     LastOutput = out;
 
-    for (SmoothedValue* value : AllValues())
-        value->Step(sampleRate);
+    if (!ValuesSettled && StepValues(sampleRate)) PointsCurrent = false;
     return out;
 }
 

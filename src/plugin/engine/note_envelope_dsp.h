@@ -2,10 +2,12 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "curves/bezier_chain.h"
+#include "curves/bezier_segment.h"
 
 namespace ZADRIX
 {
@@ -25,8 +27,10 @@ struct SmoothedValue
     double ClampToBounds(double v) const noexcept;
     void SetTarget(double v) noexcept { Target.store(ClampToBounds(v), std::memory_order_relaxed); }
     double GetTarget() const noexcept { return Target.load(std::memory_order_relaxed); }
-    // One glide step at the given sample rate.
-    void Step(double sampleRate) noexcept;
+    // One glide step at the given sample rate; true when Value has reached the target
+    // (further steps change nothing until the target moves).
+    bool Step(double sampleRate) noexcept;
+    bool AtTarget() const noexcept { return std::abs(Value - GetTarget()) <= Epsilon; }
 
   private:
     double CoefficientRate = 0.0; // sample rate the cached coefficient belongs to
@@ -60,7 +64,8 @@ class NoteEnvelopeDSP
     // Builds the curve and starts a note at the targets of (0, 0, 1, 0). Not on the audio thread.
     void Init(const EnvelopeShapeValues* shapes, const std::string& name);
 
-    // Any thread: sets the eleven targets from four fractions 0..1. Lock-free.
+    // Any thread: sets the eleven targets from four fractions 0..1. Lock-free. The targets
+    // are set only here (and by Init), which tells the audio thread they moved.
     void UpdateState(double attack, double decay, double sustain, double release) noexcept;
     // Any thread: the on/off switch, taken over at the next note start.
     void SetOnRequested(bool on) noexcept { IsOnRequested.store(on, std::memory_order_relaxed); }
@@ -96,7 +101,9 @@ class NoteEnvelopeDSP
   private:
     std::array<SmoothedValue*, 11> AllValues() noexcept;
     void WritePoints(const Stages& st, double level) noexcept;
-    double LevelAt(double x) const noexcept;
+    double LevelAt(double x) noexcept;
+    // Steps the values while any is gliding; true when one of them moved.
+    bool StepValues(double sampleRate) noexcept;
 
     BezierChain Chain; // private curve, never shown; its points are touched only by the audio thread
     // Stage points, found once by their tags in Init; null when the curve lacks one.
@@ -118,8 +125,30 @@ class NoteEnvelopeDSP
     // Caches of per-sample maths that only change with their inputs.
     double FallRate = 0.0;
     double FallCoefficient = 0.0;
-    Stages CachedStages{-1.0, -1.0, -1.0, -1.0};
+    Stages CachedStages{-1.0, -1.0, -1.0, -1.0}; // the stages CachedTimes belong to
+    Stages CurrentStages{0.0, 0.0, 0.0, 0.0};    // the stages of the current values
     StageTimes CachedTimes{0.0, 0.0, 0.0};
+
+    // The values glide only after a target moved: UpdateState counts its calls, and while
+    // the count is the one seen and every value sits at its target, nothing is stepped and
+    // the stage points (written from the values) stay as they are.
+    std::atomic<std::uint64_t> TargetGeneration{0};
+    std::uint64_t SeenGeneration = ~std::uint64_t{0};
+    bool ValuesSettled = false;
+    bool PointsCurrent = false; // the stage points and CachedStages hold the current values
+    // The segments of the stage curve, each set up once per change of the points, and the
+    // last level read, which sustain reads again sample after sample.
+    struct Segment
+    {
+        double StartX = 0.0;
+        BezierSegment::Quadratic Curve;
+    };
+    std::array<Segment, 4> Segments{};
+    int SegmentCount = 0;
+    bool SegmentsCurrent = false;
+    double LastLevelX = 0.0;
+    double LastLevel = 0.0;
+    bool LastLevelValid = false;
 };
 
 } // namespace ZADRIX

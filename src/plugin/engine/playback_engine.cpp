@@ -77,8 +77,13 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
         AuditionGain = static_cast<float>(std::exp(GainRamped * kLnTenOverTwenty));
         GainForRamped = GainRamped;
     }
-    left = e * ((NoteVelocity / 127.0) * (LinearGain * left));
-    right = e * ((NoteVelocity / 127.0) * (LinearGain * right));
+    if (NoteVelocity != VelocityForFactor)
+    {
+        VelocityFactor = NoteVelocity / 127.0;
+        VelocityForFactor = NoteVelocity;
+    }
+    left = e * (VelocityFactor * (LinearGain * left));
+    right = e * (VelocityFactor * (LinearGain * right));
 
     if (Audition)
     {

@@ -52,7 +52,9 @@ class PlaybackEngine
   private:
     void TakeNewRender() noexcept;
 
-    double GainForRamped = 0.0; // GainRamped the two cached gains belong to
+    double VelocityForFactor = 127.0; // NoteVelocity the factor belongs to
+    double VelocityFactor = 1.0;      // NoteVelocity / 127
+    double GainForRamped = 0.0;       // GainRamped the two cached gains belong to
     double LinearGain = 1.0;
     float AuditionGain = 1.0f;
 };

@@ -32,7 +32,6 @@ const std::vector<LibCredits::Library>& LibCredits::ShippedLibraries()
         {"ICU", "https://icu.unicode.org/", "MIT", false, true},
         {"librsvg", "https://gitlab.gnome.org/GNOME/librsvg", "LGPL-2+", false, true},
         {"kissfft", "https://github.com/mborgerding/kissfft", "BSD-3-clause", false, true},
-        {"Rubber Band", "https://breakfastquay.com/rubberband/", "GPL-2+", false, true},
         {"OpenSSL", "https://www.openssl.org/", "Apache-2.0", false, true},
         {"Roboto", "https://fonts.google.com/specimen/Roboto", "Apache-2.0", false, true},
         {"Comfortaa", "https://fonts.google.com/specimen/Comfortaa", "OFL-1.1", false, true},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <kissfft/kissfft.hh>
 
 namespace ZADRIX
 {
@@ -65,6 +66,110 @@ TEST(FixedDataFFTSize, SizeRule)
         EXPECT_EQ(size, c.expected) << "n " << c.n << " rate " << c.rate;
         EXPECT_LE(static_cast<double>(c.n), size / FixedDataFFT::kLengthFactor) << "n " << c.n;
     }
+}
+
+// The filter as one complex transform of all N points, every bin and its mirror
+// scaled: what the real transform must reproduce.
+std::vector<double> ComplexReference(const std::vector<double>& signal, const std::vector<double>& map,
+                                     const FixedDataFFT::KeyboardAxis& axis, bool edgeBins, std::size_t N,
+                                     double fs)
+{
+    using C = std::complex<double>;
+    std::vector<C> in(N), out(N);
+    const std::size_t b = N / 2 - signal.size() / 2;
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        in[b + i] = signal[i];
+    kissfft<double>(N, false).transform(in.data(), out.data());
+    auto gain = [&](double f)
+    {
+        const double g = FixedDataFFT::MapValueAt(map, f, axis);
+        return std::isfinite(g) ? g : 1.0;
+    };
+    if (edgeBins)
+    {
+        out[0] = {out[0].real() * gain(0.0), 0.0};
+        out[N / 2] = {out[N / 2].real() * gain(fs / 2.0), 0.0};
+    }
+    else
+    {
+        out[0].real(0.0);
+        out[N / 2].real(0.0);
+    }
+    for (std::size_t k = 1; k < N / 2; ++k)
+    {
+        const double g = gain(static_cast<double>(k) * fs / static_cast<double>(N));
+        out[k] *= g;
+        out[N - k] *= g;
+    }
+    kissfft<double>(N, true).transform(out.data(), in.data());
+    std::vector<double> result(signal.size());
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        result[i] = in[b + i].real() / static_cast<double>(N);
+    return result;
+}
+
+// One object filters a sequence of signals whose size, map, axis, rate and edge flag
+// change from call to call, as renders do; each result must equal the full complex
+// transform's within 1e-12 (signals within +-1), so nothing cached from an earlier call
+// leaks into a later one.
+TEST(FixedDataFFT, MatchesTheFullComplexTransformAcrossChangingCalls)
+{
+    std::vector<double> ramp(2048);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 2.0 * static_cast<double>(i) / ramp.size();
+    const std::vector<double> dip = DipMap(), ones(2048, 1.0);
+    std::vector<double> dipChanged = dip;
+    dipChanged[1000] = 0.25;
+    struct Case
+    {
+        std::size_t n;
+        double rate;
+        const std::vector<double>* map;
+        FixedDataFFT::KeyboardAxis axis;
+        bool edgeBins;
+    };
+    // Each case differs from the one before in what its comment names.
+    const Case cases[] = {
+        {1000, 44100, &dip, {0, 131, 440}, false},
+        {1000, 44100, &dip, {0, 131, 440}, true},        // edge flag
+        {1000, 44100, &dip, {0, 131, 440}, false},       // edge flag back
+        {1000, 44100, &dipChanged, {0, 131, 440}, true}, // one map value
+        {20000, 44100, &ramp, {0, 131, 440}, true},      // size and map
+        {20000, 48000, &ramp, {0, 131, 440}, true},      // rate, same size
+        {20000, 48000, &ramp, {12, 131, 440}, true},     // lowest note
+        {20000, 48000, &ramp, {12, 100, 440}, true},     // highest note
+        {20000, 48000, &ramp, {12, 100, 432}, true},     // concert pitch
+        {48000, 48000, &dip, {0, 131, 440}, true},       // size
+        {31208, 48000, &ones, {0, 131, 440}, false},     // padding rule's next size
+        {5, 8000, &dip, {0, 131, 440}, true},            // a few samples
+    };
+    FixedDataFFT fft(48000);
+    for (const Case& c : cases)
+    {
+        std::vector<double> x = Noise(c.n);
+        const std::vector<double> original = x;
+        fft.SetSampleRate(c.rate);
+        const int N = FixedDataFFT::ChooseFFTSize(c.n, c.rate);
+        fft.SetFFTSize(N);
+        ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, *c.map, c.axis, c.edgeBins, true));
+        const std::vector<double> expected =
+            ComplexReference(original, *c.map, c.axis, c.edgeBins, static_cast<std::size_t>(N), c.rate);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            ASSERT_NEAR(x[i], expected[i], 1e-12) << "n " << c.n << " rate " << c.rate << " at " << i;
+    }
+}
+
+// A size that comes back reuses the transform built for it.
+TEST(FixedDataFFT, TransformsAreKeptBySize)
+{
+    FixedDataFFT fft(48000);
+    fft.SetFFTSize(65536);
+    const auto first = fft.GetChannel(0)->Transform;
+    fft.SetFFTSize(32768);
+    EXPECT_NE(fft.GetChannel(0)->Transform, first);
+    fft.SetFFTSize(65536);
+    EXPECT_EQ(fft.GetChannel(0)->Transform, first);
+    EXPECT_EQ(fft.GetChannel(0)->Size(), 65536);
 }
 
 TEST(FixedDataFFT, AllOnesWithEdgeBinsIsTheIdentity)

@@ -36,9 +36,20 @@ struct Case
 TEST(StopRequest, RaisedFromAnotherThreadEndsTheRender)
 {
     const std::vector<double> signal = LongSignal(48000 * 120);
+    std::vector<double> quieter = signal;
+    for (double& v : quieter)
+        v *= 0.5;
     const Case cases[] = {
         {"pitch shifter", [&](const std::atomic<bool>* stop)
          { return PitchShifter2().PitchShiftAudio(signal, 48000, {1.0}, -1200, 1200, stop).empty(); }},
+        {"stereo pitch shifter",
+         [&](const std::atomic<bool>* stop)
+         {
+             // Different channels, so the right one runs on a thread of its own.
+             const auto both =
+                 PitchShifter2().PitchShiftStereo(signal, quieter, 48000, {1.0}, -1200, 1200, stop);
+             return both.first.empty() && both.second.empty();
+         }},
         {"disperser", [&](const std::atomic<bool>* stop)
          { return Disperser(48000).disperseAudio(signal, {}, stop).empty(); }},
         {"automated disperser", [&](const std::atomic<bool>* stop)
