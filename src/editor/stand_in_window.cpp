@@ -8,6 +8,7 @@
 
 #include "browser/file_browser.h"
 #include "editor/curve_page.h"
+#include "editor/device_page.h"
 #include "editor/widget_gallery.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
@@ -63,6 +64,7 @@ struct StandInWindow::Scene
     std::unique_ptr<WidgetGallery> gallery;
     Button curves; // opens the page with a curve to edit
     std::unique_ptr<CurvePage> curvePage;
+    Button devices; // opens the page with the device chain
     FileBrowser browser;
 
     void SetUpBrowser(const IRECT& rect);
@@ -302,6 +304,16 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.curves.RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->curvePage->Show(true); }));
+    const IRECT devicesRect(40.f, 450.f, 170.f, 490.f);
+    PlaneStyle devicesStyle = widgetsStyle;
+    devicesStyle.Text = "Devices";
+    s.devices.Construct(&hub, "B:Devices", -1, &devicesRect, &devicesStyle, nullptr, false, false);
+    if (!mDevicePage) mDevicePage = std::make_unique<DevicePage>(hub, Colors);
+    DevicePage* devicePage = mDevicePage.get();
+    devicePage->OnShow = [devicePage](bool show) { devicePage->Show(show); };
+    s.devices.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
+        [devicePage](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+        { devicePage->Show(true); }));
     s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
 
     int z = 1;
@@ -311,14 +323,18 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     table.Attach(&g, -1);
     s.widgets.Attach(&g, -1);
     s.curves.Attach(&g, -1);
+    s.devices.Attach(&g, -1);
     s.gallery->Attach(g);
     s.curvePage->Attach(g);
+    mDevicePage->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
 }
 
 void StandInWindow::OnIdle()
 {
+    // The chain works with the editor closed too.
+    if (mDevicePage) mDevicePage->OnIdle();
     if (!mScene) return;
     if (mScene->curvePage) mScene->curvePage->OnIdle();
     mScene->browser.OnIdle();
@@ -342,6 +358,7 @@ void StandInWindow::Release()
         hub.Menu->KeepOpen = false;
         hub.Menu->CloseMenu(hub.LastMouseX, hub.LastMouseY);
     }
+    if (mDevicePage) mDevicePage->Release();
     mScene.reset();
 }
 

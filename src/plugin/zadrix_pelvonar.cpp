@@ -74,6 +74,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
+    StandIn->Colors = &Colors;
 
     Engine.Midi.SinkContext = Processor;
     Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
@@ -139,7 +140,7 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
 
     Idle.RunOnIdleFuncs();
-    StandIn->OnIdle(); // the editor window's views
+    StandIn->OnIdle(); // the editor window's views and the stand-in device chain
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.

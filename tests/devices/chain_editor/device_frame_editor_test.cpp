@@ -128,16 +128,27 @@ TEST(DeviceFramePress, EachElementDoesItsOneThing)
 
 TEST(DeviceFramePress, OnOffStopsTheRenderBeforeItToggles)
 {
-    TwoDevices f;
+    EditorFixture f;
+    f.Open();
+    auto* generator = static_cast<TestGenerator*>(f.main.AddDevice<TestGenerator>(-1, nullptr, false));
+    PelvonarDevice* effect = f.Add<PelvonarDevice::kEnvelope>();
+    f.Layout();
+    // A render held inside the generator until it is stopped.
+    RenderGate gate;
+    generator->mRender.Gate = &gate;
     f.main.mProcessor.UpdateKick();
     f.main.mProcessor.Process();
+    gate.Entered.get_future().wait();
     ASSERT_TRUE(f.main.mProcessor.mRendering);
-    f.Press(Target::OnOff);
-    // The render was stopped and waited for: its result will never be handed over.
+
+    const IRECT r = effect->mFrame->mOnOffRect;
+    f.editor.Press(r.MW(), r.MH());
+    // The press stopped the render and waited for it: its result will never be handed over.
     EXPECT_FALSE(f.main.mProcessor.mRendering);
-    EXPECT_FALSE(f.b->mDeviceIsOn);
-    EXPECT_TRUE(f.b->mNeedsUpdate);
-    EXPECT_TRUE(f.b->mChanged);
+    EXPECT_FALSE(f.main.mProcessor.mResultWanted);
+    EXPECT_FALSE(effect->mDeviceIsOn);
+    EXPECT_TRUE(effect->mNeedsUpdate);
+    EXPECT_TRUE(effect->mChanged);
 }
 
 TEST(DeviceFramePress, DeleteArmsLeavingDisarmsASecondPressOrADoubleClickDeletes)
