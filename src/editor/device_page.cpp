@@ -4,6 +4,15 @@
 
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
+#include "devices/clipper/clipper_model.h"
+#include "devices/disperser/disperser_model.h"
+#include "devices/distortion/distortion_model.h"
+#include "devices/envelope/envelope_model.h"
+#include "devices/oscillator/oscillator_model.h"
+#include "devices/pitch/pitch_model.h"
+#include "devices/room/room_model.h"
+#include "devices/saturator/saturator_model.h"
+#include "devices/tool/tool_model.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
 #include "theme/palette/palette.h"
@@ -110,6 +119,16 @@ DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
     // Until the device types exist, the page builds the stand-ins that keep a type's stored
     // element, so that a chain of every type can be built, stored, copied and pasted here.
     RegisterKept(Chain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+    // The types that exist replace their stand-ins.
+    Chain.RegisterDeviceType<PelvonarOscillator>();
+    Chain.RegisterDeviceType<PelvonarEnvelope>();
+    Chain.RegisterDeviceType<PelvonarPitch>();
+    Chain.RegisterDeviceType<PelvonarSaturator>();
+    Chain.RegisterDeviceType<PelvonarClipper>();
+    Chain.RegisterDeviceType<PelvonarDistortion>();
+    Chain.RegisterDeviceType<PelvonarTool>();
+    Chain.RegisterDeviceType<PelvonarRoom>();
+    Chain.RegisterDeviceType<PelvonarDisperser>();
     Chain.SetRecordLength(48000);
     TimeBridge.InitView(false, false);
 }

@@ -110,10 +110,11 @@ class PelvonarClipper : public PelvonarDevice
     Clipper mClipper;
     std::shared_ptr<dsp> mRender;
 
-  private:
-    // The curve view and the icon in the editor: built when the chain has one.
-    void ConstructEditor();
+    // The device's planes in the editor: built when the chain has one.
     std::unique_ptr<ClipperEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

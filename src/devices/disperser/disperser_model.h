@@ -75,10 +75,11 @@ class PelvonarDisperser : public PelvonarDevice
     std::array<DeviceAutomation*, kLaneCount> mLanes{}; // owned by the lane table
     std::shared_ptr<dsp> mRender;
 
-  private:
     // The device's planes in the editor: built when the chain has one.
-    void ConstructEditor();
     std::unique_ptr<DisperserEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

@@ -58,7 +58,8 @@ std::vector<std::pair<float, float>> DistortionEditor::MorphedWave(const WaveTab
     points.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
     {
-        const double phase = static_cast<double>(i) / (n - 1);
+        // The last point just short of a whole cycle, where the wave starts again.
+        const double phase = std::min(static_cast<double>(i) / (n - 1), 1.0 - 1e-9);
         const double v = std::clamp(table.GetSample(phase, m, 0, WaveTable::kTableLength), -1.0, 1.0);
         points.emplace_back(r.L + static_cast<float>(i), r.MH() - static_cast<float>(v) * r.H() / 2.f);
     }

@@ -90,10 +90,11 @@ class PelvonarDistortion : public PelvonarDevice
     std::function<void()> mAmountChangeFunc; // after a change of the amount lane's value
     std::shared_ptr<dsp> mRender;
 
-  private:
-    // The preview row and the icon in the editor: built when the chain has one.
-    void ConstructEditor();
+    // The device's planes in the editor: built when the chain has one.
     std::unique_ptr<DistortionEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

@@ -10,9 +10,12 @@
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
+#include "devices/oscillator/oscillator_model.h"
 #include "foundation/drawing/text_drawing.h"
+#include "foundation/note_text.h"
 #include "foundation/number_text.h"
 #include "framework/graphics/igraphics.h"
+#include "theme/color_functions.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 
@@ -98,14 +101,34 @@ TagSystem::Tag::Row EnvelopeEditor::LevelRow(double centreY, double fullScale, d
     return row;
 }
 
+TagSystem::Tag::Row EnvelopeEditor::PitchRow(double p, double lo, double hi, double concertPitch)
+{
+    const double note = PelvonarEnvelope::LabelNote(p, lo, hi);
+    const double frequency = PelvonarEnvelope::NoteFrequency(note, concertPitch);
+    const double low =
+        PelvonarEnvelope::NoteFrequency(PelvonarEnvelope::LabelNote(0.0, lo, hi), concertPitch);
+    const double high =
+        PelvonarEnvelope::NoteFrequency(PelvonarEnvelope::LabelNote(1.0, lo, hi), concertPitch);
+    const IColor color =
+        AdjustColorComplex(GetFrequencyColor(frequency, concertPitch, low, high), 1.0f, 0.5f, 1.0f);
+    TagSystem::Tag::Row row;
+    row.Texts = {" " + NoteNumberToString(note, true, 2), " / " + NumToString(frequency, 2, false) + " Hz "};
+    const IText style = TextStyleWhite.WithFGColor(color);
+    row.Styles = {style, style};
+    row.LayoutTexts = {" F#10+88 ", " / 20000.00 Hz "};
+    return row;
+}
+
 void EnvelopeEditor::Construct()
 {
     Hub* hub = Device.mHub;
     const ChainWindow* window = WindowOf(Device);
     ChainViewPort* view = ViewPortOf(Device);
     const IRECT start = view && view->DataPlane ? view->DataPlane->Rect() : IRECT();
-    mCurve.Construct(hub, std::string(PelvonarEnvelope::kName) + ":BezierChain", -1, &start, nullptr, nullptr,
-                     false, false);
+    mCurve.Construct(hub, std::string(PelvonarEnvelope::kName) + ":BezierChain", -1, &start,
+                     window ? &window->CurveStyle : nullptr, nullptr, false, false);
+    // The curve lies over the chain view, which shows through.
+    mCurve.CurvePlane.DrawStyleEnabled = false;
     const IColor line = IColor::FromColorCodeStr(kCurveColor);
     mCurve.Colors.LineColor = ZadrixColor(line);
     mCurve.Colors.PointColor = ZadrixColor(line);
@@ -195,6 +218,20 @@ void EnvelopeEditor::Construct()
 TagSystem::Tag EnvelopeEditor::Label(Point p) const
 {
     TagSystem::Tag tag;
+    // Under an oscillator, first that oscillator's pitch at the same time.
+    const PelvonarDevice* parent = Device.mFrame ? Device.mFrame->mParentOscillator : nullptr;
+    if (parent && parent->mType == PelvonarDevice::kOscillator && parent->mDeviceObject)
+    {
+        const auto& oscillator = *static_cast<const PelvonarOscillator*>(parent->mDeviceObject);
+        float x = static_cast<float>(p.x);
+        if (const BezierChain::SplinePoint* selected = Device.mAmplitudeCurve.ActivePoint)
+            x = mCurve.Perc2PX(selected->xperc);
+        // Both curves run over the record on the same time axis.
+        const double height =
+            BezierChain::GetYPercByXPerc(mCurve.PX2Perc(x), &oscillator.mPitchCurve.Points, true);
+        tag.rows.push_back(PitchRow(height, oscillator.LowestNote(), oscillator.HighestNote(),
+                                    ReadHubConcertPitch(Device.mHub)));
+    }
     const IRECT r = mCurve.CurvePlane.Rect();
     // The curve shows gain 0 at its middle and 1 at its top.
     const double centre = (r.T + r.B) / 2.0;

@@ -78,11 +78,11 @@ class PelvonarEnvelope : public PelvonarDevice
     BezierChain mAmplitudeCurve;        // gain over the record, x and y in 0..1
     std::shared_ptr<dsp> mRender;
 
-  private:
-    // The curve editor over the chain view, its value label and the icon: built when the chain
-    // has an editor.
-    void ConstructEditor();
+    // The device's planes in the editor: built when the chain has one.
     std::unique_ptr<EnvelopeEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

@@ -88,11 +88,11 @@ class PelvonarPitch : public PelvonarDevice
     DeviceAutomation* mPitchLane = nullptr; // owned by the lane table
     std::shared_ptr<dsp> mRender;
 
-  private:
-    // The grid, the handle, the curve's colours and snap, and the icon: built when the chain has
-    // an editor.
-    void ConstructEditor();
+    // The device's planes in the editor: built when the chain has one.
     std::unique_ptr<PitchEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "devices/chain/device_manager.h"
 #include "devices/pitch/pitch_model.h"
@@ -77,10 +78,12 @@ void PelvonarPitch::dsp::Process()
 
     const std::vector<double> q = InterpolateCubic(p, static_cast<int>(2 * p.size()));
     const std::atomic<bool>* stop = mStop.ForRender();
-    left = mShifter.PitchShiftAudio(left, 2.0 * RenderRate, q, kLowCents, kHighCents, stop);
-    if (left.empty()) return ThreadStopAction();
-    right = mShifter.PitchShiftAudio(right, 2.0 * RenderRate, q, kLowCents, kHighCents, stop);
-    if (right.empty() || ShouldStop()) return ThreadStopAction();
+    // Both channels along one curve: equal channels are shifted once.
+    auto [shiftedL, shiftedR] =
+        mShifter.PitchShiftStereo(left, right, 2.0 * RenderRate, q, kLowCents, kHighCents, stop);
+    if (shiftedL.empty() || shiftedR.empty() || ShouldStop()) return ThreadStopAction();
+    left = std::move(shiftedL);
+    right = std::move(shiftedR);
 
     mOutL = InterpolateCubic(left, static_cast<int>(length));
     mOutR = InterpolateCubic(right, static_cast<int>(length));

@@ -119,10 +119,11 @@ class PelvonarRoom : public PelvonarDevice
     RoomReverbUI mPicture;
     std::shared_ptr<dsp> mRender;
 
-  private:
-    // The picture row and the icon in the editor: built when the chain has one.
-    void ConstructEditor();
+    // The device's planes in the editor: built when the chain has one.
     std::unique_ptr<RoomEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

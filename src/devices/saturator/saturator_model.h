@@ -107,10 +107,11 @@ class PelvonarSaturator : public PelvonarDevice
     Saturator mSaturator;
     std::shared_ptr<dsp> mRender;
 
-  private:
-    // The curve view and the icon in the editor: built when the chain has one.
-    void ConstructEditor();
+    // The device's planes in the editor: built when the chain has one.
     std::unique_ptr<SaturatorEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

@@ -67,10 +67,11 @@ class PelvonarTool : public PelvonarDevice
     BezierChain mGainCurve; // gain over the placed signal, x and y in 0..1
     std::shared_ptr<dsp> mRender;
 
-  private:
     // The device's planes in the editor: built when the chain has one.
-    void ConstructEditor();
     std::unique_ptr<ToolEditor> mEditor;
+
+  private:
+    void ConstructEditor();
 };
 
 } // namespace ZADRIX

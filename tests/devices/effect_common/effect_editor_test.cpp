@@ -10,6 +10,7 @@
 #include "devices/distortion/distortion_editor.h"
 #include "devices/effect_common/effect_editor.h"
 #include "devices/envelope/envelope_editor.h"
+#include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_editor.h"
 #include "devices/room/room_editor.h"
 #include "devices/saturator/saturator_editor.h"
@@ -59,6 +60,11 @@ struct EffectEditorFixture : EditorFixture
 
     Plane paint, above;
 };
+
+TagSystem::Tag EnvelopeLabel(PelvonarEnvelope& env, Point p)
+{
+    return env.mEditor->Label(p);
+}
 
 bool Near(const IColor& a, const IColor& b, int tolerance = 3)
 {
@@ -242,6 +248,9 @@ TEST(EffectEditors, EnvelopeCurveOverTheChainViewAndItsLabel)
     auto* env = f.AddEffect<PelvonarEnvelope>();
     f.Layout();
     EXPECT_FALSE(env->IsHidden());
+    // The curve lies over the chain view without a background of its own.
+    const IColor view = f.editor.Pixel(465, 300);
+    EXPECT_FALSE(Near(view, IColor(255, 50, 50, 50))) << view.R << " " << view.G << " " << view.B;
     // The label: level by the height above the centre line, time by the position.
     const TagSystem::Tag::Row full = EnvelopeEditor::LevelRow(300.0, 200.0, 100.0, 10.0);
     ASSERT_EQ(full.Texts.size(), 2u);
@@ -250,10 +259,37 @@ TEST(EffectEditors, EnvelopeCurveOverTheChainViewAndItsLabel)
     EXPECT_EQ(EnvelopeEditor::LevelRow(300.0, 200.0, 400.0, 0.0).Texts[0], " -6.02 dB");
     EXPECT_EQ(EnvelopeEditor::LevelRow(300.0, 200.0, 300.0, 0.0).Texts[0], " -320.00 dB");
 
+    // Alone the label has one row; under an oscillator the oscillator's pitch comes first.
+    EXPECT_EQ(EnvelopeLabel(*env, Point{500.0, 200.0}).rows.size(), 1u);
+
     env->Hide(true);
     EXPECT_FALSE(env->mAmplitudeCurve.Settings.ShowPoints);
     env->Hide(false);
     EXPECT_TRUE(env->mAmplitudeCurve.Settings.ShowPoints);
+}
+
+TEST(EffectEditors, EnvelopeLabelReadsItsParentOscillator)
+{
+    // Note 69 is the concert pitch; the keyboard's keys own equal bands of the pitch curve.
+    const TagSystem::Tag::Row a4 = EnvelopeEditor::PitchRow(0.5, 0.0, 138.0, 440.0);
+    ASSERT_EQ(a4.Texts.size(), 2u);
+    EXPECT_EQ(a4.Texts[0], " A4 ");
+    EXPECT_EQ(a4.Texts[1], " / 440.00 Hz ");
+    EXPECT_EQ(a4.LayoutTexts[0], " F#10+88 ");
+
+    EffectEditorFixture f;
+    f.main.RegisterDeviceType<PelvonarOscillator>();
+    f.OpenWithLayers();
+    auto* osc = f.main.AddDevice<PelvonarOscillator>(-1, nullptr, false);
+    auto* env = static_cast<PelvonarEnvelope*>(f.main.AddDevice<PelvonarEnvelope>(-1, osc, true));
+    ASSERT_NE(env, nullptr);
+    env->mFrame->SetEnvAndEQConnectedToParentOSC();
+    ASSERT_EQ(env->mFrame->mParentOscillator, osc);
+    f.Layout();
+    const TagSystem::Tag label = EnvelopeLabel(*env, Point{300.0, 200.0});
+    ASSERT_EQ(label.rows.size(), 2u);
+    EXPECT_NE(label.rows[0].Texts[1].find(" Hz "), std::string::npos);
+    EXPECT_NE(label.rows[1].Texts[0].find(" dB"), std::string::npos);
 }
 
 TEST(EffectEditors, PitchLinesAttachSnapAndDrag)
