@@ -13,6 +13,7 @@
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "plugin/engine/idle_queue.h"
+#include "plugin/note_envelope_editor.h"
 #include "theme/color_functions.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
@@ -130,6 +131,15 @@ StandInWindow::StandInWindow()
 StandInWindow::~StandInWindow()
 {
     Release();
+}
+
+void StandInWindow::ConstructMasterOut(Hub& hub)
+{
+    const IRECT rect(40.f, 450.f, 320.f, 492.f);
+    PlaneStyle style(0.2f, IColor(255, 14, 12, 36), IBlend());
+    style.BorderOn = true;
+    style.BorderColor = ZadrixColor(IColor(255, 41, 40, 82));
+    MasterOut.ConstructAndRegister(&hub, "P:Limiter", -1, &rect, &style, nullptr, false);
 }
 
 void StandInWindow::Attach(IGraphics& g, Hub& hub)
@@ -324,6 +334,8 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.widgets.Attach(&g, -1);
     s.curves.Attach(&g, -1);
     s.devices.Attach(&g, -1);
+    if (MasterOut.Constructed) MasterOut.Attach(&g, -1);
+    if (Envelope && Envelope->Switch) Envelope->Switch->Attach(&g, -1);
     s.gallery->Attach(g);
     s.curvePage->Attach(g);
     mDevicePage->Attach(g);

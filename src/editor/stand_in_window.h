@@ -11,12 +11,14 @@
 #include <string>
 
 #include "curves/bezier_chain.h"
+#include "ui/plane.h"
 #include "ui/tables/sample_length_mod.h"
 
 namespace ZADRIX
 {
 
 class IGraphics;
+class NoteEnvelope;
 class ThemeEditorPanel;
 class DevicePage;
 struct Hub;
@@ -29,6 +31,10 @@ class StandInWindow
     ~StandInWindow();
     StandInWindow(const StandInWindow&) = delete;
     StandInWindow& operator=(const StandInWindow&) = delete;
+
+    // The master-output panel "P:Limiter" on which the note envelope's switch sits; built once,
+    // with the instance, since the switch hangs from it for the instance's life.
+    void ConstructMasterOut(Hub& hub);
 
     // Builds the scene into the newly opened editor g with the instance's services;
     // an earlier scene is released first.
@@ -55,6 +61,11 @@ class StandInWindow
     ThemeEditorPanel* ThemeEditor = nullptr;
     // The main object's palette, which the device page draws with.
     PaletteColors* Colors = nullptr;
+    // The master-output panel and the blend weight of its drawings.
+    Plane MasterOut;
+    float MasterOutOpacity = 0.95f;
+    // The main object's note envelope, whose switch shows on the master-output panel.
+    NoteEnvelope* Envelope = nullptr;
 
   private:
     struct Scene;

@@ -76,17 +76,29 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     StandIn->ThemeEditor = ThemeEditor.get();
     StandIn->Colors = &Colors;
 
+    PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
+    panels.BorderOn = true;
+    NoteEnv.Construct(&hub, "NoteEnvelope", panels);
+    StandIn->ConstructMasterOut(hub);
+    NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &StandIn->MasterOut, false);
+    NoteEnvelopeSwitch.MasterOutOpacity = &StandIn->MasterOutOpacity;
+    StandIn->Envelope = &NoteEnv;
+
     Engine.Midi.SinkContext = Processor;
     Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
     {
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
     Engine.Sync.SetProcessor(Processor);
-    // On until the envelope's switch and stored text exist.
-    Engine.Envelope.SetOnRequested(true);
+    // The envelope shapes notes from the start; a loaded state text sets its switch.
+    EnvelopeModel.SetOnOff(true);
     Parameters.Ready = true;
     for (int k = 0; k < kNumPelvonarParams; ++k)
+    {
         Parameters.OnParamChange(k);
+        // The envelope's knobs and points start where the sound is, not at the knobs' defaults.
+        ShowParameterInEditor(k);
+    }
 
     State.LoadState(InitialPresetText(), false);
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
@@ -123,6 +135,21 @@ void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
     if (Ready.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
 }
 
+void ZadrixPelvonar::OnParamChangeUI(int paramIdx, EParamSource source)
+{
+    // The editor's own edits already show in it.
+    if (!Ready || source == kUI) return;
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    if (Ready) ShowParameterInEditor(paramIdx);
+}
+
+void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
+{
+    if (paramIdx < kParamAttack || paramIdx > kParamRelease) return;
+    const HostParameterSpec& spec = kHostParameters[static_cast<size_t>(paramIdx)];
+    EnvelopeModel.OnHostEnvelopeParam(paramIdx, NormalisedParameter(spec, Parameters.Value(paramIdx)));
+}
+
 // The pass runs in a fixed order, and a subsystem joins it as a typed member
 // called at its place. The places, in order: the idle queue's every-pass
 // functions; attaching the main window to a new graphics context; the views'
@@ -141,6 +168,7 @@ void ZadrixPelvonar::OnIdle()
 
     Idle.RunOnIdleFuncs();
     StandIn->OnIdle(); // the editor window's views and the stand-in device chain
+    NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
@@ -205,6 +233,9 @@ void ZadrixPelvonar::AttachEditor(IGraphics& g)
 void ZadrixPelvonar::ReleaseEditor()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    // A point drag cut short by the closing editor would leave the host's gesture open.
+    EnvelopeModel.EndGesture();
+    NoteEnv.EditorCurve.DropCachedDrawings();
     StandIn->Release();
 }
 

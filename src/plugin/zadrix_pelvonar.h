@@ -10,9 +10,11 @@
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_queue.h"
+#include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/engine/stand_in_kick.h"
 #include "plugin/engine/stand_in_state.h"
+#include "plugin/note_envelope_editor.h"
 #include "theme/palette/palette.h"
 
 #include <atomic>
@@ -65,6 +67,10 @@ class ZadrixPelvonar
     void OnParamChange(int paramIdx) noexcept;
 
     // ---- idle / host threads, under Mutex
+    // The editor side's notice of a parameter change (the framework's, in the idle
+    // tick): the controls that show the parameter follow its value. Nothing is
+    // applied to the audio path again and nothing goes back to the host.
+    void OnParamChangeUI(int paramIdx, EParamSource source);
     // One idle pass: every subsystem's idle work in the fixed order.
     void OnIdle();
     // Loads the built-in initial sound.
@@ -101,6 +107,10 @@ class ZadrixPelvonar
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
     StandInState State;
     StandInKick Kick;
+    // The note envelope: its model (curve, knobs, switch, stored text), panel and switch.
+    NoteEnvelopeSync EnvelopeModel{Engine.Envelope, Engine.ShapeValues};
+    NoteEnvelope NoteEnv{EnvelopeModel, Colors};
+    NoteEnvelope::AttachSwitch NoteEnvelopeSwitch;
     // The two device chains: the one the instrument plays and the wave designer's; Devices is
     // what their devices read of this object.
     DeviceContext Devices;
@@ -119,6 +129,8 @@ class ZadrixPelvonar
   private:
     // Idle pass steps that are more than one call.
     void ResetOrLoadHostState();
+    // The editor's controls of parameter paramIdx take its current value.
+    void ShowParameterInEditor(int paramIdx);
 };
 
 } // namespace ZADRIX

@@ -3,9 +3,11 @@
 // deferred tasks wait for what they must wait for.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/igraphics.h"
 #include "plugin/engine/initial_preset.h"
 #include "support/pelvonar_rig.h"
 
@@ -30,14 +32,21 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
     ZadrixPelvonar& main = Main();
     std::vector<std::string> calls;
     auto tag = [&] { return Published() == InitialPresetText() ? std::string("initial") : Published(); };
-    main.Idle.OnIdleFuncs.push_back([&] { calls.push_back("queue:" + tag()); });
+    auto panel = [&] { return std::string(main.NoteEnv.IsOpen() ? " panel open" : " panel closed"); };
+    main.Idle.OnIdleFuncs.push_back(
+        [&]
+        {
+            calls.push_back("queue:" + tag() + panel());
+            main.NoteEnv.OpenRequested = true; // as a click on the envelope's preview does
+        });
 
     main.Ready = false;
     main.OnIdle();
     EXPECT_TRUE(calls.empty()) << "nothing runs before the main object is ready";
     main.Ready = true;
     main.OnIdle();
-    EXPECT_EQ(calls, std::vector<std::string>{"queue:initial"});
+    EXPECT_EQ(calls, std::vector<std::string>{"queue:initial panel closed"});
+    EXPECT_FALSE(main.NoteEnv.IsOpen()) << "no editor: the envelope's request waits";
 
     // For the second pass: a host state to load, a velocity to push back, a deferred
     // task, and a new sample rate that the first block of audio reports.
@@ -51,24 +60,29 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
         calls.push_back("deferred:" + tag() + " push " +
                         std::to_string(main.Parameters.PushVelocityToHost.load()) + " render " +
                         std::to_string(static_cast<int>(main.Kick.RenderedRate())) + " flag " +
-                        std::to_string(main.Engine.Sync.SampleRateChanged.load()));
+                        std::to_string(main.Engine.Sync.SampleRateChanged.load()) + panel());
         return true;
     };
     main.Idle.OnIdleFuncStack.push_back(&deferred);
     Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512, 96000.0};
     ASSERT_EQ(rig.plug->setupProcessing(setup), Steinberg::kResultOk);
     AudioBlock();
+    // An editor is open from now on, so the envelope can serve its request.
+    std::unique_ptr<IGraphics> editor = rig.plug->OpenGraphics();
+    ASSERT_TRUE(editor);
 
     calls.clear();
     main.OnIdle();
     // The queue's every-pass functions come first, before the host state is loaded; the
-    // deferred tasks after the load and the velocity push, before the render trigger and
-    // before the transport's change flags are cleared.
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"queue:initial", "deferred:<Host/> push 0 render 44100 flag 1"}));
+    // envelope serves its panel's request after them; the deferred tasks come after the
+    // load and the velocity push, before the render trigger and before the transport's
+    // change flags are cleared.
+    EXPECT_EQ(calls, (std::vector<std::string>{"queue:initial panel closed",
+                                               "deferred:<Host/> push 0 render 44100 flag 1 panel open"}));
     EXPECT_EQ(main.Kick.RenderedRate(), 96000.0);
     EXPECT_FALSE(main.Engine.Sync.SampleRateChanged.load());
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->Value(), 80.0);
+    rig.plug->CloseGraphics();
 }
 
 // A host that restores a project before the first idle pass: the initial sound is never

@@ -69,6 +69,11 @@ void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int)
     if (source == kPresetRecall && paramIdx == kParamGain) mMain->Engine.StartAtGainInForce();
 }
 
+void PelvonarRezi::OnParamChangeUI(int paramIdx, EParamSource source)
+{
+    if (mMain) mMain->OnParamChangeUI(paramIdx, source);
+}
+
 void PelvonarRezi::OnIdle()
 {
     if (mMain) mMain->OnIdle();

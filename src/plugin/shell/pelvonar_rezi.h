@@ -17,6 +17,7 @@ class PelvonarRezi final : public IPlugVST3
     void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
     void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
+    void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;
     void OnActivate(bool active) override;
     bool SerializeState(IByteChunk& chunk) const override;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/shell/iplug_editor_delegate.h"
 #include "plugin/engine/note_envelope_sync.h"
 
 namespace ZADRIX
@@ -9,21 +10,36 @@ namespace ZADRIX
 namespace
 {
 
+// The host side of the envelope's edits: every value sent is recorded and echoed back as the
+// framework does (the editor-side notification of the change).
+struct EchoingHost : IEditorDelegate
+{
+    void SendParameterValueFromUI(int k, double v) override
+    {
+        sent.push_back({k, v});
+        if (echo) echo->OnHostEnvelopeParam(k, v);
+    }
+    void BeginInformHostOfParamChangeFromUI(int k) override { gestures.push_back(k); }
+    void EndInformHostOfParamChangeFromUI(int k) override { gestures.push_back(-k); }
+
+    NoteEnvelopeSync* echo = nullptr;
+    std::vector<std::pair<int, double>> sent;
+    std::vector<int> gestures; // k opens parameter k's gesture, -k closes it
+};
+
 struct SyncFixture : ::testing::Test
 {
     SyncFixture()
     {
         dsp.Init(&shapes, "NoteEnvelope:Env_DSP");
-        sync.SendParameterValueFromUI = [this](int k, double v)
-        {
-            sent.push_back({k, v});
-            sync.OnHostEnvelopeParam(k, v); // the framework echoes the edit back
-        };
+        host.echo = &sync;
+        sync.Host = &host;
     }
     EnvelopeShapeValues shapes{};
     NoteEnvelopeDSP dsp;
     NoteEnvelopeSync sync{dsp, shapes};
-    std::vector<std::pair<int, double>> sent;
+    EchoingHost host;
+    std::vector<std::pair<int, double>>& sent = host.sent;
     const double third = 1.0 / 3.0;
 };
 
@@ -34,7 +50,8 @@ TEST_F(SyncFixture, HostParameterMovesKnobPointsAndTargetsButSendsNothing)
     auto* attack = sync.StagePoint(NoteEnvelopeSync::kAttack);
     EXPECT_NEAR(attack->xperc, 0.5 * third, 1e-12);
     EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kSustain)->xperc, 0.5 * third + third, 1e-12);
-    EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kDecay)->yperc, 0.75, 1e-12);
+    EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kDecay)->yperc, sync.Knob(NoteEnvelopeSync::kSustain),
+                1e-12);
     EXPECT_NEAR(dsp.AttackX.GetTarget(), 0.5 * third, 1e-12);
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(sync.SyncPending);
@@ -74,8 +91,10 @@ TEST_F(SyncFixture, DraggedPointsMoveTheirKnobs)
         if (c.y >= 0.0) p->yperc = c.y;
         sync.RequestSync(false, true, true, p);
         EXPECT_NEAR(sync.Knob(c.knob), c.expected, 1e-9) << c.stage;
-        ASSERT_EQ(sent.size(), 1u) << c.stage;
+        // The decay point also carries the sustain level: both reach the host.
+        ASSERT_EQ(sent.size(), c.stage == NoteEnvelopeSync::kDecay ? 2u : 1u) << c.stage;
         EXPECT_EQ(sent[0].first, c.param);
+        if (c.stage == NoteEnvelopeSync::kDecay) EXPECT_EQ(sent[1], std::make_pair(4, 0.6));
     }
     EXPECT_NEAR(sync.Knob(NoteEnvelopeSync::kSustain), 0.6, 1e-12) << "the decay drag sets the level too";
     EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kSustain)->yperc, 0.6, 1e-12);
@@ -108,6 +127,60 @@ TEST_F(SyncFixture, CurveWithoutItsPointsDoesNothing)
     sync.OnHostEnvelopeParam(3, 0.9);
     EXPECT_FALSE(sync.SyncPending);
     EXPECT_NEAR(dsp.DecayX.GetTarget(), 1e-6 + 1e-6, 1e-9) << "targets unchanged";
+}
+
+TEST_F(SyncFixture, PointDragsOfSeveralStagesKeepEveryGestureClosedOnce)
+{
+    // A selection of points moved together reports the attack and decay points in turn.
+    auto* attack = sync.StagePoint(NoteEnvelopeSync::kAttack);
+    auto* decay = sync.StagePoint(NoteEnvelopeSync::kDecay);
+    for (int move = 0; move < 3; ++move)
+    {
+        sync.OnPointMoved(attack);
+        sync.OnPointMoved(decay);
+    }
+    sync.OnPointMoved(decay);
+    sync.EndGesture();
+    sync.EndGesture();
+    // The decay point's gesture holds Sustain's beside it, opened after and closed before it.
+    EXPECT_EQ(host.gestures,
+              (std::vector<int>{2, -2, 3, 4, -4, -3, 2, -2, 3, 4, -4, -3, 2, -2, 3, 4, -4, -3}));
+    EXPECT_FALSE(sync.GestureOpen);
+    EXPECT_EQ(sync.GestureParam, -1);
+}
+
+TEST_F(SyncFixture, RepairedCurveGetsItsFivePointsBack)
+{
+    // The decay point dragged onto the sustain point: at the same level and 1e-6 to its left,
+    // which the curve's repair after the drag would merge away.
+    sync.SyncEveryPoint(true, true, false);
+    auto* decay = sync.StagePoint(NoteEnvelopeSync::kDecay);
+    auto* sustain = sync.StagePoint(NoteEnvelopeSync::kSustain);
+    decay->xperc = 1.0;
+    sync.OnPointMoved(decay);
+    EXPECT_NEAR(decay->xperc, sustain->xperc - sync.MinGap, 1e-12);
+    sync.EndGesture();
+    sync.EditorCurve.RepairPointChain(true);
+    ASSERT_EQ(sync.StagePoint(NoteEnvelopeSync::kSustain), nullptr) << "the repair merged the sustain point";
+    sync.EditorCurve.Update(true);
+
+    const auto& points = sync.EditorCurve.Points;
+    ASSERT_EQ(points.size(), 5u);
+    struct Row
+    {
+        int tag;
+        bool fixedx, fixedy;
+    } rows[] = {{-1, true, true}, {0, false, true}, {1, false, false}, {2, true, false}, {3, false, true}};
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        EXPECT_EQ(NoteEnvelopeSync::StageTag(points[i].get()), rows[i].tag) << i;
+        EXPECT_EQ(points[i]->fixedx, rows[i].fixedx) << i;
+        EXPECT_EQ(points[i]->fixedy, rows[i].fixedy) << i;
+        EXPECT_FALSE(points[i]->deleteable) << i;
+    }
+    EXPECT_EQ(sync.StagePoint(NoteEnvelopeSync::kSustain), sustain);
+    EXPECT_GT(sync.Knob(NoteEnvelopeSync::kDecay), 0.999);
+    EXPECT_LT(sync.Knob(NoteEnvelopeSync::kDecay), 1.0);
 }
 
 } // namespace

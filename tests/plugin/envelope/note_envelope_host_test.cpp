@@ -1,0 +1,121 @@
+// The note envelope's switch and panel in our host's editor under Xvfb, driven by real X events.
+// gtest first: the X11 headers define macros its headers use as names.
+#include <gtest/gtest.h>
+
+#include "../../framework/x11/xvfb_server.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+// One screenshot, read back from its PNG.
+class Shot
+{
+  public:
+    explicit Shot(const std::string& path) : mSurface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Shot() { cairo_surface_destroy(mSurface); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+
+    bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
+    uint32_t At(int x, int y) const
+    {
+        const unsigned char* d = cairo_image_surface_get_data(mSurface);
+        return reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(mSurface))[x] &
+               0xFFFFFF;
+    }
+    int Green(int x, int y) const { return static_cast<int>((At(x, y) >> 8) & 255); }
+    // Whether the pixel is the colour within a step of rounding per channel.
+    bool Near(int x, int y, uint32_t colour) const
+    {
+        const uint32_t v = At(x, y);
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((v >> shift) & 255) - static_cast<int>((colour >> shift) & 255)) >
+                2)
+                return false;
+        return true;
+    }
+    int MaxGreen(int l, int t, int r, int b) const
+    {
+        int best = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                best = std::max(best, Green(x, y));
+        return best;
+    }
+    int Changed(const Shot& other, int l, int t, int r, int b) const
+    {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                n += At(x, y) != other.At(x, y);
+        return n;
+    }
+
+  private:
+    cairo_surface_t* mSurface;
+};
+
+class NoteEnvelopeHostTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite() { static XvfbServer server; }
+
+    std::string Path(const char* name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("pelvonar_note_envelope_" + std::to_string(getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override
+    {
+        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
+        if (!std::getenv("PELVONAR_KEEP_SHOTS")) std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchDims)
+{
+    // The switch fills the master-output panel (40, 450, 320, 492): the preview is its left
+    // 65 %, the button its right 30 %. The panel opens over (300, 125, 900, 375); its curve's
+    // attack point starts at (348, 145) and its ON/OFF box sits near (825, 153).
+    const std::string script =
+        "move 1000 480; wait 200; shot " + Path("closed.png") +
+        "; move 130 470; down 130 470; up 130 470; wait 200; move 1000 480; wait 100; shot " +
+        Path("open.png") +
+        "; move 348 145; wait 100; down 348 145; drag 352 145; drag 390 145; drag 420 145;"
+        " up 420 145; wait 200; shot " +
+        Path("edited.png") +
+        "; move 825 153; down 825 153; up 825 153; wait 200; down 1180 490; up 1180 490;"
+        " wait 200; move 1000 480; wait 100; shot " +
+        Path("closed_off.png");
+    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.1", "--script", script}), 0);
+    const Shot closed(Path("closed.png")), open(Path("open.png")), edited(Path("edited.png")),
+        closedOff(Path("closed_off.png"));
+    for (const Shot* s : {&closed, &open, &edited, &closedOff})
+        ASSERT_TRUE(s->Ok());
+
+    // Open: the panel's background covers the middle of the editor.
+    EXPECT_TRUE(open.Near(750, 250, 0x15113b));
+    EXPECT_GT(open.Changed(closed, 300, 125, 900, 375), 50000);
+    // The attack point dragged to the right: the curve changed, the panel stayed.
+    EXPECT_GT(edited.Changed(open, 330, 125, 870, 325), 500);
+    EXPECT_TRUE(edited.Near(750, 250, 0x15113b));
+    // Switched off and closed: the panel is gone and the preview is drawn at 0.3 over the
+    // master-output panel's dark background.
+    EXPECT_EQ(closedOff.Changed(closed, 620, 130, 1200, 370), 0);
+    const int on = closed.MaxGreen(41, 451, 221, 491), off = closedOff.MaxGreen(41, 451, 221, 491);
+    EXPECT_GT(on, 150);
+    EXPECT_GT(off, 0.25 * on);
+    EXPECT_LT(off, 0.45 * on);
+}
+
+} // namespace
+} // namespace ZADRIX::test
