@@ -175,7 +175,8 @@ void DevicePage::OnIdle()
 {
     // Delete-all asks for an undo step; the stand-in keeps no undo list.
     Chain.OnIdle();
-    Chain.mProcessor.Process();
+    // The frames of the devices on show follow each render that is handed over.
+    if (Chain.mProcessor.Process().HandedOver) Chain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
     Chain.GetUserInteracted();
 }
 

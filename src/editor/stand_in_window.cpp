@@ -314,7 +314,8 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.curves.RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->curvePage->Show(true); }));
-    const IRECT devicesRect(40.f, 450.f, 170.f, 490.f);
+    // In the free lower part of the values panel: the master-output panel has the corner below Widgets.
+    const IRECT devicesRect(1000.f, 410.f, 1130.f, 450.f);
     PlaneStyle devicesStyle = widgetsStyle;
     devicesStyle.Text = "Devices";
     s.devices.Construct(&hub, "B:Devices", -1, &devicesRect, &devicesStyle, nullptr, false, false);

@@ -78,7 +78,7 @@ TEST_F(DevicePageHostTest, AChainIsBuiltCopiedAndPasted)
 {
     // At 1200 x 500 the tiles are 78 pixels long with a plus row of 8 before each; the add-device
     // menu opens at the click with one entry every 25 pixels (text unit 20.2 at scaling 1.25).
-    const std::string script = "wait 200" + Click(105, 470) + "; shot " + Path("empty.png") + Click(14, 35) +
+    const std::string script = "wait 200" + Click(1065, 430) + "; shot " + Path("empty.png") + Click(14, 35) +
                                Click(80, 73) +                    // Oscillator
                                Click(99, 35) + Click(170, 148) +  // Envelope
                                Click(185, 35) + Click(270, 174) + // Equalizer

@@ -55,7 +55,10 @@ TEST(LaneEditor, SetStateShowsTheCurveHiddenDimmedOrEditable)
         EXPECT_EQ(editor.State(), c.state);
         EXPECT_EQ(curve.Hidden, c.state == State::Hidden);
         EXPECT_EQ(curve.IgnoreMouse, c.state != State::Editing);
-        if (c.state != State::Hidden) EXPECT_NEAR(curve.Alpha, c.alpha, 1e-6f);
+        if (c.state != State::Hidden)
+        {
+            EXPECT_NEAR(curve.Alpha, c.alpha, 1e-6f);
+        }
         // Only the static value switches editing off; a dimmed or hidden curve keeps its switch.
         EXPECT_EQ(lane.mDrawAdjuster.IsOn, !c.useValue && c.on);
         EXPECT_FLOAT_EQ(device->LastControlsWeight, c.controlsWeight);

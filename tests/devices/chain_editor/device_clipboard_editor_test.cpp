@@ -201,7 +201,9 @@ TEST(DeviceClipboard, APasteGoesToTheTopLevelIntoATargetOrInItsPlace)
         else
             EXPECT_EQ(std::find(siblings.begin(), siblings.end(), pasted) - siblings.begin(), c.position);
         if (c.target != Target::None)
+        {
             EXPECT_EQ(f.main.GetVariableByDevice(deviceOf(c.target)) != nullptr, c.targetStays);
+        }
         EXPECT_NE(f.main.GetVariableByDevice(child), nullptr);
         EXPECT_TRUE(f.main.mDeviceTable.Changed);
     }

@@ -37,7 +37,10 @@ TEST(AttachOrder, SelectedAbovePinnedAboveTheRestAndTheEditedCurveAboveAll)
     {
         EXPECT_GT(edited, oscillogram(device));
         for (DeviceAutomation* lane : device->mDeviceAutomations)
-            if (lane != c->mPanLane) EXPECT_GT(edited, at(lane->mEditor->mCurve.CurvePlane));
+            if (lane != c->mPanLane)
+            {
+                EXPECT_GT(edited, at(lane->mEditor->mCurve.CurvePlane));
+            }
     }
     EXPECT_LT(edited, at(f.workArea)) << "everything of the devices lies under the work-area layer";
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "devices/chain/stored_values.h"
 #include "devices/chain_editor/editor_fixture.h"
 #include "foundation/clipboard.h"
 
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Check(chain.GetAllDevices().size() <= 3u + static_cast<std::size_t>(DeviceManager::kMaxDevicesPerLoad));
     const std::string written = chain.DevicesToString();
-    chain.StringToDevices(written, nullptr);
+    const StorageProcessor::StorageItem root(written, "");
+    chain.StringToDevices(written, FindDirectChild(root, "QX-Devices"));
     Check(chain.DevicesToString() == written);
     return 0;
 }
