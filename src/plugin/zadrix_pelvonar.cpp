@@ -1,5 +1,6 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/chain/device_manager_editor.h"
 #include "devices/clipper/clipper_model.h"
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
@@ -8,6 +9,7 @@
 #include "devices/room/room_model.h"
 #include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
+#include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -75,9 +77,11 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     InitParams();
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
-    MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
+    // Until the main window exists, the stand-in's device page is the window the chains' editors
+    // read and shows the main chain.
+    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
+    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
-    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     // The effect devices; each chain refuses the types it does not take.
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
     {
@@ -90,11 +94,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarRoom>();
         chain->RegisterDeviceType<PelvonarDisperser>();
     }
+    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
+    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
-    StandIn->Colors = &Colors;
 
     PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
     panels.BorderOn = true;
@@ -187,7 +192,7 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
 
     Idle.RunOnIdleFuncs();
-    StandIn->OnIdle(); // the editor window's views and the stand-in device chain
+    StandIn->OnIdle(); // the editor window's views
     NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
@@ -196,7 +201,9 @@ void ZadrixPelvonar::OnIdle()
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
-    MainChain.mProcessor.Process();
+    // The frames of the devices on show follow each render handed over.
+    if (MainChain.mProcessor.Process().HandedOver && MainChain.mEditor)
+        MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
     WaveDesignerChain.mProcessor.Process();
     // Change tracking; an edit it finds also asks for its render.
     MainChain.GetUserInteracted();
