@@ -22,6 +22,19 @@
 namespace ZADRIX
 {
 
+namespace
+{
+// before + text + after, appended in place: GCC 12 misreads the literal-first operator+ as an
+// overlapping copy in optimised builds.
+std::string Framed(const char* before, const std::string& text, const char* after)
+{
+    std::string framed(before);
+    framed += text;
+    framed += after;
+    return framed;
+}
+} // namespace
+
 PelvonarEnvelope::PelvonarEnvelope() = default;
 PelvonarEnvelope::~PelvonarEnvelope() = default;
 
@@ -73,11 +86,11 @@ TagSystem::Tag::Row EnvelopeEditor::LevelRow(double centreY, double fullScale, d
     const float level = PelvonarEnvelope::LabelLevelDb(centreY, fullScale, y);
     const std::string time = NumToString(static_cast<float>(ms), 2, false);
     TagSystem::Tag::Row row;
-    row.Texts = {" " + NumToString(level, 2, false) + " dB", " / " + time + " ms "};
+    row.Texts = {Framed(" ", NumToString(level, 2, false), " dB"), Framed(" / ", time, " ms ")};
     const IText second(14.f, ScaledColor(TextStyleWhite.mFGColor, 0.8f), "Roboto-Regular", EAlign::Near,
                        EVAlign::Middle);
     row.Styles = {TextStyleWhite, second};
-    row.LayoutTexts = {" -64.99 dB ", " / " + time + " ms "};
+    row.LayoutTexts = {" -64.99 dB ", Framed(" / ", time, " ms ")};
     return row;
 }
 
@@ -92,7 +105,8 @@ TagSystem::Tag::Row EnvelopeEditor::PitchRow(double p, double lo, double hi, dou
     const IColor color =
         AdjustColorComplex(GetFrequencyColor(frequency, concertPitch, low, high), 1.0f, 0.5f, 1.0f);
     TagSystem::Tag::Row row;
-    row.Texts = {" " + NoteNumberToString(note, true, 2), " / " + NumToString(frequency, 2, false) + " Hz "};
+    row.Texts = {Framed(" ", NoteNumberToString(note, true, 2), ""),
+                 Framed(" / ", NumToString(frequency, 2, false), " Hz ")};
     const IText style = TextStyleWhite.WithFGColor(color);
     row.Styles = {style, style};
     row.LayoutTexts = {" F#10+88 ", " / 20000.00 Hz "};
