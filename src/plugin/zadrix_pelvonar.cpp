@@ -5,6 +5,9 @@
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
 #include "devices/envelope/envelope_model.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
 #include "devices/saturator/saturator_model.h"
@@ -82,9 +85,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
     MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
-    // The effect devices; each chain refuses the types it does not take.
+    // The devices of their own classes; each chain refuses the types it does not take.
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
     {
+        chain->RegisterDeviceType<PelvonarEQ>();
+        chain->RegisterDeviceType<PelvonarFilter>();
+        chain->RegisterDeviceType<PelvonarMultiband>();
         chain->RegisterDeviceType<PelvonarEnvelope>();
         chain->RegisterDeviceType<PelvonarPitch>();
         chain->RegisterDeviceType<PelvonarSaturator>();
