@@ -1,10 +1,18 @@
 #include "plugin/zadrix_pelvonar.h"
 
 #include "devices/chain/device_manager_editor.h"
+#include "devices/clipper/clipper_model.h"
+#include "devices/disperser/disperser_model.h"
+#include "devices/distortion/distortion_model.h"
+#include "devices/envelope/envelope_model.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/filter/filter_model.h"
 #include "devices/multiband/multiband_model.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "devices/pitch/pitch_model.h"
+#include "devices/room/room_model.h"
+#include "devices/saturator/saturator_model.h"
+#include "devices/tool/tool_model.h"
 #include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
@@ -78,13 +86,22 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
     MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
-    // The device types with a class first: the page's stand-ins keep only the others.
+    // The devices of their own classes, before the page's stand-ins keep only the others; each
+    // chain refuses the types it does not take.
     MainChain.RegisterDeviceType<PelvonarOscillator>();
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
     {
         chain->RegisterDeviceType<PelvonarEQ>();
         chain->RegisterDeviceType<PelvonarFilter>();
         chain->RegisterDeviceType<PelvonarMultiband>();
+        chain->RegisterDeviceType<PelvonarEnvelope>();
+        chain->RegisterDeviceType<PelvonarPitch>();
+        chain->RegisterDeviceType<PelvonarSaturator>();
+        chain->RegisterDeviceType<PelvonarClipper>();
+        chain->RegisterDeviceType<PelvonarDistortion>();
+        chain->RegisterDeviceType<PelvonarTool>();
+        chain->RegisterDeviceType<PelvonarRoom>();
+        chain->RegisterDeviceType<PelvonarDisperser>();
     }
     devicePage.ConstructEditors(MainChain, WaveDesignerChain);
     Engine.Kick = &MainChain.mProcessor.mHandOver;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/chain/kept_device.h"
 #include "framework/graphics/igraphics.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -163,6 +164,22 @@ TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
         Main().OnIdle();
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(Main().Idle.OnIdleFuncStack.empty());
+}
+
+// The main chain builds the effect devices of their own classes, not the stand-ins that only keep
+// a stored element.
+TEST_F(IdlePass, MainChainBuildsTheEffectDevices)
+{
+    for (PelvonarDevice::Type type :
+         {PelvonarDevice::kEnvelope, PelvonarDevice::kPitch, PelvonarDevice::kSaturator,
+          PelvonarDevice::kClipper, PelvonarDevice::kDistortion, PelvonarDevice::kRoom, PelvonarDevice::kTool,
+          PelvonarDevice::kDisperser})
+    {
+        SCOPED_TRACE(type);
+        const PelvonarDevice* device = Main().MainChain.AddDeviceOfType(type, -1, nullptr, false);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(dynamic_cast<const KeptDeviceBase*>(device), nullptr);
+    }
 }
 
 // The chains' idle work comes before the render trigger, so a device's request is rendered in the

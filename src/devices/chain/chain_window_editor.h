@@ -62,6 +62,13 @@ struct ChainWindow
     Plane* ChainViewSwitch = nullptr; // the button that switches between the two chains
     DataPixelBridge* KeyStripBridge = nullptr; // the note axis of the keyboard strip; null: none shown
 
+    // The layers the pitch device's overlays are placed by, the keyboard strip beside the chain
+    // view and its key-snap button's state (0: off).
+    Plane* PaintLayer = nullptr;         // "SirPaintAlot": the grid goes just below it
+    Plane* AboveWorkAreaLayer = nullptr; // "ZI_ABOVEWORKAREA": the handle goes at its index
+    IRECT KeyBoardRect;
+    int KeySnapState = 0;
+
     // What the device frames borrow.
     PlaneStyle DeviceButtonStyle = PlaneStyle(0.2f, IColor(0, 0, 0, 0), IBlend());
     PlaneStyle ControlsBackgroundStyle = PlaneStyle(0.1f, IColor(255, 24, 20, 64), IBlend());
