@@ -16,6 +16,7 @@
 #include "foundation/storage.h"
 #include "oscillator_fixture.h"
 #include "support/temp_folder.h"
+#include "theme/palette/palette.h"
 #include "ui/headless_editor.h"
 
 namespace ZADRIX::test
@@ -55,12 +56,12 @@ IMouseMod Right()
 // One oscillator and its harmonics editor with the expanded view open.
 struct HarmonicsScene : HeadlessEditor
 {
-    explicit HarmonicsScene(PelvonarOscillator* oscillator = nullptr)
+    explicit HarmonicsScene(PelvonarOscillator* oscillator = nullptr, PaletteColors* colors = nullptr)
     {
         osc = oscillator ? oscillator : chain.osc;
         ui = std::make_unique<HarmonicsUI>();
         ui->mMini = &mini;
-        ui->Construct(&hub, "OSC", nullptr, osc);
+        ui->Construct(&hub, "OSC", colors, osc);
         ui->ConstructMini("OSC");
         ui->ConstructExpand("OSC");
         ui->GetBoundsFunc = [] { return IRECT(100.f, 100.f, 500.f, 400.f); };
@@ -327,6 +328,50 @@ TEST(HarmonicsEditor, ReplacingTheListClosesThePanelAndResetsItsIndices)
     // A field edited after the panel closed writes nowhere.
     s.Panel().mFactorField.Changer.OnTextEntryCompletion("3");
     EXPECT_EQ(s.List(), (std::vector<Harmo>{{1.0, 0.0}}));
+}
+
+TEST(HarmonicsEditor, MiniViewEditsOnlyWhileTheExpandedViewIsClosed)
+{
+    HarmonicsScene s;
+    s.mini.Layout->Rect = IRECT(600.f, 100.f, 700.f, 150.f);
+    s.mini.Attach(s.graphics.get(), -1);
+    // Inner area 605..695 by 102.5..147.5: column 1 is centred at 621.875.
+    const std::vector<Harmo> before = s.List();
+    s.Press(621.875f, 125.f, Left());
+    s.Release(621.875f, 125.f, Left());
+    EXPECT_EQ(s.List(), before);
+
+    s.ui->mExpanded.Detach();
+    s.Press(621.875f, 125.f, Left());
+    EXPECT_NEAR(s.List()[1].amp, 0.5, 1e-6);
+    s.Frame(); // the bars, now that the large view is closed
+}
+
+TEST(HarmonicsEditor, DrawsBarsInThePaletteColours)
+{
+    PaletteColors colors;
+    colors["Devices.OSC.Harmonics.Background"] = ZadrixColor(IColor(255, 0, 0, 200));
+    colors["Devices.OSC.Harmonics.Bar"] = ZadrixColor(IColor(255, 0, 200, 0));
+    colors["Devices.OSC.Harmonics.Expanded.BG"] = ZadrixColor(IColor(255, 200, 0, 0));
+    HarmonicsScene s(nullptr, &colors);
+    s.Move(5.f, 5.f);
+    s.Frame();
+    const IColor full = s.Pixel(static_cast<int>(ColumnX(0)), 300);
+    const IColor empty = s.Pixel(static_cast<int>(ColumnX(1)), 300);
+    const IColor outside = s.Pixel(105, 300);
+    EXPECT_GT(full.G, 150);
+    EXPECT_LT(full.B, 50);
+    EXPECT_GT(empty.B, 150);
+    EXPECT_LT(empty.G, 50);
+    EXPECT_GT(outside.R, 150);
+
+    // Many harmonics and the options panel draw as well.
+    s.List().assign(12, Harmo{0.5, 1200.0});
+    s.ui->OnIdle();
+    s.Panel().Attach(11);
+    s.ui->RePaintExpanded();
+    s.Frame();
+    EXPECT_GT(s.Pixel(static_cast<int>(kLeft + 360.f / 12.f * 0.5f), 360).G, 150);
 }
 
 TEST(HarmonicsClipboard, CopyPastesIntoASecondOscillator)
