@@ -28,8 +28,9 @@ double WaveTable::DSP::getSample(double phase, double pos, int snapMode, int tab
 {
     const std::size_t count = Waves.size();
     if (count == 0) return 0.0;
-    double p = std::isfinite(phase) ? std::fmod(phase, 1.0) : 0.0;
-    if (p < 0) p += 1.0;
+    // The fractional part, negative phases wrapped into 0..1: the same value fmod and a shift give,
+    // at a fraction of its cost on the per-sample path of every render.
+    double p = std::isfinite(phase) ? phase - std::floor(phase) : 0.0;
     if (p >= 1.0) p = 0.0;
     const bool snap = snapMode == -1 ? SnapToFullWave : snapMode != 0;
 

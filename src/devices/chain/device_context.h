@@ -5,12 +5,22 @@ namespace ZADRIX
 
 class DeviceManager;
 
-// What devices and chains read of the instrument's main object: its two chains. The main object
-// owns one and hands it to both chains and every device.
+// The main window's phase start for every oscillator at once: while Use is set, its position and
+// inversion replace each oscillator's own.
+struct GlobalPhaseStart
+{
+    bool Use = false;
+    double Perc = 1.0; // fraction of the record length
+    bool Inverted = false;
+};
+
+// What devices and chains read of the instrument's main object: its two chains and its global
+// phase start. The main object owns one and hands it to both chains and every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
     DeviceManager* WaveDesignerChain = nullptr;
+    const GlobalPhaseStart* GlobalPhase = nullptr; // the main object's; null: never used
 };
 
 } // namespace ZADRIX

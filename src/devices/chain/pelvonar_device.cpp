@@ -21,6 +21,11 @@ bool ReadHubSampleRate(const Hub* hub, double& rate)
     return true;
 }
 
+double ReadHubConcertPitch(const Hub* hub)
+{
+    return hub && hub->Globals ? hub->Globals->ConcertPitch : 440.0;
+}
+
 PelvonarDevice::PelvonarDevice() = default;
 
 PelvonarDevice::~PelvonarDevice() = default;

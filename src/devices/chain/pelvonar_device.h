@@ -25,6 +25,8 @@ class IGraphics;
 // The host's sample rate as the hub's transport follower reads it (0 before the host set one up);
 // false (rate untouched) when the hub has no follower.
 bool ReadHubSampleRate(const Hub* hub, double& rate);
+// The concert pitch of the hub's settings (hertz of A4); 440 when the hub has none.
+double ReadHubConcertPitch(const Hub* hub);
 
 // The common base of every device type: a model object (type, identity, place in the chain,
 // switches, automation lanes, render object) and the plane of the device's row in its chain's

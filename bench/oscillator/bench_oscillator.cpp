@@ -1,0 +1,66 @@
+#include <benchmark/benchmark.h>
+
+#include "devices/oscillator/initial_preset_chain.h"
+#include "devices/oscillator/oscillator_fixture.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+constexpr int kOneSecond = 48000;
+
+// The oscillator's own render of one second at 48 kHz (no tail): the pitch curve, one wavetable
+// read per sample and one more per harmonic that sounds. A new oscillator's falling pitch curve and
+// table (a sine at the morph position 0).
+void BM_OscillatorRenderOneSecond(benchmark::State& state)
+{
+    OscillatorFixture f(kOneSecond);
+    f.main.mTailLength = 0;
+    PelvonarOscillator& o = *f.osc;
+    OscillatorFixture::UseTable(o, {WaveTable::Sine, WaveTable::Square, WaveTable::Triangle});
+    const int harmonics = static_cast<int>(state.range(0));
+    for (int n = 0; n < static_cast<int>(o.mHarmonics.List.size()); ++n)
+        o.mHarmonics.List[static_cast<std::size_t>(n)].amp = n < harmonics ? 1.0 / (n + 1) : 0.0;
+    o.mHarmoMixLane->Value = 50.0;
+    f.main.SaveDeviceStates();
+    DeviceDSP& render = *o.mRender;
+    render.EvaluateLanes();
+    std::vector<double> left, right;
+    for (auto _ : state)
+    {
+        const bool completed = render.Process_Single(left, right);
+        benchmark::DoNotOptimize(completed);
+        benchmark::DoNotOptimize(render.mOutL.data());
+    }
+    state.counters["samples"] = static_cast<double>(render.mOutL.size());
+}
+BENCHMARK(BM_OscillatorRenderOneSecond)->ArgName("harmonics")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The whole chain of the initial preset on the render worker: the oscillator, its two children
+// and every lane stage, over the record and the chain's tail of 2001 samples. At the preset's
+// own length (a sixteenth note at 120 beats per minute) and at one second.
+void BM_InitialPresetChainRender(benchmark::State& state)
+{
+    const int record = static_cast<int>(state.range(0));
+    OscillatorFixture f(record);
+    f.main.StringToDevices(InitialPresetChainText(), nullptr);
+    f.main.SaveDeviceStates();
+    for (auto _ : state)
+    {
+        const bool completed = f.main.mProcessor.mEngine.Render(&f.main, record);
+        benchmark::DoNotOptimize(completed);
+        benchmark::DoNotOptimize(f.main.mProcessor.mEngine.mRenderL.data());
+    }
+    state.counters["samples"] = static_cast<double>(f.main.mProcessor.mEngine.mRenderL.size());
+}
+BENCHMARK(BM_InitialPresetChainRender)
+    ->ArgName("record")
+    ->Arg(kInitialPresetRecord)
+    ->Arg(kOneSecond)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ZADRIX::test
+
+BENCHMARK_MAIN();
