@@ -8,6 +8,7 @@
 
 #include "browser/file_browser.h"
 #include "editor/curve_page.h"
+#include "editor/device_page.h"
 #include "editor/widget_gallery.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
@@ -64,6 +65,7 @@ struct StandInWindow::Scene
     std::unique_ptr<WidgetGallery> gallery;
     Button curves; // opens the page with a curve to edit
     std::unique_ptr<CurvePage> curvePage;
+    Button devices; // opens the page with the device chain
     FileBrowser browser;
 
     void SetUpBrowser(const IRECT& rect);
@@ -312,6 +314,17 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.curves.RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->curvePage->Show(true); }));
+    // In the free lower part of the values panel: the master-output panel has the corner below Widgets.
+    const IRECT devicesRect(1000.f, 410.f, 1130.f, 450.f);
+    PlaneStyle devicesStyle = widgetsStyle;
+    devicesStyle.Text = "Devices";
+    s.devices.Construct(&hub, "B:Devices", -1, &devicesRect, &devicesStyle, nullptr, false, false);
+    if (!mDevicePage) mDevicePage = std::make_unique<DevicePage>(hub, Colors);
+    DevicePage* devicePage = mDevicePage.get();
+    devicePage->OnShow = [devicePage](bool show) { devicePage->Show(show); };
+    s.devices.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
+        [devicePage](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+        { devicePage->Show(true); }));
     s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
 
     int z = 1;
@@ -321,16 +334,20 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     table.Attach(&g, -1);
     s.widgets.Attach(&g, -1);
     s.curves.Attach(&g, -1);
+    s.devices.Attach(&g, -1);
     if (MasterOut.Constructed) MasterOut.Attach(&g, -1);
     if (Envelope && Envelope->Switch) Envelope->Switch->Attach(&g, -1);
     s.gallery->Attach(g);
     s.curvePage->Attach(g);
+    mDevicePage->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
 }
 
 void StandInWindow::OnIdle()
 {
+    // The chain works with the editor closed too.
+    if (mDevicePage) mDevicePage->OnIdle();
     if (!mScene) return;
     if (mScene->curvePage) mScene->curvePage->OnIdle();
     mScene->browser.OnIdle();
@@ -354,6 +371,7 @@ void StandInWindow::Release()
         hub.Menu->KeepOpen = false;
         hub.Menu->CloseMenu(hub.LastMouseX, hub.LastMouseY);
     }
+    if (mDevicePage) mDevicePage->Release();
     mScene.reset();
 }
 

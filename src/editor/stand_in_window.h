@@ -20,7 +20,9 @@ namespace ZADRIX
 class IGraphics;
 class NoteEnvelope;
 class ThemeEditorPanel;
+class DevicePage;
 struct Hub;
+struct PaletteColors;
 
 class StandInWindow
 {
@@ -57,6 +59,8 @@ class StandInWindow
     BezierChain PageCurve; // the curve page's points
     // Opened from the pad's menu; the main object's.
     ThemeEditorPanel* ThemeEditor = nullptr;
+    // The main object's palette, which the device page draws with.
+    PaletteColors* Colors = nullptr;
     // The master-output panel and the blend weight of its drawings.
     Plane MasterOut;
     float MasterOutOpacity = 0.95f;
@@ -66,6 +70,8 @@ class StandInWindow
   private:
     struct Scene;
     std::unique_ptr<Scene> mScene;
+    // The device chain's page; built at the first opening, it lives as long as the window.
+    std::unique_ptr<DevicePage> mDevicePage;
     std::function<void()> mResetFunc;
     std::function<void()> mTitleChanged;
     std::function<void()> mLengthChanged;

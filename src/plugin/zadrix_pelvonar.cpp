@@ -1,5 +1,13 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/clipper/clipper_model.h"
+#include "devices/disperser/disperser_model.h"
+#include "devices/distortion/distortion_model.h"
+#include "devices/envelope/envelope_model.h"
+#include "devices/pitch/pitch_model.h"
+#include "devices/room/room_model.h"
+#include "devices/saturator/saturator_model.h"
+#include "devices/tool/tool_model.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -70,10 +78,23 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
+    // The effect devices; each chain refuses the types it does not take.
+    for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
+    {
+        chain->RegisterDeviceType<PelvonarEnvelope>();
+        chain->RegisterDeviceType<PelvonarPitch>();
+        chain->RegisterDeviceType<PelvonarSaturator>();
+        chain->RegisterDeviceType<PelvonarClipper>();
+        chain->RegisterDeviceType<PelvonarDistortion>();
+        chain->RegisterDeviceType<PelvonarTool>();
+        chain->RegisterDeviceType<PelvonarRoom>();
+        chain->RegisterDeviceType<PelvonarDisperser>();
+    }
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
+    StandIn->Colors = &Colors;
 
     PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
     panels.BorderOn = true;
@@ -166,7 +187,7 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
 
     Idle.RunOnIdleFuncs();
-    StandIn->OnIdle(); // the editor window's views
+    StandIn->OnIdle(); // the editor window's views and the stand-in device chain
     NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();

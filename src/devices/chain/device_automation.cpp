@@ -1,5 +1,6 @@
 #include "devices/chain/device_automation.h"
 
+#include "devices/chain/device_automation_editor.h"
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/pelvonar_device.h"
 #include "devices/chain/stored_values.h"
@@ -23,7 +24,11 @@ void DeviceAutomation::State::SaveState(const DeviceAutomation* lane)
 
 DeviceAutomation::DeviceAutomation() = default;
 
-DeviceAutomation::~DeviceAutomation() = default;
+// The editor goes first: its curve editor borrows Curve.
+DeviceAutomation::~DeviceAutomation()
+{
+    mEditor.reset();
+}
 
 void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id,
                                  const std::shared_ptr<VarTable::Var>& row)
@@ -50,6 +55,11 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     for (const auto& point : Curve.Points)
         point->yperc = 1.0;
     Curve.SortAndRefresh();
+    if (device && device->mFrame)
+    {
+        mEditor = std::make_unique<DeviceAutomationEditor>(*this);
+        mEditor->Construct(id);
+    }
     SetState(mDrawAdjuster.IsOn);
 }
 
@@ -72,19 +82,19 @@ void DeviceAutomation::SetUseValue(bool useValue)
     UseValue = useValue;
     if (!useValue) mDrawAdjuster.IsOn = true;
     SetState(mDrawAdjuster.IsOn);
+    if (mEditor) mEditor->UpdateVT_Controls(mEditor->mAutoControl.Rect());
 }
 
 void DeviceAutomation::SetState(bool on)
 {
     mDrawAdjuster.IsOn = on;
     if (UseValue)
-    {
         mDrawAdjuster.IsOn = false;
-        return;
-    }
-    if (on && mDevice && mDevice->DeviceIsSelected())
+    else if (on && mDevice && mDevice->DeviceIsSelected())
         for (DeviceAutomation* other : mDevice->mDeviceAutomations)
             if (other && other != this) other->mDrawAdjuster.IsOn = false;
+    // The planes follow: which curve is shown, dimmed or edited.
+    if (mEditor) mEditor->ApplyState(on);
 }
 
 std::string DeviceAutomation::DeviceAutomationToString() const

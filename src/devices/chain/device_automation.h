@@ -18,6 +18,7 @@ namespace ZADRIX
 struct Hub;
 struct DeviceContext;
 class PelvonarDevice;
+class DeviceAutomationEditor;
 
 // One automation lane of a device: a static value or a curve over the whole sound (x 0 at the
 // sound's start, 1 at its end). The lane is also the plane of its row in the device's lane table.
@@ -98,6 +99,10 @@ class DeviceAutomation : public Plane
     std::string ToValueHint = "  - Switches to Static Value Mode";
     double SwitchAreaFraction = 0.5;
     bool mInteracted = false; // the user switched the mode; read and cleared by change tracking
+
+    // The lane's planes in the editor (its controls and its curve over the chain view); built by
+    // Construct when the device has a frame. Last, so that it goes before the curve it edits.
+    std::unique_ptr<DeviceAutomationEditor> mEditor;
 };
 
 } // namespace ZADRIX

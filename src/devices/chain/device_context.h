@@ -4,6 +4,7 @@ namespace ZADRIX
 {
 
 class DeviceManager;
+struct ChainWindow;
 
 // The main window's phase start for every oscillator at once: while Use is set, its position and
 // inversion replace each oscillator's own.
@@ -20,6 +21,7 @@ struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
     DeviceManager* WaveDesignerChain = nullptr;
+    ChainWindow* Window = nullptr; // the main window as the chains' editors read it; null: no editor
     const GlobalPhaseStart* GlobalPhase = nullptr; // the main object's; null: never used
 };
 

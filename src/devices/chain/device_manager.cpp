@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "curves/data_pixel_bridge.h"
+#include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
 
 namespace ZADRIX
@@ -167,12 +169,15 @@ void DeviceManager::SelectDevice(PelvonarDevice* device, bool hideOthers, bool s
 
     mDeviceTable.SetSelection(row, true);
     if (previous && previous != device) previous->mDeviceUnSelectFunc();
+    // With a frame the device hides its whole editor (and the type's own controls through it).
+    auto hide = [](PelvonarDevice* d, bool h) { d->mFrame ? d->mFrame->mHide(h) : d->Hide(h); };
     if (hideOthers)
         for (PelvonarDevice* other : GetAllDevices())
-            if (other != device) other->Hide(true);
-    device->Hide(false);
+            if (other != device) hide(other, true);
+    hide(device, false);
     device->mDeviceSelectFunc();
     UpdateAnySolo();
+    if (mEditor) mEditor->AfterSelect(device);
 
     mDeviceTable.ScrollBridge.CurrentView = scroll;
     mDeviceTable.UpdateVarRects();
@@ -277,6 +282,7 @@ void DeviceManager::DeleteDeviceOnIdle()
     const auto at = std::find(before.begin(), before.end(), device);
     const std::size_t k = static_cast<std::size_t>(at - before.begin());
 
+    if (mEditor) mEditor->RemoveDeviceGUIs(device);
     mDeviceTable.DeleteVar(row, false);
     mDeviceTable.UpdateVarRects();
 
@@ -292,6 +298,7 @@ void DeviceManager::DeleteAllDevices()
 {
     TerminateProcessThread();
     DisarmWaveDesignerForAll();
+    if (mEditor) mEditor->RemoveDeviceGUIs(nullptr);
     mDeviceTable.Clear();
     UpdateAnySolo();
     mProcessor.UpdateKick();
@@ -362,6 +369,11 @@ void DeviceManager::SaveDeviceStates()
 
 // ---------------------------------------------------------------- adding
 
+bool DeviceManager::HasDeviceClass(int type) const
+{
+    return type >= 1 && type <= kDeviceTypeCount && mRegisteredTypes[static_cast<std::size_t>(type)];
+}
+
 PelvonarDevice* DeviceManager::AddDeviceOfType(int type, int position, PelvonarDevice* parent, bool select)
 {
     if (type < 1 || type > kDeviceTypeCount) return nullptr;
@@ -383,6 +395,7 @@ PelvonarDevice* DeviceManager::InsertDevice(const std::shared_ptr<PelvonarDevice
 PelvonarDevice* DeviceManager::FinishAddDevice(PelvonarDevice* device, bool select)
 {
     mDeviceTable.UpdateVarRects();
+    if (mEditor) mEditor->AttachNewDevice(device);
     SelectDevice(select ? device : nullptr, true, true);
     UpdateSoloAndOnOffStateforMovedOrAddedDevice(device);
     return device;

@@ -20,6 +20,7 @@ namespace ZADRIX
 
 struct Hub;
 class DataPixelBridge;
+class DeviceManagerEditor;
 
 // One device chain: the device table as a tree (selection, solo, on/off, deletion), the
 // render controller, the stored chain text and the chain's idle step. Everything runs on the
@@ -49,6 +50,8 @@ class DeviceManager
     // Makes StringToDevice and AddDeviceOfType build T for its type number (T::kDeviceType);
     // until a type is registered its stored devices are kept as they were stored.
     template <class T> void RegisterDeviceType();
+    // Whether a class was registered for the type number (the add-device menu offers only those).
+    bool HasDeviceClass(int type) const;
 
     ChainKind Kind() const { return mIsWaveDesignerChain ? ChainKind::WaveDesigner : ChainKind::Main; }
 
@@ -115,6 +118,9 @@ class DeviceManager
     void SetRecordLength(int samples);
     void CopyAudioToDataDrawers();
 
+    // The chain's editor (table hooks, menus, clipboard, attach order); null while headless. First,
+    // so that it outlives the devices whose frames reach it.
+    std::unique_ptr<DeviceManagerEditor> mEditor;
     Hub* mHub = nullptr;
     DataPixelBridge* mChainView = nullptr;  // not owned
     PelvonarDevice* mOwnerDevice = nullptr; // wave-designer chain: the main-chain device it designs for
@@ -157,6 +163,7 @@ class DeviceManager
                           const std::string& text, int depth);
 
     std::array<DeviceAdder, kDeviceTypeCount + 1> mDeviceAdders{};
+    std::array<bool, kDeviceTypeCount + 1> mRegisteredTypes{};
     int mLoadedDevices = 0; // devices built by the running chain load
 };
 

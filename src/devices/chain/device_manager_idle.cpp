@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
+#include "devices/chain/device_manager_editor.h"
 
 namespace ZADRIX
 {
@@ -11,7 +13,9 @@ namespace ZADRIX
 bool DeviceManager::OnIdle()
 {
     mDeviceTable.OnIdle();
+    if (mEditor) mEditor->PasteDeviceFromClipBoard_OnIdle();
     DeleteDeviceOnIdle();
+    if (mEditor) mEditor->ReattachOnIdle();
     bool undoStep = false;
     if (mDeleteAllPending)
     {
@@ -26,7 +30,8 @@ bool DeviceManager::OnIdle()
     mDeviceTable.UpdateVarRects();
     for (PelvonarDevice* device : GetAllDevices())
     {
-        device->OnIdle();
+        // The frame's idle step runs the type's own.
+        device->mFrame ? device->mFrame->mOnIdle() : device->OnIdle();
         if (device->mNeedsUpdate)
         {
             mProcessor.UpdateKick();
@@ -113,6 +118,7 @@ void DeviceManager::UpdateRecordLength(bool scale, double factor)
         device->UpdateRecordLength(scale, factor);
         device->mNeedsUpdateFunc();
     }
+    if (mEditor) mEditor->UpdateAttachOrder();
 }
 
 void DeviceManager::CopyAudioToDataDrawers()
@@ -137,6 +143,7 @@ void DeviceManager::CopyAudioToDataDrawers()
         else
             PelvonarDevice::CopyToDrawAudio(dsp->mDrawAudio, dsp->mDrawL, dsp->mDrawR, length);
         device->mOscillogram.BuildCacheV2(dsp->mDrawAudio);
+        if (device->mFrame) device->mFrame->OscillogramRendered();
     }
 }
 

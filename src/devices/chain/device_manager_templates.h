@@ -12,6 +12,7 @@ template <class T> void DeviceManager::RegisterDeviceType()
 {
     static_assert(T::kDeviceType >= 1 && T::kDeviceType <= kDeviceTypeCount);
     mDeviceAdders[static_cast<std::size_t>(T::kDeviceType)] = &DeviceManager::AddDeviceThunk<T>;
+    mRegisteredTypes[static_cast<std::size_t>(T::kDeviceType)] = true;
 }
 
 template <class T> std::vector<T*> DeviceManager::GetAllDevicesOfThisType() const

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_types.h"
 #include "devices/chain/stored_values.h"
@@ -141,7 +142,10 @@ void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int para
 
     mLaneTable.Construct(hub, name + ":VT_Controls", -1, nullptr, nullptr, nullptr, false, false);
     mLaneTable.TableSettings.RowPitch = 1.1f;
+    // Before the lanes: each lane builds its editor when its device has a frame.
+    if (mDeviceManager && mDeviceManager->mEditor) mFrame = std::make_unique<DeviceFrame>(*this);
     ConstructCommonLanes();
+    if (mFrame) mFrame->Construct();
 }
 
 void PelvonarDevice::ConstructCommonLanes()

@@ -21,6 +21,7 @@ struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
 class IGraphics;
+class DeviceFrame;
 
 // The host's sample rate as the hub's transport follower reads it (0 before the host set one up);
 // false (rate untouched) when the hub has no follower.
@@ -77,6 +78,12 @@ class PelvonarDevice : public Plane
         std::string ViewsToString() const;
         // Replaces the list by the "View" children of item.
         void StringToViews(const StorageProcessor::StorageItem& item, const std::string& text);
+
+        // Captures the oscillogram settings of every device of the chain (only while the option
+        // that keeps views per device is on), applies them, or empties the list.
+        void mUpdateViews();
+        void LoadViews();
+        void mResetViews();
     };
 
     static constexpr int kOscillogramColorCount = 5; // colour swatches of the oscillogram
@@ -179,6 +186,9 @@ class PelvonarDevice : public Plane
     // its lanes reads and writes them back after its own lanes.
     bool mKeepUnknownLanes = false;
     std::string mUnknownLaneText;
+
+    // The device's frame in the editor: built by ConstructDevice when the chain has an editor.
+    std::unique_ptr<DeviceFrame> mFrame;
 
   private:
     VarTable::VarPtr OwnRow() const;

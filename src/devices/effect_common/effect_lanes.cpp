@@ -1,0 +1,40 @@
+#include "devices/effect_common/effect_lanes.h"
+
+#include "devices/chain/device_manager.h"
+#include "devices/chain/pelvonar_device.h"
+
+namespace ZADRIX
+{
+
+DeviceAutomation* AddEffectLane(PelvonarDevice& device, const std::string& deviceName,
+                                const EffectLaneSpec& spec, std::function<void()>* change,
+                                std::function<double(double)> inTransform,
+                                std::function<double(double)> outTransform)
+{
+    DeviceAutomation* lane = device.AddDeviceAutomation(deviceName + spec.RowSuffix);
+    lane->Name = spec.StoredName;
+    lane->Label = spec.Label;
+    if (spec.Title) lane->Title = spec.Title;
+    VarChanger* changer = lane->SetupVarChanger(spec.Min, spec.Max, spec.Default, change,
+                                                std::move(inTransform), std::move(outTransform));
+    changer->FixedRangePixels = spec.DragPixels;
+    lane->mValueVariable.Name = spec.Unit;
+    lane->SwitchAreaFraction = spec.LabelShare;
+    for (const auto& point : lane->Curve.Points)
+        point->yperc = spec.EndY;
+    if (const VarTable::VarPtr row = lane->mRow.lock())
+    {
+        row->Name = lane->Label;
+        row->HeightFactor = spec.RowHeight;
+    }
+    return lane;
+}
+
+void EngineStopFlag::Take(const PelvonarDevice& device) noexcept
+{
+    const DeviceManager* manager = device.mDeviceManager;
+    mRequested = manager ? &manager->mProcessor.mStopRequested : nullptr;
+    mSynchronous = manager ? &manager->mProcessor.mSynchronousRender : nullptr;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,77 @@
+#include "devices/tool/tool_model.h"
+
+#include <algorithm>
+
+#include "devices/chain/stored_values.h"
+
+namespace ZADRIX
+{
+
+void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bridge, DeviceManager* manager)
+{
+    mBridge = bridge;
+    mRender = std::make_shared<dsp>();
+    mRender->Construct(this);
+    ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kTool, this, mRender.get(), main,
+                    manager);
+    mOSCColorIndex = 1;
+
+    mGainCurve.SetFixedStartAndEndPoint(true, false, true, false, false);
+    for (const auto& point : mGainCurve.Points)
+        point->yperc = 0.0;
+    mGainCurve.AddPoint(kInnerStart, 1.0, 0.5, 0.5, false, false, true, {}, {}, true);
+    mGainCurve.AddPoint(kInnerEnd, 1.0, 0.5, 0.5, false, false, true, {}, {}, true);
+    mGainCurve.SortAndRefresh();
+    mGainCurve.Bridge = bridge;
+    // Every edit of the curve asks for a render, through whatever the device's change function is.
+    mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
+
+    ResetToRecord();
+    if (mFrame) ConstructEditor();
+}
+
+void PelvonarTool::ResetToRecord()
+{
+    const int record = GetSignalLength();
+    const int known = mModifier.sampleLength == -1 ? record : mModifier.sampleLength;
+    const double m = std::max(std::min(known, record), 0);
+    SampleModifier::Values& v = mModifier.values;
+    v.placeStart = 0.0;
+    v.placeEnd = m;
+    v.cropStart = 0.0;
+    v.cropEnd = m;
+    v.stretch = 1.0;
+    mModifier.modified = true;
+}
+
+std::string PelvonarTool::DeviceToString()
+{
+    return MakeStorageString("BezierChain", mGainCurve.PointChainToString()) +
+           mModifier.values.SampleModifierToString();
+}
+
+void PelvonarTool::StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text)
+{
+    const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
+    if (!own) return;
+    double gain = 0.0;
+    // Older texts kept the device's mix outside the lanes; set without the shown-unit conversion.
+    if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Gain", gain))
+        mMixVolLane->mValueVariable.Changer.SetValue(gain, false);
+    if (const auto* curve = FindDirectChild(*own, "BezierChain"))
+        mGainCurve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+    if (const auto* modifier = FindDirectChild(*own, "SampleModifier"))
+    {
+        std::string value = modifier->GetValue(text, false, false);
+        mModifier.values.StringToSampleModifier(value);
+    }
+}
+
+bool PelvonarTool::GetUserInteracted()
+{
+    const bool interacted = mGainCurve.UserInteracted;
+    mGainCurve.UserInteracted = false;
+    return interacted;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,183 @@
+#include "editor/device_page.h"
+
+#include <utility>
+
+#include "devices/chain/device_manager_editor.h"
+#include "devices/chain/kept_device.h"
+#include "devices/clipper/clipper_model.h"
+#include "devices/disperser/disperser_model.h"
+#include "devices/distortion/distortion_model.h"
+#include "devices/envelope/envelope_model.h"
+#include "devices/oscillator/oscillator_model.h"
+#include "devices/pitch/pitch_model.h"
+#include "devices/room/room_model.h"
+#include "devices/saturator/saturator_model.h"
+#include "devices/tool/tool_model.h"
+#include "framework/graphics/igraphics.h"
+#include "theme/color_functions.h"
+#include "theme/palette/palette.h"
+#include "ui/hub.h"
+#include "ui/image_manager.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+
+const IColor kText(255, 230, 230, 230);
+constexpr IRECT kChainViewRect{10, 100, 920, 490};
+constexpr IRECT kChainScaleRect{920, 100, 930, 490};
+constexpr IRECT kDevicePanelRect{940, 100, 1190, 490};
+constexpr IRECT kLimiterRect{1000, 4, 1190, 60};
+constexpr IRECT kBackRect{1080, 14, 1180, 46};
+constexpr IRECT kHintRect{20, 66, 920, 94};
+constexpr IRECT kNowhere{};
+
+template <int... N> void RegisterKept(DeviceManager& chain, std::integer_sequence<int, N...>)
+{
+    (chain.RegisterDeviceType<KeptDevice<N + 1>>(), ...);
+}
+
+} // namespace
+
+DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
+{
+    const IRECT whole(0.f, 0.f, hub.EditorWidth(), hub.EditorHeight());
+    PlaneStyle panel(0.f, IColor(255, 22, 20, 44), IBlend());
+    panel.BGColor =
+        GetGradient({{IColor(255, 26, 24, 54), 0.f}, {IColor(255, 10, 10, 22), 1.f}}, 90.f, whole);
+    Background.ConstructAndRegister(&hub, "P:DevicePage", -1, &whole, &panel, nullptr, false);
+
+    PlaneStyle view(0.02f, IColor(255, 14, 14, 28), IBlend());
+    ChainView.ConstructAndRegister(&hub, "P:ChainView", -1, &kChainViewRect, &view, nullptr, false);
+    ChainScale.ConstructAndRegister(&hub, "P:ChainScale", -1, &kChainScaleRect, nullptr, nullptr, false);
+    ChainScale.DrawStyleEnabled = false;
+    PlaneStyle devicePanel(0.04f, IColor(255, 18, 16, 40), IBlend());
+    DevicePanel.ConstructAndRegister(&hub, "P:DevicePanel", -1, &kDevicePanelRect, &devicePanel, nullptr,
+                                     false);
+    Limiter.ConstructAndRegister(&hub, "P:Limiter", -1, &kLimiterRect, nullptr, nullptr, false);
+    Limiter.DrawStyleEnabled = false;
+    for (auto [plane, name] : {std::pair{&WorkArea, "ZI_WORKAREA"}, std::pair{&SidePanel, "ZI_SIDEPANEL"},
+                               std::pair{&MasterOut, "ZI_MASTEROUT"}})
+    {
+        plane->ConstructAndRegister(&hub, name, -1, &kNowhere, nullptr, nullptr, false);
+        plane->DrawStyleEnabled = false;
+        plane->IgnoreMouse = true;
+    }
+    PlaneStyle hint(0.f, IColor(0, 0, 0, 0), IBlend());
+    hint.BGOn = false;
+    hint.Text = "+ adds a device, a drag moves one; right-click above the tiles to delete them all";
+    hint.TextColor = ZadrixColor(IColor(255, 150, 150, 180));
+    hint.TextStyle.mFGColor = IColor(255, 150, 150, 180);
+    Hint.ConstructAndRegister(&hub, "P:DevicePageHint", -1, &kHintRect, &hint, nullptr, false);
+    Hint.IgnoreMouse = true;
+
+    PlaneStyle back(0.25f, IColor(255, 70, 70, 96), IBlend());
+    back.Text = "Back";
+    back.TextColor = ZadrixColor(kText);
+    back.TextStyle.mFGColor = kText;
+    back.ContentScale = 0.7f;
+    Back.Construct(&hub, "B:DeviceBack", -1, &kBackRect, nullptr, nullptr, false, false);
+    Back.StateStyles.assign(2, back);
+    Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
+
+    TimeBridge.Construct();
+    TimeBridge.StartMargin = TimeBridge.EndMargin = 0.f;
+    TimeBridge.SetRect(kChainViewRect);
+    ViewPort.DataPlane = &ChainView;
+    ViewPort.DataBridge = &TimeBridge;
+    ViewPort.ScalePlane = &ChainScale;
+    ViewPort.ScaleFixed = true;
+    ViewPort.ViewPlane = &ChainView;
+
+    Window.Colors = colors;
+    Window.WorkAreaLayer = &WorkArea;
+    Window.SidePanelLayer = &SidePanel;
+    Window.MasterOutLayer = &MasterOut;
+    Window.DevicePanel = &DevicePanel;
+    Window.Limiter = &Limiter;
+    Window.MainView = &ChainView;
+    Window.MenuSidePanelLeft = Window.MenuSidePanelRight = 10.f;
+    Window.SidePanelRight = 10.f;
+    Window.WorkAreaTop = kChainViewRect.T;
+    Window.MenuRect = IRECT(0.f, 0.f, 200.f, whole.H());
+    Window.PinOutline = MakePinOutline();
+    Window.DeviceButtonStyle.IconColor = ZadrixColor(kText);
+    if (hub.ImageMan)
+    {
+        Window.CopyIcon = hub.ImageMan->Load("b_copy.svg", false);
+        Window.PasteIcon = hub.ImageMan->Load("b_paste.svg", false);
+    }
+    if (colors) Window.ControlsBackgroundStyle.BGColor.Alias = &(*colors)["Menu.DeviceControls.BG"];
+
+    Context.MainChain = &Chain;
+    Context.Window = &Window;
+    Chain.Construct(&hub, &Context, &TimeBridge, DefaultPlaneStyle(), false);
+    DeviceManagerEditor::ConstructFor(Chain, &ViewPort);
+    // Until the device types exist, the page builds the stand-ins that keep a type's stored
+    // element, so that a chain of every type can be built, stored, copied and pasted here.
+    RegisterKept(Chain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+    // The types that exist replace their stand-ins.
+    Chain.RegisterDeviceType<PelvonarOscillator>();
+    Chain.RegisterDeviceType<PelvonarEnvelope>();
+    Chain.RegisterDeviceType<PelvonarPitch>();
+    Chain.RegisterDeviceType<PelvonarSaturator>();
+    Chain.RegisterDeviceType<PelvonarClipper>();
+    Chain.RegisterDeviceType<PelvonarDistortion>();
+    Chain.RegisterDeviceType<PelvonarTool>();
+    Chain.RegisterDeviceType<PelvonarRoom>();
+    Chain.RegisterDeviceType<PelvonarDisperser>();
+    Chain.SetRecordLength(48000);
+    TimeBridge.InitView(false, false);
+}
+
+DevicePage::~DevicePage()
+{
+    Release();
+    Chain.TerminateProcessThread();
+}
+
+void DevicePage::Attach(IGraphics& g)
+{
+    Graphics = &g;
+    for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
+                         &Limiter, static_cast<Plane*>(&Back), &MasterOut})
+        plane->Attach(&g, -1);
+    Show(Shown);
+}
+
+void DevicePage::Release()
+{
+    if (!Graphics) return;
+    Chain.mEditor->Remove(Graphics);
+    for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
+                         &Limiter, static_cast<Plane*>(&Back), &MasterOut})
+        plane->Detach();
+    Graphics = nullptr;
+}
+
+void DevicePage::Show(bool show)
+{
+    Shown = show;
+    for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
+                         &Limiter, static_cast<Plane*>(&Back), &MasterOut})
+        plane->Hide(!show);
+    if (!Graphics) return;
+    if (show)
+        Chain.mEditor->Attach(Graphics);
+    else
+        Chain.mEditor->Remove(Graphics);
+}
+
+void DevicePage::OnIdle()
+{
+    // Delete-all asks for an undo step; the stand-in keeps no undo list.
+    Chain.OnIdle();
+    // The frames of the devices on show follow each render that is handed over.
+    if (Chain.mProcessor.Process().HandedOver) Chain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
+    Chain.GetUserInteracted();
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,316 @@
+// The device clipboard: the file a copy writes, the clipboard test by the file's name, where a
+// paste puts the device, the paste button's refresh, a paste into another instance, and the
+// removal of old clipboard folders.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "../../support/temp_folder.h"
+#include "editor_fixture.h"
+#include "foundation/clipboard.h"
+#include "foundation/files.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A pasteboard that holds whatever path it is given, as the system's would.
+struct FakePasteboard : ClipboardTransport
+{
+    explicit FakePasteboard(std::string path = {}) : Path(std::move(path)) {}
+    bool PutFilePath(const std::string& absolutePath) override
+    {
+        Path = absolutePath;
+        return true;
+    }
+    std::string GetFirstFilePath() override { return Path; }
+    std::string Path;
+};
+
+// Private temporary files of this test only, and a fake pasteboard.
+struct ClipboardFixture : EditorFixture
+{
+    ClipboardFixture()
+    {
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        Install("");
+    }
+    ~ClipboardFixture() { SetClipboardTransport(nullptr); }
+
+    void Install(const std::string& path)
+    {
+        pasteboard = std::make_shared<FakePasteboard>(path);
+        SetClipboardTransport(pasteboard);
+    }
+    // A file of the given name and content in the test's own folder, put on the pasteboard.
+    std::string Offer(const std::string& name, const std::string& content)
+    {
+        const fs::path path = files / name;
+        std::ofstream(path) << content << '\n';
+        Install(path.string());
+        return path.string();
+    }
+
+    TempFolder runtime{"pelvonar-runtime"};
+    TempFolder files{"pelvonar-clip"};
+    std::shared_ptr<FakePasteboard> pasteboard;
+};
+
+TEST(DeviceClipboard, TheTestGoesByTheFilesNameAlone)
+{
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        int type;
+    };
+    const Case cases[] = {
+        {"QX-EQ.PelvonarDevice", true, PelvonarDevice::kEQ},
+        {"QX-FILT.PelvonarDevice", true, PelvonarDevice::kFilter},
+        {"QX-EQ.pelvonardevice", true, 0},  // the extension's case counts
+        {"qx-eq.PelvonarDevice", true, 0},  // so does the tag's
+        {"QX-EQX.PelvonarDevice", true, 0}, // not a tag
+        {".PelvonarDevice", true, 0},
+        {"QX-EQ.zdxwt", true, 0},
+        {"QX-EQ.PelvonarDevice.bak", true, 0},
+        {"QX-EQ.PelvonarDevice", false, 0}, // gone
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipboardFixture f;
+        // The content plays no part: even a file without a device passes by its name.
+        if (c.exists)
+            f.Offer(c.name, "no device here");
+        else
+            f.Install((f.files / c.name).string());
+        EXPECT_EQ(f.main.mEditor->DeviceInClipBoard(), c.type);
+    }
+    ClipboardFixture f;
+    EXPECT_EQ(f.main.mEditor->DeviceInClipBoard(), 0) << "an empty pasteboard";
+}
+
+TEST(DeviceClipboard, ACopyWritesTheDeviceWithItsChildrenIntoANewFolderEachTime)
+{
+    ClipboardFixture f;
+    PelvonarDevice* osc = f.Add<PelvonarDevice::kOscillator>();
+    f.Add<PelvonarDevice::kEnvelope>(osc);
+    f.main.mEditor->CopyDeviceToClipBoard(osc);
+    const fs::path first = f.pasteboard->Path;
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.filename(), "QX-OSC.PelvonarDevice");
+    EXPECT_EQ(first.parent_path().parent_path(), GetPrivateTemporaryFolder());
+    EXPECT_EQ(ReadFile(first.string()), f.main.DeviceToString(osc) + "\n");
+    EXPECT_NE(ReadFile(first.string()).find("<QX-ENV>"), std::string::npos);
+    EXPECT_EQ(f.main.mEditor->DeviceInClipBoard(), PelvonarDevice::kOscillator);
+
+    f.main.mEditor->CopyDeviceToClipBoard(osc);
+    const fs::path second = f.pasteboard->Path;
+    EXPECT_NE(second.parent_path(), first.parent_path());
+    EXPECT_TRUE(fs::exists(first)) << "a copy younger than a day stays";
+    EXPECT_TRUE(fs::exists(second));
+}
+
+TEST(DeviceClipboard, FoldersOlderThanADayGoWhenTheNextCopyIsMade)
+{
+    ClipboardFixture f;
+    PelvonarDevice* osc = f.Add<PelvonarDevice::kOscillator>();
+    f.main.mEditor->CopyDeviceToClipBoard(osc);
+    const fs::path old = fs::path(f.pasteboard->Path).parent_path();
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    f.main.mEditor->CopyDeviceToClipBoard(osc);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(f.pasteboard->Path));
+}
+
+TEST(DeviceClipboard, APasteGoesToTheTopLevelIntoATargetOrInItsPlace)
+{
+    enum class Target
+    {
+        None,
+        Parent,  // an oscillator with one child
+        Sibling, // an equaliser after it
+    };
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        const char* content;
+        Target target;
+        bool replace;
+        int index;
+        // Expected: the pasted device's type, its parent (null: top level) and position among its
+        // siblings, and whether the target is still there.
+        int type;
+        Target parent;
+        int position;
+        bool targetStays;
+    };
+    const Case cases[] = {
+        {"top level just after the first plus row", "QX-ENV.PelvonarDevice", "<QX-ENV></QX-ENV>",
+         Target::None, false, 1, PelvonarDevice::kEnvelope, Target::None, 0, true},
+        {"top level appended", "QX-ENV.PelvonarDevice", "<QX-ENV></QX-ENV>", Target::None, false, -1,
+         PelvonarDevice::kEnvelope, Target::None, 2, true},
+        {"replace takes the target's place", "QX-EQ.PelvonarDevice", "<QX-EQ></QX-EQ>", Target::Sibling, true,
+         -1, PelvonarDevice::kEQ, Target::None, 1, false},
+        {"replace with another type adds a child", "QX-ENV.PelvonarDevice", "<QX-ENV></QX-ENV>",
+         Target::Sibling, true, -1, PelvonarDevice::kEnvelope, Target::Sibling, 0, true},
+        {"a name that lies about the content adds a child", "QX-OSC.PelvonarDevice", "<QX-ENV></QX-ENV>",
+         Target::Parent, true, -1, PelvonarDevice::kEnvelope, Target::Parent, 1, true},
+        {"without replace the device becomes a child", "QX-OSC.PelvonarDevice", "<QX-OSC></QX-OSC>",
+         Target::Parent, false, -1, PelvonarDevice::kOscillator, Target::Parent, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipboardFixture f;
+        PelvonarDevice* parent = f.Add<PelvonarDevice::kOscillator>();
+        PelvonarDevice* child = f.Add<PelvonarDevice::kEnvelope>(parent);
+        PelvonarDevice* sibling = f.Add<PelvonarDevice::kEQ>();
+        auto deviceOf = [&](Target t) -> PelvonarDevice* {
+            return t == Target::Parent ? parent : t == Target::Sibling ? sibling : nullptr;
+        };
+        const std::vector<PelvonarDevice*> before = f.main.GetAllDevices();
+        f.Offer(c.fileName, c.content);
+        f.main.mDeviceTable.Changed = false;
+        f.main.mEditor->RequestPaste(deviceOf(c.target), c.index, c.replace);
+        f.main.OnIdle();
+
+        PelvonarDevice* pasted = nullptr;
+        for (PelvonarDevice* device : f.main.GetAllDevices())
+            if (std::find(before.begin(), before.end(), device) == before.end()) pasted = device;
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->mType, c.type);
+        EXPECT_EQ(pasted->GetParent(), deviceOf(c.parent));
+        const std::vector<PelvonarDevice*> siblings = c.parent == Target::None
+                                                          ? std::vector<PelvonarDevice*>{}
+                                                          : f.main.GetDeviceChildren(deviceOf(c.parent));
+        if (c.parent == Target::None)
+        {
+            std::vector<PelvonarDevice*> top;
+            for (PelvonarDevice* device : f.main.GetAllDevices())
+                if (!device->GetParent()) top.push_back(device);
+            EXPECT_EQ(std::find(top.begin(), top.end(), pasted) - top.begin(), c.position);
+        }
+        else
+            EXPECT_EQ(std::find(siblings.begin(), siblings.end(), pasted) - siblings.begin(), c.position);
+        if (c.target != Target::None)
+        {
+            EXPECT_EQ(f.main.GetVariableByDevice(deviceOf(c.target)) != nullptr, c.targetStays);
+        }
+        EXPECT_NE(f.main.GetVariableByDevice(child), nullptr);
+        EXPECT_TRUE(f.main.mDeviceTable.Changed);
+    }
+}
+
+TEST(DeviceClipboard, ReplacingADeviceTakesItsSubTreeAndPastesTheCopyWithItsChildren)
+{
+    ClipboardFixture f;
+    PelvonarDevice* osc = f.Add<PelvonarDevice::kOscillator>();
+    f.Add<PelvonarDevice::kEnvelope>(osc);
+    PelvonarDevice* eq = f.Add<PelvonarDevice::kEQ>();
+    f.main.mEditor->CopyDeviceToClipBoard(osc);
+    const std::string copied = f.main.DeviceToString(osc);
+    // A second oscillator, replaced by the copy of the first with its child.
+    PelvonarDevice* other = f.Add<PelvonarDevice::kOscillator>();
+    PelvonarDevice* otherChild = f.Add<PelvonarDevice::kSaturator>(other);
+    (void)otherChild;
+    f.main.mEditor->RequestPaste(other, -1, true);
+    f.main.OnIdle();
+    EXPECT_EQ(f.main.GetVariableByDevice(other), nullptr);
+    const std::vector<PelvonarDevice*> all = f.main.GetAllDevices();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[2], eq);
+    EXPECT_EQ(all[3]->mType, PelvonarDevice::kOscillator);
+    EXPECT_EQ(all[4]->mType, PelvonarDevice::kEnvelope);
+    EXPECT_EQ(all[4]->GetParent(), all[3]);
+}
+
+TEST(DeviceClipboard, NothingHappensWithoutADeviceOrWithAFileThatHoldsNone)
+{
+    const char* contents[] = {"", "just text", "<QX-NONE></QX-NONE>",
+                              "<Children><QX-ENV></QX-ENV></Children>", "<QX-EQ"};
+    for (const char* content : contents)
+    {
+        SCOPED_TRACE(content);
+        ClipboardFixture f;
+        f.Add<PelvonarDevice::kOscillator>();
+        f.Offer("QX-EQ.PelvonarDevice", content);
+        f.main.mEditor->RequestPaste(nullptr, -1, false);
+        f.main.OnIdle();
+        EXPECT_EQ(f.main.GetAllDevices().size(), 1u);
+        EXPECT_FALSE(f.main.mEditor->mPasteRequested);
+    }
+}
+
+TEST(DeviceClipboard, AReplaceRequestForADeviceDeletedMeanwhileTakesNothing)
+{
+    ClipboardFixture f;
+    PelvonarDevice* osc = f.Add<PelvonarDevice::kOscillator>();
+    PelvonarDevice* eq = f.Add<PelvonarDevice::kEQ>();
+    f.main.mEditor->CopyDeviceToClipBoard(eq);
+    f.main.mEditor->RequestPaste(eq, -1, true);
+    f.main.DeleteAllDevices();
+    f.main.OnIdle();
+    EXPECT_TRUE(f.main.GetAllDevices().empty());
+    (void)osc;
+}
+
+TEST(DeviceClipboard, ThePasteButtonFollowsTheClipboardOnEveryEleventhIdleStep)
+{
+    ClipboardFixture f;
+    f.Add<PelvonarDevice::kOscillator>();
+    PelvonarDevice* eq = f.Add<PelvonarDevice::kEQ>();
+    f.main.SelectDevice(eq, true, true);
+    DeviceFrame& frame = *eq->mFrame;
+    frame.mIdleCounter = 0;
+    f.Offer("QX-EQ.PelvonarDevice", "<QX-EQ></QX-EQ>");
+    for (int step = 1; step <= 10; ++step)
+    {
+        f.main.OnIdle();
+        EXPECT_FALSE(frame.mPastePossible) << "step " << step;
+    }
+    f.main.OnIdle();
+    EXPECT_TRUE(frame.mPastePossible);
+    EXPECT_FALSE(frame.mPasteButton.Disabled);
+    EXPECT_FLOAT_EQ(frame.mPasteButton.StateStyles[0].Blend.mWeight, 1.f);
+
+    f.Offer("QX-ENV.PelvonarDevice", "<QX-ENV></QX-ENV>");
+    for (int step = 1; step <= 11; ++step)
+        f.main.OnIdle();
+    EXPECT_FALSE(frame.mPastePossible);
+    EXPECT_TRUE(frame.mPasteButton.Disabled);
+    EXPECT_TRUE(frame.mPasteButton.IgnoreMouse);
+    EXPECT_FLOAT_EQ(frame.mPasteButton.StateStyles[0].Blend.mWeight, 0.2f);
+}
+
+TEST(DeviceClipboard, ADeviceCopiedInOneInstancePastesIntoAnother)
+{
+    TempFolder runtime("pelvonar-runtime");
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    // The process's own pasteboard, as two instances in one host share it.
+    SetClipboardTransport(nullptr);
+    EditorFixture first, second;
+    PelvonarDevice* osc = first.Add<PelvonarDevice::kOscillator>();
+    first.Add<PelvonarDevice::kEnvelope>(osc);
+    osc->mDeviceIsSolo = true;
+    osc->mMixVolLane->Value = -6.0;
+    first.main.mEditor->CopyDeviceToClipBoard(osc);
+
+    second.Add<PelvonarDevice::kEQ>();
+    second.main.mEditor->RequestPaste(nullptr, -1, false);
+    second.main.OnIdle();
+    const std::vector<PelvonarDevice*> pasted = second.main.GetAllDevices();
+    ASSERT_EQ(pasted.size(), 3u);
+    EXPECT_EQ(second.main.DeviceToString(pasted[1]), first.main.DeviceToString(osc));
+    EXPECT_EQ(pasted[2]->GetParent(), pasted[1]);
+}
+
+} // namespace
+} // namespace ZADRIX::test

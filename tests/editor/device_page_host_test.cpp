@@ -1,0 +1,104 @@
+// The device chain in our host's editor, driven by real X events: devices are added from the
+// plus rows' menu, one is copied with its copy button and pasted from the menu's paste entry.
+// gtest first: the X11 headers define macros its headers use as names.
+#include <gtest/gtest.h>
+
+#include "../framework/x11/xvfb_server.h"
+#include "../support/temp_folder.h"
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+class Shot
+{
+  public:
+    explicit Shot(const std::string& path) : mSurface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~Shot() { cairo_surface_destroy(mSurface); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+
+    bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
+    // Pixels of [l, r) x [t, b) that differ from other by more than a little.
+    int Changed(const Shot& other, int l, int t, int r, int b) const
+    {
+        int n = 0;
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+            {
+                const uint32_t p = At(x, y), q = other.At(x, y);
+                int d = 0;
+                for (int s : {0, 8, 16})
+                    d += std::abs(static_cast<int>((p >> s) & 255) - static_cast<int>((q >> s) & 255));
+                n += d > 30;
+            }
+        return n;
+    }
+
+  private:
+    uint32_t At(int x, int y) const
+    {
+        const unsigned char* d = cairo_image_surface_get_data(mSurface);
+        return reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(mSurface))[x];
+    }
+    cairo_surface_t* mSurface;
+};
+
+class DevicePageHostTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite() { static XvfbServer server; }
+    int RunHost(std::vector<std::string> args)
+    {
+        return RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, std::move(args));
+    }
+    std::string Path(const char* name) const { return (temp.Path() / name).string(); }
+    void SetUp() override
+    {
+        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
+        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
+    }
+    TempFolder temp{"pelvonar_device_page"};
+};
+
+// A click as a user makes it: the pointer arrives, rests, presses and lets go.
+std::string Click(int x, int y, int restMs = 100)
+{
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "; move " + at + "; wait " + std::to_string(restMs) + "; down " + at + "; up " + at + "; wait 300";
+}
+
+TEST_F(DevicePageHostTest, AChainIsBuiltCopiedAndPasted)
+{
+    // At 1200 x 500 the tiles are 78 pixels long with a plus row of 8 before each; the add-device
+    // menu opens at the click with one entry every 25 pixels (text unit 20.2 at scaling 1.25).
+    const std::string script = "wait 200" + Click(1065, 430) + "; shot " + Path("empty.png") + Click(14, 35) +
+                               Click(80, 73) +                    // Oscillator
+                               Click(99, 35) + Click(170, 148) +  // Envelope
+                               Click(185, 35) + Click(270, 174) + // Equalizer
+                               "; move 600 300; wait 400; shot " + Path("three.png") +
+                               Click(1000, 468) +               // the equaliser's copy button
+                               Click(14, 35) + Click(60, 376) + // paste before the oscillator
+                               "; move 600 300; wait 400; shot " + Path("pasted.png");
+    ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
+    const Shot empty(Path("empty.png")), three(Path("three.png")), pasted(Path("pasted.png"));
+    for (const Shot* s : {&empty, &three, &pasted})
+        ASSERT_TRUE(s->Ok());
+
+    // Three tiles, and the selected equaliser's controls in the panel on the right.
+    for (int left : {20, 106, 192})
+        EXPECT_GT(three.Changed(empty, left, 14, left + 74, 52), 600) << "a tile at " << left;
+    EXPECT_LT(three.Changed(empty, 280, 14, 350, 52), 40) << "no fourth tile yet";
+    EXPECT_GT(three.Changed(empty, 950, 110, 1180, 190), 500) << "the lanes of the selected device";
+    // The paste puts a fourth tile in front: every tile moved one place to the right.
+    EXPECT_GT(pasted.Changed(three, 280, 14, 350, 52), 600);
+}
+
+} // namespace
+} // namespace ZADRIX::test
