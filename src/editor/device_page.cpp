@@ -8,6 +8,9 @@
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
 #include "devices/envelope/envelope_model.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
@@ -129,6 +132,9 @@ DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
     Chain.RegisterDeviceType<PelvonarTool>();
     Chain.RegisterDeviceType<PelvonarRoom>();
     Chain.RegisterDeviceType<PelvonarDisperser>();
+    Chain.RegisterDeviceType<PelvonarEQ>();
+    Chain.RegisterDeviceType<PelvonarFilter>();
+    Chain.RegisterDeviceType<PelvonarMultiband>();
     Chain.SetRecordLength(48000);
     TimeBridge.InitView(false, false);
 }

@@ -306,6 +306,34 @@ void DeviceManager::DeleteAllDevices()
     mDeleteDevicePending = false;
 }
 
+void DeviceManager::DropSubChains(const VarTable::VarPtr& row, std::size_t keep)
+{
+    if (!row || row->SubChains.size() <= keep) return;
+    TerminateProcessThread();
+    std::vector<PelvonarDevice*> dying;
+    for (std::size_t k = keep; k < row->SubChains.size(); ++k)
+        if (const auto& chain = row->SubChains[k])
+            for (const VarTable::VarPtr& child : chain->Vars)
+            {
+                if (!child) continue;
+                if (PelvonarDevice* device = DeviceOfRow(child)) dying.push_back(device);
+                CollectEverySubChain(*child, dying);
+            }
+    const DeviceManager* designer = mMain ? mMain->WaveDesignerChain : nullptr;
+    if (!mIsWaveDesignerChain && designer && designer != this && designer->mOwnerDevice &&
+        std::find(dying.begin(), dying.end(), designer->mOwnerDevice) != dying.end())
+        DisarmWaveDesigner();
+    if (std::find(dying.begin(), dying.end(), mDeviceToDelete) != dying.end())
+    {
+        mDeviceToDelete = nullptr;
+        mDeleteDevicePending = false;
+    }
+    row->SubChains.resize(keep);
+    mDeviceTable.Changed = true;
+    UpdateAnySolo();
+    mProcessor.UpdateKick();
+}
+
 void DeviceManager::DisarmWaveDesigner()
 {
     DeviceManager* designer = mMain ? mMain->WaveDesignerChain : nullptr;

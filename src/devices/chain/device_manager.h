@@ -84,6 +84,9 @@ class DeviceManager
     void DeleteDevice(PelvonarDevice* device);
     void DeleteDeviceOnIdle();
     void DeleteAllDevices();
+    // Drops a row's sub-chains beyond the first keep, with every device in them (a band split
+    // whose band count went down). Stops the render first.
+    void DropSubChains(const VarTable::VarPtr& row, std::size_t keep);
 
     // --- rendering ---
     void TerminateProcessThread();

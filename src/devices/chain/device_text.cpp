@@ -24,7 +24,28 @@ struct ParsedElement
     }
 };
 
+// The element of the index-th lane (from 0) with the tag among the lanes' elements: lanes that share a
+// tag read its elements in the order they stand. An empty element counts as missing.
+const StorageProcessor::StorageItem* FindLaneElement(const StorageProcessor::StorageItem& lanes,
+                                                     const std::string& tag, std::size_t index)
+{
+    const std::string key = "<" + tag + ">";
+    for (const auto& child : lanes.children)
+        if (child && child->tag == key && index-- == 0)
+            return child->GetValueLength(false) > 0 ? child.get() : nullptr;
+    return nullptr;
+}
+
 } // namespace
+
+std::size_t PelvonarDevice::SameNameLanesBefore(std::size_t index) const
+{
+    std::size_t count = 0;
+    const DeviceAutomation* lane = index < mDeviceAutomations.size() ? mDeviceAutomations[index] : nullptr;
+    for (std::size_t i = 0; lane && i < index; ++i)
+        if (mDeviceAutomations[i] && mDeviceAutomations[i]->Name == lane->Name) ++count;
+    return count;
+}
 
 std::string PelvonarDevice::mDeviceToString()
 {
@@ -68,9 +89,9 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
     {
         if (const auto* lanes = FindDirectChild(*options, "DeviceAutomations"))
         {
-            for (DeviceAutomation* lane : mDeviceAutomations)
-                if (lane)
-                    if (const auto* element = FindDirectChild(*lanes, lane->Name))
+            for (std::size_t i = 0; i < mDeviceAutomations.size(); ++i)
+                if (DeviceAutomation* lane = mDeviceAutomations[i])
+                    if (const auto* element = FindLaneElement(*lanes, lane->Name, SameNameLanesBefore(i)))
                         lane->StringToDeviceAutomation(element->GetValue(text, false, false));
             if (mKeepUnknownLanes)
             {

@@ -138,6 +138,8 @@ class PelvonarDevice : public Plane
     // --- stored text: the common part and the type's payload ---
     std::string mDeviceToString();
     void mStringToDevice(const StorageProcessor::StorageItem& item, const std::string& text);
+    // How many lanes before the index-th share its stored tag; its element is the one after theirs.
+    std::size_t SameNameLanesBefore(std::size_t index) const;
 
     // The one-channel display signal of a stereo signal over n samples, scaled to the louder
     // channel's peak; nothing happens when either channel is shorter than n.

@@ -1,0 +1,112 @@
+// The filter's render: per-sample coefficients from the lanes, then `order` passes forwards and
+// `order` passes backwards over both channels in transposed direct form II.
+
+#include <algorithm>
+#include <cmath>
+
+#include "devices/filter/filter_model.h"
+#include "foundation/interpolation.h"
+
+namespace ZADRIX
+{
+
+void PelvonarFilter::dsp::LaneValues(std::size_t lane, std::size_t n, double min, double max,
+                                     std::vector<double>& out) const
+{
+    const LaneState* state = lane < mLaneStates.size() ? mLaneStates[lane].get() : nullptr;
+    if (!state)
+    {
+        out.assign(n, min);
+        return;
+    }
+    if (state->IsStatic())
+    {
+        // A stored value beyond the lane's range is taken at its edge.
+        out.assign(n, std::isnan(state->Value) ? min : std::clamp(state->Value, min, max));
+        return;
+    }
+    out = InterpolateCubic(state->Data, static_cast<int>(n));
+    out.resize(n, min);
+    for (double& c : out)
+        c = min + (max - min) * c;
+}
+
+void PelvonarFilter::dsp::ComputeCoefficients(std::size_t n, int kind)
+{
+    // The frequency lane: its value (0..1) goes through the note mapping; without a lane, 0 Hz.
+    const LaneState* freq = kFreqLane < mLaneStates.size() ? mLaneStates[kFreqLane].get() : nullptr;
+    if (!freq)
+        Frequencies.assign(n, 0.0);
+    else
+    {
+        LaneValues(kFreqLane, n, 0.0, 1.0, Frequencies);
+        for (double& f : Frequencies)
+            f = FrequencyOfValue(f, LowestKey, HighestKey, ConcertPitch);
+    }
+    LaneValues(kQLane, n, kMinQ, kMaxQ, Qs);
+    LaneValues(kGainLane, n, kMinGain, kMaxGain, Gains);
+
+    auto isStatic = [this](std::size_t lane)
+    { return lane >= mLaneStates.size() || !mLaneStates[lane] || mLaneStates[lane]->IsStatic(); };
+    OneSection = isStatic(kFreqLane) && isStatic(kQLane) && isStatic(kGainLane);
+    const std::size_t sets = OneSection ? std::min<std::size_t>(n, 1) : n;
+    for (std::vector<double>* list : {&B0, &B1, &B2, &A1, &A2})
+        list->resize(sets);
+    FilterMath section;
+    for (std::size_t i = 0; i < sets; ++i)
+    {
+        section.CalculateCoeffs(SampleRate, kind, Frequencies[i], Qs[i], Gains[i], Order);
+        B0[i] = section.b0, B1[i] = section.b1, B2[i] = section.b2;
+        A1[i] = section.a1, A2[i] = section.a2;
+    }
+}
+
+void PelvonarFilter::dsp::RunPasses(std::vector<double>& L, std::vector<double>& R,
+                                    bool backward) const noexcept
+{
+    const std::size_t n = std::min(L.size(), R.size());
+    for (int pass = 0; pass < Order; ++pass)
+    {
+        double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            // Running backwards over the samples with each sample's own coefficients is the same
+            // as reversing the buffers and the coefficient lists and running forwards.
+            const std::size_t i = backward ? n - 1 - k : k;
+            const std::size_t c = OneSection ? 0 : i;
+            const double b0 = B0[c], b1 = B1[c], b2 = B2[c], a1 = A1[c], a2 = A2[c];
+            const double xl = L[i];
+            const double yl = b0 * xl + l1;
+            l1 = b1 * xl - a1 * yl + l2;
+            l2 = b2 * xl - a2 * yl;
+            L[i] = yl;
+            const double xr = R[i];
+            const double yr = b0 * xr + r1;
+            r1 = b1 * xr - a1 * yr + r2;
+            r2 = b2 * xr - a2 * yr;
+            R[i] = yr;
+        }
+    }
+}
+
+void PelvonarFilter::dsp::Process()
+{
+    if (ShouldStop())
+    {
+        ThreadStopAction();
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(std::max(RecordLength, 0)) +
+                          static_cast<std::size_t>(std::max(TailLength, 0));
+    mOutL.resize(n, 0.0);
+    mOutR.resize(n, 0.0);
+    if (n == 0 || Order < 1) return;
+    const LaneState* type = kTypeLane < mLaneStates.size() ? mLaneStates[kTypeLane].get() : nullptr;
+    // The kind is one per render: the TYPE lane's static value, never its curve.
+    const int kind = type ? KindOfValue(type->Value) : kLowPass;
+    ComputeCoefficients(n, kind);
+    RunPasses(mOutL, mOutR, false);
+    RunPasses(mOutL, mOutR, true);
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,233 @@
+#include "devices/equalizer/equalizer_model.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "devices/signal_chain_fixture.h"
+#include "foundation/storage.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+using test::SignalChain;
+
+constexpr double kSixDb = 1.9952623149688795; // 10^(6/20)
+
+// Reads a stored "QX-EQ" payload into the device, as the chain's reader hands it over.
+void ReadPayload(PelvonarEQ& eq, const std::string& payload)
+{
+    const std::string text = MakeStorageString(PelvonarEQ::kStorageTag, payload);
+    const StorageProcessor::StorageItem root(text, "");
+    ASSERT_FALSE(root.children.empty());
+    eq.StorageItemToDevice(*root.children.front(), text);
+}
+
+TEST(Equalizer, BellBoostsItsFrequencyAndLeavesOthers)
+{
+    struct Case
+    {
+        double hz;
+        double expectedGain;
+    };
+    const Case cases[] = {{1000.0, kSixDb}, {100.0, 1.0}};
+    for (const Case& c : cases)
+    {
+        SignalChain chain(test::Sine(48000, c.hz));
+        auto* eq = chain.Add<PelvonarEQ>();
+        eq->Bands().AddEQBand(1000.0, Filter::Bell, 2.0, 6.0, 1, false);
+        const std::vector<double> out = chain.OutputOf(*eq);
+        ASSERT_EQ(out.size(), 48000u);
+        // Away from the ends, where the rectangular signal's edges ring.
+        EXPECT_NEAR(test::PeakBetween(out, 12000, 36000), c.expectedGain, 0.005 * c.expectedGain)
+            << c.hz << " Hz";
+    }
+}
+
+TEST(Equalizer, CentredImpulseComesOutSymmetric)
+{
+    struct Case
+    {
+        const char* name;
+        Filter::eFilterType type;
+        double hz, Q, gain;
+        int order;
+        bool preserveSymmetry;
+    };
+    const Case cases[] = {
+        {"bell", Filter::Bell, 800.0, 3.0, 9.0, 1, true},
+        {"low-pass of order 8", Filter::LowPass, 2000.0, 0.707, -3.0, 8, true},
+        {"high shelf, edge bins removed", Filter::HighShelf, 5000.0, 1.0, -6.0, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::size_t n = 4001;
+        const std::size_t centre = n / 2;
+        SignalChain chain(test::Impulse(n, centre));
+        auto* eq = chain.Add<PelvonarEQ>();
+        eq->PreserveSymmetry = c.preserveSymmetry;
+        eq->Bands().AddEQBand(c.hz, c.type, c.Q, c.gain, c.order, false);
+        const std::vector<double> out = chain.OutputOf(*eq);
+        ASSERT_EQ(out.size(), n);
+        double largest = 0.0;
+        for (std::size_t k = 1; k < centre; ++k)
+        {
+            EXPECT_NEAR(out[centre - k], out[centre + k], 1e-12) << c.name << " at " << k;
+            largest = std::max(largest, std::abs(out[centre + k]));
+        }
+        EXPECT_GT(largest, 1e-4) << c.name << ": the response spreads around the impulse";
+    }
+}
+
+TEST(Equalizer, DamagedStoredBandsGiveFiniteOutput)
+{
+    auto band = [](const char* x, const char* attributes)
+    {
+        return MakeStorageString("splinepoint",
+                                 MakeStorageString("xperc", x) + MakeStorageString("yperc", "0.7") +
+                                     MakeStorageString("bxp", "0.5") + MakeStorageString("byp", "0.5") +
+                                     MakeStorageString("deleteable", "1") +
+                                     MakeStorageString("dblattri", attributes));
+    };
+    auto anchor = [](const char* x)
+    {
+        return MakeStorageString("splinepoint",
+                                 MakeStorageString("xperc", x) + MakeStorageString("yperc", "0.5") +
+                                     MakeStorageString("fixedx", "1") + MakeStorageString("fixedy", "1"));
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bands;
+    };
+    const Case cases[] = {
+        {"type 9", band("0.5", "9|1000|1|1|6|0")},
+        {"band-pass with Q 0", band("0.5", "2|1000|0|1|6|0")},
+        {"notch with Q 0", band("0.5", "4|1000|0|4|6|0")},
+        {"gain not a number", band("0.5", "3|1000|1|1|nan|0")},
+        {"all of them", band("0.3", "9|1000|1|1|6|0") + band("0.5", "2|1000|0|1|6|0") +
+                            band("0.7", "3|1000|1|1|nan|0") + band("0.8", "1|inf|-1|1|-inf|0")},
+    };
+    for (const Case& c : cases)
+        for (const char* symmetry : {"1", "0"})
+        {
+            SignalChain chain(test::Impulse(2001, 1000));
+            auto* eq = chain.Add<PelvonarEQ>();
+            ReadPayload(*eq, MakeStorageString(
+                                 "EQ", MakeStorageString(
+                                           "EQ-Chain", MakeStorageString("PointChain", anchor("0") + c.bands +
+                                                                                           anchor("1")))) +
+                                 MakeStorageString("PreserveSymmetry", symmetry));
+            EXPECT_EQ(eq->PreserveSymmetry, symmetry[0] == '1');
+            const std::vector<double> out = chain.OutputOf(*eq);
+            ASSERT_EQ(out.size(), 2001u);
+            bool finite = true;
+            for (double v : out)
+                finite = finite && std::isfinite(v);
+            EXPECT_TRUE(finite) << c.name << ", symmetry " << symmetry;
+            EXPECT_GT(test::PeakBetween(out, 0, out.size()), 1e-3) << c.name << ": the signal is not lost";
+        }
+}
+
+TEST(Equalizer, StoredTextKeepsBandsAndTheEdgeFlag)
+{
+    SignalChain chain(test::Impulse(100, 50));
+    auto* eq = chain.Add<PelvonarEQ>();
+    EXPECT_TRUE(eq->PreserveSymmetry) << "a new equaliser keeps the edge bins";
+    eq->Bands().AddEQBand(300.0, Filter::LowShelf, 1.0, 4.5, 2, false);
+    eq->PreserveSymmetry = false;
+    const std::string text = chain.main.DeviceToString(eq);
+
+    SignalChain other(test::Impulse(100, 50));
+    const StorageProcessor::StorageItem root(text, "");
+    ASSERT_FALSE(root.children.empty());
+    PelvonarDevice* device = other.main.StringToDevice(*root.children.front(), nullptr, text, -1);
+    ASSERT_NE(device, nullptr);
+    auto* read = static_cast<PelvonarEQ*>(device->mDeviceObject);
+    EXPECT_FALSE(read->PreserveSymmetry);
+    const auto* band = read->Bands().BandChain.Points[1].get();
+    EXPECT_EQ(band->dblattri[EQModel::kType], Filter::LowShelf);
+    EXPECT_NEAR(band->dblattri[EQModel::kFrequency], 300.0, 1e-9);
+    EXPECT_NEAR(band->dblattri[EQModel::kGain], 4.5, 1e-5);
+    EXPECT_EQ(band->dblattri[EQModel::kOrder], 2.0);
+
+    // A stored equaliser without the flag reads with it clear.
+    SignalChain old(test::Impulse(100, 50));
+    auto* older = old.Add<PelvonarEQ>();
+    ReadPayload(*older, eq->Bands().EQToString());
+    EXPECT_FALSE(older->PreserveSymmetry);
+}
+
+TEST(Equalizer, ChangeTestFollowsBandsFlagAndSwitch)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(PelvonarEQ&);
+    };
+    const Case cases[] = {
+        {"the edge flag", [](PelvonarEQ& eq) { eq.PreserveSymmetry = !eq.PreserveSymmetry; }},
+        {"a band's gain",
+         [](PelvonarEQ& eq)
+         {
+             const double gain = -2.0;
+             eq.Bands().EditEQBand(eq.Bands().BandChain.Points[1].get(), nullptr, nullptr, nullptr, &gain,
+                                   nullptr, nullptr);
+         }},
+        {"a new band",
+         [](PelvonarEQ& eq) { eq.Bands().AddEQBand(5000.0, Filter::Notch, 2.0, 0.0, 1, false); }},
+        {"the on switch", [](PelvonarEQ& eq) { eq.Bands().IsOn = false; }},
+    };
+    for (const Case& c : cases)
+    {
+        SignalChain chain(test::Impulse(1000, 500));
+        auto* eq = chain.Add<PelvonarEQ>();
+        eq->Bands().AddEQBand(1000.0, Filter::Bell, 2.0, 6.0, 1, false);
+        ASSERT_TRUE(chain.Render());
+        EXPECT_TRUE(eq->mRender->mIsEqual(eq)) << c.name;
+        c.change(*eq);
+        EXPECT_FALSE(eq->mRender->mIsEqual(eq)) << c.name;
+    }
+}
+
+TEST(Equalizer, RenderKeepsItsOwnBandResponses)
+{
+    SignalChain chain(test::Impulse(1000, 500));
+    auto* eq = chain.Add<PelvonarEQ>();
+    auto* band = eq->Bands().AddEQBand(1000.0, Filter::Bell, 2.0, 6.0, 1, false);
+    for (int render = 0; render < 3; ++render)
+    {
+        eq->Bands().BandChain.UserInteracted = true;
+        ASSERT_TRUE(chain.Render());
+    }
+    const EQModel& shadow = *eq->mRender->Shadow;
+    ASSERT_EQ(shadow.BandChain.Points.size(), 3u);
+    const FilterMod* copied = shadow.GetFilterMod(shadow.BandChain.Points[1].get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, eq->Bands().GetFilterMod(band)) << "the render never reads the editor's records";
+    EXPECT_EQ(shadow.FilterMods.size(), 1u) << "each snapshot replaces the last one's records";
+}
+
+TEST(Equalizer, SpectrumReachesTheEditor)
+{
+    SignalChain chain(test::Sine(4800, 440.0));
+    auto* eq = chain.Add<PelvonarEQ>();
+    EXPECT_FALSE(eq->Bands().SpectrumReady);
+    ASSERT_TRUE(chain.Render());
+    eq->OnIdle();
+    ASSERT_TRUE(eq->Bands().SpectrumReady);
+    // Twelve values per key of the 132-key axis, their peak near the played note.
+    ASSERT_EQ(eq->Bands().Spectrum.size(), 132u * 12u);
+    std::size_t loudest = 0;
+    for (std::size_t i = 0; i < eq->Bands().Spectrum.size(); ++i)
+        if (eq->Bands().Spectrum[i] > eq->Bands().Spectrum[loudest]) loudest = i;
+    EXPECT_NEAR(static_cast<double>(loudest) / 12.0 - 0.5, 69.0, 1.0);
+    EXPECT_EQ(eq->Bands().SpectrumPeak, eq->Bands().Spectrum[loudest]);
+}
+
+} // namespace
+} // namespace ZADRIX
