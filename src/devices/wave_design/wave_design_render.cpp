@@ -15,11 +15,16 @@ std::vector<double> PelvonarWaveDesigner::dsp::PeriodicSignal(const std::vector<
 {
     const std::size_t total =
         static_cast<std::size_t>(std::max(n, 0)) + static_cast<std::size_t>(std::max(tail, 0));
-    const int s = static_cast<int>(n * rangeStart);
-    const int e = static_cast<int>(n * rangeEnd);
+    const std::vector<double> silent(total, 0.0);
+    // A range from a damaged snapshot must not reach an int outside the signal.
+    const double from = static_cast<double>(n) * rangeStart;
+    const double to = static_cast<double>(n) * rangeEnd;
+    if (!(from >= 0.0 && to <= static_cast<double>(n)) || data.empty()) return silent;
+    const int s = static_cast<int>(from);
+    const int e = static_cast<int>(to);
     const int c = e - s;
     // A cycle needs two points; below that the designer's signal is silent.
-    if (c < 2 || s < 0) return std::vector<double>(std::max<std::size_t>(total, 1), 0.0);
+    if (c < 2) return silent;
 
     const std::vector<double> cycle = InterpolateLinear(data, c);
     // The curve starts and ends at the same value, so the period is one sample less than the cycle.
