@@ -8,9 +8,11 @@
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
+#include "foundation/number_text.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
+#include "ui/tables/variable.h"
 
 namespace ZADRIX
 {
@@ -33,6 +35,37 @@ IColor Resolved(ZadrixColor& color)
 
 PelvonarWaveSelector::PelvonarWaveSelector() = default;
 PelvonarWaveSelector::~PelvonarWaveSelector() = default;
+
+// The rows exist headless as well: the controls table is the device base's.
+void PelvonarWaveSelector::AddControlRows()
+{
+    WaveTable::Wave& wave = mGrab.Wave;
+    const VarTable::VarPtr rows[] = {
+        mLaneTable.AddVar(true, kCutRow, &mGrab.CutAtZeroCrossing, 1.0),
+        mLaneTable.AddVar(true, kModifierRows[0], &wave.NormalizeWave, 1.0),
+        mLaneTable.AddVar(true, kModifierRows[1], &wave.Invert, 1.0),
+        mLaneTable.AddVar(true, kModifierRows[2], &wave.ZeroOffset, 1.0),
+        mLaneTable.AddVar(true, kModifierRows[3], &wave.Symmetric, 1.0),
+        mLaneTable.AddVar(true, kModifierRows[4], &wave.WaveBlend, 0.0, WaveGrab::kMaxWaveBlend,
+                          wave.WaveBlend, 2.0),
+    };
+    for (const VarTable::VarPtr& row : rows)
+    {
+        if (!row || !row->RowPlane) continue;
+        VarChanger& changer = static_cast<Variable&>(*row->RowPlane).Changer;
+        changer.ChangeFunc = &mRowEditedFunc;
+    }
+    if (const VarTable::VarPtr& blend = rows[5]; blend && blend->RowPlane)
+    {
+        VarChanger& changer = static_cast<Variable&>(*blend->RowPlane).Changer;
+        // The range and the default are given as shown; the transforms store a fraction.
+        changer.Setup(
+            0.0, WaveGrab::kMaxWaveBlend * kBlendPercent, wave.WaveBlend * kBlendPercent, 2, 300,
+            [](double shown) { return shown / kBlendPercent; },
+            [](double stored) { return stored * kBlendPercent; });
+        changer.ValueToStringFunc = [](double shown) { return NumToString(shown, 0, false) + " %"; };
+    }
+}
 
 void PelvonarWaveSelector::ConstructEditor()
 {

@@ -199,7 +199,7 @@ void PelvonarWaveSelector::Construct(Hub* hub, DeviceContext* main, DataPixelBri
     mGrab.Main = main;
     mGrab.UserInterActedFunc = [this] { mChanged = true; };
     mGrab.NeedsUpdateFunc = [this] { mNeedsUpdateFunc(); };
-    mLaneTable.AddVar(true, "Cut at ZC", &mGrab.CutAtZeroCrossing, 1.0);
+    AddControlRows();
     if (mFrame) ConstructEditor();
 }
 

@@ -140,7 +140,19 @@ class PelvonarWaveSelector : public PelvonarDevice
     // object (the wavetable's owner runs it after a synchronous render; the chain after each one).
     void AfterProcess();
 
+    // The rows of the controls: the cut option and the wave's five modifiers, in this order.
+    static constexpr const char* kCutRow = "Cut at ZC";
+    static constexpr const char* kModifierRows[5] = {"Normalize", "Invert", "ZC Match", "Symmetric", "Blend"};
+    // Blend is stored as a fraction of the cycle, 0..0.5, and shown in percent.
+    static constexpr double kBlendPercent = 200.0;
+
     WaveGrab mGrab;
+    // An edit of a row: the wave's derived data follow at the next render, which it asks for.
+    std::function<void()> mRowEditedFunc = [this]
+    {
+        mChanged = true;
+        mNeedsUpdateFunc();
+    };
     std::vector<double> mCutCycle;      // the last render's cycle
     DataPixelBridge* mBridge = nullptr; // the designer view's time axis; not owned
     std::shared_ptr<dsp> mRender;
@@ -148,6 +160,7 @@ class PelvonarWaveSelector : public PelvonarDevice
     std::unique_ptr<WaveSelectEditor> mEditor;
 
   private:
+    void AddControlRows();
     void ConstructEditor();
 };
 

@@ -9,6 +9,7 @@
 #include "devices/wave_select/wave_cut.h"
 #include "devices/wave_select/wave_designer_fixture.h"
 #include "foundation/storage.h"
+#include "ui/tables/variable.h"
 
 namespace ZADRIX::test
 {
@@ -219,6 +220,50 @@ TEST(WaveSelectDevice, EditsAreReportedThroughTheChangedFlagAndTheChangeTest)
     select->mGrab.DragTo(0.6, true);
     EXPECT_FALSE(select->GetUserInteracted());
     EXPECT_TRUE(select->mGrab.Changed);
+}
+
+TEST(WaveSelectDevice, ControlRowsEditTheGrabAndAskForARender)
+{
+    DesignerChain chain;
+    PelvonarWaveSelector* select = chain.Select();
+    ASSERT_NE(select, nullptr);
+    // A fresh device's wave has every modifier off; the rows only bind to it.
+    const WaveTable::Wave& wave = select->mGrab.Wave;
+    EXPECT_FALSE(wave.NormalizeWave || wave.Invert || wave.ZeroOffset || wave.Symmetric);
+    EXPECT_EQ(wave.WaveBlend, 0.0);
+    struct Case
+    {
+        const char* row;
+        double shown;
+        std::function<bool(const Grab&)> applied;
+        const char* text;
+    };
+    const Case cases[] = {
+        {PelvonarWaveSelector::kCutRow, 0.0, [](const Grab& g) { return !g.CutAtZeroCrossing; }, "OFF"},
+        {"Normalize", 1.0, [](const Grab& g) { return g.Wave.NormalizeWave; }, "ON"},
+        {"Invert", 1.0, [](const Grab& g) { return g.Wave.Invert; }, "ON"},
+        {"ZC Match", 1.0, [](const Grab& g) { return g.Wave.ZeroOffset; }, "ON"},
+        {"Symmetric", 1.0, [](const Grab& g) { return g.Wave.Symmetric; }, "ON"},
+        // Blend is shown in percent of its half cycle: 50 % is a quarter of the cycle.
+        {"Blend", 50.0, [](const Grab& g) { return g.Wave.WaveBlend == 0.25; }, "50 %"},
+        {"Blend", 300.0, [](const Grab& g) { return g.Wave.WaveBlend == 0.5; }, "100 %"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        VarTable::Var* row = select->mLaneTable.GetVariableByName(c.row);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->RowPlane);
+        VarChanger& changer = static_cast<Variable&>(*row->RowPlane).Changer;
+        select->mChanged = false;
+        select->mRender->SaveState(*select);
+        changer.SetValue(c.shown, true);
+        changer.CheckForPostChangeFuncCall(true);
+        EXPECT_TRUE(c.applied(select->mGrab));
+        EXPECT_EQ(changer.GetString(), c.text);
+        EXPECT_TRUE(select->mChanged);
+        EXPECT_FALSE(select->mRender->IsEqual(*select));
+    }
 }
 
 TEST(WaveSelectDevice, DesignerChainCutsOneCycleOfTheDrawnWave)
