@@ -217,6 +217,24 @@ void PelvonarWaveSelector::StorageItemToDevice(const StorageProcessor::StorageIt
         mGrab.StringToWaveGrab(grab->GetValue(text, false, false));
 }
 
+std::vector<double> PelvonarWaveSelector::RenderDesignerCycle(DeviceManager& designer)
+{
+    const std::vector<PelvonarWaveSelector*> selectors =
+        designer.GetAllDevicesOfThisType<PelvonarWaveSelector>();
+    if (selectors.empty() || !designer.mProcessor.RenderSynchronously()) return {};
+    PelvonarWaveSelector& first = *selectors.front();
+    first.AfterProcess();
+    return first.mCutCycle;
+}
+
+PelvonarWaveSelector* PelvonarWaveSelector::LastActiveSelector(const DeviceManager& designer)
+{
+    PelvonarWaveSelector* last = nullptr;
+    for (PelvonarWaveSelector* selector : designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
+        if (selector->mDeviceIsOn) last = selector;
+    return last;
+}
+
 bool PelvonarWaveSelector::DesignsForDistortion()
 {
     if (!mDeviceManager || !mDeviceManager->mIsWaveDesignerChain) return false;

@@ -134,6 +134,14 @@ class PelvonarWaveSelector : public PelvonarDevice
     void SetControlsDrawWeight(float weight) override;
     bool IsHidden() override;
 
+    // What a wavetable's owner takes from its designer chain. The cycle of a synchronous render:
+    // the chain is rendered on the calling (idle) thread, its first wave select device takes the
+    // render's cycle and hands it back; empty when the chain has none or the render failed.
+    static std::vector<double> RenderDesignerCycle(DeviceManager& designer);
+    // The device whose cycle a finished render gives the edited wave: the chain's last wave
+    // select device that is switched on; null for none.
+    static PelvonarWaveSelector* LastActiveSelector(const DeviceManager& designer);
+
     // Whether the chain designs a wave of a distortion's wavetable.
     bool DesignsForDistortion();
     // After a render: the cut cycle, the chain's wave signal and the cut positions from the render

@@ -292,6 +292,28 @@ TEST(WaveSelectDevice, DesignerChainCutsOneCycleOfTheDrawnWave)
     EXPECT_EQ(select->mRender->mOutR, display);
 }
 
+TEST(WaveSelectDevice, OwnersTakeTheCycleOfTheDesignerChain)
+{
+    DesignerChain chain;
+    const std::vector<double> cycle = PelvonarWaveSelector::RenderDesignerCycle(chain.designer);
+    ASSERT_EQ(cycle.size(), static_cast<std::size_t>(WaveCut::kCycleLength));
+    EXPECT_EQ(cycle, chain.Select()->mCutCycle);
+
+    // A second select device: the last one switched on gives the edited wave its cycle.
+    auto* second = static_cast<PelvonarWaveSelector*>(
+        chain.designer.AddDevice<PelvonarWaveSelector>(-1, nullptr, false)->mDeviceObject);
+    EXPECT_EQ(PelvonarWaveSelector::LastActiveSelector(chain.designer), second);
+    second->mDeviceIsOn = false;
+    EXPECT_EQ(PelvonarWaveSelector::LastActiveSelector(chain.designer), chain.Select());
+
+    DesignerChain empty;
+    empty.designer.DeleteAllDevices();
+    empty.designer.DeleteDeviceOnIdle();
+    empty.designer.OnIdle();
+    EXPECT_TRUE(PelvonarWaveSelector::RenderDesignerCycle(empty.designer).empty());
+    EXPECT_EQ(PelvonarWaveSelector::LastActiveSelector(empty.designer), nullptr);
+}
+
 TEST(WaveSelectDevice, StoredDeviceReloadsItsGrab)
 {
     std::string stored;
