@@ -142,13 +142,19 @@ void Simple3D::DrawScene(IGraphics& g, const IRECT& r, const std::vector<int>& l
         if (alpha == 0) return;
         g.PathClear();
         bool any = false;
+        // Where the path's pen is: a segment that starts there continues the sub-path instead of
+        // starting a new one, which strokes the same line at a fraction of the cost.
+        Point pen{std::nan(""), std::nan("")};
+        Point next = ToScreen(object.Points[0], r, rx, ry, zoom, RotateAroundGlobalAxis);
         for (std::size_t i = 1; i < object.Points.size(); ++i)
         {
-            Point a = ToScreen(object.Points[i - 1], r, rx, ry, zoom, RotateAroundGlobalAxis);
-            Point b = ToScreen(object.Points[i], r, rx, ry, zoom, RotateAroundGlobalAxis);
+            Point a = next;
+            next = ToScreen(object.Points[i], r, rx, ry, zoom, RotateAroundGlobalAxis);
+            Point b = next;
             if (!clipLine(a, b, r)) continue;
-            g.PathMoveTo(static_cast<float>(a.x), static_cast<float>(a.y));
+            if (a.x != pen.x || a.y != pen.y) g.PathMoveTo(static_cast<float>(a.x), static_cast<float>(a.y));
             g.PathLineTo(static_cast<float>(b.x), static_cast<float>(b.y));
+            pen = b;
             any = true;
         }
         if (!any) return;
