@@ -9,9 +9,7 @@
 
 #include "browser/file_browser.h"
 #include "framework/graphics/igraphics.h"
-#include "ui/hub.h"
-#include "ui/layout_manager.h"
-#include "ui/plug_master.h"
+#include "ui/headless_editor.h"
 
 namespace ZADRIX
 {
@@ -28,8 +26,6 @@ template <class Number> std::string Numbered(std::string prefix, Number n)
     prefix += std::to_string(n);
     return prefix;
 }
-
-constexpr const char* kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
 
 // A folder of 10,000 sample files and 20 subfolders, made once per run.
 const fs::path& SampleFolder()
@@ -55,14 +51,10 @@ const fs::path& SampleFolder()
 }
 
 // A browser in an editor (open or not) with the sampler's two columns.
-struct Scene
+struct Scene : test::HeadlessEditor
 {
     explicit Scene(bool open)
     {
-        hub.EditorDelegate = &delegate;
-        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-        hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
-        hub.Master->Node().Rect = IRECT(0, 0, 1200, 500);
         browser.Construct(&hub, "SampleFileBrowser", -1, nullptr, nullptr, &hub.Master->Node(), false, false);
         browser.MainPlane.Layout->SetRect(IRECT(0, 0, 600, 500), true);
         browser.UpdateBounds();
@@ -77,16 +69,10 @@ struct Scene
             item.AddAttribute("Length", std::to_string(item.Name.size() * 37 % 900) + " ms");
         };
         if (!open) return;
-        graphics = delegate.OpenGraphics();
-        graphics->LoadFont("Roboto-Regular", kRoboto);
-        graphics->EnableMouseOver(true);
-        graphics->AttachPanelBackground(IPattern(COLOR_BLACK));
+        Open(COLOR_BLACK);
         browser.Attach(graphics.get(), 0);
     }
-    ~Scene()
-    {
-        if (graphics) delegate.CloseGraphics();
-    }
+    ~Scene() override { Close(); }
     // Starts a scan of the folder and waits for the worker: off the idle step.
     void Scan(const fs::path& folder)
     {
@@ -95,9 +81,6 @@ struct Scene
         browser.Worker.join();
     }
 
-    IGEditorDelegate delegate{1200, 500};
-    Hub hub;
-    std::unique_ptr<IGraphics> graphics;
     FileBrowser browser;
 };
 

@@ -5,32 +5,20 @@
 
 #include "curves/editor/curve_editor.h"
 #include "framework/graphics/igraphics.h"
-#include "ui/hub.h"
-#include "ui/layout_manager.h"
-#include "ui/plug_master.h"
+#include "ui/headless_editor.h"
 
 namespace ZADRIX
 {
 namespace
 {
 
-constexpr const char* kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-
 // A 1200 x 300 curve plane on a 1200 x 500 editor, with the pointer resting on
 // one of its points (adjusters, tags and the work-area border all drawn).
-struct Scene
+struct Scene : test::HeadlessEditor
 {
     explicit Scene(int points)
     {
-        hub.EditorDelegate = &delegate;
-        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-        hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
-        hub.Master->Node().Rect = IRECT(0, 0, 1200, 500);
-        graphics = delegate.OpenGraphics();
-        graphics->LoadFont("Roboto-Regular", kRoboto);
-        graphics->EnableMouseOver(true);
-        // The bottom control never takes mouse-over; the curve sits above it.
-        graphics->AttachPanelBackground(IPattern(COLOR_TRANSPARENT));
+        Open();
         for (int i = 0; i < points; ++i)
         {
             const double x = i / (points - 1.0);
@@ -49,15 +37,9 @@ struct Scene
         graphics->OnMouseOver(x, y, IMouseMod());
         graphics->OnFrame();
     }
-    ~Scene()
-    {
-        delegate.CloseGraphics();
-        graphics.reset();
-    }
+    // Closed before the members go, as the editor closes before its planes do.
+    ~Scene() override { Close(); }
 
-    IGEditorDelegate delegate{1200, 500};
-    Hub hub;
-    std::unique_ptr<IGraphics> graphics;
     BezierChain chain;
     CurveEditor curve{chain};
 };

@@ -5,6 +5,7 @@
 
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
+#include "ui/headless_editor.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/plane.h"
@@ -15,17 +16,12 @@ namespace ZADRIX
 namespace
 {
 
-constexpr const char* kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-
 // 300 labelled planes on a 1200 x 500 editor, as a busy panel would have.
-struct Scene
+struct Scene : test::HeadlessEditor
 {
     Scene()
     {
-        hub.EditorDelegate = &delegate;
-        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-        graphics = delegate.OpenGraphics();
-        graphics->LoadFont("Roboto-Regular", kRoboto);
+        Open();
         PlaneStyle style(0.2f, IColor(255, 60, 60, 70), IBlend());
         style.BorderOn = true;
         for (int i = 0; i < 300; ++i)
@@ -40,15 +36,9 @@ struct Scene
         }
         graphics->OnFrame();
     }
-    ~Scene()
-    {
-        delegate.CloseGraphics();
-        graphics.reset();
-    }
+    // Closed before the members go, as the editor closes before its planes do.
+    ~Scene() override { Close(); }
 
-    IGEditorDelegate delegate{1200, 500};
-    Hub hub;
-    std::unique_ptr<IGraphics> graphics;
     std::vector<std::unique_ptr<Plane>> planes;
 };
 
@@ -82,7 +72,7 @@ void BM_DrawTextInsideRect(benchmark::State& state)
 {
     IGEditorDelegate delegate{400, 200};
     auto g = MakeGraphics(delegate, 400, 200);
-    g->LoadFont("Roboto-Regular", kRoboto);
+    g->LoadFont("Roboto-Regular", test::kRobotoPath);
     IText style = DefaultTextStyle();
     for (auto _ : state)
         DrawTextInsideRect(*g, IRECT(10, 10, 190, 40), "Attack 12.5 ms", style, nullptr, 0.9f);

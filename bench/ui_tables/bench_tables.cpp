@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/graphics/igraphics.h"
+#include "ui/headless_editor.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/tables/var_table.h"
@@ -15,20 +16,13 @@ namespace ZADRIX
 namespace
 {
 
-constexpr const char* kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-
 // A table of 1,000 value rows in a 400 x 500 pane of a 1200 x 500 editor,
 // 20 of them visible at a time, as a long browser or options list would be.
-struct Scene
+struct Scene : test::HeadlessEditor
 {
     Scene()
     {
-        hub.EditorDelegate = &delegate;
-        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-        graphics = delegate.OpenGraphics();
-        graphics->LoadFont("Roboto-Regular", kRoboto);
-        graphics->EnableMouseOver(true);
-        graphics->AttachPanelBackground(IPattern(COLOR_BLACK));
+        Open(COLOR_BLACK);
         values.resize(1000);
         const IRECT rect(0, 0, 400, 500);
         table.Construct(&hub, "VT_Bench", -1, &rect, nullptr, nullptr, false, false);
@@ -41,15 +35,9 @@ struct Scene
         table.Attach(graphics.get(), -1);
         graphics->OnFrame();
     }
-    ~Scene()
-    {
-        delegate.CloseGraphics();
-        graphics.reset();
-    }
+    // Closed before the members go, as the editor closes before its planes do.
+    ~Scene() override { Close(); }
 
-    IGEditorDelegate delegate{1200, 500};
-    Hub hub;
-    std::unique_ptr<IGraphics> graphics;
     std::vector<double> values;
     VarTable table;
 };

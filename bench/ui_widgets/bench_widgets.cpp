@@ -5,10 +5,8 @@
 #include "curves/data_pixel_bridge.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
-#include "ui/hub.h"
-#include "ui/layout_manager.h"
+#include "ui/headless_editor.h"
 #include "ui/plane_graphics.h"
-#include "ui/plug_master.h"
 #include "ui/widgets/grid_lines.h"
 #include "ui/widgets/keyboard.h"
 #include "ui/widgets/lib_credits.h"
@@ -18,29 +16,10 @@ namespace ZADRIX
 namespace
 {
 
-constexpr const char* kRoboto = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
-
 // A headless 1200 x 500 editor with the services the widgets reach.
-struct Editor
+struct Editor : test::HeadlessEditor
 {
-    Editor()
-    {
-        hub.EditorDelegate = &delegate;
-        hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-        hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
-        hub.Master->Node().Rect = IRECT(0, 0, 1200, 500);
-        graphics = delegate.OpenGraphics();
-        graphics->LoadFont("Roboto-Regular", kRoboto);
-        graphics->EnableMouseOver(true);
-    }
-    ~Editor()
-    {
-        delegate.CloseGraphics();
-        graphics.reset();
-    }
-    IGEditorDelegate delegate{1200, 500};
-    Hub hub;
-    std::unique_ptr<IGraphics> graphics;
+    Editor() { Open(); }
 };
 
 // The oscillator's keyboard: 132 keys up the side of a 500 px view, one held.

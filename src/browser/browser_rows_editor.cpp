@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-bool SamePath(const fs::path& a, const fs::path& b)
-{
-    try
-    {
-        return PathsAreEqualAndValid(a, b);
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
 // A measured size that is not a finite number of at least 1 is taken as 1.
 float UsableSize(float size)
 {

@@ -32,18 +32,6 @@ bool DirectlyInside(const fs::path& path, const fs::path& folder)
     }
 }
 
-bool SamePath(const fs::path& a, const fs::path& b)
-{
-    try
-    {
-        return PathsAreEqualAndValid(a, b);
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
 bool Exists(const fs::path& p)
 {
     std::error_code ec;

@@ -4,6 +4,7 @@
 
 #include "browser/browser_drawing_editor.h"
 #include "browser/file_browser.h"
+#include "browser/path_display.h"
 #include "foundation/drawing/file_icons.h"
 #include "foundation/drawing/image_drawing.h"
 #include "foundation/drawing/text_drawing.h"
@@ -29,18 +30,6 @@ enum ButtonKind
     kUp,
     kDown
 };
-
-bool SamePath(const fs::path& a, const fs::path& b)
-{
-    try
-    {
-        return PathsAreEqualAndValid(a, b);
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
 
 void SetNode(Plane& plane, const IRECT& rect)
 {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "browser/file_browser.h"
+#include "browser/path_display.h"
 #include "foundation/files.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
@@ -12,18 +13,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-
-bool SamePath(const fs::path& a, const fs::path& b)
-{
-    try
-    {
-        return PathsAreEqualAndValid(a, b);
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
 
 const FileBrowser::Attribute* FindAttribute(const FileBrowser::FileItem& item, const std::string& name)
 {

@@ -1,5 +1,7 @@
 #include "browser/path_display.h"
 
+#include "foundation/files.h"
+
 #include <system_error>
 
 namespace ZADRIX
@@ -41,6 +43,18 @@ std::string PathDisplayFull(fs::path path)
     std::string result = path.string();
     if (!result.empty() && result.back() != '/' && IsExistingFolder(path)) result += '/';
     return result;
+}
+
+bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    try
+    {
+        return PathsAreEqualAndValid(a, b);
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 } // namespace ZADRIX

@@ -15,4 +15,8 @@ std::string PathDisplayShortForm(std::filesystem::path path);
 // Never raises.
 std::string PathDisplayFull(std::filesystem::path path);
 
+// Whether a and b name the same file or folder; a path that cannot be read
+// (gone, no access) is the same as nothing. Never raises.
+bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b);
+
 } // namespace ZADRIX

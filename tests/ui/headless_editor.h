@@ -44,13 +44,13 @@ struct HeadlessEditor : IGEditorDelegate
 
     ~HeadlessEditor() override { Close(); }
 
-    IGraphics& Open()
+    IGraphics& Open(const IColor& background = COLOR_TRANSPARENT)
     {
         graphics = OpenGraphics();
         graphics->LoadFont("Roboto-Regular", kRobotoPath);
         graphics->EnableMouseOver(true);
         // The bottom control never takes mouse-over; planes sit above it.
-        graphics->AttachPanelBackground(IPattern(COLOR_TRANSPARENT));
+        graphics->AttachPanelBackground(IPattern(background));
         return *graphics;
     }
 

@@ -207,9 +207,18 @@ TEST_F(PanelFixture, PointDragsTurnKnobsInsideOneHostGesture)
             for (const auto& e : editor.events)
             {
                 if (e.param != param) continue;
-                if (e.kind == 'b') EXPECT_EQ(open++, 0) << "one gesture at a time for " << param;
-                if (e.kind == 'p') EXPECT_EQ(open, 1) << "values only inside the gesture of " << param;
-                if (e.kind == 'e') EXPECT_EQ(open--, 1);
+                if (e.kind == 'b')
+                {
+                    EXPECT_EQ(open++, 0) << "one gesture at a time for " << param;
+                }
+                else if (e.kind == 'p')
+                {
+                    EXPECT_EQ(open, 1) << "values only inside the gesture of " << param;
+                }
+                else if (e.kind == 'e')
+                {
+                    EXPECT_EQ(open--, 1);
+                }
             }
             EXPECT_EQ(open, 0);
         }
