@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "editor_fixture.h"
+#include "devices/chain_editor/editor_fixture.h"
 
 namespace ZADRIX::test
 {

@@ -2,20 +2,9 @@
 
 #include <utility>
 
+#include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
-#include "devices/clipper/clipper_model.h"
-#include "devices/disperser/disperser_model.h"
-#include "devices/distortion/distortion_model.h"
-#include "devices/envelope/envelope_model.h"
-#include "devices/equalizer/equalizer_model.h"
-#include "devices/filter/filter_model.h"
-#include "devices/multiband/multiband_model.h"
-#include "devices/oscillator/oscillator_model.h"
-#include "devices/pitch/pitch_model.h"
-#include "devices/room/room_model.h"
-#include "devices/saturator/saturator_model.h"
-#include "devices/tool/tool_model.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
 #include "theme/palette/palette.h"
@@ -37,14 +26,16 @@ constexpr IRECT kBackRect{1080, 14, 1180, 46};
 constexpr IRECT kHintRect{20, 66, 920, 94};
 constexpr IRECT kNowhere{};
 
+// A type that has a class keeps it.
 template <int... N> void RegisterKept(DeviceManager& chain, std::integer_sequence<int, N...>)
 {
-    (chain.RegisterDeviceType<KeptDevice<N + 1>>(), ...);
+    ((chain.HasDeviceClass(N + 1) ? void() : chain.RegisterDeviceType<KeptDevice<N + 1>>()), ...);
 }
 
 } // namespace
 
-DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
+DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
+    : PageHub(hub), Context(context)
 {
     const IRECT whole(0.f, 0.f, hub.EditorWidth(), hub.EditorHeight());
     PlaneStyle panel(0.f, IColor(255, 22, 20, 44), IBlend());
@@ -86,11 +77,11 @@ DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
 
-    TimeBridge.Construct();
-    TimeBridge.StartMargin = TimeBridge.EndMargin = 0.f;
-    TimeBridge.SetRect(kChainViewRect);
+    TimeAxis.Construct();
+    TimeAxis.StartMargin = TimeAxis.EndMargin = 0.f;
+    TimeAxis.SetRect(kChainViewRect);
     ViewPort.DataPlane = &ChainView;
-    ViewPort.DataBridge = &TimeBridge;
+    ViewPort.DataBridge = &TimeAxis;
     ViewPort.ScalePlane = &ChainScale;
     ViewPort.ScaleFixed = true;
     ViewPort.ViewPlane = &ChainView;
@@ -115,34 +106,28 @@ DevicePage::DevicePage(Hub& hub, PaletteColors* colors) : PageHub(hub)
     }
     if (colors) Window.ControlsBackgroundStyle.BGColor.Alias = &(*colors)["Menu.DeviceControls.BG"];
 
-    Context.MainChain = &Chain;
     Context.Window = &Window;
-    Chain.Construct(&hub, &Context, &TimeBridge, DefaultPlaneStyle(), false);
-    DeviceManagerEditor::ConstructFor(Chain, &ViewPort);
-    // Until the device types exist, the page builds the stand-ins that keep a type's stored
-    // element, so that a chain of every type can be built, stored, copied and pasted here.
-    RegisterKept(Chain, std::make_integer_sequence<int, kDeviceTypeCount>{});
-    // The types that exist replace their stand-ins.
-    Chain.RegisterDeviceType<PelvonarOscillator>();
-    Chain.RegisterDeviceType<PelvonarEnvelope>();
-    Chain.RegisterDeviceType<PelvonarPitch>();
-    Chain.RegisterDeviceType<PelvonarSaturator>();
-    Chain.RegisterDeviceType<PelvonarClipper>();
-    Chain.RegisterDeviceType<PelvonarDistortion>();
-    Chain.RegisterDeviceType<PelvonarTool>();
-    Chain.RegisterDeviceType<PelvonarRoom>();
-    Chain.RegisterDeviceType<PelvonarDisperser>();
-    Chain.RegisterDeviceType<PelvonarEQ>();
-    Chain.RegisterDeviceType<PelvonarFilter>();
-    Chain.RegisterDeviceType<PelvonarMultiband>();
-    Chain.SetRecordLength(48000);
-    TimeBridge.InitView(false, false);
+}
+
+void DevicePage::ConstructEditors(DeviceManager& mainChain, DeviceManager& waveDesignerChain)
+{
+    Chain = &mainChain;
+    // The wave designer's view comes with the wave designer; until then its chain has no view.
+    DeviceManagerEditor::ConstructFor(mainChain, &ViewPort);
+    DeviceManagerEditor::ConstructFor(waveDesignerChain, nullptr);
+    // Until the device types exist, the menus offer the stand-ins that keep a type's stored
+    // element, so that a chain of every type can be built, stored, copied and pasted.
+    RegisterKept(mainChain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+    RegisterKept(waveDesignerChain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+    TimeAxis.InitView(false, false);
 }
 
 DevicePage::~DevicePage()
 {
     Release();
-    Chain.TerminateProcessThread();
+    // The chains outlive the page: they must not read its window or view any more.
+    Context.Window = nullptr;
+    if (Chain && Chain->mEditor) Chain->mEditor->ViewPort = nullptr;
 }
 
 void DevicePage::Attach(IGraphics& g)
@@ -157,7 +142,7 @@ void DevicePage::Attach(IGraphics& g)
 void DevicePage::Release()
 {
     if (!Graphics) return;
-    Chain.mEditor->Remove(Graphics);
+    if (Chain && Chain->mEditor) Chain->mEditor->Remove(Graphics);
     for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
                          &Limiter, static_cast<Plane*>(&Back), &MasterOut})
         plane->Detach();
@@ -170,20 +155,11 @@ void DevicePage::Show(bool show)
     for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
                          &Limiter, static_cast<Plane*>(&Back), &MasterOut})
         plane->Hide(!show);
-    if (!Graphics) return;
+    if (!Graphics || !Chain || !Chain->mEditor) return;
     if (show)
-        Chain.mEditor->Attach(Graphics);
+        Chain->mEditor->Attach(Graphics);
     else
-        Chain.mEditor->Remove(Graphics);
-}
-
-void DevicePage::OnIdle()
-{
-    // Delete-all asks for an undo step; the stand-in keeps no undo list.
-    Chain.OnIdle();
-    // The frames of the devices on show follow each render that is handed over.
-    if (Chain.mProcessor.Process().HandedOver) Chain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
-    Chain.GetUserInteracted();
+        Chain->mEditor->Remove(Graphics);
 }
 
 } // namespace ZADRIX

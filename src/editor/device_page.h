@@ -1,8 +1,9 @@
-// A page of the stand-in editor with a device chain: the device table at the top, the chain view
-// below it and the selected device's controls on the right, laid out on planes that carry the
-// names of the main window's layers and panels. Devices are added, reordered, switched, soloed,
-// collapsed, deleted, copied and pasted on it as they will be in the main window. The chain
-// belongs to the instance and outlives every opening of the editor.
+// A page of the stand-in editor with the instrument's device chain: the device table at the top,
+// the chain view below it and the selected device's controls on the right, laid out on planes
+// that carry the names of the main window's layers and panels. Until the main window exists it
+// is what the chains' editors read of the window. Devices are added, reordered, switched, soloed,
+// collapsed, deleted, copied and pasted on it as they will be in the main window. The page lives
+// as long as the instance; the chains are the main object's.
 #pragma once
 
 #include <functional>
@@ -11,7 +12,6 @@
 #include "curves/data_pixel_bridge.h"
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_context.h"
-#include "devices/chain/device_manager.h"
 #include "ui/plane.h"
 #include "ui/widgets/button.h"
 
@@ -19,13 +19,16 @@ namespace ZADRIX
 {
 
 class IGraphics;
+class DeviceManager;
 struct Hub;
 struct PaletteColors;
 
 class DevicePage
 {
   public:
-    DevicePage(Hub& hub, PaletteColors* colors);
+    // Points the chains' context at the page's window; the main chain is then constructed with
+    // TimeAxis as its view's time axis, and ConstructEditors gives both chains their editors.
+    DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors);
     ~DevicePage();
     DevicePage(const DevicePage&) = delete;
     DevicePage& operator=(const DevicePage&) = delete;
@@ -36,8 +39,8 @@ class DevicePage
     void Release();
     void Show(bool show);
     bool IsShown() const { return Shown; }
-    // The chain's idle work: queued requests, renders, change tracking.
-    void OnIdle();
+    // Gives both chains their editors, before any device is added to them.
+    void ConstructEditors(DeviceManager& mainChain, DeviceManager& waveDesignerChain);
 
     // Pressed by the page's "Back"; the scene's button opens the page.
     std::function<void(bool)> OnShow = [](bool) {};
@@ -47,16 +50,15 @@ class DevicePage
     IGraphics* Graphics = nullptr; // the editor the page is attached to
     bool Shown = false;
 
+    DeviceContext& Context;         // the main object's
+    DeviceManager* Chain = nullptr; // the main chain, shown on the page
     ChainWindow Window;
     ChainViewPort ViewPort;
-    DeviceContext Context;
-    DataPixelBridge TimeBridge;
     Plane Background, ChainView, ChainScale, DevicePanel, Limiter, WorkArea, SidePanel, MasterOut, Hint;
     Button Back;
 
   public:
-    // Last, so that its devices go before the window and planes they are laid out by.
-    DeviceManager Chain;
+    DataPixelBridge TimeAxis; // the main chain's view's time axis
 };
 
 } // namespace ZADRIX

@@ -319,12 +319,13 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     PlaneStyle devicesStyle = widgetsStyle;
     devicesStyle.Text = "Devices";
     s.devices.Construct(&hub, "B:Devices", -1, &devicesRect, &devicesStyle, nullptr, false, false);
-    if (!mDevicePage) mDevicePage = std::make_unique<DevicePage>(hub, Colors);
-    DevicePage* devicePage = mDevicePage.get();
-    devicePage->OnShow = [devicePage](bool show) { devicePage->Show(show); };
-    s.devices.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [devicePage](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
-        { devicePage->Show(true); }));
+    if (DevicePage* devicePage = mDevicePage.get())
+    {
+        devicePage->OnShow = [devicePage](bool show) { devicePage->Show(show); };
+        s.devices.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
+            [devicePage](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+            { devicePage->Show(true); }));
+    }
     s.SetUpBrowser(IRECT(340.f, 90.f, 600.f, 470.f));
 
     int z = 1;
@@ -334,20 +335,24 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     table.Attach(&g, -1);
     s.widgets.Attach(&g, -1);
     s.curves.Attach(&g, -1);
-    s.devices.Attach(&g, -1);
+    if (mDevicePage) s.devices.Attach(&g, -1);
     if (MasterOut.Constructed) MasterOut.Attach(&g, -1);
     if (Envelope && Envelope->Switch) Envelope->Switch->Attach(&g, -1);
     s.gallery->Attach(g);
     s.curvePage->Attach(g);
-    mDevicePage->Attach(g);
+    if (mDevicePage) mDevicePage->Attach(g);
     hub.Menu->Attach(&g, -1);
     hub.Tips->Attach(&g, -1);
 }
 
+DevicePage& StandInWindow::MakeDevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
+{
+    if (!mDevicePage) mDevicePage = std::make_unique<DevicePage>(hub, context, colors);
+    return *mDevicePage;
+}
+
 void StandInWindow::OnIdle()
 {
-    // The chain works with the editor closed too.
-    if (mDevicePage) mDevicePage->OnIdle();
     if (!mScene) return;
     if (mScene->curvePage) mScene->curvePage->OnIdle();
     mScene->browser.OnIdle();

@@ -23,6 +23,7 @@ class ThemeEditorPanel;
 class DevicePage;
 struct Hub;
 struct PaletteColors;
+struct DeviceContext;
 
 class StandInWindow
 {
@@ -45,6 +46,9 @@ class StandInWindow
     bool IsAttached() const { return mScene != nullptr; }
     // The scene's idle work (the curve page's); the main object's idle pass calls it.
     void OnIdle();
+    // The page that shows the instrument's device chain and stands in for the main window that
+    // the chains' editors read; made once by the main object before its chains.
+    DevicePage& MakeDevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors);
 
     // The values the table and the planes edit.
     bool Limiter = true;
@@ -59,8 +63,6 @@ class StandInWindow
     BezierChain PageCurve; // the curve page's points
     // Opened from the pad's menu; the main object's.
     ThemeEditorPanel* ThemeEditor = nullptr;
-    // The main object's palette, which the device page draws with.
-    PaletteColors* Colors = nullptr;
     // The master-output panel and the blend weight of its drawings.
     Plane MasterOut;
     float MasterOutOpacity = 0.95f;
@@ -70,7 +72,7 @@ class StandInWindow
   private:
     struct Scene;
     std::unique_ptr<Scene> mScene;
-    // The device chain's page; built at the first opening, it lives as long as the window.
+    // The device chain's page; it lives as long as the window.
     std::unique_ptr<DevicePage> mDevicePage;
     std::function<void()> mResetFunc;
     std::function<void()> mTitleChanged;

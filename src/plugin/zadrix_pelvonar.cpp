@@ -1,5 +1,6 @@
 #include "plugin/zadrix_pelvonar.h"
 
+#include "devices/chain/device_manager_editor.h"
 #include "devices/clipper/clipper_model.h"
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
@@ -10,6 +11,7 @@
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
+#include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "theme/color_manager.h"
@@ -77,10 +79,13 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     InitParams();
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
-    MainChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), false);
+    // Until the main window exists, the stand-in's device page is the window the chains' editors
+    // read and shows the main chain.
+    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
+    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
-    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
-    // The effect devices; each chain refuses the types it does not take.
+    // The device types that exist; each chain refuses the types it does not take, and the device
+    // page fills the rest with stand-ins that keep their stored element.
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
     {
         chain->RegisterDeviceType<PelvonarEnvelope>();
@@ -94,11 +99,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarWaveDesigner>();
         chain->RegisterDeviceType<PelvonarWaveSelector>();
     }
+    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
+    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
-    StandIn->Colors = &Colors;
 
     PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
     panels.BorderOn = true;
@@ -191,7 +197,7 @@ void ZadrixPelvonar::OnIdle()
     if (!Ready) return;
 
     Idle.RunOnIdleFuncs();
-    StandIn->OnIdle(); // the editor window's views and the stand-in device chain
+    StandIn->OnIdle(); // the editor window's views
     NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
@@ -200,7 +206,9 @@ void ZadrixPelvonar::OnIdle()
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
-    MainChain.mProcessor.Process();
+    // The frames of the devices on show follow each render handed over.
+    if (MainChain.mProcessor.Process().HandedOver && MainChain.mEditor)
+        MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
     WaveDesignerChain.mProcessor.Process();
     // Change tracking; an edit it finds also asks for its render.
     MainChain.GetUserInteracted();

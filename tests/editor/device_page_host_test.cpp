@@ -1,6 +1,6 @@
 // The device chain in our host's editor, driven by real X events: devices are added from the
-// plus rows' menu, one is copied with its copy button and pasted from the menu's paste entry.
-// gtest first: the X11 headers define macros its headers use as names.
+// plus rows' menu, one is switched off, one is copied with its copy button and pasted from the menu's paste
+// entry. gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
 #include "../framework/x11/xvfb_server.h"
@@ -83,12 +83,15 @@ TEST_F(DevicePageHostTest, AChainIsBuiltCopiedAndPasted)
                                Click(99, 35) + Click(170, 148) +  // Envelope
                                Click(185, 35) + Click(270, 174) + // Equalizer
                                "; move 600 300; wait 400; shot " + Path("three.png") +
+                               Click(114, 22) + // the envelope's on/off
+                               "; move 600 300; wait 400; shot " + Path("edited.png") +
                                Click(1000, 468) +               // the equaliser's copy button
                                Click(14, 35) + Click(60, 376) + // paste before the oscillator
                                "; move 600 300; wait 400; shot " + Path("pasted.png");
     ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
-    const Shot empty(Path("empty.png")), three(Path("three.png")), pasted(Path("pasted.png"));
-    for (const Shot* s : {&empty, &three, &pasted})
+    const Shot empty(Path("empty.png")), three(Path("three.png")), edited(Path("edited.png")),
+        pasted(Path("pasted.png"));
+    for (const Shot* s : {&empty, &three, &edited, &pasted})
         ASSERT_TRUE(s->Ok());
 
     // Three tiles, and the selected equaliser's controls in the panel on the right.
@@ -96,6 +99,10 @@ TEST_F(DevicePageHostTest, AChainIsBuiltCopiedAndPasted)
         EXPECT_GT(three.Changed(empty, left, 14, left + 74, 52), 600) << "a tile at " << left;
     EXPECT_LT(three.Changed(empty, 280, 14, 350, 52), 40) << "no fourth tile yet";
     EXPECT_GT(three.Changed(empty, 950, 110, 1180, 190), 500) << "the lanes of the selected device";
+    // Switched off, the envelope's tile dims; its neighbours stay as they were.
+    EXPECT_GT(edited.Changed(three, 110, 26, 178, 50), 300) << "the envelope's tile";
+    for (int left : {24, 196})
+        EXPECT_LT(edited.Changed(three, left, 26, left + 68, 50), 40) << "the tile at " << left;
     // The paste puts a fourth tile in front: every tile moved one place to the right.
     EXPECT_GT(pasted.Changed(three, 280, 14, 350, 52), 600);
 }
