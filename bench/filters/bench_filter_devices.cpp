@@ -118,7 +118,8 @@ void BM_EqualizerFrameTenBands(benchmark::State& state)
                                          Filter::Notch};
     BezierChain::SplinePoint* current = nullptr;
     for (int i = 0; i < 10; ++i)
-        current = eq.AddEQBand(40.0 * std::pow(2.0, i * 0.85), types[i % 5], 1.5, (i % 3 - 1) * 4.0, 2, false);
+        current =
+            eq.AddEQBand(40.0 * std::pow(2.0, i * 0.85), types[i % 5], 1.5, (i % 3 - 1) * 4.0, 2, false);
     eq.BandChain.ActivePoint = current;
     eq.Spectrum.assign(132 * 12, 0.01f);
     for (auto _ : state)

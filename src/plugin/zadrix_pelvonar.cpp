@@ -5,6 +5,9 @@
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
 #include "devices/envelope/envelope_model.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
 #include "devices/saturator/saturator_model.h"
@@ -96,6 +99,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarTool>();
         chain->RegisterDeviceType<PelvonarRoom>();
         chain->RegisterDeviceType<PelvonarDisperser>();
+        chain->RegisterDeviceType<PelvonarEQ>();
+        chain->RegisterDeviceType<PelvonarFilter>();
+        chain->RegisterDeviceType<PelvonarMultiband>();
         chain->RegisterDeviceType<PelvonarWaveDesigner>();
         chain->RegisterDeviceType<PelvonarWaveSelector>();
     }

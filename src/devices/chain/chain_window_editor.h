@@ -60,6 +60,7 @@ struct ChainWindow
     Plane* Limiter = nullptr;         // "P:Limiter": its left edge bounds the device tables
     Plane* MainView = nullptr;        // shows the oscillograms; repainted after they change
     Plane* ChainViewSwitch = nullptr; // the button that switches between the two chains
+    DataPixelBridge* KeyStripBridge = nullptr; // the note axis of the keyboard strip; null: none shown
 
     // The layers the pitch device's overlays are placed by, the keyboard strip beside the chain
     // view and its key-snap button's state (0: off).

@@ -115,15 +115,15 @@ void EQGUI::InstallFrequencyViewCallbacks()
     // The left button edits the bands; the right pans and zooms the view.
     InFront<MouseFunc>(
         view.OwnFuncs.MouseDown,
-        [this, &view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
+        [&view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
         {
             if (!mod.L || mod.R) return;
             chain.MouseDown(c, chain, chain.Rect(), x, y, mod);
             view.RemoteStop[kMouseDown] = true;
         });
     InFront<DragFunc>(view.OwnFuncs.MouseDrag,
-                      [this, &view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, float dx,
-                                            float dy, const IMouseMod& mod)
+                      [&view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, float dx, float dy,
+                                      const IMouseMod& mod)
                       {
                           if (!mod.L || mod.R) return;
                           chain.MouseDrag(c, chain, chain.Rect(), x, y, dx, dy, mod);
@@ -131,7 +131,7 @@ void EQGUI::InstallFrequencyViewCallbacks()
                       });
     InFront<MouseFunc>(
         view.OwnFuncs.MouseUp,
-        [this, &view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
+        [&view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
         {
             if (!mod.L || mod.R) return;
             chain.MouseUp(c, chain, chain.Rect(), x, y, mod);
@@ -139,7 +139,7 @@ void EQGUI::InstallFrequencyViewCallbacks()
         });
     InFront<MouseFunc>(
         view.OwnFuncs.MouseDouble,
-        [this, &view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
+        [&view, &chain](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
         {
             if (!mod.L || mod.R) return;
             chain.MouseDouble(c, chain, chain.Rect(), x, y, mod);

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "curves/data_pixel_bridge.h"
+#include "devices/chain/chain_window_editor.h"
+#include "devices/chain/device_context.h"
 #include "devices/chain/device_frame_editor.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/tables/variable.h"
@@ -35,6 +37,8 @@ void PelvonarFilter::FilterUI::Construct(Hub* hub, const std::string& id, Pelvon
 {
     Filter = filter;
     ConstructAndRegister(hub, id, -1, nullptr, nullptr, nullptr, false, false);
+    // A see-through layer over the curve view: the lanes' curves stay readable beneath it.
+    DrawStyleEnabled = false;
     OwnFuncs.Draw.push_back(std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane&, const IRECT& r)
                                                        { DrawView(g, r); }));
     // The right button pans and zooms the curve view behind.
@@ -116,7 +120,10 @@ void PelvonarFilter::UpdateBounds()
     if (!mDataBridge) return;
     const IRECT area = mDataBridge->GetPixelViewRect(true);
     if (mFilterView) mFilterView->Layout->SetRect(area, false);
-    if (mKeyBoard) mKeyBoard->KeyBoardPlane.Layout->SetRect(area, false);
+    if (!mKeyBoard) return;
+    // The keyboard lies in the window's keyboard strip, never over the view, which it would hide.
+    const DataPixelBridge* strip = mMain && mMain->Window ? mMain->Window->KeyStripBridge : nullptr;
+    mKeyBoard->KeyBoardPlane.Layout->SetRect(strip ? strip->GetPixelViewRect(true) : IRECT(), false);
 }
 
 void PelvonarFilter::Hide(bool hide)

@@ -181,7 +181,7 @@ void PelvonarFilter::SetupDeviceAutomations(const std::string&)
     mFreqLane->mValueVariable.Name = "Hz";
 
     mQLane = AddDeviceAutomation("Q");
-    mQLane->Label = "Q";
+    mQLane->Label = mQLane->Name; // "Q", as its stored tag
     mQLane->Title = "Filter Q:";
     mQLane->SetupVarChanger(kMinQ, kMaxQ, kDefaultQ, &mNeedsUpdateFunc);
     mQLane->mValueVariable.Name = "";

@@ -43,6 +43,8 @@ void PelvonarMultiband::MultibandUI::Construct(Hub* hub, const std::string& id, 
 {
     Device = device;
     ConstructAndRegister(hub, id, -1, nullptr, nullptr, nullptr, false, false);
+    // A see-through layer over the curve view: the lanes' curves stay readable beneath it.
+    DrawStyleEnabled = false;
     OwnFuncs.Draw.push_back(std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane&, const IRECT& r)
                                                        { DrawView(g, r); }));
     // The right button pans and zooms the curve view behind; the left drags the nearest split.

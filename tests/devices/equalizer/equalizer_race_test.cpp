@@ -25,8 +25,8 @@ TEST(EqualizerRace, IdleCopiesTheSpectrumWhileRendersRun)
     {
         // Each render sees a changed band, as the editor would give it.
         const double gain = render % 2 ? 6.0 : -6.0;
-        eq->Bands().EditEQBand(eq->Bands().BandChain.Points[1].get(), nullptr, nullptr, nullptr, &gain, nullptr,
-                               nullptr);
+        eq->Bands().EditEQBand(eq->Bands().BandChain.Points[1].get(), nullptr, nullptr, nullptr, &gain,
+                               nullptr, nullptr);
         processor.UpdateKick();
         for (int step = 0; step < 100; ++step)
         {

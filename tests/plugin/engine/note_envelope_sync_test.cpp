@@ -94,7 +94,10 @@ TEST_F(SyncFixture, DraggedPointsMoveTheirKnobs)
         // The decay point also carries the sustain level: both reach the host.
         ASSERT_EQ(sent.size(), c.stage == NoteEnvelopeSync::kDecay ? 2u : 1u) << c.stage;
         EXPECT_EQ(sent[0].first, c.param);
-        if (c.stage == NoteEnvelopeSync::kDecay) EXPECT_EQ(sent[1], std::make_pair(4, 0.6));
+        if (c.stage == NoteEnvelopeSync::kDecay)
+        {
+            EXPECT_EQ(sent[1], std::make_pair(4, 0.6));
+        }
     }
     EXPECT_NEAR(sync.Knob(NoteEnvelopeSync::kSustain), 0.6, 1e-12) << "the decay drag sets the level too";
     EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kSustain)->yperc, 0.6, 1e-12);
