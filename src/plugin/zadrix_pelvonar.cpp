@@ -29,7 +29,6 @@
 
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
-#include "plugin/engine/initial_preset.h"
 #include "plugin/engine/record_length.h"
 
 namespace ZADRIX
@@ -87,10 +86,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
     MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
-    // The device types that exist; each chain refuses the types it does not take, and the device
-    // page fills the rest with stand-ins that keep their stored element.
+    // The devices of their own classes; each chain refuses the types it does not take.
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
     {
+        chain->RegisterDeviceType<PelvonarEQ>();
+        chain->RegisterDeviceType<PelvonarFilter>();
+        chain->RegisterDeviceType<PelvonarMultiband>();
         chain->RegisterDeviceType<PelvonarEnvelope>();
         chain->RegisterDeviceType<PelvonarPitch>();
         chain->RegisterDeviceType<PelvonarSaturator>();
@@ -99,9 +100,6 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarTool>();
         chain->RegisterDeviceType<PelvonarRoom>();
         chain->RegisterDeviceType<PelvonarDisperser>();
-        chain->RegisterDeviceType<PelvonarEQ>();
-        chain->RegisterDeviceType<PelvonarFilter>();
-        chain->RegisterDeviceType<PelvonarMultiband>();
         chain->RegisterDeviceType<PelvonarWaveDesigner>();
         chain->RegisterDeviceType<PelvonarWaveSelector>();
     }
@@ -126,6 +124,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
     };
     Engine.Sync.SetProcessor(Processor);
+    Engine.Limiter.store(true);
     // The envelope shapes notes from the start; a loaded state text sets its switch.
     EnvelopeModel.SetOnOff(true);
     Parameters.Ready = true;
@@ -136,7 +135,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         ShowParameterInEditor(k);
     }
 
-    State.LoadState(InitialPresetText(), false);
+    // The constructed state is the first undo step and the first text a host save finds; the
+    // first idle pass loads the default sound.
+    State.Construct();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     Ready = true;
 }
@@ -212,13 +213,18 @@ void ZadrixPelvonar::OnIdle()
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
+    const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
-    if (MainChain.mProcessor.Process().HandedOver && MainChain.mEditor)
-        MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
+    if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
     WaveDesignerChain.mProcessor.Process();
-    // Change tracking; an edit it finds also asks for its render.
-    MainChain.GetUserInteracted();
+    // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
+    // nothing.
+    if (rendered.HandedOver || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
+        State.RenderFinished();
+    // Change tracking: the user's change of the chain is an undo step; it also asks for its render.
+    if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
+    State.OnIdleEnd();
 }
 
 void ZadrixPelvonar::ResetOrLoadHostState()
@@ -226,24 +232,41 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     if (ResetPending)
     {
         ResetPending = false;
-        // A host restore that arrived before the first pass wins over the initial sound;
+        // A host restore that arrived before the first pass wins over the default sound;
         // the next pass hands it over.
-        if (!HostState.HasQueued()) ResetToInit();
+        if (!HostState.HasQueued()) State.LoadDefaultConfig();
         return;
     }
     if (!HostState.OnIdle()) return;
     // Applied here rather than after the first audio block: a host that restores and saves
     // without ever processing audio still saves the restored sound.
     HostState.Busy.store(true);
-    const bool applied = State.LoadState(HostState.HandOverText, true);
+    State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
-    if (applied) HostState.LoadApplied();
+    HostState.LoadApplied();
+}
+
+void ZadrixPelvonar::ApplyPendingState()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    if (ResetPending)
+    {
+        ResetPending = false;
+        if (!HostState.HasQueued()) State.LoadDefaultConfig();
+    }
+    while (HostState.OnIdle())
+    {
+        HostState.Busy.store(true);
+        State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
+        HostState.Busy.store(false);
+        HostState.LoadApplied();
+    }
 }
 
 void ZadrixPelvonar::ResetToInit()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    State.LoadState(InitialPresetText(), false);
+    State.ResetToInit();
 }
 
 void ZadrixPelvonar::TerminateAllASyncs()
@@ -258,6 +281,7 @@ void ZadrixPelvonar::OnActivate()
 {
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    ApplyPendingState();
     Engine.StartAtGainInForce();
     Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
 }
@@ -282,7 +306,7 @@ bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
     return true;
 }
 
-std::string ZadrixPelvonar::StateTextForHost() const
+std::string ZadrixPelvonar::StateTextForHost()
 {
     return HostState.TextForSave(State.PublishedText());
 }

@@ -6,6 +6,7 @@
 
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
+#include "devices/samples/sample_library.h"
 #include "framework/shell/iplug_structs.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
@@ -13,8 +14,10 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/engine/stand_in_kick.h"
-#include "plugin/engine/stand_in_state.h"
 #include "plugin/note_envelope_editor.h"
+#include "state/instrument_settings.h"
+#include "state/instrument_state.h"
+#include "state/main_chain_link.h"
 #include "theme/palette/palette.h"
 
 #include <atomic>
@@ -75,6 +78,9 @@ class ZadrixPelvonar
     void OnIdle();
     // Loads the built-in initial sound.
     void ResetToInit();
+    // A pending reset or a host state that waits, applied at once: the first block after an
+    // activation plays the sound the host restored.
+    void ApplyPendingState();
     // Stops every background job and waits for it (the destructor, before any member goes).
     void TerminateAllASyncs();
     // The host activated processing: the render for the rate it set up is ready
@@ -87,8 +93,8 @@ class ZadrixPelvonar
     void ReleaseEditor();
 
     // ---- host state text
-    // The text a host save stores.
-    std::string StateTextForHost() const;
+    // The text a host save stores; the host's save only.
+    std::string StateTextForHost();
     // A text handed in by a host restore (applied by the idle step).
     void QueueHostStateText(const std::string& text);
 
@@ -99,13 +105,13 @@ class ZadrixPelvonar
     std::recursive_mutex Mutex;
     std::atomic<bool> Ready{false}; // read without the mutex first
     bool WindowAttached = false;    // the main window sits in the current editor
-    bool ResetPending = true; // the first pass loads the initial sound unless the host's state came first
+    // The first pass loads the default sound unless the host's state came first.
+    bool ResetPending = true;
 
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
-    StandInState State;
     StandInKick Kick;
     // The note envelope: its model (curve, knobs, switch, stored text), panel and switch.
     NoteEnvelopeSync EnvelopeModel{Engine.Envelope, Engine.ShapeValues};
@@ -116,6 +122,12 @@ class ZadrixPelvonar
     DeviceContext Devices;
     DeviceManager MainChain;
     DeviceManager WaveDesignerChain;
+    // The settings the state text reads and writes for parts of the main window still to come.
+    InstrumentSettings Settings;
+    SampleLibrary SampleStore;
+    MainChainLink StoredMainChain{MainChain};
+    InstrumentState State{
+        {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;

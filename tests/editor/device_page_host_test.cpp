@@ -9,6 +9,8 @@
 #include <cairo.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace ZADRIX::test
@@ -63,6 +65,13 @@ class DevicePageHostTest : public ::testing::Test
     {
         // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
         if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
+        // A home of the test's own whose saved default sound has no device: the page starts empty
+        // (a new instance otherwise starts from the initial sound, an oscillator).
+        setenv("HOME", temp.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::create_directories(temp.Path() / "Documents" / "Zadrix");
+        std::ofstream(temp.Path() / "Documents" / "Zadrix" / "Pelvonar.Zadrix")
+            << "<NoteEnvelope><IsOn>1</IsOn></NoteEnvelope><QX-Devices></QX-Devices>\n";
     }
     TempFolder temp{"pelvonar_device_page"};
 };

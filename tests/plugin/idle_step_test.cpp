@@ -3,27 +3,58 @@
 // deferred tasks wait for what they must wait for.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "devices/chain/kept_device.h"
 #include "framework/graphics/igraphics.h"
-#include "plugin/engine/initial_preset.h"
 #include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
 
 namespace ZADRIX::Testing
 {
 namespace
 {
 
+// A host's state whose sound is one device the chain keeps as stored, named by a mark inside it.
+std::string HostText(const std::string& name)
+{
+    return "<CompareSlot>0</CompareSlot><StateA><NoteEnvelope><IsOn>1</IsOn></NoteEnvelope>"
+           "<QX-Devices><QX-SAT><Mark>" +
+           name + "</Mark></QX-SAT></QX-Devices></StateA>";
+}
+
+// HOME in a folder of the test's own: no options file of the user's decides the first sound.
+struct OwnHome
+{
+    OwnHome()
+    {
+        setenv("HOME", folder.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    test::TempFolder folder{"pelvonar_idle"};
+};
+
 struct IdlePass : ::testing::Test
 {
     ZadrixPelvonar& Main() { return rig.Main(); }
     std::string Published() { return Main().State.PublishedText(); }
+    // The sound the published text holds: the constructed one (no device), the initial one
+    // (its oscillator) or a host's (its named device).
+    std::string Sound()
+    {
+        const std::string text = Published();
+        const size_t at = text.find("<Mark>");
+        if (at != std::string::npos) return text.substr(at + 6, text.find("</Mark>") - at - 6);
+        return text.find("<QX-OSC>") != std::string::npos ? "initial" : "constructed";
+    }
     // A first audio block: the transport follower now holds host time information.
     void AudioBlock() { Main().UpdateSyncEngine(timeInfo, 0, 1); }
 
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
+    OwnHome home;
     PelvonarRig rig{Hosting::kUnhosted};
 };
 
@@ -31,12 +62,11 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
 {
     ZadrixPelvonar& main = Main();
     std::vector<std::string> calls;
-    auto tag = [&] { return Published() == InitialPresetText() ? std::string("initial") : Published(); };
     auto panel = [&] { return std::string(main.NoteEnv.IsOpen() ? " panel open" : " panel closed"); };
     main.Idle.OnIdleFuncs.push_back(
         [&]
         {
-            calls.push_back("queue:" + tag() + panel());
+            calls.push_back("queue:" + Sound() + panel());
             main.NoteEnv.OpenRequested = true; // as a click on the envelope's preview does
         });
 
@@ -45,19 +75,20 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
     EXPECT_TRUE(calls.empty()) << "nothing runs before the main object is ready";
     main.Ready = true;
     main.OnIdle();
-    EXPECT_EQ(calls, std::vector<std::string>{"queue:initial panel closed"});
+    EXPECT_EQ(calls, std::vector<std::string>{"queue:constructed panel closed"});
+    EXPECT_EQ(Sound(), "initial");
     EXPECT_FALSE(main.NoteEnv.IsOpen()) << "no editor: the envelope's request waits";
 
     // For the second pass: a host state to load, a velocity to push back, a deferred
     // task, and a new sample rate that the first block of audio reports.
-    main.QueueHostStateText("<Host/>");
+    main.QueueHostStateText(HostText("host"));
     main.Parameters.VelocityLoadedFromState(80.0);
     rig.plug->GetParam(kParamVelocitySensitivity)->Set(20.0);
     main.OnParamChange(kParamVelocitySensitivity);
     ASSERT_TRUE(main.Parameters.PushVelocityToHost.load());
     std::function<bool()> deferred = [&]
     {
-        calls.push_back("deferred:" + tag() + " push " +
+        calls.push_back("deferred:" + Sound() + " push " +
                         std::to_string(main.Parameters.PushVelocityToHost.load()) + " render " +
                         std::to_string(static_cast<int>(main.Kick.RenderedRate())) + " flag " +
                         std::to_string(main.Engine.Sync.SampleRateChanged.load()) + panel());
@@ -78,7 +109,7 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
     // load and the velocity push, before the render trigger and before the transport's
     // change flags are cleared.
     EXPECT_EQ(calls, (std::vector<std::string>{"queue:initial panel closed",
-                                               "deferred:<Host/> push 0 render 44100 flag 1 panel open"}));
+                                               "deferred:host push 0 render 44100 flag 1 panel open"}));
     EXPECT_EQ(main.Kick.RenderedRate(), 96000.0);
     EXPECT_FALSE(main.Engine.Sync.SampleRateChanged.load());
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->Value(), 80.0);
@@ -90,25 +121,35 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
 TEST_F(IdlePass, HostRestoreBeforeFirstPassWinsAndIsNeverLost)
 {
     ZadrixPelvonar& main = Main();
-    main.State.LoadState("<Before/>", false);
-    main.QueueHostStateText("<HostStateText/>");
-    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    main.QueueHostStateText(HostText("restored"));
+    EXPECT_EQ(main.StateTextForHost(), HostText("restored"));
     main.OnIdle();
-    EXPECT_EQ(Published(), "<Before/>") << "no reset";
-    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    EXPECT_EQ(Sound(), "constructed") << "no reset";
+    EXPECT_EQ(main.StateTextForHost(), HostText("restored"));
     main.OnIdle();
-    EXPECT_EQ(Published(), "<HostStateText/>");
-    main.OnIdle();
-    EXPECT_EQ(main.StateTextForHost(), "<HostStateText/>");
+    EXPECT_EQ(Sound(), "restored");
+    EXPECT_EQ(main.StateTextForHost(), Published());
 }
 
 TEST_F(IdlePass, HostRestoreIsAppliedWithoutWaitingForAudio)
 {
     Main().OnIdle();
-    Main().QueueHostStateText("<Second/>");
+    Main().QueueHostStateText(HostText("second"));
     Main().OnIdle();
     EXPECT_EQ(Main().Engine.Sync.TimeInfo.load(), nullptr) << "no audio block yet";
-    EXPECT_EQ(Published(), "<Second/>");
+    EXPECT_EQ(Sound(), "second");
+}
+
+// An activation before any idle pass (an offline render right after a project opened): the
+// first block plays the restored sound.
+TEST_F(IdlePass, ActivationAppliesWhatWaits)
+{
+    Main().QueueHostStateText(HostText("first"));
+    Main().QueueHostStateText(HostText("newest"));
+    Main().OnActivate();
+    EXPECT_EQ(Sound(), "newest");
+    Main().OnIdle();
+    EXPECT_EQ(Sound(), "newest") << "the first idle pass resets nothing afterwards";
 }
 
 TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
@@ -125,12 +166,32 @@ TEST_F(IdlePass, DeferredTasksWaitForTheFirstAudioBlockAndDropWhenDone)
     EXPECT_TRUE(Main().Idle.OnIdleFuncStack.empty());
 }
 
+// The main chain builds the effect devices of their own classes, not the stand-ins that only keep
+// a stored element.
+TEST_F(IdlePass, MainChainBuildsTheEffectDevices)
+{
+    for (PelvonarDevice::Type type :
+         {PelvonarDevice::kEnvelope, PelvonarDevice::kPitch, PelvonarDevice::kSaturator,
+          PelvonarDevice::kClipper, PelvonarDevice::kDistortion, PelvonarDevice::kRoom, PelvonarDevice::kTool,
+          PelvonarDevice::kDisperser})
+    {
+        SCOPED_TRACE(type);
+        const PelvonarDevice* device = Main().MainChain.AddDeviceOfType(type, -1, nullptr, false);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(dynamic_cast<const KeptDeviceBase*>(device), nullptr);
+    }
+}
+
 // The chains' idle work comes before the render trigger, so a device's request is rendered in the
 // same pass; change tracking after it asks for the render of an edit that the pass found.
 TEST_F(IdlePass, DeviceChainsRequestRenderAndTrackChanges)
 {
     ZadrixPelvonar& main = Main();
     int handOvers = 0;
+    // The first pass loads the initial sound into the chain; the device is added to it.
+    main.OnIdle();
+    main.MainChain.mProcessor.WaitForRender();
+    main.OnIdle();
     main.MainChain.mProcessor.AudioReady = [&handOvers] { ++handOvers; };
     PelvonarDevice* device = main.MainChain.AddDeviceOfType(PelvonarDevice::kEnvelope, -1, nullptr, false);
     ASSERT_NE(device, nullptr);

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <unistd.h>
 
@@ -104,6 +109,65 @@ TEST(HostCommandLine, FailedStateSaveGivesTheReason)
     EXPECT_NE(r.err.find("cannot write /nonexistent-folder/state.bin: No such file or directory"),
               std::string::npos)
         << r.err;
+}
+
+std::string Between(const std::string& text, const std::string& open, const std::string& close)
+{
+    const size_t from = text.find(open);
+    const size_t to = text.find(close, from);
+    if (from == std::string::npos || to == std::string::npos) return {};
+    return text.substr(from + open.size(), to - from - open.size());
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A project whose sound is not the initial one (another compare slot active, other devices and
+// options) comes back from a restore byte for byte once the plug-in has loaded it.
+TEST(HostCommandLine, AStateThatIsNotTheInitialSoundRestoresByteForByte)
+{
+    // A home of the test's own: no options file of the user's decides the first sound.
+    const test::TempFolder home("pelvonar_home");
+    setenv("HOME", home.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    const std::string initial = TempPath("initial.state"), edited = TempPath("edited.state");
+    ASSERT_EQ(RunHost({"state", "save", kBundle, "--out", initial, "--set", "0=-3"}).code, 0);
+
+    std::ifstream in(initial, std::ios::binary);
+    const std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(chunk.size(), 56u);
+    int32_t length = 0;
+    std::memcpy(&length, chunk.data(), 4);
+    const std::string text = chunk.substr(4, static_cast<size_t>(length));
+    const std::string params = chunk.substr(4 + static_cast<size_t>(length));
+    const std::string work = Between(text, "<StateA>", "</StateA>");
+    ASSERT_NE(work.find("<QX-OSC>"), std::string::npos) << "the initial sound was saved";
+
+    // Another keyboard for the oscillator and another global phase start.
+    ASSERT_NE(work.find("<KBStartNote>5</KBStartNote>"), std::string::npos);
+    const std::string other =
+        Replaced(Replaced(work, "<KBStartNote>5</KBStartNote>", "<KBStartNote>17</KBStartNote>"),
+                 "<GPhaseStartPerc>1</GPhaseStartPerc>", "<GPhaseStartPerc>0.25</GPhaseStartPerc>");
+    const std::string iface = Replaced(Replaced(Between(text, "<PlugInterface>", "</PlugInterface>"),
+                                                "<ShowGrid>1</ShowGrid>", "<ShowGrid>0</ShowGrid>"),
+                                       "<MouseWheelZoomSpeed>50<", "<MouseWheelZoomSpeed>77<");
+    const std::string changed = "<CompareSlot>1</CompareSlot>" + Between(text, "</CompareSlot>", "<StateA>") +
+                                "<StateA>" + work + "</StateA><StateB>" + other +
+                                "</StateB><StateC></StateC>" + other + "<PlugInterface>" + iface +
+                                "</PlugInterface>";
+    ASSERT_NE(changed.find("<ShowGrid>0</ShowGrid>"), std::string::npos);
+    std::string bytes(4, '\0');
+    const auto changedLength = static_cast<int32_t>(changed.size());
+    std::memcpy(bytes.data(), &changedLength, 4);
+    std::ofstream(edited, std::ios::binary) << bytes + changed + params;
+
+    const Result r = RunHost({"state", "restore", kBundle, "--in", edited});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("saved again byte for byte"), std::string::npos) << r.out;
 }
 
 TEST(HostCommandLine, RenderWithoutNotesSaysSoInTheHelp)

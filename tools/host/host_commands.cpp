@@ -483,10 +483,23 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
         err << "pelvonar-host: " << error << "\n";
         return 1;
     }
+    // As a DAW does between opening a project and saving it: processing is set up and switched on
+    // once, which lets the plug-in take in what it was given.
+    auto activateOnce = [&]
+    {
+        const bool ok = plug->Setup(48000.0, 512, false) && plug->Activate();
+        plug->Deactivate();
+        return ok;
+    };
     std::vector<uint8_t> bytes;
     if (save)
     {
         if (!ApplySets(*plug, o.sets, err)) return 2;
+        if (!activateOnce())
+        {
+            err << "pelvonar-host: the plug-in refused the processing set-up\n";
+            return 1;
+        }
         const tresult saved = plug->GetState(bytes);
         if (saved != kResultOk)
         {
@@ -509,6 +522,11 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     if (plug->SetState(bytes) != kResultOk)
     {
         err << "pelvonar-host: the plug-in refused the state in " << path << "\n";
+        return 1;
+    }
+    if (!activateOnce())
+    {
+        err << "pelvonar-host: the plug-in refused the processing set-up\n";
         return 1;
     }
     std::vector<uint8_t> again;

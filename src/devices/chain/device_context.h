@@ -21,8 +21,8 @@ struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
     DeviceManager* WaveDesignerChain = nullptr;
-    ChainWindow* Window = nullptr; // the main window as the chains' editors read it; null: no editor
     const GlobalPhaseStart* GlobalPhase = nullptr; // the main object's; null: never used
+    ChainWindow* Window = nullptr; // the main window as the chains' editors read it; null: no editor
 };
 
 } // namespace ZADRIX

@@ -23,14 +23,9 @@ const char* const kDistortSVG =
     R"(stroke-linejoin="round"/>)"
     R"(</svg>)";
 
-const ChainWindow* WindowOf(const PelvonarDevice& device)
-{
-    return device.mMain ? device.mMain->Window : nullptr;
-}
-
 IColor ColorOf(const PelvonarDevice& device, const char* key, const IColor& fallback)
 {
-    ZadrixColor* color = PaletteColorOf(WindowOf(device), key);
+    ZadrixColor* color = PaletteColorOf(ChainWindowOf(device), key);
     return color ? color->Resolve().FirstColor() : fallback;
 }
 } // namespace

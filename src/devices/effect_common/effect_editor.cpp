@@ -6,15 +6,115 @@
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_automation_editor.h"
 #include "devices/chain/device_context.h"
+#include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager.h"
+#include "devices/chain/device_manager_editor.h"
 #include "devices/chain/pelvonar_device.h"
 #include "foundation/drawing/image_drawing.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/palette/palette.h"
 #include "ui/hub.h"
+#include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
 
 namespace ZADRIX
 {
+
+const ChainWindow* ChainWindowOf(const PelvonarDevice& device)
+{
+    return device.mMain ? device.mMain->Window : nullptr;
+}
+
+ChainViewPort* ChainViewPortOf(const PelvonarDevice& device)
+{
+    const DeviceManager* manager = device.mDeviceManager;
+    return manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
+}
+
+void ConstructDeviceCurve(PelvonarDevice& device, CurveEditor& curve, BezierChain& chain,
+                          const std::string& id)
+{
+    const ChainWindow* window = ChainWindowOf(device);
+    const ChainViewPort* view = ChainViewPortOf(device);
+    const IRECT start = view && view->DataPlane ? view->DataPlane->Rect() : IRECT();
+    curve.Construct(device.mHub, id, -1, &start, window ? &window->CurveStyle : nullptr, nullptr, false,
+                    false);
+    // The curve lies over the chain view, which shows through.
+    curve.CurvePlane.DrawStyleEnabled = false;
+    const IColor line = IColor::FromColorCodeStr(kDeviceCurveColor);
+    curve.Colors.LineColor = ZadrixColor(line);
+    curve.Colors.PointColor = ZadrixColor(line);
+    curve.Colors.ActiveColor = ZadrixColor(ScaledColor(line, 2.f));
+
+    PlaneFuncs& funcs = curve.CurvePlane.RemoteFuncs;
+    PelvonarDevice* owner = &device;
+    Plane* plane = &curve.CurvePlane;
+    auto viewPlane = [owner]() -> Plane*
+    {
+        ChainViewPort* port = ChainViewPortOf(*owner);
+        return port ? port->ViewPlane : nullptr;
+    };
+    auto mouse = [viewPlane, plane](int event, void (Plane::*dispatch)(IControl&, Plane&, const IRECT&, float,
+                                                                       float, const IMouseMod&))
+    {
+        return std::make_shared<MouseFunc>(
+            [viewPlane, plane, event, dispatch](IControl& c, Plane&, const IRECT&, float x, float y,
+                                                const IMouseMod& mod)
+            {
+                Plane* v = viewPlane();
+                if (!mod.R || !v) return;
+                (v->*dispatch)(c, *v, v->Rect(), x, y, mod);
+                plane->RemoteStop[event] = true;
+            });
+    };
+    funcs.MouseDown.insert(funcs.MouseDown.begin(), mouse(kMouseDown, &Plane::MouseDown));
+    funcs.MouseUp.insert(funcs.MouseUp.begin(), mouse(kMouseUp, &Plane::MouseUp));
+    funcs.MouseDouble.insert(funcs.MouseDouble.begin(), mouse(kMouseDouble, &Plane::MouseDouble));
+    funcs.MouseDrag.insert(funcs.MouseDrag.begin(),
+                           std::make_shared<DragFunc>(
+                               [viewPlane, plane](IControl& c, Plane&, const IRECT&, float x, float y,
+                                                  float dx, float dy, const IMouseMod& mod)
+                               {
+                                   Plane* v = viewPlane();
+                                   if (!mod.R || !v) return;
+                                   v->MouseDrag(c, *v, v->Rect(), x, y, dx, dy, mod);
+                                   plane->RemoteStop[kMouseDrag] = true;
+                               }));
+    funcs.MouseWheel.push_back(std::make_shared<DragFunc>(
+        [viewPlane](IControl& c, Plane&, const IRECT&, float x, float y, float dx, float dy,
+                    const IMouseMod& mod)
+        {
+            if (Plane* v = viewPlane()) v->MouseWheel(c, *v, v->Rect(), x, y, dx, dy, mod);
+        }));
+    chain.Settings.ClearHoverOnLeave = true;
+    funcs.MouseOver.push_back(std::make_shared<MouseFunc>(
+        [&curve](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { curve.RePaint(); }));
+}
+
+void ClipToWorkArea(PelvonarDevice& device, Plane& plane)
+{
+    PelvonarDevice* owner = &device;
+    plane.ClipMaskFunc = [owner](IGraphics& g, const IRECT&)
+    {
+        if (owner->mFrame)
+            g.FillRect(IPattern(IColor(255, 0, 0, 0)),
+                       owner->mFrame->mGetWorkAreaRectV2(false, true, false, true, false, false, true));
+    };
+    plane.HasClipMask = true;
+}
+
+void SetDeviceCurveWeight(CurveEditor& curve, BezierChain& chain, float weight)
+{
+    const bool full = weight == 1.f;
+    if (!full && chain.SimplifyActive) chain.EndSimplify(false);
+    chain.MultiSelection.clear();
+    chain.Settings.ShowPoints = full;
+    Plane& plane = curve.CurvePlane;
+    plane.SetActive(full, weight, true);
+    plane.IgnoreMouse = !full;
+    if (plane.Control) plane.Control->SetIgnoreMouse(!full);
+    if (!plane.Hidden) curve.RePaint();
+}
 
 ZadrixColor* PaletteColorOf(const ChainWindow* window, const char* key)
 {

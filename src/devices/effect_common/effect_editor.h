@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "curves/editor/curve_editor.h"
 #include "devices/chain/device_automation.h"
 #include "devices/effect_common/effect_lanes.h"
 #include "framework/graphics/igraphics_resources.h"
@@ -19,8 +20,31 @@ namespace ZADRIX
 class IGraphics;
 class IControl;
 class PelvonarDevice;
+class BezierChain;
+struct ChainViewPort;
 struct ChainWindow;
 struct Hub;
+
+// The curve colour of the devices that draw their own curve over the work area (line and points).
+inline constexpr const char* kDeviceCurveColor = "#0075EC";
+
+// The window and the view port a device's planes lie in; null in a chain without an editor.
+const ChainWindow* ChainWindowOf(const PelvonarDevice& device);
+ChainViewPort* ChainViewPortOf(const PelvonarDevice& device);
+
+// A device's own curve over the chain view (the envelope's amplitude, the tool's gain): built under
+// id over the view's data plane without a style of its own, in the device curve colour with its
+// doubled highlight. Right-button gestures and the wheel over it scroll and zoom the view, as
+// anywhere else over the view, and leaving it drops its hovered point.
+void ConstructDeviceCurve(PelvonarDevice& device, CurveEditor& curve, BezierChain& chain,
+                          const std::string& id);
+
+// Shows plane only inside the device's work area.
+void ClipToWorkArea(PelvonarDevice& device, Plane& plane);
+
+// At full weight the curve shows its points and takes the mouse; below it fades, drops its
+// selection and lets the mouse through.
+void SetDeviceCurveWeight(CurveEditor& curve, BezierChain& chain, float weight);
 
 // The palette colour of a key given as text, or null without a palette or for an unknown key.
 ZadrixColor* PaletteColorOf(const ChainWindow* window, const char* key);

@@ -24,21 +24,14 @@ namespace ZADRIX
 
 namespace
 {
-ChainViewPort* ViewPortOf(const PelvonarDevice& device)
+// before + text + after, appended in place: GCC 12 misreads the literal-first operator+ as an
+// overlapping copy in optimised builds.
+std::string Framed(const char* before, const std::string& text, const char* after)
 {
-    const DeviceManager* manager = device.mDeviceManager;
-    return manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
-}
-
-const ChainWindow* WindowOf(const PelvonarDevice& device)
-{
-    return device.mMain ? device.mMain->Window : nullptr;
-}
-
-void SetIgnoreMouse(Plane& plane, bool ignore)
-{
-    plane.IgnoreMouse = ignore;
-    if (plane.Control) plane.Control->SetIgnoreMouse(ignore);
+    std::string framed(before);
+    framed += text;
+    framed += after;
+    return framed;
 }
 } // namespace
 
@@ -93,11 +86,11 @@ TagSystem::Tag::Row EnvelopeEditor::LevelRow(double centreY, double fullScale, d
     const float level = PelvonarEnvelope::LabelLevelDb(centreY, fullScale, y);
     const std::string time = NumToString(static_cast<float>(ms), 2, false);
     TagSystem::Tag::Row row;
-    row.Texts = {" " + NumToString(level, 2, false) + " dB", " / " + time + " ms "};
+    row.Texts = {Framed(" ", NumToString(level, 2, false), " dB"), Framed(" / ", time, " ms ")};
     const IText second(14.f, ScaledColor(TextStyleWhite.mFGColor, 0.8f), "Roboto-Regular", EAlign::Near,
                        EVAlign::Middle);
     row.Styles = {TextStyleWhite, second};
-    row.LayoutTexts = {" -64.99 dB ", " / " + time + " ms "};
+    row.LayoutTexts = {" -64.99 dB ", Framed(" / ", time, " ms ")};
     return row;
 }
 
@@ -112,7 +105,8 @@ TagSystem::Tag::Row EnvelopeEditor::PitchRow(double p, double lo, double hi, dou
     const IColor color =
         AdjustColorComplex(GetFrequencyColor(frequency, concertPitch, low, high), 1.0f, 0.5f, 1.0f);
     TagSystem::Tag::Row row;
-    row.Texts = {" " + NoteNumberToString(note, true, 2), " / " + NumToString(frequency, 2, false) + " Hz "};
+    row.Texts = {Framed(" ", NoteNumberToString(note, true, 2), ""),
+                 Framed(" / ", NumToString(frequency, 2, false), " Hz ")};
     const IText style = TextStyleWhite.WithFGColor(color);
     row.Styles = {style, style};
     row.LayoutTexts = {" F#10+88 ", " / 20000.00 Hz "};
@@ -121,18 +115,9 @@ TagSystem::Tag::Row EnvelopeEditor::PitchRow(double p, double lo, double hi, dou
 
 void EnvelopeEditor::Construct()
 {
-    Hub* hub = Device.mHub;
-    const ChainWindow* window = WindowOf(Device);
-    ChainViewPort* view = ViewPortOf(Device);
-    const IRECT start = view && view->DataPlane ? view->DataPlane->Rect() : IRECT();
-    mCurve.Construct(hub, std::string(PelvonarEnvelope::kName) + ":BezierChain", -1, &start,
-                     window ? &window->CurveStyle : nullptr, nullptr, false, false);
-    // The curve lies over the chain view, which shows through.
-    mCurve.CurvePlane.DrawStyleEnabled = false;
-    const IColor line = IColor::FromColorCodeStr(kCurveColor);
-    mCurve.Colors.LineColor = ZadrixColor(line);
-    mCurve.Colors.PointColor = ZadrixColor(line);
-    mCurve.Colors.ActiveColor = ZadrixColor(ScaledColor(line, 2.f));
+    ConstructDeviceCurve(Device, mCurve, Device.mAmplitudeCurve,
+                         std::string(PelvonarEnvelope::kName) + ":BezierChain");
+    const ChainWindow* window = ChainWindowOf(Device);
 
     // The title icon is the curve itself.
     Device.mFrame->mDeviceIconDrawFunc = [this](IGraphics& g, const IRECT& r)
@@ -143,63 +128,6 @@ void EnvelopeEditor::Construct()
                                std::numeric_limits<double>::max(), &area);
     };
 
-    // Right-button gestures and the wheel scroll and zoom the chain view, as anywhere over it.
-    PlaneFuncs& curve = mCurve.CurvePlane.RemoteFuncs;
-    auto viewPlane = [this]() -> Plane*
-    {
-        ChainViewPort* port = ViewPortOf(Device);
-        return port ? port->ViewPlane : nullptr;
-    };
-    curve.MouseDown.insert(
-        curve.MouseDown.begin(),
-        std::make_shared<MouseFunc>(
-            [this, viewPlane](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
-            {
-                Plane* v = viewPlane();
-                if (!mod.R || !v) return;
-                v->MouseDown(c, *v, v->Rect(), x, y, mod);
-                mCurve.CurvePlane.RemoteStop[kMouseDown] = true;
-            }));
-    curve.MouseDrag.insert(curve.MouseDrag.begin(),
-                           std::make_shared<DragFunc>(
-                               [this, viewPlane](IControl& c, Plane&, const IRECT&, float x, float y,
-                                                 float dx, float dy, const IMouseMod& mod)
-                               {
-                                   Plane* v = viewPlane();
-                                   if (!mod.R || !v) return;
-                                   v->MouseDrag(c, *v, v->Rect(), x, y, dx, dy, mod);
-                                   mCurve.CurvePlane.RemoteStop[kMouseDrag] = true;
-                               }));
-    curve.MouseUp.insert(curve.MouseUp.begin(), std::make_shared<MouseFunc>(
-                                                    [this, viewPlane](IControl& c, Plane&, const IRECT&,
-                                                                      float x, float y, const IMouseMod& mod)
-                                                    {
-                                                        Plane* v = viewPlane();
-                                                        if (!mod.R || !v) return;
-                                                        v->MouseUp(c, *v, v->Rect(), x, y, mod);
-                                                        mCurve.CurvePlane.RemoteStop[kMouseUp] = true;
-                                                    }));
-    curve.MouseDouble.insert(
-        curve.MouseDouble.begin(),
-        std::make_shared<MouseFunc>(
-            [this, viewPlane](IControl& c, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
-            {
-                Plane* v = viewPlane();
-                if (!mod.R || !v) return;
-                v->MouseDouble(c, *v, v->Rect(), x, y, mod);
-                mCurve.CurvePlane.RemoteStop[kMouseDouble] = true;
-            }));
-    curve.MouseWheel.push_back(std::make_shared<DragFunc>(
-        [viewPlane](IControl& c, Plane&, const IRECT&, float x, float y, float dx, float dy,
-                    const IMouseMod& mod)
-        {
-            if (Plane* v = viewPlane()) v->MouseWheel(c, *v, v->Rect(), x, y, dx, dy, mod);
-        }));
-    // Leaving the curve drops its hovered point.
-    Device.mAmplitudeCurve.Settings.ClearHoverOnLeave = true;
-    curve.MouseOver.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { mCurve.RePaint(); }));
-
     // The value label while the window's labels are on.
     PlaneStyle& label = mCurve.Tags.LabelStyle;
     if (ZadrixColor* bg = PaletteColorOf(window, "UI.Tags.BG")) label.BGColor.Alias = bg;
@@ -207,7 +135,7 @@ void EnvelopeEditor::Construct()
     if (ZadrixColor* border = PaletteColorOf(window, "UI.Tags.Border")) label.BorderColor.Alias = border;
     mCurve.Tags.callbacks.ShowPointTagsFunc = [this]
     {
-        const ChainWindow* w = WindowOf(Device);
+        const ChainWindow* w = ChainWindowOf(Device);
         return w && w->ShowFreqLabels;
     };
     mCurve.Tags.callbacks.ShowHoverTagFunc = mCurve.Tags.callbacks.ShowPointTagsFunc;
@@ -236,20 +164,20 @@ TagSystem::Tag EnvelopeEditor::Label(Point p) const
     // The curve shows gain 0 at its middle and 1 at its top.
     const double centre = (r.T + r.B) / 2.0;
     const double fullScale = (r.B - r.T) / 2.0;
-    const ChainViewPort* view = ViewPortOf(Device);
+    const ChainViewPort* view = ChainViewPortOf(Device);
     double rate = 0.0;
     ReadHubSampleRate(Device.mHub, rate);
     double ms = 0.0;
     if (view && view->DataBridge && rate > 0.0) ms = view->DataBridge->PixelToData(p.x) / (rate / 1000.0);
     tag.rows.push_back(LevelRow(centre, fullScale, p.y, ms));
-    const ChainWindow* window = WindowOf(Device);
+    const ChainWindow* window = ChainWindowOf(Device);
     tag.SizeFactor = window ? window->UIScaling : 1.f;
     return tag;
 }
 
 void EnvelopeEditor::UpdateBounds()
 {
-    const ChainViewPort* view = ViewPortOf(Device);
+    const ChainViewPort* view = ChainViewPortOf(Device);
     if (!view || !view->DataPlane) return;
     IRECT r = view->DataPlane->Rect();
     if (view->DataBridge)
@@ -266,27 +194,13 @@ void EnvelopeEditor::UpdateBounds()
     }
     Plane& plane = mCurve.CurvePlane;
     plane.Layout->SetRect(r, true);
-    // Only the device's work area shows the curve.
-    plane.ClipMaskFunc = [this](IGraphics& g, const IRECT&)
-    {
-        if (Device.mFrame)
-            g.FillRect(IPattern(IColor(255, 0, 0, 0)),
-                       Device.mFrame->mGetWorkAreaRectV2(false, true, false, true, false, false, true));
-    };
-    plane.HasClipMask = true;
+    ClipToWorkArea(Device, plane);
     if (!plane.Hidden) mCurve.RePaint();
 }
 
 void EnvelopeEditor::SetControlsDrawWeight(float weight)
 {
-    BezierChain& chain = Device.mAmplitudeCurve;
-    const bool full = weight == 1.f;
-    if (!full && chain.SimplifyActive) chain.EndSimplify(false);
-    chain.MultiSelection.clear();
-    chain.Settings.ShowPoints = full;
-    mCurve.CurvePlane.SetActive(full, weight, true);
-    SetIgnoreMouse(mCurve.CurvePlane, !full);
-    if (!mCurve.CurvePlane.Hidden) mCurve.RePaint();
+    SetDeviceCurveWeight(mCurve, Device.mAmplitudeCurve, weight);
 }
 
 } // namespace ZADRIX

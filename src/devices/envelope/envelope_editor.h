@@ -13,9 +13,6 @@ namespace ZADRIX
 class EnvelopeEditor
 {
   public:
-    // The curve's colour (line and points) and its highlight (doubled, clamped).
-    static constexpr const char* kCurveColor = "#0075EC";
-
     // The level-and-time row of the label for a pointer at height y over a view whose centre line
     // is centreY and whose full scale lies fullScale pixels from it, at time ms.
     static TagSystem::Tag::Row LevelRow(double centreY, double fullScale, double y, double ms);

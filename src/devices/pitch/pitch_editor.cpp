@@ -25,17 +25,6 @@ const char* const kPitchSVG =
     R"(<path d="M290 300 L400 60 M400 60 L330 95 M400 60 L410 140" fill="none" stroke="#fff" )"
     R"(stroke-width="24" stroke-linecap="round" stroke-linejoin="round"/>)"
     R"(</svg>)";
-
-const ChainWindow* WindowOf(const PelvonarDevice& device)
-{
-    return device.mMain ? device.mMain->Window : nullptr;
-}
-
-ChainViewPort* ViewPortOf(const PelvonarDevice& device)
-{
-    const DeviceManager* manager = device.mDeviceManager;
-    return manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
-}
 } // namespace
 
 PelvonarPitch::PelvonarPitch() = default;
@@ -103,7 +92,7 @@ void PitchEditor::Construct()
 
 void PitchEditor::Attach(IGraphics& g)
 {
-    const ChainWindow* window = WindowOf(Device);
+    const ChainWindow* window = ChainWindowOf(Device);
     const int paint = DeviceManagerEditor::IndexOf(&g, window ? window->PaintLayer : nullptr);
     mLines.Attach(g, paint < 0 ? -1 : std::max(paint - 1, 0));
     mHandle.Attach(g, DeviceManagerEditor::IndexOf(&g, window ? window->AboveWorkAreaLayer : nullptr));
@@ -117,9 +106,9 @@ void PitchEditor::Remove()
 
 IRECT PitchEditor::PitchArea() const
 {
-    const ChainViewPort* view = ViewPortOf(Device);
+    const ChainViewPort* view = ChainViewPortOf(Device);
     if (!view || !view->DataPlane) return IRECT();
-    const ChainWindow* window = WindowOf(Device);
+    const ChainWindow* window = ChainWindowOf(Device);
     const IRECT data = view->DataPlane->Rect();
     const float L = window ? window->KeyBoardRect.L : data.L;
     const float R = view->DataBridge ? static_cast<float>(view->DataBridge->DataEndPixel()) : data.R;
@@ -142,14 +131,7 @@ void PitchEditor::UpdateBounds()
     // The Pitch curve shows only over the device's work area.
     if (DeviceAutomation* lane = Device.mPitchLane; lane && lane->mEditor)
     {
-        Plane& curve = lane->mEditor->mCurve.CurvePlane;
-        curve.ClipMaskFunc = [this](IGraphics& g, const IRECT&)
-        {
-            if (Device.mFrame)
-                g.FillRect(IPattern(IColor(255, 0, 0, 0)),
-                           Device.mFrame->mGetWorkAreaRectV2(false, true, false, true, false, false, true));
-        };
-        curve.HasClipMask = true;
+        ClipToWorkArea(Device, lane->mEditor->mCurve.CurvePlane);
     }
     for (Plane* plane : {&mLines.mPlane, &mHandle.mPlane})
         if (!plane->Hidden) plane->RePaint(nullptr);

@@ -57,6 +57,13 @@ class PelvonarTool : public PelvonarDevice
     std::string DeviceToString() override;
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
     bool GetUserInteracted() override;
+    void Attach(IGraphics* g, int z) override;
+    void Remove(IGraphics* g) override;
+    void UpdateBounds() override;
+    void OnIdle() override;
+    void Hide(bool hide) override;
+    void SetControlsDrawWeight(float weight) override;
+    bool IsHidden() override;
 
     // Placement and crop over the whole record (or the known signal length when shorter),
     // stretch 1, not inverted.

@@ -3,16 +3,16 @@
 namespace ZADRIX
 {
 
-void HostStateHandOver::Receive(std::string text)
+void HostStateHandOver::Receive(std::string text, bool hostStateRestore)
 {
     if (text.empty()) return;
     std::lock_guard lock(Mutex);
-    Queue.push_back(std::move(text));
+    Queue.push_back({std::move(text), hostStateRestore});
     const auto queuedBytes = [this]
     {
         size_t bytes = 0;
-        for (const std::string& queued : Queue)
-            bytes += queued.size();
+        for (const Item& queued : Queue)
+            bytes += queued.Text.size();
         return bytes;
     };
     while (Queue.size() > kMaxQueuedTexts || (Queue.size() > 1 && queuedBytes() > kMaxQueuedBytes))
@@ -29,7 +29,8 @@ bool HostStateHandOver::OnIdle()
 {
     std::lock_guard lock(Mutex);
     if (Queue.empty() || Busy.load()) return false;
-    HandOverText = std::move(Queue.front());
+    HandOverText = std::move(Queue.front().Text);
+    HandOverHostStateRestore = Queue.front().HostStateRestore;
     Queue.pop_front();
     Applying = HandOverText;
     ApplyingPending = true;
@@ -46,7 +47,7 @@ void HostStateHandOver::LoadApplied()
 std::string HostStateHandOver::TextForSave(const std::string& published) const
 {
     std::lock_guard lock(Mutex);
-    if (!Queue.empty()) return Queue.back();
+    if (!Queue.empty()) return Queue.back().Text;
     if (ApplyingPending) return Applying;
     return published;
 }

@@ -23,8 +23,9 @@ class HostStateHandOver
     static constexpr size_t kMaxQueuedBytes = size_t{64} << 20;
 
     // Host thread: queues a restored text (an empty text is ignored), dropping the oldest
-    // texts not yet taken beyond the bounds above.
-    void Receive(std::string text);
+    // texts not yet taken beyond the bounds above. hostStateRestore travels with the text: the
+    // host's own restore leaves the host's parameters to the host.
+    void Receive(std::string text, bool hostStateRestore = true);
     bool HasQueued() const;
     // Idle step: moves the oldest queued text into HandOverText unless a load is busy.
     bool OnIdle();
@@ -33,12 +34,18 @@ class HostStateHandOver
     // Host save: the newest restore not yet applied, else the published state text.
     std::string TextForSave(const std::string& published) const;
 
-    std::string HandOverText;      // idle thread only
-    std::atomic<bool> Busy{false}; // set while a load is being applied
+    std::string HandOverText;             // idle thread only
+    bool HandOverHostStateRestore = true; // idle thread only: HandOverText is the host's own restore
+    std::atomic<bool> Busy{false};        // set while a load is being applied
 
   private:
     mutable std::mutex Mutex;
-    std::deque<std::string> Queue;
+    struct Item
+    {
+        std::string Text;
+        bool HostStateRestore = true;
+    };
+    std::deque<Item> Queue;
     std::string Applying; // the handed-over text until it is loaded
     bool ApplyingPending = false;
 };

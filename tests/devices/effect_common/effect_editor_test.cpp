@@ -1,6 +1,6 @@
 // The effect devices in a chain that has an editor, on a headless graphics context: their rows,
 // icons and lane colours, the curve views and the picture as drawn, the distortion's preview row,
-// the envelope's curve and label, and the pitch lines.
+// the envelope's curve and label, the tool's gain curve, and the pitch lines.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "devices/pitch/pitch_editor.h"
 #include "devices/room/room_editor.h"
 #include "devices/saturator/saturator_editor.h"
-#include "devices/tool/tool_model.h"
+#include "devices/tool/tool_editor.h"
 
 namespace ZADRIX::test
 {
@@ -266,6 +266,51 @@ TEST(EffectEditors, EnvelopeCurveOverTheChainViewAndItsLabel)
     EXPECT_FALSE(env->mAmplitudeCurve.Settings.ShowPoints);
     env->Hide(false);
     EXPECT_TRUE(env->mAmplitudeCurve.Settings.ShowPoints);
+}
+
+TEST(EffectEditors, ToolGainCurveSpansThePlacedSignalAboveTheZeroLine)
+{
+    EffectEditorFixture f;
+    f.OpenWithLayers();
+    auto* tool = f.AddEffect<PelvonarTool>();
+    f.Layout();
+    ASSERT_TRUE(tool->mEditor && tool->mBridge);
+    const DataPixelBridge& bridge = *tool->mBridge;
+    const IRECT& osc = tool->mOscillogram.Rect;
+    const float zero = osc.T + osc.H() * tool->mOscillogram.BaselinePosition;
+    const Plane& curve = tool->mEditor->mCurve.CurvePlane;
+    EXPECT_EQ(curve.Name(), "Tool:BezierChain");
+    EXPECT_NE(curve.Control, nullptr);
+    EXPECT_TRUE(
+        Near(tool->mEditor->mCurve.Colors.ActiveColor.Resolve().FirstColor(), IColor(255, 0, 0xEA, 0xFF)));
+
+    struct Case
+    {
+        double placeStart, placeEnd;
+    };
+    const Case cases[] = {{0.0, 1000.0}, {250.0, 500.0}, {-100.0, 2000.0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.placeStart);
+        tool->mModifier.values.placeStart = c.placeStart;
+        tool->mModifier.values.placeEnd = c.placeEnd;
+        tool->UpdateBounds();
+        const IRECT r = curve.Rect();
+        EXPECT_NEAR(r.L, bridge.DataToPixel(c.placeStart), 0.5);
+        EXPECT_NEAR(r.R, bridge.DataToPixel(c.placeEnd), 0.5);
+        EXPECT_NEAR(r.B, zero, 0.5);
+        EXPECT_LT(r.T, r.B);
+    }
+
+    // Hiding concerns the buttons only; a faded tool lets the mouse through to the devices under it.
+    tool->Hide(true);
+    EXPECT_FALSE(tool->IsHidden());
+    tool->SetControlsDrawWeight(0.5f);
+    EXPECT_TRUE(curve.IgnoreMouse);
+    EXPECT_FALSE(tool->mGainCurve.Settings.ShowPoints);
+    tool->SetControlsDrawWeight(1.f);
+    EXPECT_FALSE(curve.IgnoreMouse);
+    EXPECT_TRUE(tool->mGainCurve.Settings.ShowPoints);
 }
 
 TEST(EffectEditors, EnvelopeLabelReadsItsParentOscillator)

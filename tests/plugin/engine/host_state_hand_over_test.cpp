@@ -54,5 +54,23 @@ TEST(HostStateHandOver, KeepsOnlyTheNewestRestores)
     }
 }
 
+// Whether a text is the host's own restore travels with the text, not in a flag beside the queue
+// that a later restore could change before the text is applied.
+TEST(HostStateHandOver, EachTextCarriesWhetherItIsTheHostsRestore)
+{
+    HostStateHandOver hostState;
+    hostState.Receive("<A/>", true);
+    hostState.Receive("<B/>", false);
+    hostState.Receive("<C/>");
+    std::vector<std::pair<std::string, bool>> taken;
+    while (hostState.OnIdle())
+    {
+        taken.push_back({hostState.HandOverText, hostState.HandOverHostStateRestore});
+        hostState.LoadApplied();
+    }
+    EXPECT_EQ(taken,
+              (std::vector<std::pair<std::string, bool>>{{"<A/>", true}, {"<B/>", false}, {"<C/>", true}}));
+}
+
 } // namespace
 } // namespace ZADRIX

@@ -73,7 +73,13 @@ class NoteEnvelopeHostTest : public ::testing::Test
 
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("pelvonar_note_envelope_" + std::to_string(getpid()));
-    void SetUp() override { std::filesystem::create_directories(dir); }
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir);
+        // No options file of the user's decides the first sound.
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
     void TearDown() override
     {
         // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
@@ -81,7 +87,7 @@ class NoteEnvelopeHostTest : public ::testing::Test
     }
 };
 
-TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchDims)
+TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchLights)
 {
     // The switch fills the master-output panel (40, 450, 320, 492): the preview is its left
     // 65 %, the button its right 30 %. The panel opens over (300, 125, 900, 375); its curve's
@@ -95,11 +101,11 @@ TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchDims)
         Path("edited.png") +
         "; move 825 153; down 825 153; up 825 153; wait 200; down 1180 490; up 1180 490;"
         " wait 200; move 1000 480; wait 100; shot " +
-        Path("closed_off.png");
+        Path("closed_on.png");
     ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.1", "--script", script}), 0);
     const Shot closed(Path("closed.png")), open(Path("open.png")), edited(Path("edited.png")),
-        closedOff(Path("closed_off.png"));
-    for (const Shot* s : {&closed, &open, &edited, &closedOff})
+        closedOn(Path("closed_on.png"));
+    for (const Shot* s : {&closed, &open, &edited, &closedOn})
         ASSERT_TRUE(s->Ok());
 
     // Open: the panel's background covers the middle of the editor.
@@ -108,10 +114,11 @@ TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchDims)
     // The attack point dragged to the right: the curve changed, the panel stayed.
     EXPECT_GT(edited.Changed(open, 330, 125, 870, 325), 500);
     EXPECT_TRUE(edited.Near(750, 250, 0x15113b));
-    // Switched off and closed: the panel is gone and the preview is drawn at 0.3 over the
-    // master-output panel's dark background.
-    EXPECT_EQ(closedOff.Changed(closed, 620, 130, 1200, 370), 0);
-    const int on = closed.MaxGreen(41, 451, 221, 491), off = closedOff.MaxGreen(41, 451, 221, 491);
+    // The initial sound has the envelope switched off: its preview is drawn at 0.3 over the
+    // master-output panel's dark background. Switched on and closed: the panel is gone and the
+    // preview is drawn in full.
+    EXPECT_EQ(closedOn.Changed(closed, 620, 130, 1200, 370), 0);
+    const int off = closed.MaxGreen(41, 451, 221, 491), on = closedOn.MaxGreen(41, 451, 221, 491);
     EXPECT_GT(on, 150);
     EXPECT_GT(off, 0.25 * on);
     EXPECT_LT(off, 0.45 * on);

@@ -4,11 +4,13 @@
 // idle tick itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "host/plugin_instance.h"
 #include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
 
 using namespace Steinberg;
 
@@ -16,6 +18,17 @@ namespace ZADRIX::Testing
 {
 namespace
 {
+
+// HOME in a folder of the test's own: no options file of the user's decides the first sound.
+struct OwnHome
+{
+    OwnHome()
+    {
+        setenv("HOME", folder.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    test::TempFolder folder{"pelvonar_envelope"};
+};
 
 struct EnvelopeInstance : ::testing::Test
 {
@@ -39,6 +52,7 @@ struct EnvelopeInstance : ::testing::Test
         ASSERT_EQ(rig.host->Process(64, nullptr, &changes), kResultOk);
     }
 
+    OwnHome home;
     PelvonarRig rig;
     const double third = 1.0 / 3.0;
 };
@@ -52,7 +66,8 @@ TEST_F(EnvelopeInstance, KnobsAndPointsStartAtTheHostsValues)
     std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
     EXPECT_NEAR(Main().EnvelopeModel.StagePoint(NoteEnvelopeSync::kSustain)->yperc, 0.75, 1e-12);
     EXPECT_DOUBLE_EQ(Main().NoteEnv.DecayKnob.Value, 10.0);
-    EXPECT_TRUE(Main().EnvelopeModel.IsOnRequested());
+    // The activation loaded the initial sound, whose state has the envelope switched off.
+    EXPECT_FALSE(Main().EnvelopeModel.IsOnRequested());
 }
 
 TEST_F(EnvelopeInstance, HostAutomationIsHeardAtOnceAndShownInTheNextIdleTick)
@@ -108,7 +123,17 @@ TEST_F(EnvelopeInstance, APanelEditReachesTheHostOnceAndIsNotFollowedBack)
 
     for (int tick = 0; tick < 3; ++tick)
         rig.plug->ProcessIdleTasks();
-    EXPECT_EQ(rig.host->Handler().Calls().size(), 3u);
+    // The idle tick publishes the changed state, which re-announces every parameter in one group
+    // edit and marks the project changed; beside that nothing more goes to the host.
+    std::vector<Call> own;
+    bool inGroup = false;
+    for (const Call& call : rig.host->Handler().Calls())
+    {
+        if (call.kind == Call::kStartGroupEdit) inGroup = true;
+        if (!inGroup && call.kind != Call::kSetDirty) own.push_back(call);
+        if (call.kind == Call::kFinishGroupEdit) inGroup = false;
+    }
+    EXPECT_EQ(own.size(), 3u);
     EXPECT_EQ(Knob(NoteEnvelopeSync::kDecay), 0.25);
 }
 

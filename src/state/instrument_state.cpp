@@ -1,0 +1,372 @@
+#include "state/instrument_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "devices/samples/sample_library.h"
+#include "foundation/number_text.h"
+#include "framework/shell/iplug_api_base.h"
+#include "plugin/engine/initial_preset.h"
+#include "plugin/engine/note_envelope_sync.h"
+#include "state/load_dumps.h"
+#include "state/stored_text.h"
+#include "ui/hub.h"
+
+namespace ZADRIX
+{
+
+using Item = StorageProcessor::StorageItem;
+
+namespace
+{
+const char* const kSlotTags[InstrumentState::kCompareSlots] = {"StateA", "StateB", "StateC"};
+
+// Clears the re-entry guard on every way out, an exception included.
+struct GuardScope
+{
+    explicit GuardScope(bool& guard) : Guard(guard) { Guard = true; }
+    ~GuardScope() { Guard = false; }
+    bool& Guard;
+};
+
+// A direct child with a non-empty value; null otherwise.
+const Item* Present(const Item& root, const char* tag)
+{
+    const Item* item = root.GetSIByTag(tag, false);
+    return item == &root ? nullptr : item;
+}
+
+// The options file as written by a save; anything else (an empty or foreign file) is not a state
+// to start from.
+bool HoldsWorkState(const std::string& text)
+{
+    return text.find("<QX-Devices>") != std::string::npos;
+}
+
+void RepairStoredText(std::string& text)
+{
+    SampleLibrary::GetSanitizer().MigrateStorage(text);
+    SanitizeLocaleNumbers(text);
+}
+} // namespace
+
+void StateBuilder::PushToDAW(int slot)
+{
+    LastPushedSlot = slot;
+    std::string& text = DAWBuffer.WriteSlot();
+    text.clear();
+    text += MakeStorageString("CompareSlot", NumToString(slot));
+    text += LibraryPart;
+    text += ComparePart;
+    text += WorkPart;
+    text += MakeStorageString("PlugInterface", InterfacePart);
+    DAWBuffer.Publish();
+}
+
+InstrumentState::InstrumentState(StateParts parts) : Parts(parts), UndoRedoSlots(kCompareSlots)
+{
+    OptionsFile.Construct("Zadrix", "Pelvonar.Zadrix");
+}
+
+void InstrumentState::Construct()
+{
+    if (IsConstructed) return;
+    AddUndoState(nullptr);
+    IsConstructed = true;
+    PublishStateCache(false);
+}
+
+// ---- publishing
+
+void InstrumentState::PublishStateCache(bool tellHost)
+{
+    if (!IsConstructed || LoadingDepth != 0 || PublishGuard) return;
+    GuardScope guard(PublishGuard);
+    bool changed = false;
+
+    if (WorkStateChanged)
+    {
+        WorkStateChanged = false;
+        StateCache.WorkPart = SaveState(kWorkStateText);
+        WorkPresetText = Parts.Settings.WorkPresetRecord;
+        // The active slot always mirrors the work state.
+        ComparePanel.CurrentState->SlotText = StateCache.WorkPart;
+        std::string slots;
+        for (int i = 0; i < kCompareSlots; ++i)
+            slots += MakeStorageString(kSlotTags[i], ComparePanel.Slot(i).SlotText);
+        StateCache.ComparePart = std::move(slots);
+        SamplesChanged = true;
+        changed = true;
+    }
+
+    std::string iface = SaveState(kInterfaceText);
+    if (InterfaceChanged || iface != StateCache.InterfacePart)
+    {
+        StateCache.InterfacePart = std::move(iface);
+        InterfaceChanged = false;
+        changed = true;
+    }
+
+    if (SamplesChanged)
+    {
+        std::set<std::string> ids = GetReferencedSampleIDs(StateCache.WorkPart, StateCache.ComparePart);
+        if (SamplesCheckPending || ids != PublishedSampleIDs)
+        {
+            std::string value;
+            for (const auto& sample : Parts.Samples.Samples)
+                if (ids.count(sample->UniqueID)) value += Parts.Samples.SampleToString(sample.get());
+            StateCache.LibraryPart = MakeStorageString("SampleLibrary", value);
+            PublishedSampleIDs = std::move(ids);
+            changed = true;
+        }
+        SamplesChanged = false;
+        SamplesCheckPending = false;
+    }
+
+    if (changed || StateCache.LastPushedSlot != ComparePanel.CurrentIndex)
+    {
+        StateCache.PushToDAW(ComparePanel.CurrentIndex);
+        if (tellHost)
+            if (IPlugAPIBase* api = Parts.HubRef.PlugAPI) api->DirtyParametersFromUI();
+    }
+}
+
+void InstrumentState::OnIdleEnd()
+{
+    InstrumentSettings& st = Parts.Settings;
+    if (LoadingDepth == 0)
+    {
+        if (st.DrawAdjusterMaster.Toggled)
+        {
+            st.DrawAdjusterMaster.Toggled = false;
+            WorkStateChanged = true;
+        }
+        if (st.WorkPresetRecord != WorkPresetText) WorkStateChanged = true;
+        if (Parts.Envelope.TakeStateChanged()) WorkStateChanged = true;
+    }
+    Parts.Envelope.TakePublishRequest(); // this publication serves it
+    PublishStateCache(true);
+}
+
+std::string InstrumentState::PublishedText()
+{
+    return StateCache.DAWBuffer.ReadSlot();
+}
+
+// ---- undo and redo
+
+UndoRedo& InstrumentState::ActiveHistory()
+{
+    return UndoRedoSlots[static_cast<size_t>(ComparePanel.CurrentIndex)];
+}
+
+const UndoRedo& InstrumentState::ActiveHistory() const
+{
+    return UndoRedoSlots[static_cast<size_t>(ComparePanel.CurrentIndex)];
+}
+
+void InstrumentState::AddUndoState(const int* slot)
+{
+    const int index = slot ? *slot : ComparePanel.CurrentIndex;
+    if (!ComparePanel.IsSlot(index)) return;
+    const std::string text = SaveState(kWorkStateText);
+    UndoRedoSlots[static_cast<size_t>(index)].AddChange(text);
+    ComparePanel.Slot(index).SlotText = text;
+    WorkStateChanged = true;
+    PublishStateCache(true);
+}
+
+void InstrumentState::Undo()
+{
+    if (LoadRenderPending) return;
+    AfterUndoRedo(ActiveHistory().StepBack());
+}
+
+void InstrumentState::Redo()
+{
+    if (LoadRenderPending) return;
+    AfterUndoRedo(ActiveHistory().StepForward());
+}
+
+void InstrumentState::AfterUndoRedo(const std::shared_ptr<const std::string>& text)
+{
+    if (!text) return;
+    LoadState(*text, kUndoLoad, LoadTiming::Now, true);
+    ComparePanel.CurrentState->SlotText = *text;
+    if (LoadingDepth == 0) WorkStateChanged = true;
+    PublishStateCache(true);
+}
+
+bool InstrumentState::CanUndo() const
+{
+    return ActiveHistory().CanUndo();
+}
+
+bool InstrumentState::CanRedo() const
+{
+    return ActiveHistory().CanRedo();
+}
+
+// ---- compare slots
+
+void InstrumentState::SelectCompareSlot(int index)
+{
+    if (!ComparePanel.IsSlot(index)) return;
+    // A slot that never held a state starts from the current one; loading nothing would replace
+    // the sound by defaults.
+    if (ComparePanel.Slot(index).SlotText.empty()) AddUndoState(&index);
+    ComparePanel.SetCurrent(index);
+    const std::string text = ComparePanel.CurrentState->SlotText;
+    LoadState(text, kWholeLoad, LoadTiming::Now, false);
+}
+
+void InstrumentState::CopyToCompareSlot(int index)
+{
+    if (!ComparePanel.IsSlot(index)) return;
+    if (index != ComparePanel.CurrentIndex)
+        ComparePanel.Slot(index).SlotText = ComparePanel.CurrentState->SlotText;
+    AddUndoState(&index);
+}
+
+// ---- the host's state
+
+void InstrumentState::LoadHostState(std::string text, bool hostStateRestore)
+{
+    // What a failed load brings back: the interface and the work state, the slots and which one
+    // is active. Samples a failed load added stay; they change no sound.
+    std::string before;
+    std::vector<std::string> slotsBefore;
+    const int activeBefore = ComparePanel.CurrentIndex;
+    try
+    {
+        before = SaveState({true, true, false, false});
+        for (int i = 0; i < kCompareSlots; ++i)
+            slotsBefore.push_back(ComparePanel.Slot(i).SlotText);
+        LoadHostStateParts(std::move(text), hostStateRestore);
+        return;
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        for (size_t i = 0; i < slotsBefore.size(); ++i)
+            ComparePanel.Slot(static_cast<int>(i)).SlotText = slotsBefore[i];
+        ComparePanel.SetCurrent(activeBefore);
+        if (!before.empty())
+        {
+            LoadState_State back(std::move(before), {true, true, false, false}, false);
+            back.HostStateRestore = hostStateRestore;
+            LoadState_Now(back);
+        }
+        PublishStateCache(false);
+    }
+    catch (...)
+    {
+    }
+}
+
+void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore)
+{
+    RepairStoredText(text);
+    DumpHostStateToDisk(text, hostStateRestore);
+
+    LoadState_State load(std::move(text), {}, false);
+    load.HostStateRestore = hostStateRestore;
+    const Item root = load.SI; // the parts below are loaded one after the other through load.SI
+    const std::string& storage = load.Storage;
+    auto value = [&storage](const Item* item) { return item->GetValue(storage, false, false); };
+
+    // A slot index that is not 0, 1 or 2 (or not a number) selects the first slot.
+    int slot = 0;
+    if (const Item* index = Present(root, "CompareSlot"))
+    {
+        double n = 0.0;
+        if (TryStringToDouble(value(index), n) && std::isfinite(n))
+        {
+            const double whole = std::trunc(n);
+            if (whole >= 0.0 && whole < kCompareSlots) slot = static_cast<int>(whole);
+        }
+    }
+
+    if (const Item* library = Present(root, "SampleLibrary"))
+    {
+        // Only samples a slot or the interface still refers to come in.
+        std::string refs;
+        for (const char* tag : {"StateA", "StateB", "StateC", "PlugInterface"})
+            if (const Item* part = Present(root, tag)) refs += value(part);
+        Item cut = *library;
+        std::erase_if(cut.children,
+                      [&](const std::shared_ptr<Item>& child)
+                      {
+                          if (child->tag != "<Sample>") return false;
+                          const std::string id = StoredSampleID(*child, storage);
+                          return id.empty() || refs.find(id) == std::string::npos;
+                      });
+        load.SI = std::move(cut);
+        load.Interface = load.Preset = false;
+        load.SampleLibrary = true;
+        LoadState_Now(load);
+    }
+
+    for (int i = 0; i < kCompareSlots; ++i)
+        if (const Item* part = Present(root, kSlotTags[i])) ComparePanel.Slot(i).SlotText = value(part);
+    ComparePanel.SetCurrent(slot);
+
+    if (const Item* part = Present(root, kSlotTags[slot]))
+    {
+        load.SI = *part;
+        load.Interface = load.SampleLibrary = false;
+        load.Preset = true;
+        LoadState_Now(load);
+    }
+    if (const Item* part = Present(root, "PlugInterface"))
+    {
+        load.SI = *part;
+        load.Preset = load.SampleLibrary = false;
+        load.Interface = true;
+        LoadState_Now(load);
+    }
+    AddUndoState(nullptr);
+}
+
+// ---- the initial sound and the options file
+
+void InstrumentState::ResetToInit()
+{
+    LoadState(std::string(InitialPresetText()), kPresetLoad, LoadTiming::Now, false);
+}
+
+void InstrumentState::LoadDefaultConfig()
+{
+    if (std::optional<std::string> text = OptionsFile.ReadOptionFile())
+    {
+        RepairStoredText(*text);
+        if (HoldsWorkState(*text))
+        {
+            bool loaded = false;
+            try
+            {
+                LoadState_State load(std::move(*text), kWholeLoad, false);
+                loaded = LoadGuarded(load);
+            }
+            catch (...)
+            {
+            }
+            if (loaded)
+            {
+                PublishStateCache(false);
+                AddUndoState(nullptr);
+                return;
+            }
+        }
+    }
+    ResetToInit();
+}
+
+bool InstrumentState::SaveOptionFile(std::string* error)
+{
+    return OptionsFile.SaveOptionFile(SaveState(kWholeStateText), error);
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,165 @@
+// The whole instrument as one tag text: the writer and the loader (with every older form of the
+// text), the published copy a host save takes, the host's load, undo and redo per compare slot,
+// the compare slots A, B and C, and the global options file. Everything here runs on the idle and
+// editor thread under the main object's mutex, except PublishedText, which the host's save calls.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/rotate_buffer.h"
+#include "state/instrument_settings.h"
+#include "state/options_file.h"
+#include "state/state_compare.h"
+#include "state/state_sections.h"
+#include "state/stored_chain.h"
+#include "state/undo_redo.h"
+
+namespace ZADRIX
+{
+
+struct Hub;
+class HostParameters;
+class NoteEnvelopeSync;
+class PlaybackEngine;
+class SampleLibrary;
+
+// The parts of the instrument the state reads and writes beside its own settings. Borrowed from
+// the main object, which outlives the state.
+struct StateParts
+{
+    InstrumentSettings& Settings;
+    Hub& HubRef; // concert pitch, tool tips, the idle queue, host parameter calls, the editor size
+    HostParameters& Parameters;
+    PlaybackEngine& Engine;     // the limiter
+    NoteEnvelopeSync& Envelope; // the note envelope: its curve, switch and stored text
+    SampleLibrary& Samples;
+    StoredChain& Chain;
+};
+
+// The published text and its parts, rebuilt only where something changed.
+struct StateBuilder
+{
+    std::string WorkPart;      // the work state, its elements at the top level
+    std::string ComparePart;   // "StateA", "StateB", "StateC"
+    std::string LibraryPart;   // the samples the work state and the slots use
+    std::string InterfacePart; // the interface section, unwrapped
+    RotateBuffer<std::string> DAWBuffer;
+    int LastPushedSlot = 0;
+
+    // Joins the parts with the active slot's index and hands the text to the host's side.
+    void PushToDAW(int slot);
+};
+
+class InstrumentState
+{
+  public:
+    static constexpr int kCompareSlots = 3;
+
+    explicit InstrumentState(StateParts parts);
+    InstrumentState(const InstrumentState&) = delete;
+    InstrumentState& operator=(const InstrumentState&) = delete;
+
+    // The end of the main object's construction: the constructed work state becomes the first
+    // undo step and the first text is published.
+    void Construct();
+
+    // ---- the state text
+    std::string SaveState(StateSections sections);
+    std::string GetLowestRootNoteOfAllOscillators() const;
+
+    // ---- loading
+    enum class LoadTiming
+    {
+        Now,    // applied and published at once
+        OnIdle, // applied by a later idle step
+    };
+    // Never raises: a load that fails part-way brings back what the sections it read held before.
+    void LoadState(const std::string& text, StateSections sections, LoadTiming timing,
+                   bool comingFromUndoRedo);
+    void LoadState_Now(const LoadState_State& load);
+    // The host's restore (or any published text): its samples, slots, work state and interface.
+    // Never raises; a text that cannot be loaded leaves the instrument as it was.
+    void LoadHostState(std::string text, bool hostStateRestore);
+    // The built-in initial sound.
+    void ResetToInit();
+    // The options file's state when there is one that loads, else the initial sound (a new
+    // instance, and "load default config").
+    void LoadDefaultConfig();
+
+    // ---- publishing
+    void PublishStateCache(bool tellHost);
+    // The end of every idle step: a change of the master draw adjuster, the note envelope or the
+    // current preset record marks the work state changed (outside loads), then whatever changed
+    // is published and the host told.
+    void OnIdleEnd();
+    // The newest published text; for the host's save only (one reader).
+    std::string PublishedText();
+
+    // ---- undo and redo of the active compare slot
+    // slot null: the active slot; a slot index outside the slots is refused.
+    void AddUndoState(const int* slot);
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The main chain delivered the render of the last load: undo and redo work again.
+    void RenderFinished() { LoadRenderPending = false; }
+
+    // ---- compare slots
+    // Makes the slot active and loads its text; an empty slot takes the current state first.
+    void SelectCompareSlot(int index);
+    // The active slot's state becomes the slot's text and a step of its history.
+    void CopyToCompareSlot(int index);
+
+    // ---- the options file ("save as default config")
+    bool SaveOptionFile(std::string* error = nullptr);
+
+    StateParts Parts;
+
+    // Publishing (rebuild flags start set so that the first publication writes everything).
+    bool IsConstructed = false;
+    bool WorkStateChanged = true;
+    bool InterfaceChanged = true;
+    bool SamplesChanged = true;
+    bool SamplesCheckPending = true;
+    std::set<std::string> PublishedSampleIDs;
+    std::string WorkPresetText;
+    bool PublishGuard = false;
+    StateBuilder StateCache;
+
+    // Loading.
+    int LoadingDepth = 0;
+    bool FirstLoadPending = true;
+    bool LoadRenderPending = false;
+    std::shared_ptr<const LoadState_State> PendingLoad; // the last load asked for
+    std::function<bool()> FuncStack_LoadState = [] { return true; };
+
+    std::vector<UndoRedo> UndoRedoSlots;
+    StateCompare ComparePanel{kCompareSlots};
+    SaveOptions OptionsFile;
+
+  private:
+    void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
+    void LoadWorkState(const LoadState_State& load, const StorageProcessor::StorageItem& root);
+    void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);
+    void LoadViewLoopLength(const StorageProcessor::StorageItem& item, const std::string& text);
+    void LoadDeviceChain(const LoadState_State& load, const StorageProcessor::StorageItem& root);
+    void ConvertOldestForm(const LoadState_State& load, const StorageProcessor::StorageItem& root);
+    void LoadGlobalPhase(const StorageProcessor::StorageItem& root, const std::string& text);
+    // Loads with a fall-back: on failure the sections read are loaded back from before.
+    bool LoadGuarded(const LoadState_State& load);
+    void LoadHostStateParts(std::string text, bool hostStateRestore);
+    // The library's samples whose identifiers occur in the work state or the slots' texts.
+    std::set<std::string> GetReferencedSampleIDs(const std::string& workState,
+                                                 const std::string& slots) const;
+    void AfterUndoRedo(const std::shared_ptr<const std::string>& text);
+    UndoRedo& ActiveHistory();
+    const UndoRedo& ActiveHistory() const;
+    double ConcertPitch() const;
+};
+
+} // namespace ZADRIX

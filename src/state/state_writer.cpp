@@ -1,0 +1,140 @@
+// The whole-instrument state text: the interface section, the work state and the sample library,
+// each element always written, in a fixed order.
+#include "state/instrument_state.h"
+
+#include <cmath>
+
+#include "devices/samples/sample_library.h"
+#include "foundation/number_text.h"
+#include "framework/graphics/ig_editor_delegate.h"
+#include "plugin/engine/host_parameters.h"
+#include "plugin/engine/note_envelope_sync.h"
+#include "plugin/engine/playback_engine.h"
+#include "ui/hub.h"
+#include "ui/tool_tips.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+std::string Real(double value)
+{
+    return NumToString(value, 16, true);
+}
+
+// Options held by two-state buttons are stored as their state.
+std::string ButtonState(bool on)
+{
+    return on ? "1" : "0";
+}
+} // namespace
+
+std::string InstrumentState::SaveState(StateSections sections)
+{
+    InstrumentSettings& st = Parts.Settings;
+    Hub& hub = Parts.HubRef;
+    std::string text;
+    auto add = [&text](const char* tag, const std::string& value) { text += MakeStorageString(tag, value); };
+
+    if (sections.Interface)
+    {
+        const int mode = st.FactoryPresetMode;
+        const IGEditorDelegate* editor = hub.EditorDelegate;
+        const float width = editor ? static_cast<float>(editor->GetEditorWidth()) : 1200.f;
+        const float height = editor ? static_cast<float>(editor->GetEditorHeight()) : 500.f;
+        add("PresetsRootFolder", StorageSafeText(st.PresetsRootFolder));
+        add("PresetsCurrentFolder", StorageSafeText(st.PresetsCurrentFolder));
+        add("PlayPresetOnClick", ButtonState(st.PlayPresetOnClick));
+        add("LoadFactoryPresets", NumToString(mode != 0 ? 1 : 0) + "|" + NumToString(mode == 2 ? 1 : 0));
+        add("MenuIsPinned", NumToString(st.MenuIsPinned));
+        add("InvertZoom", NumToString(st.InvertZoom));
+        add("MouseWheelZoom", NumToString(st.MouseWheelZoom));
+        add("MouseWheelZoomSpeed", NumToString(st.MouseWheelZoomSpeed));
+        add("DefaultSampleBrowserPath", StorageSafeText(st.DefaultSampleBrowserPath));
+        add("DefaultSampleLengthAdaption", NumToString(st.DefaultSampleLengthAdaption));
+        add("ShowScale", NumToString(st.ShowScale));
+        add("ShowGrid", NumToString(st.ShowGrid));
+        add("AutomaticScaling", NumToString(st.AutomaticScaling));
+        add("GridSize", BreakToString(st.GridSize));
+        add("ConcertPitch", Real(ConcertPitch()));
+        add("UIScaling", NumToString(st.UIScaling, 16, true));
+        add("ShowToolTips", NumToString(hub.Tips ? hub.Tips->Enabled : true));
+        add("KeySnap", ButtonState(st.KeySnap));
+        add("PlugWindowSize", NumToString(width, 0, false) + "x" + NumToString(height, 0, false));
+        add("LoadPlugWindowSizeFromPluginState", NumToString(st.LoadPlugWindowSizeFromPluginState));
+        add("GainAdjust", Real(std::pow(10.0, Parts.Parameters.Value(kParamGain) / 20.0)));
+        add("Limiter", NumToString(Parts.Engine.Limiter.load()));
+        add("Velocity", Real(Parts.Parameters.Value(kParamVelocitySensitivity)));
+        add("ShowFreqLabels", NumToString(st.ShowFreqLabels));
+        add("LabelSize", Real(st.LabelSize));
+        add("LengthMode", ButtonState(st.KeepLength));
+        add("AdvancedOscViews", NumToString(st.AdvancedOscViews));
+    }
+
+    std::string devices;
+    if (sections.Preset)
+    {
+        devices = Parts.Chain.DevicesToString();
+        add("WorkPreset", st.WorkPresetRecord);
+        add("RootNote", GetLowestRootNoteOfAllOscillators());
+        add("DrawAdjusterMaster", st.DrawAdjusterMaster.DrawAdjusterToString(-1));
+        add("ViewLoopLength", st.ViewLoop.ActiveLength().GetStorage());
+        add("UseGlobalPhase", NumToString(st.UseGlobalPhase));
+        add("GPhaseStartPerc", Real(st.GPhaseStartPerc));
+        add("GPhaseStartInverted", NumToString(st.GPhaseStartInverted));
+        add("NoteEnvelope", Parts.Envelope.NoteEnvelopeToString());
+        text += devices;
+        add("WaveDesignerEditState", st.WaveDesignerEditState);
+        // The view ports are stored as they are with the side panel closed.
+        const bool panelOpen = st.SidePanelOpen;
+        st.SidePanelOpen = false;
+        add("CDC-ViewPort", st.ChainViewPort.ViewPortToString());
+        add("WTD-ViewPort", st.WaveDesignerViewPort.ViewPortToString());
+        st.SidePanelOpen = panelOpen;
+    }
+
+    if (sections.SampleLibrary)
+    {
+        if (sections.OnlyUsedSamples)
+        {
+            if (!sections.Preset) devices = Parts.Chain.DevicesToString();
+            const std::set<std::string> used = GetReferencedSampleIDs(devices, {});
+            std::string value;
+            for (const auto& sample : Parts.Samples.Samples)
+                if (used.count(sample->UniqueID)) value += Parts.Samples.SampleToString(sample.get());
+            add("SampleLibrary", value);
+        }
+        else
+            text += Parts.Samples.LibraryToString();
+    }
+    return text;
+}
+
+std::string InstrumentState::GetLowestRootNoteOfAllOscillators() const
+{
+    return LowestRootNote(Parts.Chain.OscillatorPitches());
+}
+
+std::set<std::string> InstrumentState::GetReferencedSampleIDs(const std::string& workState,
+                                                              const std::string& slots) const
+{
+    // A sample is in use when its identifier (a content hash) appears in a text that refers to it:
+    // the devices' stored text (samplers, wavetables and the designer chains inside them) or a
+    // compare slot.
+    std::set<std::string> ids;
+    for (const auto& sample : Parts.Samples.Samples)
+    {
+        const std::string& id = sample->UniqueID;
+        if (id.empty()) continue;
+        if (workState.find(id) != std::string::npos || slots.find(id) != std::string::npos) ids.insert(id);
+    }
+    return ids;
+}
+
+double InstrumentState::ConcertPitch() const
+{
+    return Parts.HubRef.Globals ? Parts.HubRef.Globals->ConcertPitch : 440.0;
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,30 @@
+// The main device chain as the state sees it: its stored text both ways, and the oscillators
+// whose pitch curves give the stored root note and whose phase start a stored global phase sets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/storage.h"
+#include "state/root_note.h"
+
+namespace ZADRIX
+{
+
+class StoredChain
+{
+  public:
+    virtual ~StoredChain() = default;
+
+    // One "QX-Devices" element holding every top-level device, children nested.
+    virtual std::string DevicesToString() const = 0;
+    // Replaces every device: by the device children of item, or without an item by every
+    // device element standing at the top level of text.
+    virtual void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item) = 0;
+    // The chain's oscillators in chain order.
+    virtual std::vector<OscillatorPitch> OscillatorPitches() const = 0;
+    // Every oscillator takes this phase start as its own.
+    virtual void SetOscillatorsPhaseStart(double fraction, bool inverted) = 0;
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,151 @@
+// The instrument's state through the host's state calls: the chunk's layout, and a restore that
+// brings back the same sound, the same slots and the same options, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cairo.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/igraphics.h"
+#include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// The chain keeps devices of types it does not build as they were stored.
+void SetDevices(DeviceManager& chain, const std::string& devices)
+{
+    const std::string text = "<QX-Devices>" + devices + "</QX-Devices>";
+    const StorageProcessor::StorageItem root(text, "");
+    chain.StringToDevices(text, root.GetSIByTag("QX-Devices", false));
+}
+
+// The brightest green inside r of the editor's last frame: the envelope preview's line at the
+// weight it is drawn with.
+int MaxGreen(IGraphics& g, const IRECT& r)
+{
+    cairo_surface_t* surface = g.GetBackBuffer();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const double s = g.GetTotalScale();
+    int best = 0;
+    for (int y = static_cast<int>(r.T) + 1; y < static_cast<int>(r.B); ++y)
+        for (int x = static_cast<int>(r.L) + 1; x < static_cast<int>(r.R); ++x)
+        {
+            const uint32_t v = reinterpret_cast<const uint32_t*>(data + static_cast<int>(y * s) *
+                                                                            stride)[static_cast<int>(x * s)];
+            best = std::max(best, static_cast<int>((v >> 8) & 0xFF));
+        }
+    return best;
+}
+
+struct StateChunk : ::testing::Test
+{
+    StateChunk()
+    {
+        setenv("HOME", home.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    test::TempFolder home{"pelvonar_chunk"};
+};
+
+TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
+{
+    PelvonarRig a;
+    ASSERT_NE(a.plug, nullptr);
+    ZadrixPelvonar& first = a.Main();
+    {
+        // The idle thread runs beside the test: changes are made under the instance's lock.
+        std::lock_guard<std::recursive_mutex> lock(first.Mutex);
+        first.ApplyPendingState();
+        SetDevices(first.MainChain, "<QX-SAT><Mark>a</Mark></QX-SAT>");
+        first.State.AddUndoState(nullptr);
+        first.State.CopyToCompareSlot(2);
+        first.State.SelectCompareSlot(2);
+        SetDevices(first.MainChain, "<QX-CLIP><Mark>c</Mark></QX-CLIP>");
+        first.Settings.ShowGrid = false;
+        first.State.AddUndoState(nullptr);
+        first.API->SendParameterValueFromUI(kParamGain, 0.25);
+        first.State.OnIdleEnd(); // the end of the idle pass publishes the interface with the gain
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(a.host->GetState(bytes), Steinberg::kResultOk);
+    int32_t length = 0;
+    std::memcpy(&length, bytes.data(), 4);
+    const std::string text(bytes.begin() + 4, bytes.begin() + 4 + length);
+    EXPECT_EQ(bytes.size(), 4u + static_cast<size_t>(length) + 48u + 4u);
+    EXPECT_EQ(text.rfind("<CompareSlot>2</CompareSlot>", 0), 0u);
+    double gain = 0.0;
+    std::memcpy(&gain, bytes.data() + 4 + length, 8);
+    EXPECT_EQ(gain, -12.5);
+
+    PelvonarRig b;
+    ASSERT_NE(b.plug, nullptr);
+    ASSERT_EQ(b.host->SetState(bytes), Steinberg::kResultOk);
+    ZadrixPelvonar& second = b.Main();
+    {
+        std::lock_guard<std::recursive_mutex> lock(second.Mutex);
+        second.ApplyPendingState();
+        EXPECT_EQ(second.State.ComparePanel.CurrentIndex, 2);
+        const std::string devices = second.MainChain.DevicesToString();
+        EXPECT_EQ(devices.rfind("<QX-Devices><QX-CLIP>", 0), 0u) << devices;
+        EXPECT_NE(devices.find("<Mark>c</Mark>"), std::string::npos) << devices;
+        EXPECT_FALSE(second.Settings.ShowGrid);
+    }
+    std::vector<uint8_t> again;
+    ASSERT_EQ(b.host->GetState(again), Steinberg::kResultOk);
+    EXPECT_EQ(again, bytes);
+}
+
+// A sound saved with the note envelope switched off reopens with it off, over an instance whose
+// envelope was on: the switch shows "OFF" and its preview is drawn dimmed.
+TEST_F(StateChunk, AnEnvelopeSavedOffReopensOffWithTheDimmedPreview)
+{
+    std::string saved;
+    {
+        PelvonarRig a(Hosting::kUnhosted);
+        ZadrixPelvonar& first = a.Main();
+        first.OnIdle(); // the initial sound
+        first.EnvelopeModel.SetOnOff(true);
+        first.EnvelopeModel.SetOnOff(false); // as the switch's button does
+        first.EnvelopeModel.MarkStateChanged();
+        first.EnvelopeModel.RequestPublish();
+        first.OnIdle();
+        saved = first.StateTextForHost();
+    }
+    ASSERT_NE(saved.find("<IsOn>0</IsOn></NoteEnvelope>"), std::string::npos);
+
+    PelvonarRig b(Hosting::kUnhosted);
+    ZadrixPelvonar& second = b.Main();
+    second.OnIdle();
+    second.EnvelopeModel.SetOnOff(true);
+    const std::unique_ptr<IGraphics> editor = b.plug->OpenGraphics();
+    ASSERT_TRUE(editor);
+    editor->OnFrame();
+    const IRECT preview = second.NoteEnvelopeSwitch.PreviewRect;
+    ASSERT_GT(preview.W(), 0.f);
+    const int on = MaxGreen(*editor, preview);
+    EXPECT_GT(on, 150);
+
+    second.QueueHostStateText(saved);
+    second.OnIdle();
+    editor->OnFrame();
+    EXPECT_FALSE(second.EnvelopeModel.IsOnRequested());
+    const int off = MaxGreen(*editor, second.NoteEnvelopeSwitch.PreviewRect);
+    EXPECT_GT(off, 0.25 * on);
+    EXPECT_LT(off, 0.45 * on);
+    b.plug->CloseGraphics();
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
