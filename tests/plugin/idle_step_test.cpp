@@ -18,12 +18,13 @@ namespace ZADRIX::Testing
 namespace
 {
 
-// A host's state whose sound is one device the chain keeps as stored, named by a mark inside it.
+// A host's state whose sound is one device the chain keeps as stored (a type with no class of its
+// own in this build, so its text comes back as it went in), named by a mark inside it.
 std::string HostText(const std::string& name)
 {
     return "<CompareSlot>0</CompareSlot><StateA><NoteEnvelope><IsOn>1</IsOn></NoteEnvelope>"
-           "<QX-Devices><QX-SAT><Mark>" +
-           name + "</Mark></QX-SAT></QX-Devices></StateA>";
+           "<QX-Devices><QX-SMPLR><Mark>" +
+           name + "</Mark></QX-SMPLR></QX-Devices></StateA>";
 }
 
 // HOME in a folder of the test's own: no options file of the user's decides the first sound.

@@ -68,11 +68,12 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
         // The idle thread runs beside the test: changes are made under the instance's lock.
         std::lock_guard<std::recursive_mutex> lock(first.Mutex);
         first.ApplyPendingState();
-        SetDevices(first.MainChain, "<QX-SAT><Mark>a</Mark></QX-SAT>");
+        // The sampler has no class of its own in this build: the chain keeps its text as stored.
+        SetDevices(first.MainChain, "<QX-SMPLR><Mark>a</Mark></QX-SMPLR>");
         first.State.AddUndoState(nullptr);
         first.State.CopyToCompareSlot(2);
         first.State.SelectCompareSlot(2);
-        SetDevices(first.MainChain, "<QX-CLIP><Mark>c</Mark></QX-CLIP>");
+        SetDevices(first.MainChain, "<QX-SMPLR><Mark>c</Mark></QX-SMPLR>");
         first.Settings.ShowGrid = false;
         first.State.AddUndoState(nullptr);
         first.API->SendParameterValueFromUI(kParamGain, 0.25);
@@ -98,7 +99,7 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
         second.ApplyPendingState();
         EXPECT_EQ(second.State.ComparePanel.CurrentIndex, 2);
         const std::string devices = second.MainChain.DevicesToString();
-        EXPECT_EQ(devices.rfind("<QX-Devices><QX-CLIP>", 0), 0u) << devices;
+        EXPECT_EQ(devices.rfind("<QX-Devices><QX-SMPLR>", 0), 0u) << devices;
         EXPECT_NE(devices.find("<Mark>c</Mark>"), std::string::npos) << devices;
         EXPECT_FALSE(second.Settings.ShowGrid);
     }
