@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ZADRIX::WaveSettings
 {
@@ -46,9 +47,13 @@ void ReadTable(const WaveTable& table, Values& values)
     values.Invert = majority(invert);
     values.ZeroOffset = majority(zeroOffset);
     values.Symmetric = majority(symmetric);
-    const std::string of = "/" + std::to_string(n);
     for (const int count : {normalize, invert, zeroOffset, symmetric})
-        values.CountTexts.push_back(std::to_string(count) + of);
+    {
+        std::string text = std::to_string(count);
+        text += '/';
+        text += std::to_string(n);
+        values.CountTexts.push_back(std::move(text));
+    }
     if (sameBlend)
     {
         values.CountTexts.emplace_back();
