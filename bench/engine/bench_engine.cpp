@@ -19,7 +19,9 @@ void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
         void SetRate(double rate) { mSampleRate = rate; }
     } processor;
     processor.SetRate(48000.0);
+    RenderHandOver handOver;
     PlaybackEngine engine;
+    engine.Kick = &handOver;
     engine.Sync.SetProcessor(&processor);
     engine.Envelope.SetOnRequested(true);
     engine.Envelope.UpdateState(0.1, 0.3, 0.75, 0.2);
@@ -27,9 +29,9 @@ void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
     std::vector<double> kick(96000);
     for (std::size_t k = 0; k < kick.size(); ++k)
         kick[k] = 0.5 * static_cast<double>((k * 7919) % 1000) / 1000.0;
-    engine.Kick.WriterLeft().Samples = kick;
-    engine.Kick.WriterRight().Samples = kick;
-    engine.Kick.Publish();
+    handOver.WriterLeft().Samples = kick;
+    handOver.WriterRight().Samples = kick;
+    handOver.Publish();
     ITimeInfo info;
     constexpr int kBlock = 512;
     std::vector<sample> left(kBlock), right(kBlock);

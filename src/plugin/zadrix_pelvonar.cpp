@@ -8,6 +8,7 @@
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/filter/filter_model.h"
 #include "devices/multiband/multiband_model.h"
+#include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
 #include "devices/saturator/saturator_model.h"
@@ -81,12 +82,15 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     InitParams();
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
+    Devices.GlobalPhase = &Settings;
     // Until the main window exists, the stand-in's device page is the window the chains' editors
     // read and shows the main chain.
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
     MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
     WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
-    // The devices of their own classes; each chain refuses the types it does not take.
+    // The devices of their own classes, before the page's stand-ins keep only the others; each
+    // chain refuses the types it does not take.
+    MainChain.RegisterDeviceType<PelvonarOscillator>();
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
     {
         chain->RegisterDeviceType<PelvonarEQ>();
@@ -104,6 +108,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarWaveSelector>();
     }
     devicePage.ConstructEditors(MainChain, WaveDesignerChain);
+    Engine.Kick = &MainChain.mProcessor.mHandOver;
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
@@ -138,7 +143,6 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     // The constructed state is the first undo step and the first text a host save finds; the
     // first idle pass loads the default sound.
     State.Construct();
-    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     Ready = true;
 }
 
@@ -210,9 +214,9 @@ void ZadrixPelvonar::OnIdle()
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    UpdateLengthSelectors(false);
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
-    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
     if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
@@ -246,6 +250,48 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     HostState.LoadApplied();
 }
 
+void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
+{
+    ViewLoopLengths& loop = Settings.ViewLoop;
+    const SyncEngine& sync = Engine.Sync;
+    const bool rateChanged = timingChanged || sync.SampleRateChanged.load();
+    if (rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load())
+    {
+        const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+        const double before = loop.ActiveLength().Length;
+        for (SampleLengthMod& selector : loop.Selectors)
+            selector.UpdateStringAndSampleLength(pitch);
+        // A host that reports the tempo it had leaves the sound as it is.
+        if (loop.ActiveLength().Length != before) loop.Changed = true;
+    }
+    if (!loop.Changed) return;
+    loop.Changed = false;
+    RecordLengthChanged(rateChanged);
+}
+
+void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
+{
+    SampleLengthMod& length = Settings.ViewLoop.Selectors[static_cast<size_t>(Settings.ViewLoop.Active)];
+    // A loaded state brings its curves at its own length: a load whose render is still to come
+    // counts as a load in progress, and nothing of it is stretched.
+    const bool loading = State.LoadingDepth > 0 || State.LoadRenderPending;
+    const RecordLengthPlan plan =
+        PlanRecordLength(length.PreviousLength, length.Length, MainChain.mIsWaveDesignerChain,
+                         Settings.KeepLength, loading, sampleRateChanged);
+    if (!plan.Valid) return;
+    // The length the chain now has is the previous one of the next change.
+    length.PreviousLength = length.Length;
+    if (plan.RenderLength == MainChain.mRecordLength && !plan.Stretch) return;
+    MainChain.TerminateProcessThread();
+    MainChain.SetRecordLength(plan.RenderLength);
+    MainChain.UpdateRecordLength(plan.Stretch, plan.Ratio);
+    // The global phase start keeps its time once, whatever the number of oscillators.
+    if (plan.Stretch) Settings.GPhaseStartPerc *= plan.Ratio;
+    MainChain.mProcessor.UpdateKick();
+    // The devices' stored texts carry the length: the next publication rebuilds the work state.
+    State.WorkStateChanged = true;
+}
+
 void ZadrixPelvonar::ApplyPendingState()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
@@ -261,6 +307,9 @@ void ZadrixPelvonar::ApplyPendingState()
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }
+    // The loaded length reaches the chain before a host save reads the text.
+    UpdateLengthSelectors(false);
+    State.PublishStateCache(false);
 }
 
 void ZadrixPelvonar::ResetToInit()
@@ -271,8 +320,7 @@ void ZadrixPelvonar::ResetToInit()
 
 void ZadrixPelvonar::TerminateAllASyncs()
 {
-    // Renders, folder scans and analyses that run on workers are stopped and joined
-    // here. The stand-in kick renders on the idle thread itself.
+    // Renders, folder scans and analyses that run on workers are stopped and joined here.
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     MainChain.TerminateProcessThread(); // the wave designer's first
 }
@@ -282,8 +330,25 @@ void ZadrixPelvonar::OnActivate()
     if (!Ready) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     ApplyPendingState();
+    // The follower takes the rate and tempo of the set-up now rather than at the first block, so the
+    // work area's length is the one the host will hear, and the main chain renders at it before the
+    // first block: a note that comes at once plays the sound.
+    Engine.Sync.SetProcessor(Processor);
+    UpdateLengthSelectors(true);
+    MainChain.mProcessor.UpdateKick();
+    // A render that a device's change restarts is waited for too, a few times at most.
+    for (int step = 0; step < 8; ++step)
+    {
+        WaveDesignerChain.mProcessor.WaitForRender();
+        WaveDesignerChain.mProcessor.Process();
+        MainChain.mProcessor.WaitForRender();
+        const Processor::Outcome outcome = MainChain.mProcessor.Process();
+        if (outcome.Settled || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
+            break;
+    }
+    // A host save that follows without an idle pass between finds the length of the set-up.
+    State.PublishStateCache(false);
     Engine.StartAtGainInForce();
-    Kick.ProcessRenders(Engine.Kick, Engine.Sync.GetSampleRate());
 }
 
 void ZadrixPelvonar::AttachEditor(IGraphics& g)

@@ -13,7 +13,6 @@
 #include "plugin/engine/idle_queue.h"
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
-#include "plugin/engine/stand_in_kick.h"
 #include "plugin/note_envelope_editor.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
@@ -86,6 +85,10 @@ class ZadrixPelvonar
     // The host activated processing: the render for the rate it set up is ready
     // before the first block, so a note that comes at once is heard.
     void OnActivate();
+    // A new work-area length: the main chain renders at it, and with the length mode's second
+    // state its curves and phase starts keep their time in samples.
+    // sampleRateChanged: the length follows a new sample rate, which never stretches.
+    void RecordLengthChanged(bool sampleRateChanged);
     bool ConstrainEditorResize(int& width, int& height) const;
 
     // ---- editor thread: the scene of a newly opened editor, and its release on close
@@ -112,17 +115,17 @@ class ZadrixPelvonar
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
-    StandInKick Kick;
     // The note envelope: its model (curve, knobs, switch, stored text), panel and switch.
     NoteEnvelopeSync EnvelopeModel{Engine.Envelope, Engine.ShapeValues};
     NoteEnvelope NoteEnv{EnvelopeModel, Colors};
     NoteEnvelope::AttachSwitch NoteEnvelopeSwitch;
-    // The two device chains: the one the instrument plays and the wave designer's; Devices is
-    // what their devices read of this object.
+    // The two device chains: the one the instrument plays (its hand-over feeds the engine's
+    // players) and the wave designer's; Devices is what their devices read of this object.
     DeviceContext Devices;
     DeviceManager MainChain;
     DeviceManager WaveDesignerChain;
-    // The settings the state text reads and writes for parts of the main window still to come.
+    // The settings the state text reads and writes for parts of the main window still to come;
+    // its global phase start is the one the oscillators read.
     InstrumentSettings Settings;
     SampleLibrary SampleStore;
     MainChainLink StoredMainChain{MainChain};
@@ -141,6 +144,9 @@ class ZadrixPelvonar
   private:
     // Idle pass steps that are more than one call.
     void ResetOrLoadHostState();
+    // The length selectors: a tempo or sample-rate change (or timingChanged, the host's set-up)
+    // re-reads their texts; a new length of the work area reaches the main chain.
+    void UpdateLengthSelectors(bool timingChanged);
     // The editor's controls of parameter paramIdx take its current value.
     void ShowParameterInEditor(int paramIdx);
 };

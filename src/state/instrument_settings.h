@@ -8,6 +8,7 @@
 
 #include "curves/data_pixel_bridge.h"
 #include "curves/draw_adjuster_model.h"
+#include "devices/chain/device_context.h"
 #include "foundation/note_text.h"
 #include "foundation/storage.h"
 #include "ui/tables/sample_length_mod.h"
@@ -49,7 +50,9 @@ struct ViewLoopLengths
     bool Changed = true; // the length changed since its owner last applied it
 };
 
-struct InstrumentSettings
+// The global phase start (UseGlobalPhase, GPhaseStartPerc, GPhaseStartInverted) is the base part:
+// the one store that the oscillators read through the device context.
+struct InstrumentSettings : GlobalPhaseStart
 {
     // Preset browser.
     std::string PresetsRootFolder;
@@ -81,9 +84,6 @@ struct InstrumentSettings
     // Work state outside the device chain.
     DrawAdjusterModel DrawAdjusterMaster;
     ViewLoopLengths ViewLoop;
-    bool UseGlobalPhase = false;
-    double GPhaseStartPerc = 1.0; // fraction of a cycle
-    bool GPhaseStartInverted = false;
     std::string WaveDesignerEditState; // which device and wave the wave designer edits (stored text)
     StoredViewPort ChainViewPort;
     StoredViewPort WaveDesignerViewPort;

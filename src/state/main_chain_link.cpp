@@ -1,6 +1,10 @@
 #include "state/main_chain_link.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "devices/chain/device_manager.h"
+#include "devices/oscillator/oscillator_model.h"
 
 namespace ZADRIX
 {
@@ -13,6 +17,35 @@ std::string MainChainLink::DevicesToString() const
 void MainChainLink::StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item)
 {
     Chain.StringToDevices(text, item);
+}
+
+std::vector<OscillatorPitch> MainChainLink::OscillatorPitches() const
+{
+    // A stored start note may be any finite number; a keyboard beyond a million keys names no note
+    // either way, and the clamp keeps the conversion defined.
+    auto key = [](double note) { return static_cast<int>(std::clamp(std::trunc(note), -1.0e6, 1.0e6)); };
+    std::vector<OscillatorPitch> pitches;
+    for (const PelvonarOscillator* osc : Chain.GetAllDevicesOfThisType<PelvonarOscillator>())
+    {
+        OscillatorPitch& pitch = pitches.emplace_back();
+        pitch.IsOn = osc->mDeviceIsOn;
+        pitch.LowestKey = key(osc->LowestNote());
+        pitch.HighestKey = key(osc->HighestNote());
+        for (const auto& point : osc->mPitchCurve.Points)
+            pitch.PointY.push_back(point->yperc);
+        pitch.LinkedPoint = osc->mRootNote.LinkIndex(osc->mPitchCurve);
+    }
+    return pitches;
+}
+
+void MainChainLink::SetOscillatorsPhaseStart(double fraction, bool inverted)
+{
+    for (PelvonarOscillator* osc : Chain.GetAllDevicesOfThisType<PelvonarOscillator>())
+    {
+        osc->PhaseStartPerc = fraction;
+        osc->PhaseStartInverted = inverted;
+        osc->mNeedsUpdateFunc();
+    }
 }
 
 } // namespace ZADRIX

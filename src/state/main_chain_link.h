@@ -18,10 +18,8 @@ class MainChainLink : public StoredChain
 
     std::string DevicesToString() const override;
     void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item) override;
-    // The chain keeps a stored oscillator as it was until the oscillator's own type is registered:
-    // such an oscillator has no pitch curve to give a root note and takes no phase start.
-    std::vector<OscillatorPitch> OscillatorPitches() const override { return {}; }
-    void SetOscillatorsPhaseStart(double, bool) override {}
+    std::vector<OscillatorPitch> OscillatorPitches() const override;
+    void SetOscillatorsPhaseStart(double fraction, bool inverted) override;
 
   private:
     DeviceManager& Chain;

@@ -90,8 +90,8 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
     std::function<bool()> deferred = [&]
     {
         calls.push_back("deferred:" + Sound() + " push " +
-                        std::to_string(main.Parameters.PushVelocityToHost.load()) + " render " +
-                        std::to_string(static_cast<int>(main.Kick.RenderedRate())) + " flag " +
+                        std::to_string(main.Parameters.PushVelocityToHost.load()) + " length " +
+                        std::to_string(main.MainChain.mRecordLength) + " flag " +
                         std::to_string(main.Engine.Sync.SampleRateChanged.load()) + panel());
         return true;
     };
@@ -107,11 +107,11 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
     main.OnIdle();
     // The queue's every-pass functions come first, before the host state is loaded; the
     // envelope serves its panel's request after them; the deferred tasks come after the
-    // load and the velocity push, before the render trigger and before the transport's
-    // change flags are cleared.
+    // load and the velocity push, before the length selectors follow the new rate and before
+    // the transport's change flags are cleared.
     EXPECT_EQ(calls, (std::vector<std::string>{"queue:initial panel closed",
-                                               "deferred:host push 0 render 44100 flag 1 panel open"}));
-    EXPECT_EQ(main.Kick.RenderedRate(), 96000.0);
+                                               "deferred:host push 0 length 5513 flag 1 panel open"}));
+    EXPECT_EQ(main.MainChain.mRecordLength, 12000) << "a sixteenth at 120 beats per minute and 96 kHz";
     EXPECT_FALSE(main.Engine.Sync.SampleRateChanged.load());
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->Value(), 80.0);
     rig.plug->CloseGraphics();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace ZADRIX::Testing
 {
@@ -147,10 +149,13 @@ TEST(HostCommandLine, AStateThatIsNotTheInitialSoundRestoresByteForByte)
     const std::string work = Between(text, "<StateA>", "</StateA>");
     ASSERT_NE(work.find("<QX-OSC>"), std::string::npos) << "the initial sound was saved";
 
-    // Another keyboard for the oscillator and another global phase start.
+    // Another keyboard for the oscillator, an octave up, with the root note it names, and another
+    // global phase start.
     ASSERT_NE(work.find("<KBStartNote>5</KBStartNote>"), std::string::npos);
+    ASSERT_NE(work.find("<RootNote>D1 </RootNote>"), std::string::npos);
     const std::string other =
-        Replaced(Replaced(work, "<KBStartNote>5</KBStartNote>", "<KBStartNote>17</KBStartNote>"),
+        Replaced(Replaced(Replaced(work, "<KBStartNote>5</KBStartNote>", "<KBStartNote>17</KBStartNote>"),
+                          "<RootNote>D1 </RootNote>", "<RootNote>D2 </RootNote>"),
                  "<GPhaseStartPerc>1</GPhaseStartPerc>", "<GPhaseStartPerc>0.25</GPhaseStartPerc>");
     const std::string iface = Replaced(Replaced(Between(text, "<PlugInterface>", "</PlugInterface>"),
                                                 "<ShowGrid>1</ShowGrid>", "<ShowGrid>0</ShowGrid>"),
@@ -210,6 +215,59 @@ TEST(HostRender, GainHoldsFromTheFirstSample)
     }
     std::filesystem::remove(wav);
     std::filesystem::remove(state);
+}
+
+// The left channel of a 32-bit float WAV as our host writes it (two channels).
+std::vector<float> LeftOfWav(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    if (data == std::string::npos || data + 8 > bytes.size()) return {};
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + data + 4, 4);
+    const size_t frames = std::min<size_t>(size, bytes.size() - data - 8) / 8;
+    std::vector<float> left(frames);
+    for (size_t k = 0; k < frames; ++k)
+        std::memcpy(&left[k], bytes.data() + data + 8 + 8 * k, 4);
+    return left;
+}
+
+// A fresh instance plays the initial preset's kick on a note: a sixteenth note at 120 beats per
+// minute whose pitch falls from a click to the low body, ending on a zero crossing.
+TEST(HostRender, NoteOfTheInitialPresetPlaysAFallingKick)
+{
+    const std::string wav = TempPath("kick.wav");
+    const Result r = RunHost({"render", kBundle, "--out", wav, "--rate", "48000", "--notes", "0:36:127:0.5"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(PeakOf(r), 0.5);
+    EXPECT_LE(PeakOf(r), 1.2) << "within the output clamp";
+    const std::vector<float> left = LeftOfWav(wav);
+    std::filesystem::remove(wav);
+    ASSERT_EQ(left.size(), 48000u);
+
+    size_t end = 0;
+    for (size_t k = 0; k < left.size(); ++k)
+    {
+        ASSERT_TRUE(std::isfinite(left[k]));
+        if (left[k] != 0.0f) end = k + 1;
+    }
+    EXPECT_NEAR(static_cast<double>(end), 6000.0, 2.0) << "the record's length, then silence";
+    std::vector<double> intervals;
+    double last = -1.0;
+    for (size_t k = 1; k < end; ++k)
+        if (left[k - 1] < 0.0f && left[k] >= 0.0f)
+        {
+            const double at = static_cast<double>(k - 1) + left[k - 1] / (left[k - 1] - left[k]);
+            if (last >= 0.0) intervals.push_back(at - last);
+            last = at;
+        }
+    ASSERT_GE(intervals.size(), 8u);
+    for (size_t k = 1; k < intervals.size(); ++k)
+        EXPECT_GE(intervals[k], intervals[k - 1] - 0.5) << "cycle " << k << ": the pitch falls";
+    EXPECT_GT(48000.0 / intervals.front(), 2000.0) << "the click";
+    // The curve's lowest point is note 26, 36.7 Hz; the sixteenth ends on its way there.
+    EXPECT_LT(48000.0 / intervals.back(), 80.0);
 }
 
 } // namespace

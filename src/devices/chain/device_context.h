@@ -6,17 +6,17 @@ namespace ZADRIX
 class DeviceManager;
 struct ChainWindow;
 
-// The main window's phase start for every oscillator at once: while Use is set, its position and
-// inversion replace each oscillator's own.
+// The main window's phase start for every oscillator at once: while UseGlobalPhase is set, its
+// position and inversion replace each oscillator's own.
 struct GlobalPhaseStart
 {
-    bool Use = false;
-    double Perc = 1.0; // fraction of the record length
-    bool Inverted = false;
+    bool UseGlobalPhase = false;
+    double GPhaseStartPerc = 1.0; // fraction of the record length
+    bool GPhaseStartInverted = false;
 };
 
-// What devices and chains read of the instrument's main object: its two chains and its global
-// phase start. The main object owns one and hands it to both chains and every device.
+// What devices and chains read of the instrument's main object: its two chains, its global phase
+// start and its window. The main object owns one and hands it to both chains and every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;

@@ -176,17 +176,17 @@ double PelvonarOscillator::ConcertPitch() const
 
 bool PelvonarOscillator::UsesGlobalPhaseStart() const
 {
-    return mMain && mMain->GlobalPhase && mMain->GlobalPhase->Use;
+    return mMain && mMain->GlobalPhase && mMain->GlobalPhase->UseGlobalPhase;
 }
 
 double PelvonarOscillator::EffectivePhaseStartPerc() const
 {
-    return UsesGlobalPhaseStart() ? mMain->GlobalPhase->Perc : PhaseStartPerc;
+    return UsesGlobalPhaseStart() ? mMain->GlobalPhase->GPhaseStartPerc : PhaseStartPerc;
 }
 
 bool PelvonarOscillator::EffectivePhaseStartInverted() const
 {
-    return UsesGlobalPhaseStart() ? mMain->GlobalPhase->Inverted : PhaseStartInverted;
+    return UsesGlobalPhaseStart() ? mMain->GlobalPhase->GPhaseStartInverted : PhaseStartInverted;
 }
 
 void PelvonarOscillator::UpdateRecordLength(bool scale, double factor)

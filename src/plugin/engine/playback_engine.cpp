@@ -11,23 +11,27 @@ PlaybackEngine::PlaybackEngine(MidiEngine::MidiSink sink, void* sinkContext) : M
     Envelope.Init(&ShapeValues, "NoteEnvelope:Env_DSP");
 }
 
-void PlaybackEngine::TakeNewRender() noexcept
+void PlaybackEngine::TakeNewRender(RenderHandOver& kick) noexcept
 {
     // The playing buffers are read into the fade before they are handed back to the writer.
-    Kick.LeftPlayer.PrepareFade(kRenderFadeLength);
-    Kick.RightPlayer.PrepareFade(kRenderFadeLength);
-    Kick.TakeNewest();
-    const double gain = Limiter.load(std::memory_order_relaxed) ? Kick.PlayingPeak() : 1.0;
-    Kick.LeftPlayer.CompleteFade(Kick.PlayingLeft(), gain, false);
-    Kick.RightPlayer.CompleteFade(Kick.PlayingRight(), gain, false);
+    kick.LeftPlayer.PrepareFade(kRenderFadeLength);
+    kick.RightPlayer.PrepareFade(kRenderFadeLength);
+    kick.TakeNewest();
+    const double gain = Limiter.load(std::memory_order_relaxed) ? kick.PlayingPeak() : 1.0;
+    kick.LeftPlayer.CompleteFade(kick.PlayingLeft(), gain, false);
+    kick.RightPlayer.CompleteFade(kick.PlayingRight(), gain, false);
 }
 
 void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept
 {
     Midi.AudioThread(i);
-    Kick.LeftPlayer.Buffer = Kick.PlayingLeft();
-    Kick.RightPlayer.Buffer = Kick.PlayingRight();
-    if (Kick.NewReady()) TakeNewRender();
+    RenderHandOver* const kick = Kick;
+    if (kick)
+    {
+        kick->LeftPlayer.Buffer = kick->PlayingLeft();
+        kick->RightPlayer.Buffer = kick->PlayingRight();
+        if (kick->NewReady()) TakeNewRender(*kick);
+    }
 
     if (!Midi.NoteOffs.Empty()) Envelope.NoteReleased();
     const bool noteOn = !Midi.NoteOns.Empty();
@@ -36,29 +40,29 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
     if (noteOn || retrigger)
     {
         Envelope.NoteStarted();
-        if (!noteOn && Kick.LeftPlayer.IsPlaying())
+        if (kick && !noteOn && kick->LeftPlayer.IsPlaying())
         {
-            Kick.LeftPlayer.StartPlay(kRetriggerFadeLength);
-            Kick.RightPlayer.StartPlay(kRetriggerFadeLength);
+            kick->LeftPlayer.StartPlay(kRetriggerFadeLength);
+            kick->RightPlayer.StartPlay(kRetriggerFadeLength);
         }
-        else
+        else if (kick)
         {
-            Kick.LeftPlayer.StartRequested = true;
-            Kick.RightPlayer.StartRequested = true;
+            kick->LeftPlayer.StartRequested = true;
+            kick->RightPlayer.StartRequested = true;
             if (noteOn)
             {
-                Kick.LeftPlayer.Fading = false;
-                Kick.RightPlayer.Fading = false;
-                Kick.LeftPlayer.RestartPending = false;
-                Kick.RightPlayer.RestartPending = false;
+                kick->LeftPlayer.Fading = false;
+                kick->RightPlayer.Fading = false;
+                kick->LeftPlayer.RestartPending = false;
+                kick->RightPlayer.RestartPending = false;
             }
         }
         NoteVelocity = noteOn ? Midi.NoteOns.Back().Velocity : 127.0;
     }
 
     const double e = Envelope.GetAmpVal(Sync.GetSampleRate());
-    double left = Kick.LeftPlayer.GetSample();
-    double right = Kick.RightPlayer.GetSample();
+    double left = kick ? kick->LeftPlayer.GetSample() : 0.0;
+    double right = kick ? kick->RightPlayer.GetSample() : 0.0;
 
     const double target = GainDb.load(std::memory_order_relaxed);
     if (GainStartPending.load(std::memory_order_relaxed) &&

@@ -39,7 +39,9 @@ class PlaybackEngine
     MidiEngine Midi;
     EnvelopeShapeValues ShapeValues{};
     NoteEnvelopeDSP Envelope;
-    RenderHandOver Kick;                       // the main chain's render, on its way to the players
+    // The main chain's hand-over: its renders and the kick's two players. Borrowed from the chain,
+    // set before processing starts; null plays no kick.
+    RenderHandOver* Kick = nullptr;
     AudioStreamer::Player* Audition = nullptr; // not owned; may be null
 
     std::atomic<double> GainDb{0.0};
@@ -50,7 +52,7 @@ class PlaybackEngine
     std::atomic<bool> Limiter{false};
 
   private:
-    void TakeNewRender() noexcept;
+    void TakeNewRender(RenderHandOver& kick) noexcept;
 
     double VelocityForFactor = 127.0; // NoteVelocity the factor belongs to
     double VelocityFactor = 1.0;      // NoteVelocity / 127

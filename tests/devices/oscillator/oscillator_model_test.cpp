@@ -125,8 +125,9 @@ TEST(OscillatorModel, ChangeTestSeesWhatTheRenderReadsAndNotTheLanes)
          [](OscillatorFixture& f) { f.osc->mWaveTable.AddWaveFunction(0.7, WaveTable::Saw, 888); }, false},
         {"the phase start", [](OscillatorFixture& f) { f.osc->PhaseStartPerc = 0.5; }, false},
         {"the inversion", [](OscillatorFixture& f) { f.osc->PhaseStartInverted = true; }, false},
-        {"the global override", [](OscillatorFixture& f) { f.globalPhase.Use = true; }, false},
-        {"the global phase start while unused", [](OscillatorFixture& f) { f.globalPhase.Perc = 0.3; }, true},
+        {"the global override", [](OscillatorFixture& f) { f.globalPhase.UseGlobalPhase = true; }, false},
+        {"the global phase start while unused",
+         [](OscillatorFixture& f) { f.globalPhase.GPhaseStartPerc = 0.3; }, true},
         {"the record length", [](OscillatorFixture& f) { f.main.SetRecordLength(5000); }, false},
     };
     for (const Case& c : cases)

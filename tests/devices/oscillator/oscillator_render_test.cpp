@@ -110,7 +110,7 @@ TEST(OscillatorRender, InversionIsExactNegation)
     {
         OscillatorFixture plain;
         plain.osc->PhaseStartPerc = 0.4; // both passes run
-        plain.globalPhase.Perc = 0.4;
+        plain.globalPhase.GPhaseStartPerc = 0.4;
         const std::vector<double> reference = plain.RenderAll();
 
         OscillatorFixture f;

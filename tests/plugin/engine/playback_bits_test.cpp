@@ -63,14 +63,15 @@ struct BitsHarness
     explicit BitsHarness(double rate = 48000.0) : processor(rate)
     {
         engine.Sync.SetProcessor(&processor);
+        engine.Kick = &kick;
         Render(Kick(30000, 0.9, 60.0), Kick(30000, 0.7, 61.0));
     }
     void Render(const std::vector<double>& l, const std::vector<double>& r, double peak = 1.0)
     {
-        engine.Kick.WriterLeft().Samples = l;
-        engine.Kick.WriterRight().Samples = r;
-        engine.Kick.SetWriterPeak(peak);
-        engine.Kick.Publish();
+        kick.WriterLeft().Samples = l;
+        kick.WriterRight().Samples = r;
+        kick.SetWriterPeak(peak);
+        kick.Publish();
     }
     void Block(int n, const std::vector<IMidiMsg>& midi = {})
     {
@@ -110,6 +111,7 @@ struct BitsHarness
 
     RateProcessor processor;
     Hasher hash;
+    RenderHandOver kick;
     PlaybackEngine engine{&Record, &hash};
     ITimeInfo info;
     std::vector<sample> left = std::vector<sample>(4096), right = std::vector<sample>(4096);

@@ -22,16 +22,17 @@ struct PlaybackHarness
     PlaybackHarness()
     {
         engine.Sync.SetProcessor(&processor);
+        engine.Kick = &kick;
         left.assign(4096, 0.0);
         right.assign(4096, 0.0);
     }
 
     void Render(const std::vector<double>& l, const std::vector<double>& r, double peak = 1.0)
     {
-        engine.Kick.WriterLeft().Samples = l;
-        engine.Kick.WriterRight().Samples = r;
-        engine.Kick.SetWriterPeak(peak);
-        engine.Kick.Publish();
+        kick.WriterLeft().Samples = l;
+        kick.WriterRight().Samples = r;
+        kick.SetWriterPeak(peak);
+        kick.Publish();
     }
 
     // Runs n samples (n <= 4096) and returns them appended to the recorded output.
@@ -59,6 +60,7 @@ struct PlaybackHarness
     }
 
     RateProcessor processor{kRate};
+    RenderHandOver kick; // as the main chain holds it
     PlaybackEngine engine;
     ITimeInfo info;
     std::vector<sample> left, right;

@@ -31,10 +31,10 @@ TEST(PlaybackStress, RendersAndParametersWhileAudioRuns)
             for (int k = 1; !stop.load(std::memory_order_relaxed); ++k)
             {
                 const double v = 0.1 * (k % 10);
-                h.engine.Kick.WriterLeft().Samples.assign(2000 + k % 500, v);
-                h.engine.Kick.WriterRight().Samples.assign(2000 + k % 500, -v);
-                h.engine.Kick.SetWriterPeak(v == 0.0 ? 1.0 : v);
-                h.engine.Kick.Publish();
+                h.kick.WriterLeft().Samples.assign(2000 + k % 500, v);
+                h.kick.WriterRight().Samples.assign(2000 + k % 500, -v);
+                h.kick.SetWriterPeak(v == 0.0 ? 1.0 : v);
+                h.kick.Publish();
                 std::this_thread::yield();
             }
         });

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "playback_fixture.h"
-#include "plugin/engine/stand_in_kick.h"
 
 namespace ZADRIX
 {
@@ -30,6 +29,17 @@ TEST_F(PlaybackTest, SilenceWithoutANote)
     Block(4096);
     EXPECT_TRUE(std::all_of(recordedLeft.begin(), recordedLeft.end(), [](double v) { return v == 0.0; }));
     EXPECT_TRUE(std::all_of(recordedRight.begin(), recordedRight.end(), [](double v) { return v == 0.0; }));
+}
+
+TEST_F(PlaybackTest, WithoutAChainsHandOverANoteIsSilent)
+{
+    Render(std::vector<double>(3000, 0.9), std::vector<double>(3000, -0.9));
+    engine.Kick = nullptr;
+    Block(64, {NoteOn(10)});
+    EXPECT_TRUE(std::all_of(recordedLeft.begin(), recordedLeft.end(), [](double v) { return v == 0.0; }));
+    engine.Kick = &kick;
+    Block(64, {NoteOff(0), NoteOn(10)});
+    EXPECT_EQ(recordedLeft.back(), 0.9) << "the hand-over plays once it is there";
 }
 
 TEST_F(PlaybackTest, NotePlaysTheRenderSampleForSampleClamped)
@@ -193,29 +203,6 @@ TEST_F(PlaybackTest, EnvelopeShapesTheNoteAndSameSampleOnOffStaysHeld)
     Block(500, {NoteOff(0, 40)});
     EXPECT_FALSE(engine.Envelope.IsNoteHeld());
     EXPECT_LT(std::abs(recordedLeft.back()), 1e-6) << "released";
-}
-
-} // namespace
-} // namespace ZADRIX
-
-namespace ZADRIX
-{
-namespace
-{
-
-TEST(StandInKick, RendersAndPlaysOnANote)
-{
-    PlaybackHarness h;
-    EXPECT_EQ(RenderStandInKick(h.engine.Kick, 0.0), 0) << "no rate, nothing handed over";
-    EXPECT_FALSE(h.engine.Kick.NewReady());
-    EXPECT_EQ(RenderStandInKick(h.engine.Kick, PlaybackHarness::kRate), 19200);
-    h.Block(4000, {PlaybackHarness::NoteOn(0)});
-    double peak = 0.0;
-    for (double v : h.recordedLeft)
-        peak = std::max(peak, std::abs(v));
-    EXPECT_GT(peak, 0.5);
-    EXPECT_LE(peak, 0.9);
-    EXPECT_EQ(h.recordedLeft, h.recordedRight);
 }
 
 } // namespace

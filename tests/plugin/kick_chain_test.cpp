@@ -1,0 +1,140 @@
+// The instrument plays its main chain: a fresh instance's first sound is the chain's render of the
+// initial preset's oscillator, the global phase start has one store, and a length change that keeps
+// the curves' time moves the global phase start once, whatever the number of oscillators.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "devices/oscillator/oscillator_model.h"
+#include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+struct KickChain : ::testing::Test
+{
+    KickChain()
+    {
+        // No options file of the user's decides the first sound.
+        setenv("HOME", home.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    ZadrixPelvonar& Main() { return rig.Main(); }
+    std::vector<PelvonarOscillator*> Oscillators()
+    {
+        return Main().MainChain.GetAllDevicesOfThisType<PelvonarOscillator>();
+    }
+
+    // Idle passes until the main chain has nothing more to render; waits for each render.
+    void Settle()
+    {
+        Processor& p = Main().MainChain.mProcessor;
+        for (int pass = 0; pass < 50; ++pass)
+        {
+            Main().OnIdle();
+            if (!p.mRendering && !p.mRenderRequested) return;
+            p.WaitForRender();
+        }
+        ADD_FAILURE() << "the chain kept rendering";
+    }
+
+    // n samples of the audio path with a note at the first.
+    std::vector<double> PlayNote(int n)
+    {
+        Main().ProcessMidiMsg(IMidiMsg(0, 0x90, 36, 127));
+        std::vector<sample> left(static_cast<std::size_t>(n)), right(static_cast<std::size_t>(n));
+        sample* outs[2] = {left.data(), right.data()};
+        for (int i = 0; i < n; ++i)
+        {
+            Main().UpdateSyncEngine(timeInfo, i, n);
+            Main().ProcessAudio(i, nullptr, outs, 2);
+        }
+        EXPECT_EQ(left, right);
+        return {left.begin(), left.end()};
+    }
+
+    test::TempFolder home{"pelvonar_kick"};
+    ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
+    PelvonarRig rig{Hosting::kUnhosted};
+};
+
+TEST_F(KickChain, FreshInstancePlaysTheInitialPresetsOscillator)
+{
+    Settle();
+    ASSERT_EQ(Oscillators().size(), 1u);
+    const PelvonarOscillator& osc = *Oscillators()[0];
+    EXPECT_EQ(osc.LowestNote(), 5.0);
+    EXPECT_EQ(osc.mPitchCurve.Points.size(), 6u);
+    // A sixteenth note at 120 beats per minute and the processor's 44.1 kHz.
+    const int record = Main().MainChain.mRecordLength;
+    EXPECT_EQ(record, 5513);
+    EXPECT_EQ(Main().Engine.Kick, &Main().MainChain.mProcessor.mHandOver);
+
+    const std::vector<double> kick = PlayNote(record + 1000);
+    double peak = 0.0;
+    for (int i = 0; i < record; ++i)
+    {
+        ASSERT_TRUE(std::isfinite(kick[static_cast<std::size_t>(i)]));
+        peak = std::max(peak, std::abs(kick[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_GT(peak, 0.3);
+    EXPECT_LE(peak, PlaybackEngine::kOutputLimit);
+    for (std::size_t i = static_cast<std::size_t>(record); i < kick.size(); ++i)
+        ASSERT_EQ(kick[i], 0.0) << "the kick ends with the record, at " << i;
+}
+
+TEST_F(KickChain, OscillatorsReadTheSettingsGlobalPhaseStart)
+{
+    Settle();
+    ASSERT_EQ(Oscillators().size(), 1u);
+    const PelvonarOscillator& osc = *Oscillators()[0];
+    Main().Settings.GPhaseStartPerc = 0.25;
+    Main().Settings.GPhaseStartInverted = true;
+    EXPECT_EQ(osc.EffectivePhaseStartPerc(), osc.PhaseStartPerc) << "unused";
+    Main().Settings.UseGlobalPhase = true;
+    EXPECT_EQ(osc.EffectivePhaseStartPerc(), 0.25);
+    EXPECT_TRUE(osc.EffectivePhaseStartInverted());
+}
+
+TEST_F(KickChain, LengthChangeMovesTheGlobalPhaseStartOnce)
+{
+    struct Case
+    {
+        bool keepTime; // the length mode's second state
+        double globalAfter, ownAfter;
+    };
+    for (const Case c : {Case{false, 0.5, 1.0}, Case{true, 0.25, 0.5}})
+    {
+        SCOPED_TRACE(c.keepTime);
+        Settle();
+        ZadrixPelvonar& main = Main();
+        main.MainChain.AddDevice<PelvonarOscillator>(-1, nullptr, false);
+        ASSERT_EQ(Oscillators().size(), 2u);
+        const double pitch = main.HubPtr->Globals->ConcertPitch;
+        main.Settings.ViewLoop.SetWorkAreaLength(6000.0, SampleLengthMod::kInvalid, pitch);
+        Settle();
+        ASSERT_EQ(main.MainChain.mRecordLength, 6000);
+
+        for (PelvonarOscillator* o : Oscillators())
+            o->PhaseStartPerc = 1.0;
+        main.Settings.GPhaseStartPerc = 0.5;
+        main.Settings.KeepLength = c.keepTime;
+        main.Settings.ViewLoop.SetWorkAreaLength(12000.0, SampleLengthMod::kInvalid, pitch);
+        Settle();
+        EXPECT_EQ(main.MainChain.mRecordLength, 12000);
+        EXPECT_EQ(main.Settings.GPhaseStartPerc, c.globalAfter);
+        for (const PelvonarOscillator* o : Oscillators())
+            EXPECT_EQ(o->PhaseStartPerc, c.ownAfter);
+        main.Settings.KeepLength = false;
+        main.ResetToInit();
+    }
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
