@@ -13,6 +13,8 @@
 #include "devices/room/room_model.h"
 #include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
+#include "devices/wave_design/wave_design_model.h"
+#include "devices/wave_select/wave_select_model.h"
 #include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
@@ -102,6 +104,8 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarTool>();
         chain->RegisterDeviceType<PelvonarRoom>();
         chain->RegisterDeviceType<PelvonarDisperser>();
+        chain->RegisterDeviceType<PelvonarWaveDesigner>();
+        chain->RegisterDeviceType<PelvonarWaveSelector>();
     }
     devicePage.ConstructEditors(MainChain, WaveDesignerChain);
     Engine.Kick = &MainChain.mProcessor.mHandOver;
