@@ -91,8 +91,9 @@ std::vector<HarmonicsUI::Harmo> HarmonicsUI::HarmonicsOfClipboardText(const std:
 
 std::array<std::string, 3> HarmonicsUI::LabelTexts(const Harmo& harmo)
 {
-    return {NumToString<float>(static_cast<float>(harmo.cents), 1, false),
-            "*" + NumToString<float>(static_cast<float>(FactorOfCents(harmo.cents)), 1, false),
+    std::string factor = "*";
+    factor += NumToString<float>(static_cast<float>(FactorOfCents(harmo.cents)), 1, false);
+    return {NumToString<float>(static_cast<float>(harmo.cents), 1, false), std::move(factor),
             NumToString<float>(static_cast<float>(harmo.amp), 3, false)};
 }
 
@@ -326,6 +327,9 @@ void HarmonicsUI::OptionsPanel::Construct(Hub* hub, const std::string& name, Har
     const std::pair<Variable*, const char*> fields[] = {{&mCentsField, ":OptionsPanel:V_CentOffset"},
                                                         {&mFactorField, ":OptionsPanel:V_Factor"},
                                                         {&mAmpField, ":OptionsPanel:V_Amp"}};
+    // The amplitude field keeps the default name.
+    mCentsField.Name = std::string(1, 'c');
+    mFactorField.Name = std::string(1, '*');
     for (const auto& [field, id] : fields)
     {
         field->ConstructAndRegister(hub, name + id, -1, nullptr, nullptr, nullptr, false);
@@ -491,7 +495,6 @@ void HarmonicsUI::OptionsPanel::UpdateCentVar()
         mDevice->mChanged = true;
     };
     Bind(mCentsField, mCents, 0.0, 12000.0, 0.0, mApplyCents, mCommitCents, {});
-    mCentsField.Name = "c";
 }
 
 void HarmonicsUI::OptionsPanel::UpdateFaktorVar()
@@ -516,7 +519,6 @@ void HarmonicsUI::OptionsPanel::UpdateFaktorVar()
         mDevice->mChanged = true;
     };
     Bind(mFactorField, mFactor, 1.0, 1024.0, 1.0, mApplyFactor, mCommitFactor, {});
-    mFactorField.Name = "*";
 }
 
 void HarmonicsUI::OptionsPanel::UpdateAmpVar()
