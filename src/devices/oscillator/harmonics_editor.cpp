@@ -187,7 +187,20 @@ void HarmonicsUI::HarmoUI::Draw(IGraphics& g, const IRECT& rect, Plane&, bool ex
     {
         const IRECT band(column.L, rect.T + bands[i].top * h, column.R, rect.T + bands[i].bottom * h);
         const IBlend factorBlend(EBlend::Default, 0.8f);
-        DrawTextInsideRect(g, band, texts[i], style, i == 1 ? &factorBlend : nullptr);
+        const IBlend* blend = i == 1 ? &factorBlend : nullptr;
+        if (!many)
+        {
+            DrawTextInsideRect(g, band, texts[i], style, blend);
+            continue;
+        }
+        // Turned a quarter: the text runs along the band's height. Cents and factors are sized for
+        // their widest value, so that every column shows them at one size.
+        static const char* const kSamples[2] = {"12000.0", "*1024.0"};
+        const std::string sample = i < 2 ? std::string(kSamples[i]) : texts[i];
+        const IRECT turned = band.GetCentredInside(band.H(), band.W());
+        IText fitted = GetTextStyleFitInRect(g, turned, sample, &style, 0.9f);
+        fitted.mAngle = 270.f;
+        g.DrawText(fitted, texts[i].c_str(), band, blend);
     }
 }
 
