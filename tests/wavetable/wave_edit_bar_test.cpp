@@ -143,9 +143,13 @@ TEST_F(EditBar, RightButtonMarksAndDeletesOnReleaseInsideTheBar)
             left.push_back(w->Pos);
         EXPECT_EQ(left, c.left);
         if (c.left.size() != all.size())
+        {
             EXPECT_EQ(Calls, (std::vector<std::string>{"user", "update"}));
+        }
         else if (!c.drag)
+        {
             EXPECT_TRUE(Calls.empty());
+        }
         EXPECT_TRUE(bar.DeleteList.empty());
     }
 }
