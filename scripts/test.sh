@@ -11,12 +11,17 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
+# Line tables are all a sanitizer's report needs to name functions and lines;
+# full debug info makes these builds much larger on disk and slower to link.
+line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+             "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+             "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
 echo "== layer table (includes between areas)"
 scripts/check-deps.py || status=1
 
 echo "== unit and host tests (ASan + UBSan)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address "${line_tables[@]}"
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
@@ -29,13 +34,14 @@ cmake --build build-release-test -j "$jobs" --target pelvonar_check
 
 echo "== thread stress tests (TSan)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVONAR_SANITIZE=thread \
-      -DPELVONAR_BUILD_BENCH=OFF
+      -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}"
 cmake --build build-tsan -j "$jobs" --target pelvonar_check
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L tsan --no-tests=ignore) || status=1
 
 echo "== fuzz targets (libFuzzer, ${PELVONAR_FUZZ_SECONDS:-20} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DPELVONAR_FUZZ=ON -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_FUZZ_SECONDS="${PELVONAR_FUZZ_SECONDS:-20}"
+      -DPELVONAR_FUZZ=ON -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_FUZZ_SECONDS="${PELVONAR_FUZZ_SECONDS:-20}" \
+      "${line_tables[@]}"
 cmake --build build-fuzz -j "$jobs" --target pelvonar_check
 (cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore) || status=1
 

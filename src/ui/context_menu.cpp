@@ -90,7 +90,7 @@ void ContextMenu::Press(float x, float y, const IMouseMod& mod)
     for (size_t i = 0; i < CurrentMenu.Points.size(); ++i)
     {
         const MenuPoint& entry = CurrentMenu.Points[i];
-        if (!entry.Rect.ContainsEdges(x, y)) continue;
+        if (entry.Hidden || !entry.Rect.ContainsEdges(x, y)) continue;
         if (entry.KeepOpen) KeepOpen = true;
         ActiveIndex = static_cast<int>(i);
         if (entry.OnMouseDown)
@@ -184,9 +184,15 @@ void ContextMenu::DrawMenu(IGraphics& g, IControl& c, Plane& p, const IRECT& r)
         return;
     g.GetMouseLocation(MouseX, MouseY);
     LayoutEntries();
-    IRECT box = CurrentMenu.Points.front().Rect;
+    IRECT box;
+    bool anyShown = false;
     for (const MenuPoint& entry : CurrentMenu.Points)
-        box = box.Union(entry.Rect);
+    {
+        if (entry.Hidden) continue;
+        box = anyShown ? box.Union(entry.Rect) : entry.Rect;
+        anyShown = true;
+    }
+    if (!anyShown) return;
 
     PlaneStyle& style = CurrentMenu.Style;
     g.StartLayer(nullptr, box);
@@ -196,6 +202,7 @@ void ContextMenu::DrawMenu(IGraphics& g, IControl& c, Plane& p, const IRECT& r)
     for (size_t k = 0; k < CurrentMenu.Points.size(); ++k)
     {
         MenuPoint& entry = CurrentMenu.Points[k];
+        if (entry.Hidden) continue;
         if ((entry.Rect.ContainsEdges(MouseX, MouseY) && ActiveIndex == -1) ||
             static_cast<int>(k) == ActiveIndex)
             g.FillRect(style.Shades[0].Resolve().GetStop(0).mColor, entry.Rect);

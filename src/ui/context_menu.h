@@ -39,6 +39,7 @@ class ContextMenu
         IBlend Blend;
         bool HideWhileHeld = false;
         bool KeepOpen = false;
+        bool Hidden = false; // keeps its row, but is neither drawn nor pressed
     };
 
     struct Menu

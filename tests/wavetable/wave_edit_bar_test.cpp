@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/clipboard.h"
+#include "ui/context_menu.h"
+#include "ui/headless_editor.h"
+#include "ui/tool_tips.h"
+#include "wavetable/wave_edit_bar_editor.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+using WT = WaveTable;
+
+// A bar of 300 pixels at (100, 300)-(400, 320) on a 1200 x 500 editor, so the marker of a wave at
+// position p sits at x = 100 + 300 p; the hooks write what they see into Calls.
+struct EditBar : ::testing::Test
+{
+    void Build(bool shaper)
+    {
+        editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+        editor.hub.Menu = std::make_unique<ContextMenu>(&editor.hub, "ContextMenu");
+        editor.Open();
+        bar.ShaperShapes = shaper;
+        bar.Construct(&editor.hub, &table, "Osc:WTE");
+        bar.BarPlane.Layout->SetRect(kBar, true);
+        bar.BridgePlane.BridgePlane->Layout->SetRect(kBar, true);
+        bar.UpdateFunc = [this]
+        {
+            Calls.push_back("update");
+            table.sortWavesByPos();
+        };
+        bar.UserInterActedFunc = [this] { Calls.push_back("user"); };
+        bar.MenuAreaFunc = [] { return IRECT(50, 100, 600, 400); };
+        table.mCallbacks.OpenInDesignerFunc = [this](WT*, WT::Wave* w)
+        {
+            Calls.push_back("open");
+            Opened = w;
+        };
+        table.mCallbacks.StringToDesignerFunc = [this](const std::string& s, WT::Wave*)
+        { Calls.push_back("load " + s); };
+        bar.Attach(editor.G(), -1);
+        editor.hub.Menu->Attach(&editor.G(), -1);
+    }
+    void SetUp() override { Build(false); }
+
+    static float X(double pos) { return static_cast<float>(100 + 300 * pos); }
+    WT::Wave& AddDesigned(double pos, const std::string& state)
+    {
+        auto w = std::make_shared<WT::Wave>();
+        w->Pos = pos;
+        w->WaveDesignerStorage = state;
+        table.Waves.push_back(w);
+        table.sortWavesByPos();
+        return *w;
+    }
+    std::vector<ContextMenu::MenuPoint>& Points() { return editor.hub.Menu->CurrentMenu.Points; }
+
+    static constexpr IRECT kBar{100, 300, 400, 320};
+    static constexpr float kY = 310;
+    static constexpr IMouseMod kRight{false, true};
+
+    test::HeadlessEditor editor;
+    WT table;
+    WaveTableEditor bar;
+    std::vector<std::string> Calls;
+    WT::Wave* Opened = nullptr;
+};
+
+TEST_F(EditBar, LeftDragMovesTheWaveWithinTheBarAtFloatPrecision)
+{
+    struct Case
+    {
+        float toX;
+        double pos;
+    };
+    const Case cases[] = {{X(1.0 / 3.0), 0.3333333432674408}, {700, 1.0}, {20, 0.0}, {X(0.75), 0.75}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.toX);
+        table.ClearWaves();
+        table.AddWaveFunction(0.5, WT::Sine, 888);
+        Calls.clear();
+        editor.Move(X(0.5), kY);
+        editor.Press(X(0.5), kY);
+        editor.Drag(X(0.5) + 2, kY, 2, 0); // the first step takes the wave under the mouse
+        editor.Drag(c.toX, kY, c.toX - X(0.5) - 2, 0);
+        EXPECT_EQ(Calls, (std::vector<std::string>{"update", "update"}))
+            << "every step rebuilds, no user edit yet";
+        editor.Release(c.toX, kY);
+        ASSERT_EQ(table.Waves.size(), 1u);
+        EXPECT_EQ(table.Waves[0]->Pos, c.pos);
+        EXPECT_EQ(table.BufferedDSP.Waves.at(0).Pos, c.pos);
+        EXPECT_EQ(Calls, (std::vector<std::string>{"update", "update", "user", "update"}));
+        EXPECT_EQ(bar.DraggedWave, nullptr);
+    }
+
+    // A click without movement moves nothing and tells nobody.
+    Calls.clear();
+    editor.Move(X(0.75), kY);
+    editor.Press(X(0.75), kY);
+    editor.Release(X(0.75), kY);
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_TRUE(bar.CloseMenuRequest) << "grabbing a wave closes the hover menu";
+}
+
+TEST_F(EditBar, RightButtonMarksAndDeletesOnReleaseInsideTheBar)
+{
+    struct Case
+    {
+        const char* name;
+        float pressX, dragX, dragY, releaseX, releaseY;
+        bool drag;
+        std::vector<double> left; // positions that remain
+    };
+    const std::vector<double> all{0, 0.25, 0.5, 0.75, 1};
+    const Case cases[] = {
+        {"drag across all", X(0), X(1), kY, X(1), kY, true, {}},
+        {"click on a marker", X(0.5), 0, 0, X(0.5), kY, false, {0, 0.25, 0.75, 1}},
+        {"click on empty space", X(0.6), 0, 0, X(0.6), kY, false, all},
+        {"drag over two", X(0.25), X(0.55), kY, X(0.55), kY, true, {0, 0.75, 1}},
+        {"release beside the bar", X(0), X(1), kY, 560, kY, true, all},
+        {"leaving the bar below", X(0), X(1), 340, X(1), kY, true, all},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        table.ClearWaves();
+        for (const double p : all)
+            table.AddWaveFunction(p, WT::Sine, 888);
+        Calls.clear();
+        editor.Move(c.pressX, kY);
+        editor.Press(c.pressX, kY, kRight);
+        if (c.drag) editor.Drag(c.dragX, c.dragY, c.dragX - c.pressX, c.dragY - kY, kRight);
+        editor.Release(c.releaseX, c.releaseY, kRight);
+        std::vector<double> left;
+        for (const auto& w : table.Waves)
+            left.push_back(w->Pos);
+        EXPECT_EQ(left, c.left);
+        if (c.left.size() != all.size())
+        {
+            EXPECT_EQ(Calls, (std::vector<std::string>{"user", "update"}));
+        }
+        else if (!c.drag)
+        {
+            EXPECT_TRUE(Calls.empty());
+        }
+        EXPECT_TRUE(bar.DeleteList.empty());
+    }
+}
+
+TEST_F(EditBar, OverlappingMarkersGoToTheFirstWaveOfTheTable)
+{
+    table.AddWaveFunction(0.5, WT::Sine, 888);
+    table.AddWaveFunction(0.5, WT::Square, 888);
+    const WT::Wave* second = table.Waves[1].get();
+    editor.Move(X(0.5), kY);
+    EXPECT_EQ(bar.HoverIndex, 0);
+    editor.Press(X(0.5), kY, kRight);
+    editor.Release(X(0.5), kY, kRight);
+    ASSERT_EQ(table.Waves.size(), 1u);
+    EXPECT_EQ(table.Waves[0].get(), second);
+}
+
+TEST_F(EditBar, AddMenuOffersTheOwnersShapesFoldedToPlusAndUnfoldsOnIt)
+{
+    struct Case
+    {
+        bool shaper;
+        std::vector<WT::WaveFunctionType> shapes;
+    };
+    const Case cases[] = {
+        {false, {WT::Sine, WT::Cosine, WT::Square, WT::Triangle, WT::Saw, WT::SeededNoise}},
+        {true,
+         {WT::Linear, WT::HardClip, WT::TanhClip, WT::AtanClip, WT::CosineSteps, WT::Steps16,
+          WT::SignedSquare}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shaper);
+        bar.ShaperShapes = c.shaper;
+        table.ClearWaves();
+        editor.hub.Menu->CloseMenu(-1e9f, -1e9f);
+        bar.MenuIndex = WaveTableEditor::kNoMenu;
+        editor.Move(X(0.25), kY);
+        ASSERT_EQ(Points().size(), c.shapes.size() + 2);
+        EXPECT_TRUE(bar.MenuOpen);
+        EXPECT_EQ(Points().back().Text, "+");
+        const IRECT menu = editor.hub.Menu->CurrentMenu.Rect;
+        EXPECT_FLOAT_EQ(menu.B, kBar.T) << "the menu stands on the bar";
+        for (size_t i = 0; i + 1 < Points().size(); ++i)
+            EXPECT_TRUE(Points()[i].Hidden) << i;
+        EXPECT_FALSE(Points().back().Hidden);
+
+        // A folded entry keeps its row but takes no press.
+        const IRECT folded = Points()[0].Rect;
+        editor.Press(folded.MW(), folded.MH());
+        editor.Release(folded.MW(), folded.MH());
+        EXPECT_TRUE(table.Waves.empty());
+        bar.MenuIndex = WaveTableEditor::kNoMenu;
+        editor.Move(X(0.25), kY);
+
+        // Resting on "+" unfolds the column.
+        const IRECT plus = Points().back().Rect;
+        editor.Move(plus.MW(), plus.MH());
+        for (const auto& p : Points())
+            EXPECT_FALSE(p.Hidden);
+        editor.Frame(); // the icons, the seed and the paste image draw without a clipboard wave
+
+        // Each shape entry adds its own shape at the anchor.
+        std::vector<std::function<void()>> actions;
+        for (const auto& p : Points())
+            actions.push_back(p.Action);
+        for (size_t i = 0; i < c.shapes.size(); ++i)
+        {
+            table.ClearWaves();
+            Calls.clear();
+            bar.AnchorX = X(0.25);
+            actions[i]();
+            ASSERT_EQ(table.Waves.size(), 1u);
+            EXPECT_EQ(table.Waves[0]->WFT, c.shapes[i]) << i;
+            EXPECT_EQ(table.Waves[0]->Pos, 0.25);
+            EXPECT_EQ(Calls, (std::vector<std::string>{"user", "update"}));
+        }
+    }
+}
+
+TEST_F(EditBar, WaveMenuOnlyForDesignedWaves)
+{
+    table.AddWaveFunction(0.25, WT::Sine, 888);
+    AddDesigned(0.75, "<QX-Devices>d</QX-Devices>");
+    editor.Move(X(0.75), kY);
+    ASSERT_EQ(Points().size(), 2u) << "edit above copy";
+    EXPECT_FLOAT_EQ(editor.hub.Menu->CurrentMenu.Rect.B, kBar.T);
+    EXPECT_EQ(editor.hub.Tips->Tip.Text, WaveTableEditor::kToolTip);
+    editor.Frame();
+
+    // Copy puts the wave on the clipboard and leaves the bar's record of the menu alone.
+    Points()[1].Action();
+    EXPECT_TRUE(WT::Wave::ClipBoardHasWave());
+    EXPECT_FALSE(bar.CloseMenuRequest);
+    EXPECT_TRUE(Calls.empty());
+
+    editor.Move(X(0.25), kY);
+    EXPECT_TRUE(Points().empty()) << "an analytic wave opens an empty menu";
+    EXPECT_TRUE(bar.MenuOpen);
+    EXPECT_EQ(bar.MenuIndex, 0);
+}
+
+TEST_F(EditBar, MenuActions)
+{
+    // Edit: the wave's designer state goes to the designer, which opens on it.
+    WT::Wave& designed = AddDesigned(0.5, "state");
+    editor.Move(X(0.5), kY);
+    ASSERT_EQ(Points().size(), 2u);
+    Points()[0].Action();
+    EXPECT_EQ(Calls, (std::vector<std::string>{"load state", "open", "user", "update"}));
+    EXPECT_EQ(Opened, &designed);
+
+    // Plus: a sampled wave without sample at the anchor, opened in the designer.
+    table.ClearWaves();
+    Calls.clear();
+    bar.AnchorX = X(0.25);
+    bar.MenuIndex = WaveTableEditor::kNoMenu;
+    editor.Move(X(0.25), kY);
+    ASSERT_EQ(Points().back().Text, "+");
+    Points().back().Action();
+    ASSERT_EQ(table.Waves.size(), 1u);
+    EXPECT_EQ(table.Waves[0]->WFT, WT::Sampled);
+    EXPECT_EQ(table.Waves[0]->Pos, 0.25);
+    EXPECT_EQ(Opened, table.Waves[0].get());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"open", "user", "update"}));
+
+    // Seeded noise takes the seed field's value at the moment it is added.
+    table.ClearWaves();
+    bar.SeedField.Changer.SetValue(123, false);
+    Points()[5].Action();
+    bar.SeedField.Changer.SetValue(5, false);
+    ASSERT_EQ(table.Waves.size(), 1u);
+    EXPECT_EQ(table.Waves[0]->NoiseSeed, 123);
+
+    // An anchor beside the bar adds at its nearer end.
+    table.ClearWaves();
+    bar.AnchorX = kBar.L - 4;
+    Points()[0].Action();
+    ASSERT_EQ(table.Waves.size(), 1u);
+    EXPECT_EQ(table.Waves[0]->Pos, 0.0);
+
+    // Paste: a wave record lands at the anchor; a record the table drops adds nothing and tells nobody.
+    WT::Wave source;
+    source.WFT = WT::Cosine;
+    source.Pos = 0.9;
+    source.WaveToClipBoard();
+    table.ClearWaves();
+    Calls.clear();
+    bar.AnchorX = X(0.5);
+    const auto paste = Points()[Points().size() - 2].Action;
+    paste();
+    ASSERT_EQ(table.Waves.size(), 1u);
+    EXPECT_EQ(table.Waves[0]->WFT, WT::Cosine);
+    EXPECT_EQ(table.Waves[0]->Pos, 0.5);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"user", "update"}));
+
+    WT::Wave undesigned; // sampled, without designer state
+    undesigned.WaveToClipBoard();
+    table.ClearWaves();
+    Calls.clear();
+    paste();
+    EXPECT_TRUE(table.Waves.empty());
+    EXPECT_TRUE(Calls.empty());
+}
+
+TEST_F(EditBar, IdleClosesTheMenuWhenTheMouseLeavesTheArea)
+{
+    struct Case
+    {
+        const char* name;
+        bool ownerSetsArea;
+        float mouseX, mouseY;
+        bool open;
+    };
+    const Case cases[] = {
+        {"mouse inside the area", true, X(0.25), kY, true},
+        {"mouse outside the area", true, 900, 450, false},
+        {"area never set", false, X(0.25), kY, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!c.ownerSetsArea) bar.MenuAreaFunc = WaveTableEditor().MenuAreaFunc;
+        bar.MenuIndex = WaveTableEditor::kNoMenu;
+        editor.Move(X(0.25), kY);
+        ASSERT_TRUE(bar.MenuOpen);
+        editor.hub.LastMouseX = c.mouseX;
+        editor.hub.LastMouseY = c.mouseY;
+        bar.OnIdle();
+        EXPECT_EQ(bar.MenuOpen, c.open);
+        EXPECT_EQ(editor.hub.Menu->IsOpen(), c.open);
+    }
+}
+
+TEST_F(EditBar, SeedFieldSitsBesideTheUnfoldedSeededNoiseEntry)
+{
+    editor.Move(X(0.25), kY);
+    const IRECT plus = Points().back().Rect;
+    editor.Move(plus.MW(), plus.MH());
+    const IRECT noise = Points()[5].Rect;
+    ASSERT_EQ(Points()[5].Text, "SeededNoise");
+    editor.hub.LastMouseX = noise.MW();
+    editor.hub.LastMouseY = noise.MH();
+    bar.OnIdle();
+    ASSERT_NE(bar.SeedField.Control, nullptr);
+    EXPECT_EQ(bar.SeedField.Rect(), IRECT(noise.R, noise.T, noise.R + noise.W(), noise.B));
+
+    editor.hub.LastMouseX = X(0.25);
+    editor.hub.LastMouseY = kY;
+    bar.OnIdle();
+    EXPECT_EQ(bar.SeedField.Control, nullptr);
+}
+
+TEST_F(EditBar, MorphPositionUnderTheMouseOnlyOnTheBar)
+{
+    editor.Move(X(0.5), kY);
+    EXPECT_DOUBLE_EQ(bar.GetMouseOverWTPos(), 0.5);
+    editor.Move(900, 450);
+    EXPECT_EQ(bar.GetMouseOverWTPos(), -1.0);
+}
+
+TEST_F(EditBar, MarkersDrawInTheirStateColours)
+{
+    table.AddWaveFunction(0.25, WT::Sine, 888);
+    AddDesigned(0.75, "d");
+    // Thin markers fall between two pixels: only their hue is certain.
+    auto hue = [this](double pos)
+    {
+        const IColor c = editor.Pixel(static_cast<int>(X(pos)), 310);
+        return std::vector<bool>{c.R > 0, c.G > 0, c.B > 0};
+    };
+    editor.Frame();
+    EXPECT_EQ(hue(0.25), (std::vector<bool>{false, false, true})) << "computed wave";
+    EXPECT_EQ(hue(0.75), (std::vector<bool>{false, true, false})) << "designed wave";
+    editor.Press(X(0.25), kY, kRight);
+    editor.Frame();
+    EXPECT_EQ(editor.Pixel(static_cast<int>(X(0.25)), 310), IColor(255, 255, 0, 0)) << "marked for deletion";
+}
+
+} // namespace
+} // namespace ZADRIX
