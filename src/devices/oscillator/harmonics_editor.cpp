@@ -70,20 +70,11 @@ std::vector<HarmonicsUI::Harmo> HarmonicsUI::HarmonicsOfClipboardText(const std:
         }
     std::vector<Harmo> harmonics;
     if (!list) return harmonics;
-    auto field = [](const std::string& part)
-    {
-        double value = 0.0;
-        return TryStringToDouble(part, value) && std::isfinite(value) ? value : 0.0;
-    };
     for (const auto& element : list->children)
     {
         if (!element || element->tag != "<Hrmo>") continue;
-        // Split first, so that a word in place of the amplitude does not make the cents the amplitude.
-        const std::string value = element->GetValue(text, false, false);
-        const std::size_t bar = value.find('|');
         Harmo harmo;
-        harmo.amp = field(value.substr(0, bar));
-        if (bar != std::string::npos) harmo.cents = field(value.substr(bar + 1));
+        harmo.StringToHarmo(element->GetValue(text, false, false));
         harmonics.push_back(harmo);
     }
     return harmonics;

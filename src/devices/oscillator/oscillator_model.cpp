@@ -41,11 +41,16 @@ std::string PelvonarOscillator::Harmonics::Harmo::HarmoToString() const
 
 void PelvonarOscillator::Harmonics::Harmo::StringToHarmo(const std::string& text)
 {
-    const std::vector<double> numbers = StringToDoubleVector(text);
-    amp = 0.0;
-    cents = 0.0;
-    FiniteAt(numbers, 0, amp);
-    FiniteAt(numbers, 1, cents);
+    // Each field is read on its own: a word in place of the amplitude must not
+    // make the cents the amplitude. A field that is not a finite number reads 0.
+    auto field = [](const std::string& part)
+    {
+        double value = 0.0;
+        return TryStringToDouble(part, value) && std::isfinite(value) ? value : 0.0;
+    };
+    const std::size_t bar = text.find('|');
+    amp = field(text.substr(0, bar));
+    cents = bar == std::string::npos ? 0.0 : field(text.substr(bar + 1, text.find('|', bar + 1) - bar - 1));
 }
 
 std::string PelvonarOscillator::Harmonics::HarmonicsToString() const

@@ -275,6 +275,10 @@ TEST(OscillatorModel, DamagedValuesReadSafely)
          [](const PelvonarOscillator& o) {
              EXPECT_EQ(o.mHarmonics.List, (std::vector<Harmo>{{0.0, 0.0}, {0.0, 0.0}}));
          }},
+        {"a Hrmo whose amplitude is a word", "<Harmonics><Hrmo>abc|700</Hrmo></Harmonics>",
+         [](const PelvonarOscillator& o) {
+             EXPECT_EQ(o.mHarmonics.List, (std::vector<Harmo>{{0.0, 700.0}}));
+         }},
         {"a Hrmo of no finite number", "<Harmonics><Hrmo>1e999|-inf</Hrmo></Harmonics>",
          [](const PelvonarOscillator& o) {
              EXPECT_EQ(o.mHarmonics.List, (std::vector<Harmo>{{0.0, 0.0}}));
