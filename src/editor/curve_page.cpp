@@ -1,4 +1,5 @@
 #include "editor/curve_page.h"
+#include "editor/page_look.h"
 
 #include <cmath>
 #include <limits>
@@ -15,31 +16,11 @@ namespace ZADRIX
 namespace
 {
 
-const IColor kText(255, 230, 230, 230);
 constexpr IRECT kBackRect{1080, 12, 1180, 44};
 constexpr IRECT kCurveRect{80, 60, 1160, 440};
 constexpr IRECT kKeysRect{30, 60, 74, 440};
 constexpr IRECT kAdjusterRect{920, 14, 1060, 42};
 constexpr double kSampleRate = 48000.0;
-
-PlaneStyle ButtonLook(const std::string& text, const IColor& color)
-{
-    PlaneStyle style(0.25f, color, IBlend());
-    style.Text = text;
-    style.TextColor = ZadrixColor(kText);
-    style.TextStyle.mFGColor = kText;
-    style.ContentScale = 0.7f;
-    return style;
-}
-
-void FullView(DataPixelBridge& bridge, const IRECT& rect, int32_t* size)
-{
-    bridge.Construct();
-    bridge.DataSize = size;
-    bridge.StartMargin = bridge.EndMargin = 0.f;
-    bridge.SetRect(rect);
-    bridge.InitView(false, false);
-}
 
 // A kick: a sine gliding down from 450 Hz to 50 Hz, fading out.
 std::vector<double> MakeKick(int32_t samples)
@@ -80,13 +61,13 @@ void CurvePage::Build()
     Background.ConstructAndRegister(hub, "P:CurvePage", -1, &whole, &panel, nullptr, false);
 
     Back.Construct(hub, "B:CurveBack", -1, &kBackRect, nullptr, nullptr, false, false);
-    Back.StateStyles.assign(2, ButtonLook("Back", IColor(255, 70, 70, 96)));
+    Back.StateStyles.assign(2, PageButtonLook("Back", IColor(255, 70, 70, 96)));
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
 
     // The oscillogram under the curve.
     Kick = MakeKick(Samples);
-    FullView(WaveBridge, kCurveRect, &Samples);
+    SetFullDataView(WaveBridge, kCurveRect, &Samples);
     PlaneStyle waveStyle(0.03f, IColor(255, 16, 16, 28), IBlend());
     Wave.ConstructAndRegister(hub, "P:CurveWave", -1, &kCurveRect, &waveStyle, nullptr, false);
     Drawer.HubPtr = hub;
@@ -113,7 +94,7 @@ void CurvePage::Build()
     for (size_t i = 0; i < Keys.Keys.size(); ++i)
         Keys.Keys[i].Note = 36.0 + static_cast<double>(i);
     Notes = static_cast<int32_t>(Keys.Keys.size());
-    FullView(KeyBridge, kKeysRect, &Notes);
+    SetFullDataView(KeyBridge, kKeysRect, &Notes);
     KeyBridge.Horizontal = false;
     KeyBridge.InitView(false, false);
     Keys.Bridge = &KeyBridge;

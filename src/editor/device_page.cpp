@@ -1,4 +1,5 @@
 #include "editor/device_page.h"
+#include "editor/page_look.h"
 
 #include <utility>
 
@@ -17,7 +18,6 @@ namespace ZADRIX
 namespace
 {
 
-const IColor kText(255, 230, 230, 230);
 constexpr IRECT kChainViewRect{10, 100, 920, 490};
 constexpr IRECT kChainScaleRect{920, 100, 930, 490};
 constexpr IRECT kDevicePanelRect{940, 100, 1190, 490};
@@ -67,13 +67,8 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
     Hint.ConstructAndRegister(&hub, "P:DevicePageHint", -1, &kHintRect, &hint, nullptr, false);
     Hint.IgnoreMouse = true;
 
-    PlaneStyle back(0.25f, IColor(255, 70, 70, 96), IBlend());
-    back.Text = "Back";
-    back.TextColor = ZadrixColor(kText);
-    back.TextStyle.mFGColor = kText;
-    back.ContentScale = 0.7f;
     Back.Construct(&hub, "B:DeviceBack", -1, &kBackRect, nullptr, nullptr, false, false);
-    Back.StateStyles.assign(2, back);
+    Back.StateStyles.assign(2, PageButtonLook("Back", IColor(255, 70, 70, 96)));
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
 
@@ -98,7 +93,7 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
     Window.WorkAreaTop = kChainViewRect.T;
     Window.MenuRect = IRECT(0.f, 0.f, 200.f, whole.H());
     Window.PinOutline = MakePinOutline();
-    Window.DeviceButtonStyle.IconColor = ZadrixColor(kText);
+    Window.DeviceButtonStyle.IconColor = ZadrixColor(kPageText);
     if (hub.ImageMan)
     {
         Window.CopyIcon = hub.ImageMan->Load("b_copy.svg", false);

@@ -1,4 +1,5 @@
 #include "editor/widget_gallery.h"
+#include "editor/page_look.h"
 
 #include <cmath>
 #include <numbers>
@@ -14,7 +15,6 @@ namespace
 {
 
 const IColor kPanel(255, 30, 32, 44);
-const IColor kText(255, 230, 230, 230);
 
 constexpr IRECT kBackRect{1080, 12, 1180, 44};
 constexpr IRECT kViewRect{80, 180, 840, 340};
@@ -24,25 +24,6 @@ constexpr IRECT kEqualiserKeysRect{860, 400, 1180, 440};
 constexpr IRECT kPianoRect{30, 360, 840, 430};
 constexpr IRECT kCreditsMini{560, 452, 1180, 488};
 constexpr IRECT kCreditsFull{480, 60, 1180, 488};
-
-PlaneStyle ButtonLook(const std::string& text, const IColor& color)
-{
-    PlaneStyle style(0.25f, color, IBlend());
-    style.Text = text;
-    style.TextColor = ZadrixColor(kText);
-    style.TextStyle.mFGColor = kText;
-    style.ContentScale = 0.7f;
-    return style;
-}
-
-void SetDataView(DataPixelBridge& bridge, const IRECT& rect, int32_t* size)
-{
-    bridge.Construct();
-    bridge.DataSize = size;
-    bridge.StartMargin = bridge.EndMargin = 0.f;
-    bridge.SetRect(rect);
-    bridge.InitView(false, false);
-}
 
 } // namespace
 
@@ -62,21 +43,21 @@ void WidgetGallery::Build()
 
     // Buttons: a two-look toggle, a three-state switch and a disabled one.
     Back.Construct(hub, "B:GalleryBack", -1, &kBackRect, nullptr, nullptr, false, false);
-    Back.StateStyles.assign(2, ButtonLook("Back", IColor(255, 70, 70, 96)));
+    Back.StateStyles.assign(2, PageButtonLook("Back", IColor(255, 70, 70, 96)));
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
 
     const IRECT toggleRect(30, 20, 170, 54), switchRect(30, 64, 170, 98), disabledRect(30, 108, 170, 142);
     Toggle.Construct(hub, "B:Play", -1, &toggleRect, nullptr, nullptr, false, false);
-    Toggle.StateStyles = {ButtonLook("Play", IColor(255, 50, 110, 90)),
-                          ButtonLook("Stop", IColor(255, 170, 70, 50))};
+    Toggle.StateStyles = {PageButtonLook("Play", IColor(255, 50, 110, 90)),
+                          PageButtonLook("Stop", IColor(255, 170, 70, 50))};
     Switch.Construct(hub, "B:Slot", -1, &switchRect, nullptr, nullptr, false, false);
-    Switch.StateStyles = {ButtonLook("Slot A", IColor(255, 60, 80, 150)),
-                          ButtonLook("Slot B", IColor(255, 110, 60, 150)),
-                          ButtonLook("Slot C", IColor(255, 150, 60, 110))};
+    Switch.StateStyles = {PageButtonLook("Slot A", IColor(255, 60, 80, 150)),
+                          PageButtonLook("Slot B", IColor(255, 110, 60, 150)),
+                          PageButtonLook("Slot C", IColor(255, 150, 60, 110))};
     Disabled.Enabled = false;
     Disabled.Construct(hub, "B:Disabled", -1, &disabledRect, nullptr, nullptr, false, false);
-    Disabled.StateStyles.assign(2, ButtonLook("Disabled", IColor(255, 200, 200, 210)));
+    Disabled.StateStyles.assign(2, PageButtonLook("Disabled", IColor(255, 200, 200, 210)));
 
     // Knobs: value text above, below, none, and one that snaps to steps of 5.
     Knob::Settings look;
@@ -119,7 +100,7 @@ void WidgetGallery::Build()
     slider(Vertical, "W:BSlider", IRECT(990, 20, 1012, 150));
 
     // The view: a decibel scale drawn by the view, the grid and its label over it.
-    SetDataView(ViewBridge, kViewRect, &ViewSamples);
+    SetFullDataView(ViewBridge, kViewRect, &ViewSamples);
     PlaneStyle viewStyle(0.03f, IColor(255, 16, 16, 28), IBlend());
     View.ConstructAndRegister(hub, "ZI_VIEW", -1, &kViewRect, &viewStyle, nullptr, false);
     View.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
@@ -148,7 +129,7 @@ void WidgetGallery::Build()
     Grid.Calculate(true);
 
     // The oscillator's keyboard: 132 keys up the side, zoomed onto C2 to C6.
-    SetDataView(PitchBridge, kPitchRect, &PitchNotes);
+    SetFullDataView(PitchBridge, kPitchRect, &PitchNotes);
     PitchBridge.Horizontal = false;
     PitchBridge.ShowDataFromToIn(36.0, 84.0, kPitchRect.B, kPitchRect.T, false, true);
     PitchKeys.Construct(hub, "KeyBoard", -1, &kPitchRect, nullptr, nullptr, false, false);
@@ -168,7 +149,7 @@ void WidgetGallery::Build()
     EqualiserScale.Range = 30.f;
     EqualiserScale.LabelWidth = 60.f;
     EqualiserScale.LineBlend = IBlend(EBlend::Default, 0.5f);
-    SetDataView(EqualiserBridge, kEqualiserKeysRect, &EqualiserNotes);
+    SetFullDataView(EqualiserBridge, kEqualiserKeysRect, &EqualiserNotes);
     EqualiserKeys.Construct(hub, "Equaliser:KeyBoard", -1, &kEqualiserKeysRect, nullptr, nullptr, false,
                             false);
     EqualiserKeys.KeyBoardSettings.Orientation = 180;
