@@ -10,14 +10,6 @@
 namespace ZADRIX
 {
 
-namespace
-{
-const ChainWindow* WindowOf(const PelvonarDevice* device)
-{
-    return device && device->mMain ? device->mMain->Window : nullptr;
-}
-} // namespace
-
 void PelvonarPitch::PitchLines::Construct(Hub* hub, const std::string& name, PelvonarPitch* pitch)
 {
     HubPtr = hub;
@@ -30,7 +22,7 @@ void PelvonarPitch::PitchLines::Construct(Hub* hub, const std::string& name, Pel
     if (Device && Device->mPitchLane)
         Device->mPitchLane->Curve.RemoteSnapYFunc = [this](double y)
         {
-            const ChainWindow* window = WindowOf(Device);
+            const ChainWindow* window = Device ? ChainWindowOf(*Device) : nullptr;
             return window && window->KeySnapState != 0 ? getSnapY(y) : y;
         };
 }
@@ -83,7 +75,7 @@ void PelvonarPitch::PitchLines::Draw(IGraphics& g)
     SetIgnoreMouse(followsCurve);
     if (IsHandle && followsCurve) return;
 
-    const ChainWindow* window = WindowOf(Device);
+    const ChainWindow* window = Device ? ChainWindowOf(*Device) : nullptr;
     const IRECT K = window ? window->KeyBoardRect : IRECT();
     const float U = TextUnit(HubPtr);
     const float T = Area.T, B = Area.B, R = Area.R;

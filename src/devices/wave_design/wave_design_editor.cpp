@@ -17,20 +17,6 @@
 namespace ZADRIX
 {
 
-namespace
-{
-ChainViewPort* ViewPortOf(const PelvonarDevice& device)
-{
-    const DeviceManager* manager = device.mDeviceManager;
-    return manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
-}
-
-const ChainWindow* WindowOf(const PelvonarDevice& device)
-{
-    return device.mMain ? device.mMain->Window : nullptr;
-}
-} // namespace
-
 PelvonarWaveDesigner::PelvonarWaveDesigner() = default;
 PelvonarWaveDesigner::~PelvonarWaveDesigner() = default;
 
@@ -87,8 +73,8 @@ WaveDesignEditor::WaveDesignEditor(PelvonarWaveDesigner& device) : Device(device
 void WaveDesignEditor::Construct()
 {
     Hub* hub = Device.mHub;
-    const ChainWindow* window = WindowOf(Device);
-    ChainViewPort* view = ViewPortOf(Device);
+    const ChainWindow* window = ChainWindowOf(Device);
+    ChainViewPort* view = ChainViewPortOf(Device);
     const IRECT start = view && view->DataPlane ? view->DataPlane->Rect() : IRECT();
     mCurve.Construct(hub, std::string(PelvonarWaveDesigner::kName) + ":BezierChain", -1, &start,
                      window ? &window->CurveStyle : nullptr, nullptr, false, false);
@@ -111,7 +97,7 @@ void WaveDesignEditor::Construct()
     PlaneFuncs& curve = mCurve.CurvePlane.RemoteFuncs;
     auto viewPlane = [this]() -> Plane*
     {
-        ChainViewPort* port = ViewPortOf(Device);
+        ChainViewPort* port = ChainViewPortOf(Device);
         return port ? port->ViewPlane : nullptr;
     };
     curve.MouseDown.insert(
@@ -163,7 +149,7 @@ void WaveDesignEditor::Construct()
 
 void WaveDesignEditor::UpdateBounds()
 {
-    const ChainViewPort* view = ViewPortOf(Device);
+    const ChainViewPort* view = ChainViewPortOf(Device);
     if (!view || !view->DataPlane) return;
     IRECT r = view->DataPlane->Rect();
     if (view->DataBridge)

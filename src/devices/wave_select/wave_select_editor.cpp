@@ -19,11 +19,6 @@ namespace ZADRIX
 
 namespace
 {
-ChainViewPort* ViewPortOf(const PelvonarDevice& device)
-{
-    const DeviceManager* manager = device.mDeviceManager;
-    return manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
-}
 
 // Colours are read through their links at the moment of drawing, so a re-pointed palette key
 // restyles the handles at their next redraw.
@@ -127,7 +122,7 @@ void WaveSelectEditor::Construct()
 
     auto viewPlane = [this]() -> Plane*
     {
-        ChainViewPort* port = ViewPortOf(Device);
+        ChainViewPort* port = ChainViewPortOf(Device);
         return port ? port->ViewPlane : nullptr;
     };
     auto pick = [this](float x, float y, bool press)
@@ -200,7 +195,7 @@ void WaveSelectEditor::Construct()
 
 void WaveSelectEditor::UpdateBounds()
 {
-    const ChainViewPort* view = ViewPortOf(Device);
+    const ChainViewPort* view = ChainViewPortOf(Device);
     if (!view || !view->DataPlane) return;
     IRECT r = view->DataPlane->Rect();
     if (view->DataBridge)
