@@ -63,7 +63,7 @@ void CurvePage::Build()
     Back.Construct(hub, "B:CurveBack", -1, &kBackRect, nullptr, nullptr, false, false);
     Back.StateStyles.assign(2, PageButtonLook("Back", IColor(255, 70, 70, 96)));
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { Show(false); }));
 
     // The oscillogram under the curve.
     Kick = MakeKick(Samples);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "curves/bezier_chain.h"
@@ -33,13 +32,11 @@ class CurvePage
 
     // Attaches every plane on top of what the editor holds, hidden.
     void Attach(IGraphics& g);
+    // Shown by the owner's page button, hidden by the page's own "Back".
     void Show(bool show);
     bool IsShown() const { return Shown; }
     // The curve's idle work: its updates, its tags and a simplify gesture's fits.
     void OnIdle();
-
-    // Pressed by the owner's page button and by the page's own "Back".
-    std::function<void(bool)> OnShow = [](bool) {};
 
   private:
     void Build();

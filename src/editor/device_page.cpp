@@ -70,7 +70,7 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
     Back.Construct(&hub, "B:DeviceBack", -1, &kBackRect, nullptr, nullptr, false, false);
     Back.StateStyles.assign(2, PageButtonLook("Back", IColor(255, 70, 70, 96)));
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { Show(false); }));
 
     TimeAxis.Construct();
     TimeAxis.StartMargin = TimeAxis.EndMargin = 0.f;

@@ -6,7 +6,6 @@
 // as long as the instance; the chains are the main object's.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "curves/data_pixel_bridge.h"
@@ -37,13 +36,11 @@ class DevicePage
     void Attach(IGraphics& g);
     // Takes the chain out of the editor that is closing.
     void Release();
+    // Shown by the owner's page button, hidden by the page's own "Back".
     void Show(bool show);
     bool IsShown() const { return Shown; }
     // Gives both chains their editors, before any device is added to them.
     void ConstructEditors(DeviceManager& mainChain, DeviceManager& waveDesignerChain);
-
-    // Pressed by the page's "Back"; the scene's button opens the page.
-    std::function<void(bool)> OnShow = [](bool) {};
 
   private:
     Hub& PageHub;

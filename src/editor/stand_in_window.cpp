@@ -300,7 +300,6 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     widgetsStyle.ContentScale = 0.7f;
     s.widgets.Construct(&hub, "B:Widgets", -1, &widgetsRect, &widgetsStyle, nullptr, false, false);
     s.gallery = std::make_unique<WidgetGallery>(hub);
-    s.gallery->OnShow = [scene](bool show) { scene->gallery->Show(show); };
     s.widgets.RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->gallery->Show(true); }));
@@ -310,7 +309,6 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     curvesStyle.Text = "Curve";
     s.curves.Construct(&hub, "B:Curve", -1, &curvesRect, &curvesStyle, nullptr, false, false);
     s.curvePage = std::make_unique<CurvePage>(hub, PageCurve);
-    s.curvePage->OnShow = [scene](bool show) { scene->curvePage->Show(show); };
     s.curves.RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([scene](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { scene->curvePage->Show(true); }));
@@ -321,7 +319,6 @@ void StandInWindow::Attach(IGraphics& g, Hub& hub)
     s.devices.Construct(&hub, "B:Devices", -1, &devicesRect, &devicesStyle, nullptr, false, false);
     if (DevicePage* devicePage = mDevicePage.get())
     {
-        devicePage->OnShow = [devicePage](bool show) { devicePage->Show(show); };
         s.devices.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
             [devicePage](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
             { devicePage->Show(true); }));

@@ -45,7 +45,7 @@ void WidgetGallery::Build()
     Back.Construct(hub, "B:GalleryBack", -1, &kBackRect, nullptr, nullptr, false, false);
     Back.StateStyles.assign(2, PageButtonLook("Back", IColor(255, 70, 70, 96)));
     Back.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { OnShow(false); }));
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { Show(false); }));
 
     const IRECT toggleRect(30, 20, 170, 54), switchRect(30, 64, 170, 98), disabledRect(30, 108, 170, 142);
     Toggle.Construct(hub, "B:Play", -1, &toggleRect, nullptr, nullptr, false, false);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "curves/data_pixel_bridge.h"
@@ -34,11 +33,9 @@ class WidgetGallery
 
     // Attaches every plane on top of what the editor holds, hidden.
     void Attach(IGraphics& g);
+    // Shown by the owner's page button, hidden by the page's own "Back".
     void Show(bool show);
     bool IsShown() const { return Shown; }
-
-    // Pressed by the owner's page button and by the gallery's own "Back".
-    std::function<void(bool)> OnShow = [](bool) {};
 
   private:
     void Build();
