@@ -88,6 +88,8 @@ class WaveGUI : public Plane
 
   private:
     void SetAll(WaveSettings::Setting setting, double value, bool notify);
+    // A row's action: the wave's field in single-wave mode, every wave's in table mode.
+    void Edit(WaveSettings::Setting setting);
     bool RowsVisible() const;
     void DrawCounts(IGraphics& g);
     void DrawIcon(IGraphics& g);

@@ -4,6 +4,7 @@
 // panel borrows it and is rebuilt by its owner after every change.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,9 +116,15 @@ class WaveTableEditorGUI
     bool ZoomDrag = false;
 
   private:
+    // The look the snap button and the settings rows start from.
+    static PlaneStyle ButtonStyle();
+    std::array<SliderUI*, 4> Sliders();
+    float CornerRadius() const;
     bool SliderHover();
     void RestartSliderTimer();
     void RepaintIfShown(Plane& plane);
+    void ShowToolTip(const Plane& plane, float x, float y, const char* text) const;
+    void ToggleSnap();
     void BuildButtons(const std::string& name);
     void BuildSliders(const std::string& name);
 };
