@@ -5,6 +5,7 @@
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
 #include "foundation/drawing/text_drawing.h"
@@ -283,7 +284,12 @@ void DistortionEditor::Hide(bool hide)
 IRECT DistortionEditor::PanelBounds() const
 {
     if (!Device.mFrame) return IRECT();
-    const IRECT side = Device.mFrame->mSidePanelBG.Rect();
+    IRECT side = Device.mFrame->mSidePanelBG.Rect();
+    // A window that gives the side panel no room of its own (the stand-in window) lends the chain
+    // view to it instead.
+    const DeviceManager* manager = Device.mDeviceManager;
+    const ChainViewPort* port = manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
+    if (side.W() < kMinPanelWidth && port && port->DataPlane) side = port->DataPlane->Rect();
     const float margin = 0.02f * std::min(side.W(), side.H());
     return side.GetPadded(-margin);
 }
