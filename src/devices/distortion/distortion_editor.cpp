@@ -10,6 +10,7 @@
 #include "devices/effect_common/effect_editor.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
+#include "ui/context_menu.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
@@ -90,6 +91,18 @@ void SetupDistortionWaveTableStyle(const ChainWindow* window, WaveTableEditorGUI
     };
     for (const Link& link : links)
         if (ZadrixColor* palette = PaletteColorOf(window, link.key)) link.color->Alias = palette;
+
+    // The menu the bar has just opened takes the distortion's look.
+    Hub* hub = bar.HubPtr;
+    if (!hub || !hub->Menu || !bar.MenuOpen) return;
+    PlaneStyle& menu = hub->Menu->CurrentMenu.Style;
+    if (ZadrixColor* bg = PaletteColorOf(window, "Devices.Distortion.WaveTable.Menu.BG"))
+        menu.BGColor.Alias = bg;
+    if (ZadrixColor* border = PaletteColorOf(window, "Devices.Distortion.WaveTable.Menu.Border"))
+    {
+        menu.BorderColor.Alias = border;
+        menu.BorderOn = true;
+    }
 }
 
 IRECT DistortionEditor::SnapBox(const IRECT& row)
