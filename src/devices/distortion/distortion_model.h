@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace ZADRIX
 {
 
 struct Hub;
+class IGraphics;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
@@ -71,6 +73,12 @@ class PelvonarDistortion : public PelvonarDevice
 
     std::string DeviceToString() override;
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
+    // The editor's panel follows the device: these forward to it when there is one.
+    void Attach(IGraphics* g, int z) override;
+    void Remove(IGraphics* g) override;
+    void UpdateBounds() override;
+    void OnIdle() override;
+    void Hide(bool hide) override;
 
     // The wavetable panel's stored block: the table and its 3-D view.
     std::string WaveTableEditorGUIToString() const;
@@ -88,6 +96,8 @@ class PelvonarDistortion : public PelvonarDevice
     DeviceAutomation* mAmountLane = nullptr;
     std::function<void()> mMorphChangeFunc;  // after a change of the morph lane's value
     std::function<void()> mAmountChangeFunc; // after a change of the amount lane's value
+    // Rebuilds the wavetable panel from the table; the editor installs it, the model only calls it.
+    std::function<void()> mPanelRebuildFunc = [] {};
     std::shared_ptr<dsp> mRender;
 
     // The device's planes in the editor: built when the chain has one.
