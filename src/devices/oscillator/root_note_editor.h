@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "curves/bezier_chain.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "framework/graphics/igraphics_structs.h"
+#include "theme/zadrix_color.h"
 #include "ui/plane.h"
 #include "ui/tables/variable.h"
 
@@ -99,6 +101,16 @@ class RootNoteEditor
         // the point is taken as the one to link and true is returned.
         bool OnCurvePointPressed(BezierChain::SplinePoint* point);
 
+        // Gives the pitch curve back its point colour and hover behaviour of before link mode.
+        void RestoreCurve();
+
+        enum class State
+        {
+            kUnlinked,
+            kLinkMode,
+            kLinked // a point of the curve is linked
+        };
+        State ButtonState() const;
         bool LinkModeOn() const { return mLinkMode; }
         // The opacity of the blinking button at time nowNs; advances the blink's half-cycle.
         float BlinkOpacity(int64_t nowNs);
@@ -107,7 +119,8 @@ class RootNoteEditor
         IRECT mIconRect;
         bool mLinkMode = false;
         BezierChain::SplinePoint* mPickedPoint = nullptr; // pressed during link mode; checked on idle
-        IColor mSavedPointColor;
+        ZadrixColor mSavedPointColor;                     // the curve's point colour before link mode
+        bool mSavedHoverActivates = true;                 // the curve's hover behaviour before link mode
         int64_t mBlinkPeriodMs = kBlinkPeriodMs;
         int64_t mBlinkStartNs = 0; // 0: not started
         bool mBlinkRising = true;
@@ -143,8 +156,11 @@ class RootNoteEditor
 
     // What the pad reads of its surroundings.
     bool KeySnapOn() const;
+    int KeyCount() const;
+    double RootY() const;     // the root's curve height, display offset included; NaN without a point
     double RootNote() const;  // the note of the root, display offset included
     double RootPixel() const; // the root's height through the keyboard bridge
+    bool OffsetIsEdited() const;
     // The equalisers whose bands follow the oscillator's transposition: those directly under it.
     static bool FollowsOscillator(const PelvonarEQ& eq, const PelvonarOscillator& oscillator);
 
@@ -170,11 +186,15 @@ class RootNoteEditor
   private:
     void RemoteFunctions();
     void Draw(IGraphics& g, const IRECT& r);
+    // The contents over the compact pad: arrows, root line, texts, root key and link mark.
     void DrawRootNote2(IGraphics& g, const IRECT& pad, float keyboardLeft, float viewRight, float rootPixel);
     // Renumbers the oscillator's keys from the start note and moves the connected equalisers.
     void ApplyStartNote(double startNote);
     void RenumberKeys(double startNote);
     void UpdateHitFlags(float x, float y);
+    void OnMouseDown(float x, float y);
+    void OnMouseDouble(float x, float y);
+    void OnMouseDrag(Plane& p, float y, const IMouseMod& mod);
 };
 
 } // namespace ZADRIX
