@@ -245,6 +245,13 @@ void RootNoteEditor::Linker::OnIdle()
     if (!mLinkMode)
     {
         mOwner->mPad.AlwaysDirty = false;
+        // A link restored from a stored text shows on the curve like one made here.
+        const PelvonarOscillator* osc = mOwner->mOscillator;
+        if (ButtonState() == State::kLinked && osc->mPitchCurve.HighLightIsThere(kHighLightID) < 0)
+        {
+            AddHighLight();
+            if (mOwner->mPitchCurve) mOwner->mPitchCurve->RePaint();
+        }
         return;
     }
     if (!mPickedPoint) return;
