@@ -176,6 +176,26 @@ TEST(RootNoteLaws, LinkIconsAreNamedByTheirColour)
     EXPECT_EQ(text.find("3b3b54"), std::string::npos);
 }
 
+TEST(RootNoteLaws, LinkModeBlinksBetweenThreeAndSevenTenths)
+{
+    RootNoteEditor::Linker linker;
+    constexpr int64_t kMs = 1'000'000;
+    const int64_t start = 5'000 * kMs;
+    linker.mBlinkStartNs = start;
+    struct Step
+    {
+        int64_t atMs;
+        float opacity;
+    };
+    // Rising for one period, then falling from the moment the half-cycle ended.
+    const Step steps[] = {{0, 0.3f},    {375, 0.5f},  {600, 0.7f}, {750, 0.7f},
+                          {1125, 0.5f}, {1400, 0.3f}, {1500, 0.3f}};
+    for (const Step& step : steps)
+        EXPECT_NEAR(linker.BlinkOpacity(start + step.atMs * kMs), step.opacity, 1e-6) << step.atMs << " ms";
+    linker.mBlinkStartNs = 0;
+    EXPECT_NEAR(linker.BlinkOpacity(start), 0.3f, 1e-6) << "not started counts as no time";
+}
+
 // An oscillator in a chain with three equalisers: one directly under it, one under that one and one
 // at the top. The pad sits on a keyboard strip at (60, 100)-(100, 364), left of the curve's view:
 // 132 keys over 264 pixels, two a key, note 0 at the bottom.
@@ -459,6 +479,30 @@ TEST(RootNotePad, RemovingTheLinkedPointFallsBackToTheLowest)
     EXPECT_EQ(s.osc->mDeviceToString().find("LinkIdx"), std::string::npos);
     s.pad.OnIdle();
     EXPECT_EQ(s.pad.mLinker.ButtonState(), RootNoteEditor::Linker::State::kUnlinked);
+}
+
+TEST(RootNotePad, ACurveThatOutlivesThePadIgnoresItsPressHandler)
+{
+    struct Scene : HeadlessEditor
+    {
+        OscillatorFixture chain;
+    } s;
+    s.chain.osc->mPitchCurve.Bridge = nullptr;
+    CurveEditor curve(s.chain.osc->mPitchCurve);
+    const IRECT rect(100.f, 100.f, 900.f, 400.f);
+    curve.Construct(&s.hub, "OSC:BezierChain", -1, &rect, nullptr, nullptr, false, false);
+    DataPixelBridge bridge;
+    auto pad = std::make_unique<RootNoteEditor>();
+    pad->Construct(&s.hub, "OSC:RootNoteAdjuster", s.chain.osc, nullptr, &curve, &bridge);
+    pad.reset();
+    s.Open();
+    curve.CurvePlane.Attach(s.graphics.get(), -1);
+    const Point* end = s.chain.osc->mPitchCurve.Points.back().get();
+    const float x = curve.Perc2PX(end->xperc), y = static_cast<float>(curve.PercToPY(end->yperc));
+    s.Move(x, y);
+    s.Press(x, y);
+    s.Release(x, y);
+    EXPECT_EQ(s.chain.osc->mPitchCurve.Points.size(), 2u);
 }
 
 TEST(RootNotePad, DrawsInThemeColoursAndFollowsAThemeChange)
