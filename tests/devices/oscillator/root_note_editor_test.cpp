@@ -568,13 +568,14 @@ TEST(RootNotePad, DrawsInThemeColoursAndFollowsAThemeChange)
     s.Frame();
     EXPECT_GT(countInGap(yellow), 0);
     EXPECT_EQ(countInGap(red), 0);
+    const char* keep = std::getenv("PELVONAR_KEEP_SHOTS");
+    if (keep) s.G().SaveBackBufferPNG((std::filesystem::path(keep) / "root_note_pad_collapsed.png").c_str());
 
     // The expanded pad with its link button and the root line under the pointer.
     s.Move(pad.MW(), s.pad.GetPadRect(0).MH() + 20.f);
     s.pad.OnIdle();
     s.Frame();
-    if (const char* keep = std::getenv("PELVONAR_KEEP_SHOTS"))
-        s.G().SaveBackBufferPNG((std::filesystem::path(keep) / "root_note_pad.png").c_str());
+    if (keep) s.G().SaveBackBufferPNG((std::filesystem::path(keep) / "root_note_pad.png").c_str());
     const IColor line = s.Pixel(static_cast<int>(pad.R) + 10, static_cast<int>(s.pad.RootPixel()));
     EXPECT_GT(line.G, 150) << "the root line in the highlight colour";
 }
