@@ -5,6 +5,7 @@ namespace ZADRIX
 
 class DeviceManager;
 struct ChainWindow;
+class EditedWaveSwitch;
 
 // The main window's phase start for every oscillator at once: while UseGlobalPhase is set, its
 // position and inversion replace each oscillator's own.
@@ -16,13 +17,15 @@ struct GlobalPhaseStart
 };
 
 // What devices and chains read of the instrument's main object: its two chains, its global phase
-// start and its window. The main object owns one and hands it to both chains and every device.
+// start, its window and the wave designer's record. The main object owns one and hands it to both chains and
+// every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
     DeviceManager* WaveDesignerChain = nullptr;
     const GlobalPhaseStart* GlobalPhase = nullptr; // the main object's; null: never used
-    ChainWindow* Window = nullptr; // the main window as the chains' editors read it; null: no editor
+    ChainWindow* Window = nullptr;          // the main window as the chains' editors read it; null: no editor
+    EditedWaveSwitch* WaveSwitch = nullptr; // the wave designer's record; null: no designer
 };
 
 } // namespace ZADRIX

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ class PelvonarDistortion : public PelvonarDevice
     DeviceAutomation* mAmountLane = nullptr;
     std::function<void()> mMorphChangeFunc;  // after a change of the morph lane's value
     std::function<void()> mAmountChangeFunc; // after a change of the amount lane's value
+    // Rebuilds the wavetable panel from the table; the editor installs it, the model only calls it.
+    std::function<void()> mPanelRebuildFunc = [] {};
     std::shared_ptr<dsp> mRender;
 
     // The device's planes in the editor: built when the chain has one.

@@ -198,6 +198,8 @@ class PelvonarOscillator : public PelvonarDevice
     DeviceAutomation* mWaveTableMorphLane = nullptr; // owned by the lane table
     DeviceAutomation* mHarmoMixLane = nullptr;
     std::function<void()> mMorphChangeFunc; // runs when the morph lane's static value changes
+    // Rebuilds the wavetable panel from the table; the editor installs it, the model only calls it.
+    std::function<void()> mPanelRebuildFunc = [] {};
     double PhaseStartPerc = 1.0;            // phase 0 at this fraction of the record
     bool PhaseStartInverted = false;        // the whole output negated
     std::shared_ptr<dsp> mRender;
