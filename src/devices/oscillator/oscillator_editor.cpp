@@ -59,28 +59,6 @@ std::string Framed(const char* before, const std::string& text, const char* afte
     return framed;
 }
 
-// The morphed wave at morph position m as a line across r, one point per pixel.
-void StrokeMorphedWave(IGraphics& g, const WaveTable& table, double m, const IRECT& r, const IColor& color,
-                       float width)
-{
-    const int n = static_cast<int>(r.W());
-    if (n < 2 || r.H() <= 0.f) return;
-    g.PathClear();
-    for (int i = 0; i < n; ++i)
-    {
-        // The last point just short of a whole cycle, where the wave starts again.
-        const double phase = std::min(static_cast<double>(i) / (n - 1), 1.0 - 1e-9);
-        const double v = std::clamp(table.GetSample(phase, m, 0, WaveTable::kTableLength), -1.0, 1.0);
-        const float x = r.L + static_cast<float>(i);
-        const float y = r.MH() - static_cast<float>(v) * r.H() / 2.f;
-        if (i == 0)
-            g.PathMoveTo(x, y);
-        else
-            g.PathLineTo(x, y);
-    }
-    g.PathStroke(IPattern(color), std::max(width, 0.5f));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the device's editor operations
@@ -141,6 +119,41 @@ bool PelvonarOscillator::IsHidden()
 IRECT PelvonarOscillator::GetPhaseStartAdjusterRect() const
 {
     return mEditor ? mEditor->GetPhaseStartAdjusterRect() : IRECT();
+}
+
+// ---------------------------------------------------------------- the wavetable panel's colours
+
+void SetupOSCWaveTableStyle(WaveTableEditorGUI& panel, const ChainWindow* window, Hub* hub)
+{
+    auto link = [window](ZadrixColor& color, const char* key)
+    {
+        if (ZadrixColor* palette = PaletteColorOf(window, key)) color.Alias = palette;
+    };
+    link(panel.BackgroundColor, "Devices.OSC.WaveTable.Expanded.BG");
+    link(panel.AccentColor, "Devices.OSC.WaveTable.Slider");
+    link(panel.EditBar.WaveLineColor, "Devices.OSC.WaveTable.Wave.Line");
+    link(panel.EditBar.WaveCopiesColor, "Devices.OSC.WaveTable.Wave.Copies");
+    link(panel.EditBar.HighlightColor, "Devices.OSC.WaveTable.MorphedWave");
+    link(panel.PositionLineColor, "Devices.OSC.WaveTable.3DHighlight");
+    link(panel.EditBar.FrameColor, "Devices.OSC.WaveTable.Frame.Border");
+    link(panel.EditBar.CursorLineColor, "Devices.OSC.WaveTable.Cursor.Line");
+    link(panel.EditBar.ProgrammaticWaveColor, "Devices.OSC.WaveTable.Bar.ProgrammaticWave");
+    link(panel.EditBar.DesignerWaveColor, "Devices.OSC.WaveTable.Bar.DesignerWave");
+    link(panel.SettingsBackColor, "Devices.OSC.WaveTable.Settings.BG");
+    link(panel.SettingsIconColor, "Devices.OSC.WaveTable.Settings.Text");
+    panel.Update3DColors();
+    // The menu the edit bar opens takes the panel's menu colours each time it opens.
+    WaveTableEditorGUI* owner = &panel;
+    panel.EditBar.SetupContextMenu = [owner, window, hub]
+    {
+        if (!hub || !hub->Menu) return;
+        PlaneStyle& style = hub->Menu->CurrentMenu.Style;
+        if (ZadrixColor* bg = PaletteColorOf(window, "Devices.OSC.WaveTable.Menu.BG"))
+            style.BGColor.Alias = bg;
+        if (ZadrixColor* border = PaletteColorOf(window, "Devices.OSC.WaveTable.Menu.Border"))
+            style.BorderColor.Alias = border;
+        owner->EditBar.BarPlane.RePaint(nullptr);
+    };
 }
 
 // ---------------------------------------------------------------- geometry
@@ -413,6 +426,35 @@ void OscillatorEditor::Construct()
     mHarmonics.GetBoundsFunc = [this] { return HarmonicsBounds(); };
     if (palette) mHarmonics.mColorsLinked[8].Alias = &mSettingsColors[4];
 
+    // The wavetable panel over the model's table, shown in the upper half of the side panel.
+    mPanel.Construct(hub, name + ":WaveTableEditor", &d.mWaveTable, nullptr);
+    mPanel.GetBoundsFunc = [this] { return WaveTableBounds(); };
+    SetupOSCWaveTableStyle(mPanel, window, hub);
+    mPanel.View3D.StringToSimple3D(d.m3DViewText);
+    mPanel.View3D.ResetViewFunc = [this](Simple3D& view)
+    {
+        view.rotX = kHomeRotX;
+        view.rotY = kHomeRotY;
+        view.cameraZoom = kHomeZoom;
+        mPanel.ResetSliders();
+    };
+    // A user's edit of the table marks the device changed; a change rebuilds the panel and renders.
+    mPanel.EditBar.UserInterActedFunc = [this] { Device.mChanged = true; };
+    mPanel.EditBar.UpdateFunc = [this]
+    {
+        mPanel.ReBuild();
+        Device.mNeedsUpdateFunc();
+    };
+    mPanel.Settings.AfterEditFunc = mPanel.EditBar.UpdateFunc;
+    d.mPanelRebuildFunc = [this] { mPanel.ReBuild(); };
+    if (d.mWaveTableMorphLane) mPanel.SetWTPos(d.mWaveTableMorphLane->Value);
+
+    // The root-note pad on the keys, after the curve, whose presses it watches in link mode.
+    mRootNote.Construct(hub, name + ":RootNoteAdjuster", &d, &mKeyBoard, &mCurve, KeyBridge());
+    mKeyBoard.KeyBoardPlane.OwnFuncs.Draw.push_back(
+        std::make_shared<DrawFunc>([this](IGraphics&, IControl&, Plane&, const IRECT&)
+                                   { mKeyBoard.KeyBoardPlane.AlwaysDirty = mRootNote.mExpanded; }));
+
     d.OpenSidePanelFunc = [this] { OpenSidePanel(); };
     d.CloseSidePanelFunc = [this] { CloseSidePanel(); };
 }
@@ -477,13 +519,17 @@ void OscillatorEditor::Attach(IGraphics* g, int z)
     mCurve.CurvePlane.Attach(g, at(0));
     mPhaseStart.Attach(g, at(1));
     mKeyBoard.KeyBoardPlane.Attach(g, at(2));
+    mRootNote.Attach(g, at(3));
+    if (Device.mWaveTableMorphLane) mPanel.SetWTPos(Device.mWaveTableMorphLane->Value);
 }
 
-void OscillatorEditor::Remove(IGraphics*)
+void OscillatorEditor::Remove(IGraphics* g)
 {
     mKeyBoard.KeyBoardPlane.Detach();
+    mRootNote.Remove();
     mCurve.CurvePlane.Detach();
     mPhaseStart.Detach();
+    if (g) mPanel.Remove(*g);
 }
 
 void OscillatorEditor::UpdateBounds()
@@ -494,6 +540,8 @@ void OscillatorEditor::UpdateBounds()
     const IRECT keys = keyBridge ? ZoomedSpan(*keyBridge) : IRECT();
     if (keyBridge) mKeyBoard.KeyBoardSettings.Orientation = keyBridge->Horizontal ? 180 : 90;
     mKeyBoard.KeyBoardPlane.Layout->SetRect(keys, true);
+    mRootNote.mKeyBoardBridge = keyBridge;
+    mRootNote.UpdateBounds();
 
     // The curve spans the visible time and, like the keys, the whole zoomed pitch range.
     const ChainViewPort* view = ViewPort();
@@ -520,9 +568,11 @@ void OscillatorEditor::UpdateBounds()
     RepaintCurve();
     RepaintKeys();
 
-    // The side panel's harmonics show only while the panel has a width.
+    // The side panel's halves show only while the panel has a width.
     const ChainWindow* window = ChainWindowOf(Device);
     const bool closed = !window || window->SidePanelRight <= SidePanelRect().L;
+    mPanel.Hide(closed);
+    mPanel.UpdateBounds();
     mHarmonics.Hide(closed);
     mHarmonics.UpdateExpandedBounds();
 }
@@ -530,13 +580,19 @@ void OscillatorEditor::UpdateBounds()
 void OscillatorEditor::OnIdle()
 {
     mCurve.OnIdle();
+    mPanel.OnIdle();
+    mRootNote.OnIdle();
     mHarmonics.OnIdle();
     SyncKeys();
+    // The model keeps the 3-D view as stored; a turn or a reset of the view is written back.
+    const std::string view = mPanel.View3D.Simple3DToString();
+    if (view != Device.m3DViewText) Device.m3DViewText = view;
 }
 
 void OscillatorEditor::Hide(bool hide)
 {
     SetControlsDrawWeight(hide ? 0.f : 1.f);
+    mRootNote.Hide(hide);
 }
 
 void OscillatorEditor::SetControlsDrawWeight(float weight)
@@ -574,6 +630,8 @@ IRECT OscillatorEditor::GetPhaseStartAdjusterRect() const
 
 void OscillatorEditor::AfterLoad()
 {
+    mPanel.View3D.StringToSimple3D(Device.m3DViewText);
+    mPanel.ReBuild();
     // The list was replaced: every row and index of the old one goes now, not at the next idle step.
     mHarmonics.mHarmoEdit.UpdateHUI();
     if (mHarmoRow && !mHarmoRow->Hidden) mHarmoRow->RePaint(nullptr);
@@ -824,14 +882,19 @@ void OscillatorEditor::OpenSidePanel()
     if (!g) return;
     const ChainWindow* window = ChainWindowOf(Device);
     const int z = DeviceManagerEditor::IndexOf(g, window ? window->SidePanelLayer : nullptr);
-    mHarmonics.Attach(g, z);
+    mPanel.Attach(*g, z);
     UpdateBounds();
+    mHarmonics.Attach(g, z);
+    mHarmonics.UpdateExpandedBounds();
 }
 
 void OscillatorEditor::CloseSidePanel()
 {
     IGraphics* g = Graphics();
     if (!g) return;
+    mPanel.Remove(*g);
+    mPanel.UpdateBounds();
+    mRootNote.UpdateBounds();
     mHarmonics.mExpanded.Detach();
     mHarmonics.mCopyButton.Detach();
     mHarmonics.mPasteButton.Detach();
@@ -840,6 +903,7 @@ void OscillatorEditor::CloseSidePanel()
 
 void OscillatorEditor::MorphChanged()
 {
+    if (Device.mWaveTableMorphLane) mPanel.SetWTPos(Device.mWaveTableMorphLane->Value);
     RepaintLaneTable(Device);
     Device.mNeedsUpdateFunc();
 }
@@ -848,9 +912,8 @@ void OscillatorEditor::DrawIcon(IGraphics& g, const IRECT& r)
 {
     const IRECT area(r.MW() - 0.3f * r.W(), r.MH() - 0.4f * r.H(), r.MW() + 0.3f * r.W(),
                      r.MH() + 0.4f * r.H());
-    const double morph =
-        Device.mWaveTableMorphLane ? std::clamp(Device.mWaveTableMorphLane->Value, 0.0, 1.0) : 0.0;
-    StrokeMorphedWave(g, Device.mWaveTable, morph, area, TextStyleWhite.mFGColor, TextSize(0.05f));
+    const float width = TextSize(0.05f);
+    mPanel.Draw2DMorphWave(g, area, &TextStyleWhite.mFGColor, &width);
 }
 
 void OscillatorEditor::DrawPreview(IGraphics& g, const IRECT& r)
@@ -874,11 +937,15 @@ void OscillatorEditor::DrawPreview(IGraphics& g, const IRECT& r)
         g.PathFill(glow, IFillOptions(), &half);
     }
 
-    const double morph =
-        Device.mWaveTableMorphLane ? std::clamp(Device.mWaveTableMorphLane->Value, 0.0, 1.0) : 0.0;
-    StrokeMorphedWave(g, Device.mWaveTable, morph, r.GetScaledAboutCentre(0.8f),
-                      KeyColor(Device, "Devices.OSC.WaveTable.MorphedWave", COLOR_WHITE),
-                      std::max(1.f, 0.01f * r.H()));
+    // With the side panel open the panel shows the 3-D view; the row shows the flat wave then.
+    if (Device.mSidePanelIsOpen)
+    {
+        const IColor wave = KeyColor(Device, "Devices.OSC.WaveTable.MorphedWave", COLOR_WHITE);
+        const float width = std::max(1.f, 0.01f * r.H());
+        mPanel.Draw2DMorphWave(g, r.GetScaledAboutCentre(0.8f), &wave, &width);
+    }
+    else
+        mPanel.View3D.DrawScene(g, r, {}, {});
 
     // The snap switch: filled while the table snaps to whole waves.
     const IRECT box = SnapBox(r);
@@ -898,8 +965,8 @@ void OscillatorEditor::PreviewPress(float x, float y)
     {
         WaveTable& table = Device.mWaveTable;
         table.SnapToFullWave = !table.SnapToFullWave;
-        table.UpdateBufferedDSP();
-        Device.mPanelRebuildFunc();
+        mPanel.SnapButton.SetActiveState(table.SnapToFullWave ? 1 : 0);
+        mPanel.ReBuild();
         Device.mChanged = true;
         Device.mNeedsUpdateFunc();
     }

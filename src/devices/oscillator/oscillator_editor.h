@@ -7,9 +7,11 @@
 #include "curves/editor/curve_editor.h"
 #include "devices/oscillator/harmonics_editor.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "devices/oscillator/root_note_editor.h"
 #include "theme/zadrix_color.h"
 #include "ui/plane.h"
 #include "ui/widgets/keyboard.h"
+#include "wavetable/wave_table_gui_editor.h"
 
 namespace ZADRIX
 {
@@ -17,6 +19,11 @@ namespace ZADRIX
 class IGraphics;
 class DataPixelBridge;
 struct ChainViewPort;
+struct ChainWindow;
+
+// Links the oscillator's wavetable panel's colours, and those of the menu its edit bar opens, to
+// the palette's "Devices.OSC.WaveTable.*" keys (alias links, so that theme changes follow).
+void SetupOSCWaveTableStyle(WaveTableEditorGUI& panel, const ChainWindow* window, Hub* hub);
 
 // The oscillator's planes in the editor: the pitch curve over the chain view with the piano keys
 // of its note range beside it, the phase-start marker above the view, the rows of its lane table
@@ -32,6 +39,10 @@ class OscillatorEditor
     static constexpr float kDarkerCurve = 0.7f;
     // Where a plane goes while its device is not the selected one.
     static constexpr IRECT kOffScreen{-10.f, -10.f, -9.f, -9.f};
+    // The 3-D view's home: its angles and zoom.
+    static constexpr double kHomeRotX = 17.0;
+    static constexpr double kHomeRotY = 45.0;
+    static constexpr double kHomeZoom = 1.5;
 
     // --- geometry, pure so that it can be checked without an editor ---
 
@@ -111,6 +122,8 @@ class OscillatorEditor
     std::shared_ptr<Plane> mPreview;  // "OSC:WTE_RemoteWave", shared with its row
     std::shared_ptr<Plane> mHarmoRow; // "OSC:OSC-Harmonics", shared with its row
     HarmonicsUI mHarmonics;           // the bars in the row and in the side panel
+    WaveTableEditorGUI mPanel;        // "OSC:WaveTableEditor", over the model's table
+    RootNoteEditor mRootNote;         // "OSC:RootNoteAdjuster"
     bool mPhaseStartDrag = false;     // a press inside the marker box is held
     ZadrixColor mPhaseStartColor;     // marker outline, line and inverted fill
     // Panel, RootNote, RootNote.Highlight, PhaseAdjuster.BG, Harmonics.PlusMinus,

@@ -11,6 +11,7 @@
 #include "devices/chain_editor/editor_fixture.h"
 #include "devices/oscillator/oscillator_editor.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "foundation/note_text.h"
 #include "foundation/storage.h"
 
 namespace ZADRIX::test
@@ -297,7 +298,9 @@ TEST(OscillatorEditor, KeysSetTheHeightOfTheSelectedPoints)
             curve.ActivePoint = first;
         }
         f.osc->mNeedsUpdate = false;
-        if (c.key >= 0 && c.key < PelvonarOscillator::kKeyCount)
+        // An oscillator that is not selected lets the mouse through its keys: its handler is called
+        // directly then, as for indices off the keys.
+        if (c.selected && c.key >= 0 && c.key < PelvonarOscillator::kKeyCount)
         {
             f.editor.Move(5.f, OscillatorEditorFixture::KeyY(c.key));
             f.editor.Press(5.f, OscillatorEditorFixture::KeyY(c.key));
