@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/chain_editor/editor_fixture.h"
+#include "devices/effect_common/effect_editor.h"
 #include "devices/oscillator/oscillator_editor.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "foundation/note_text.h"
@@ -476,6 +477,69 @@ TEST(OscillatorEditor, HarmonicsEditorFollowsALoadAndItsEditsAreHeard)
     ASSERT_TRUE(f.Settle(f.main));
     ASSERT_EQ(f.osc->mRender->mHarmonics.size(), 3u);
     EXPECT_EQ(f.osc->mRender->mHarmonics[1].amp, f.osc->mHarmonics.List[1].amp);
+}
+
+TEST(OscillatorEditor, WaveTablePanelFollowsTheModel)
+{
+    OscillatorEditorFixture f;
+    f.OpenLaidOut();
+    OscillatorEditor& e = *f.editor_;
+    WaveTableEditorGUI& panel = e.mPanel;
+    EXPECT_EQ(panel.Table, &f.osc->mWaveTable);
+    EXPECT_EQ(panel.BackgroundPlane.Name(), "OSC:WaveTableEditor:BGPlane");
+
+    // Colours follow the palette by alias links.
+    struct Link
+    {
+        ZadrixColor* color;
+        const char* key;
+    };
+    const Link links[] = {{&panel.BackgroundColor, "Devices.OSC.WaveTable.Expanded.BG"},
+                          {&panel.EditBar.WaveLineColor, "Devices.OSC.WaveTable.Wave.Line"},
+                          {&panel.EditBar.HighlightColor, "Devices.OSC.WaveTable.MorphedWave"},
+                          {&panel.SettingsBackColor, "Devices.OSC.WaveTable.Settings.BG"}};
+    for (const Link& link : links)
+        EXPECT_EQ(link.color->Alias, PaletteColorOf(&f.window, link.key)) << link.key;
+
+    // The morph lane's value moves the panel's position and asks for a render.
+    f.osc->mNeedsUpdate = false;
+    // As when the value is typed into its row.
+    f.osc->mWaveTableMorphLane->mValueVariable.Changer.OnTextEntryCompletion("0.75");
+    EXPECT_DOUBLE_EQ(panel.WTPos, 0.75);
+    EXPECT_TRUE(f.osc->mNeedsUpdate);
+
+    // The view's home, written back to the model's stored view.
+    panel.View3D.rotX = 80.0;
+    panel.View3D.cameraZoom = 3.0;
+    panel.View3D.ResetViewFunc(panel.View3D);
+    EXPECT_EQ(panel.View3D.rotX, 17.0);
+    EXPECT_EQ(panel.View3D.rotY, 45.0);
+    EXPECT_EQ(panel.View3D.cameraZoom, 1.5);
+    Simple3D stored;
+    stored.rotX = 0.0;
+    stored.StringToSimple3D(f.osc->m3DViewText);
+    EXPECT_EQ(stored.rotX, 17.0);
+
+    // A loaded view reaches the panel at once.
+    const std::string text = MakeStorageString(
+        "QX-OSC",
+        MakeStorageString(
+            "OSCWaveTableEditor",
+            MakeStorageString(
+                "WaveTableEditorGUI",
+                MakeStorageString(
+                    "3DView", MakeStorageString("3DViewPort", MakeStorageString("rotX", "33") +
+                                                                  MakeStorageString("rotY", "12") +
+                                                                  MakeStorageString("cameraZoom", "2"))))));
+    f.osc->StorageItemToDevice(StorageProcessor::StorageItem(text, ""), text);
+    EXPECT_EQ(panel.View3D.rotX, 33.0);
+    EXPECT_EQ(panel.View3D.rotY, 12.0);
+
+    // The side panel holds it while it is open.
+    f.osc->mFrame->mShowSidePanel(true, -1.f);
+    EXPECT_NE(panel.BackgroundPlane.Control, nullptr);
+    f.osc->mFrame->mShowSidePanel(false, -1.f);
+    EXPECT_EQ(panel.BackgroundPlane.Control, nullptr);
 }
 
 } // namespace
