@@ -125,6 +125,9 @@ TEST(OscillatorEditor, PlanesAttachInOrderAndRowsSitBesideTheirLanes)
     EXPECT_EQ(rowOf(nullptr, f.osc->mHarmoMixLane), width + 4);
     for (const Plane* plane : {e.mPreview.get(), e.mHarmoRow.get()})
         EXPECT_EQ(rows[static_cast<std::size_t>(rowOf(plane, nullptr))]->HeightFactor, 3.0);
+    for (auto [lane, key] : {std::pair{f.osc->mWaveTableMorphLane, "Devices.OSC.DA.WaveMorph"},
+                             std::pair{f.osc->mHarmoMixLane, "Devices.OSC.DA.HarmoMix"}})
+        EXPECT_EQ(lane->mEditor->mLineColor.Alias, PaletteColorOf(&f.window, key)) << key;
     EXPECT_EQ(e.mPreview->Name(), "OSC:WTE_RemoteWave");
     EXPECT_EQ(e.mHarmoRow->Name(), "OSC:OSC-Harmonics");
 }
