@@ -172,10 +172,13 @@ void RootNoteEditor::Linker::Construct(RootNoteEditor* owner)
     CurveEditor* curve = owner->mPitchCurve;
     if (!curve) return;
     mSavedPointColor = curve->Colors.PointColor;
-    // After the curve's own handling of a press, a point it took as its active one is the pick.
+    // After the curve's own handling of a press, a point it took as its active one is the pick. The
+    // curve's plane may outlive the pad: the callback then finds the pad's token gone.
+    std::weak_ptr<bool> alive = mAlive;
     curve->CurvePlane.RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+        [this, alive](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
         {
+            if (alive.expired()) return;
             CurveEditor* c = mOwner->mPitchCurve;
             if (c && c->Chain.ActivePoint) OnCurvePointPressed(c->Chain.ActivePoint);
         }));
@@ -245,11 +248,22 @@ void RootNoteEditor::Linker::OnIdle()
     if (!mLinkMode)
     {
         mOwner->mPad.AlwaysDirty = false;
+        // A link restored from a stored text shows on the curve like one made here.
+        const PelvonarOscillator* osc = mOwner->mOscillator;
+        if (ButtonState() == State::kLinked && osc->mPitchCurve.HighLightIsThere(kHighLightID) < 0)
+        {
+            AddHighLight();
+            if (mOwner->mPitchCurve) mOwner->mPitchCurve->RePaint();
+        }
         return;
     }
-    if (!mPickedPoint) return;
     RootNoteEditor& owner = *mOwner;
     BezierChain& chain = owner.mOscillator->mPitchCurve;
+    // Hovering cannot make a point active while link mode is on, so an active point of the curve was
+    // pressed, whichever of the curve's press handlers ran first.
+    if (!mPickedPoint && chain.ActivePoint && chain.ActivePoint != &chain.VirtualPoint)
+        mPickedPoint = chain.ActivePoint;
+    if (!mPickedPoint) return;
     const auto it = std::find_if(chain.Points.begin(), chain.Points.end(),
                                  [this](const auto& p) { return p.get() == mPickedPoint; });
     chain.DeleteHighLightByID(kHighLightID);
@@ -338,10 +352,7 @@ RootNoteEditor::RootNoteEditor()
 {
 }
 
-RootNoteEditor::~RootNoteEditor()
-{
-    if (mPitchCurve && mLinker.LinkModeOn()) mLinker.RestoreCurve();
-}
+RootNoteEditor::~RootNoteEditor() = default;
 
 void RootNoteEditor::Construct(Hub* hub, const std::string& name, PelvonarOscillator* oscillator,
                                KeyBoard* keyboard, CurveEditor* pitchCurve, DataPixelBridge* keyboardBridge)
@@ -528,9 +539,9 @@ void RootNoteEditor::ResetPitch()
         for (PelvonarEQ* eq : chain->GetAllDevicesOfThisType<PelvonarEQ>())
         {
             if (!FollowsOscillator(*eq, *mOscillator)) continue;
-            // The equaliser's own keyboard always starts at note 0, so only the oscillator's part of
-            // the way back remains.
-            eq->Bands().ShiftFreqs(-old - eq->Bands().LowNote());
+            // The equaliser's own keyboard is fixed at notes 0 to 131: its bands went along with
+            // every transposition, so they go back by the oscillator's whole way.
+            eq->Bands().ShiftFreqs(-old);
             moved = true;
         }
         if (moved)

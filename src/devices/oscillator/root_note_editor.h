@@ -121,6 +121,7 @@ class RootNoteEditor
         BezierChain::SplinePoint* mPickedPoint = nullptr; // pressed during link mode; checked on idle
         ZadrixColor mSavedPointColor;                     // the curve's point colour before link mode
         bool mSavedHoverActivates = true;                 // the curve's hover behaviour before link mode
+        std::shared_ptr<bool> mAlive = std::make_shared<bool>(true); // expires with the pad
         int64_t mBlinkPeriodMs = kBlinkPeriodMs;
         int64_t mBlinkStartNs = 0; // 0: not started
         bool mBlinkRising = true;

@@ -2,6 +2,9 @@
 // its keyboard and pitch-curve editor, and equalisers placed under it and elsewhere.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -173,9 +176,29 @@ TEST(RootNoteLaws, LinkIconsAreNamedByTheirColour)
     EXPECT_EQ(text.find("3b3b54"), std::string::npos);
 }
 
+TEST(RootNoteLaws, LinkModeBlinksBetweenThreeAndSevenTenths)
+{
+    RootNoteEditor::Linker linker;
+    constexpr int64_t kMs = 1'000'000;
+    const int64_t start = 5'000 * kMs;
+    linker.mBlinkStartNs = start;
+    struct Step
+    {
+        int64_t atMs;
+        float opacity;
+    };
+    // Rising for one period, then falling from the moment the half-cycle ended.
+    const Step steps[] = {{0, 0.3f},    {375, 0.5f},  {600, 0.7f}, {750, 0.7f},
+                          {1125, 0.5f}, {1400, 0.3f}, {1500, 0.3f}};
+    for (const Step& step : steps)
+        EXPECT_NEAR(linker.BlinkOpacity(start + step.atMs * kMs), step.opacity, 1e-6) << step.atMs << " ms";
+    linker.mBlinkStartNs = 0;
+    EXPECT_NEAR(linker.BlinkOpacity(start), 0.3f, 1e-6) << "not started counts as no time";
+}
+
 // An oscillator in a chain with three equalisers: one directly under it, one under that one and one
-// at the top. The pad sits on a keyboard strip at (1000, 100)-(1040, 364): 132 keys over 264 pixels,
-// two a key, note 0 at the bottom.
+// at the top. The pad sits on a keyboard strip at (60, 100)-(100, 364), left of the curve's view:
+// 132 keys over 264 pixels, two a key, note 0 at the bottom.
 struct PadScene : HeadlessEditor
 {
     static constexpr float kStripTop = 100.f;
@@ -195,7 +218,7 @@ struct PadScene : HeadlessEditor
         chain.main.SelectDevice(osc, false, false);
 
         keyBridge.Construct();
-        keyBridge.SetRect(IRECT(1000.f, kStripTop, 1040.f, kStripBottom));
+        keyBridge.SetRect(IRECT(60.f, kStripTop, 100.f, kStripBottom));
         keyBridge.Horizontal = false;
         keyBridge.Inverted = true;
         keyBridge.StartMargin = keyBridge.EndMargin = 0.f;
@@ -208,10 +231,11 @@ struct PadScene : HeadlessEditor
         for (std::size_t i = 0; i < keyboard.Keys.size(); ++i)
             keyboard.Keys[i].Note = static_cast<double>(i);
 
-        // The curve over the plane to the left of the keys, without the chain's time axis.
+        // The curve over the view right of the keys; its x runs over its plane.
+        const IRECT curveRect(110.f, kStripTop, 1100.f, kStripBottom);
+        chain.mainView.SetRect(curveRect);
         osc->mPitchCurve.Bridge = nullptr;
         curve = std::make_unique<CurveEditor>(osc->mPitchCurve);
-        const IRECT curveRect(100.f, kStripTop, 990.f, kStripBottom);
         curve->Construct(&hub, "OSC:BezierChain", -1, &curveRect, nullptr, nullptr, false, false);
 
         pad.Construct(&hub, "OSC:RootNoteAdjuster", osc, &keyboard, curve.get(), &keyBridge);
@@ -266,7 +290,7 @@ TEST(RootNotePad, SitsOnTheKeysAtTheRootNote)
     const IRECT compact = s.pad.GetPadRect(0);
     EXPECT_FLOAT_EQ(compact.W(), 32.f);
     EXPECT_FLOAT_EQ(compact.H(), 128.f);
-    EXPECT_FLOAT_EQ(compact.MW(), 1020.f);
+    EXPECT_FLOAT_EQ(compact.MW(), 80.f);
     EXPECT_NEAR(compact.MH(), s.pad.RootPixel(), 1e-3);
     EXPECT_FLOAT_EQ(s.pad.GetPadRect(1).W(), 96.f);
     EXPECT_FLOAT_EQ(s.pad.GetPadRect(1).L, compact.L);
@@ -424,6 +448,13 @@ TEST(RootNotePad, LinkButtonLinksThePressedPointAndTheLinkIsStored)
     const StorageProcessor::StorageItem root(text, "");
     copy->mStringToDevice(*root.children.front(), text);
     EXPECT_EQ(copy->mRootNote.LinkIndex(copy->mPitchCurve), 1);
+    {
+        RootNoteEditor copyPad;
+        copyPad.Construct(&s.hub, "OSC2:RootNoteAdjuster", copy, nullptr, nullptr, &s.keyBridge);
+        copyPad.OnIdle();
+        EXPECT_GE(copy->mPitchCurve.HighLightIsThere(RootNoteEditor::Linker::kHighLightID), 0)
+            << "a restored link is highlighted";
+    }
 
     // A press while linked unlinks and takes the highlight away. The pad now sits at the linked point.
     s.Move(s.PadX(), s.pad.GetPadRect(0).MH());
@@ -448,6 +479,91 @@ TEST(RootNotePad, RemovingTheLinkedPointFallsBackToTheLowest)
     EXPECT_EQ(s.osc->mDeviceToString().find("LinkIdx"), std::string::npos);
     s.pad.OnIdle();
     EXPECT_EQ(s.pad.mLinker.ButtonState(), RootNoteEditor::Linker::State::kUnlinked);
+}
+
+TEST(RootNotePad, ACurveThatOutlivesThePadIgnoresItsPressHandler)
+{
+    struct Scene : HeadlessEditor
+    {
+        OscillatorFixture chain;
+    } s;
+    s.chain.osc->mPitchCurve.Bridge = nullptr;
+    CurveEditor curve(s.chain.osc->mPitchCurve);
+    const IRECT rect(100.f, 100.f, 900.f, 400.f);
+    curve.Construct(&s.hub, "OSC:BezierChain", -1, &rect, nullptr, nullptr, false, false);
+    DataPixelBridge bridge;
+    auto pad = std::make_unique<RootNoteEditor>();
+    pad->Construct(&s.hub, "OSC:RootNoteAdjuster", s.chain.osc, nullptr, &curve, &bridge);
+    pad.reset();
+    s.Open();
+    curve.CurvePlane.Attach(s.graphics.get(), -1);
+    const Point* end = s.chain.osc->mPitchCurve.Points.back().get();
+    const float x = curve.Perc2PX(end->xperc), y = static_cast<float>(curve.PercToPY(end->yperc));
+    s.Move(x, y);
+    s.Press(x, y);
+    s.Release(x, y);
+    EXPECT_EQ(s.chain.osc->mPitchCurve.Points.size(), 2u);
+}
+
+TEST(RootNotePad, DrawsInThemeColoursAndFollowsAThemeChange)
+{
+    PadScene s;
+    s.colors["Devices.OSC.Panel"] = ZadrixColor(IColor(255, 20, 20, 90));
+    s.colors["Devices.OSC.RootNote"] = ZadrixColor(IColor(255, 230, 40, 40));
+    s.colors["Devices.OSC.RootNote.Highlight"] = ZadrixColor(IColor(255, 40, 230, 40));
+    BezierChain& pitch = s.osc->mPitchCurve;
+    s.osc->mRootNote.LinkedPoint = pitch.Points.back();
+    s.pad.OnIdle();
+    s.Move(5.f, 5.f);
+    s.Frame();
+
+    const IRECT pad = s.pad.GetPadRect(0);
+    const IRECT up = s.pad.UpArrowRect();
+    const IColor body = s.Pixel(static_cast<int>(pad.L + 2.f), static_cast<int>(pad.MH() + 0.2f * pad.H()));
+    EXPECT_GT(body.B, 60);
+    EXPECT_LT(body.R, 40);
+    const IColor arrow = s.Pixel(static_cast<int>(up.MW()), static_cast<int>(up.MH()));
+    EXPECT_GT(arrow.R, 150) << "the arrows in the root-note colour";
+    EXPECT_LT(arrow.G, 100);
+
+    // The key under the root carries the mark; key 0 never does.
+    const auto marked = [&s]
+    {
+        int found = -1;
+        for (std::size_t i = 0; i < s.keyboard.Keys.size(); ++i)
+            if (!IsUnsetColor(s.keyboard.Keys[i].Color)) found = static_cast<int>(i);
+        return found;
+    };
+    EXPECT_EQ(marked(), 31);
+
+    // The link mark of the collapsed pad, first red, then in the new colour of the theme.
+    auto countInGap = [&](auto test)
+    {
+        int n = 0;
+        const IRECT down = s.pad.DownArrowRect();
+        for (int y = static_cast<int>(s.pad.RootPixel()) + 12; y < static_cast<int>(down.T); ++y)
+            for (int x = static_cast<int>(pad.L); x < static_cast<int>(pad.R); ++x)
+                n += test(s.Pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    const auto red = [](const IColor& c) { return c.R > 150 && c.G < 100; };
+    const auto yellow = [](const IColor& c) { return c.R > 150 && c.G > 150 && c.B < 100; };
+    EXPECT_GT(countInGap(red), 0);
+    EXPECT_EQ(countInGap(yellow), 0);
+    s.colors["Devices.OSC.RootNote"] = ZadrixColor(IColor(255, 230, 230, 40));
+    s.pad.mPad.RePaint(nullptr);
+    s.Frame();
+    EXPECT_GT(countInGap(yellow), 0);
+    EXPECT_EQ(countInGap(red), 0);
+
+    // The expanded pad with its link button and the root line under the pointer.
+    s.Move(pad.MW(), s.pad.GetPadRect(0).MH() + 20.f);
+    s.pad.OnIdle();
+    s.Frame();
+    if (const char* keep = std::getenv("PELVONAR_KEEP_SHOTS"))
+        s.G().SaveBackBufferPNG((std::filesystem::path(keep) / "root_note_pad.png").c_str());
+    const IColor line = s.Pixel(static_cast<int>(pad.R) + 10, static_cast<int>(s.pad.RootPixel()));
+    EXPECT_GT(line.G, 150) << "the root line in the highlight colour";
 }
 
 } // namespace
