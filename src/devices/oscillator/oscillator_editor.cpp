@@ -772,6 +772,9 @@ void OscillatorEditor::KeyPress(int index)
     const double y = HeightOfNote(mKeyBoard.Keys[static_cast<std::size_t>(index)].Note, FirstNote(), Span());
     if (c.MultiSelection.size() <= 1)
     {
+        // The curve drops its hover when it redraws without the pointer over it; the point last
+        // under the pointer is still the one the key is meant for.
+        if (!c.ActivePoint) c.ActivePoint = c.LastActivePoint;
         if (!c.ActivePoint) return;
         c.ActivePoint->yperc = std::clamp(y, 0.0, 1.0);
         c.RemoteMovePointEditFunc(c.ActivePoint);

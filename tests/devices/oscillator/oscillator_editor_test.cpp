@@ -331,6 +331,28 @@ TEST(OscillatorEditor, KeysSetTheHeightOfTheSelectedPoints)
     }
 }
 
+TEST(OscillatorEditor, PointLastUnderThePointerIsTheOneAKeyMoves)
+{
+    OscillatorEditorFixture f;
+    f.OpenLaidOut();
+    BezierChain& curve = f.osc->mPitchCurve;
+    BezierChain::SplinePoint* point = curve.AddPoint(0.5, 0.5, 0.0, 0.0, false, false, true, {}, {}, true);
+    ASSERT_NE(point, nullptr);
+    curve.ActivePoint = curve.LastActivePoint = nullptr;
+    f.osc->UpdateBounds();
+    const float x = f.editor_->mCurve.Perc2PX(point->xperc);
+    const float y = static_cast<float>(f.editor_->mCurve.PercToPY(point->yperc));
+    f.editor.Move(x, y);
+    ASSERT_EQ(curve.LastActivePoint, point);
+    f.editor.Move(5.f, OscillatorEditorFixture::KeyY(70));
+    // The curve redraws in between, away from the pointer.
+    f.editor.G().SetAllControlsDirty();
+    f.editor.Frame();
+    f.editor.Press(5.f, OscillatorEditorFixture::KeyY(70));
+    f.editor.Release(5.f, OscillatorEditorFixture::KeyY(70));
+    EXPECT_NEAR(point->yperc, 70.5 / PelvonarOscillator::kKeyCount, 1e-12);
+}
+
 TEST(OscillatorEditor, KeysFollowTheStartNoteAndShowTheSelectedPoint)
 {
     OscillatorEditorFixture f;
@@ -341,8 +363,16 @@ TEST(OscillatorEditor, KeysFollowTheStartNoteAndShowTheSelectedPoint)
     ASSERT_EQ(e.mKeyBoard.Keys.size(), static_cast<std::size_t>(PelvonarOscillator::kKeyCount));
     EXPECT_EQ(e.mKeyBoard.Keys.front().Note, -12.0);
     EXPECT_EQ(e.mKeyBoard.Keys.back().Note, 119.0);
-    // Key i still lies at row i of the strip, whatever note it has.
+    // Key i still lies at row i of the strip, whatever note it has, and is drawn there.
     EXPECT_EQ(e.mKeyBoard.XYToKeySlot(5.f, OscillatorEditorFixture::KeyY(40)), 40);
+    const IRECT strip = e.mKeyBoard.GetStrip();
+    for (const bool equalSlots : {true, false})
+    {
+        const IRECT lowest = e.mKeyBoard.GetKeyRect(strip, e.mKeyBoard.Keys.front().Note, 90, equalSlots);
+        const IRECT highest = e.mKeyBoard.GetKeyRect(strip, e.mKeyBoard.Keys.back().Note, 90, equalSlots);
+        EXPECT_NEAR(lowest.B, OscillatorEditorFixture::kStripBottom, 0.01f) << equalSlots;
+        EXPECT_NEAR(highest.T, OscillatorEditorFixture::kStripTop, 0.01f) << equalSlots;
+    }
 
     BezierChain& curve = f.osc->mPitchCurve;
     curve.ActivePoint = curve.Points.front().get();
