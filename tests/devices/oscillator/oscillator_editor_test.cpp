@@ -575,5 +575,31 @@ TEST(OscillatorEditor, WaveTablePanelFollowsTheModel)
     EXPECT_EQ(panel.BackgroundPlane.Control, nullptr);
 }
 
+TEST(OscillatorEditor, DeletedWithItsSidePanelOpenLeavesNothingBehind)
+{
+    OscillatorEditorFixture f;
+    IGraphics& g = f.OpenLaidOut();
+    f.osc->mFrame->mShowSidePanel(true, -1.f);
+    const IRECT box = f.osc->GetPhaseStartAdjusterRect();
+    f.editor.Move(box.MW(), box.MH());
+    const int before = g.NControls();
+    f.main.DeleteDevice(f.osc);
+    f.main.DeleteDeviceOnIdle();
+    EXPECT_TRUE(f.main.GetAllDevices().empty());
+    EXPECT_LT(g.NControls(), before);
+    // The pointer still moves and the editor still draws where the oscillator's planes were.
+    f.editor.Move(box.MW(), box.MH() + 1.f);
+    f.editor.Press(5.f, OscillatorEditorFixture::KeyY(10));
+    f.editor.Release(5.f, OscillatorEditorFixture::KeyY(10));
+    g.SetAllControlsDirty();
+    f.editor.Frame();
+    for (const Plane* owner : f.ControlOwners())
+    {
+        if (!owner) continue;
+        const std::string name = owner->Name();
+        EXPECT_TRUE(name.rfind("OSC", 0) != 0 && name != "KeyBoard" && name != "Plane:PhaseStart") << name;
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::test
