@@ -418,6 +418,15 @@ TEST(OscillatorEditor, PointerTagReadsTheNoteAtThePlaneEdges)
         EXPECT_EQ(tag.rows[0].Texts[1], c.frequency) << c.y;
         EXPECT_EQ(tag.rows[0].LayoutTexts, (std::vector<std::string>{" F#10 +8", " / 20000Hz"}));
     }
+    // A point's tag adds its time: the middle of a 1000-sample record at 48 kHz.
+    const float middle = static_cast<float>(f.mainView.DataToPixel(500.0));
+    const TagSystem::Tag point = e.PointTag(Point{middle, static_cast<double>(r.B)});
+    ASSERT_EQ(point.rows.size(), 1u);
+    ASSERT_EQ(point.rows[0].Texts.size(), 3u);
+    EXPECT_EQ(point.rows[0].Texts[1], " / 7.9 Hz");
+    EXPECT_EQ(point.rows[0].Texts[2], " / 10.42 ms ");
+    EXPECT_EQ(point.rows[0].LayoutTexts[2], " / 20.83 ms ");
+
     // The tags show only while the window's labels are on.
     f.window.ShowFreqLabels = false;
     EXPECT_FALSE(e.mCurve.Tags.callbacks.ShowHoverTagFunc());
