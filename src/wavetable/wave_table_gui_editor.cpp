@@ -145,7 +145,7 @@ PlaneStyle WaveTableEditorGUI::ButtonStyle()
 void WaveTableEditorGUI::BuildButtons(const std::string& name)
 {
     PlaneStyle look = ButtonStyle();
-    look.Text = "S";
+    look.Text.assign(1, 'S');
     look.TextFitScale = 0.6f;
     SnapButton.Construct(HubPtr, name + ":B_SnapToFull", -1, nullptr, &look, nullptr, false, false);
     PlaneStyle off = look;

@@ -162,6 +162,33 @@ TEST_F(Panel, ResetSlidersGivesTheSliderMappingsNotTheStartValues)
     EXPECT_DOUBLE_EQ(panel.MorphedLine->Points[0].z, -0.25);
 }
 
+TEST_F(Panel, SlidersShowWhileThePointerIsNearAndFor200MsAfter)
+{
+    const std::function<bool()>& shown = panel.ScaleSliderY.MouseOverFunc;
+    EXPECT_TRUE(shown()) << "just built";
+    editor.nowMs += 199;
+    EXPECT_TRUE(shown());
+    editor.nowMs += 1;
+    EXPECT_FALSE(shown());
+
+    // Over the slider column (edges included) the idle step keeps them up.
+    editor.hub.LastMouseX = 955;
+    editor.hub.LastMouseY = 20;
+    panel.OnIdle();
+    EXPECT_TRUE(shown());
+    editor.hub.LastMouseX = 700;
+    editor.nowMs += 200;
+    panel.OnIdle();
+    EXPECT_FALSE(shown());
+
+    // Over any slider itself.
+    panel.CopiesSlider.MouseIsOver = true;
+    EXPECT_TRUE(shown());
+    panel.CopiesSlider.MouseIsOver = false;
+    editor.nowMs += 150;
+    EXPECT_TRUE(shown()) << "the timer restarted while the pointer was over it";
+}
+
 TEST_F(Panel, PasteButtonFollowsTheSmoothedClipboardCheck)
 {
     struct Case

@@ -5,10 +5,12 @@
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
+#include "ui/context_menu.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
@@ -89,6 +91,18 @@ void SetupDistortionWaveTableStyle(const ChainWindow* window, WaveTableEditorGUI
     };
     for (const Link& link : links)
         if (ZadrixColor* palette = PaletteColorOf(window, link.key)) link.color->Alias = palette;
+
+    // The menu the bar has just opened takes the distortion's look.
+    Hub* hub = bar.HubPtr;
+    if (!hub || !hub->Menu || !bar.MenuOpen) return;
+    PlaneStyle& menu = hub->Menu->CurrentMenu.Style;
+    if (ZadrixColor* bg = PaletteColorOf(window, "Devices.Distortion.WaveTable.Menu.BG"))
+        menu.BGColor.Alias = bg;
+    if (ZadrixColor* border = PaletteColorOf(window, "Devices.Distortion.WaveTable.Menu.Border"))
+    {
+        menu.BorderColor.Alias = border;
+        menu.BorderOn = true;
+    }
 }
 
 IRECT DistortionEditor::SnapBox(const IRECT& row)
@@ -283,7 +297,12 @@ void DistortionEditor::Hide(bool hide)
 IRECT DistortionEditor::PanelBounds() const
 {
     if (!Device.mFrame) return IRECT();
-    const IRECT side = Device.mFrame->mSidePanelBG.Rect();
+    IRECT side = Device.mFrame->mSidePanelBG.Rect();
+    // A window that gives the side panel no room of its own (the stand-in window) lends the chain
+    // view to it instead.
+    const DeviceManager* manager = Device.mDeviceManager;
+    const ChainViewPort* port = manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
+    if (side.W() < kMinPanelWidth && port && port->DataPlane) side = port->DataPlane->Rect();
     const float margin = 0.02f * std::min(side.W(), side.H());
     return side.GetPadded(-margin);
 }

@@ -25,6 +25,8 @@ class DistortionEditor
 {
   public:
     static constexpr const char* kPreviewTip = "Opens or closes advanced options";
+    // Narrower side panels than this are taken as none.
+    static constexpr float kMinPanelWidth = 100.f;
 
     // The snap box of the preview row: its top-left cell, a fifth of the row wide and a third of
     // it tall, shrunk to 90 % about its centre.

@@ -74,6 +74,15 @@ TEST_F(DistortionPanel, SidePanelShowsAndRemovesThePanel)
     EXPECT_GT(panel.View3DPlane.Rect().W(), 0.f);
     f.editor.Frame();
 
+    // A menu opened from the panel's bar takes the distortion's menu colours.
+    const IRECT bar = panel.EditBar.BarPlane.Rect();
+    f.editor.Move(bar.L + 0.09f * bar.W(), bar.MH());
+    ASSERT_TRUE(f.editor.hub.Menu->IsOpen());
+    EXPECT_EQ(f.editor.hub.Menu->CurrentMenu.Style.BGColor.Alias,
+              PaletteColorOf(&f.window, "Devices.Distortion.WaveTable.Menu.BG"));
+    EXPECT_EQ(f.editor.hub.Menu->CurrentMenu.Style.BorderColor.Alias,
+              PaletteColorOf(&f.window, "Devices.Distortion.WaveTable.Menu.Border"));
+
     device->mFrame->mShowSidePanel(false, -1.f);
     EXPECT_EQ(panel.View3DPlane.Control, nullptr);
     EXPECT_EQ(panel.EditBar.BarPlane.Control, nullptr);
