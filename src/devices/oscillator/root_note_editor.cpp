@@ -110,7 +110,9 @@ PadTexts TextsOfRootNote(double rootNote, double startNote)
     PadTexts texts;
     texts.Name = NoteNumberToString(rootNote, true, 0);
     texts.Cents = NoteNumberToString(rootNote, true, 1);
-    texts.Transposition = (startNote > 0.0 ? "+" : "") + NumToString(startNote, 2, true);
+    // Appended rather than prefixed: GCC 12 misreads a literal plus a temporary as overlapping.
+    if (startNote > 0.0) texts.Transposition = std::string(1, '+');
+    texts.Transposition += NumToString(startNote, 2, true);
     return texts;
 }
 

@@ -296,11 +296,24 @@ TEST(RootNotePad, SitsOnTheKeysAtTheRootNote)
     EXPECT_FLOAT_EQ(s.pad.GetPadRect(1).L, compact.L);
     EXPECT_EQ(s.pad.mPad.Rect(), compact) << "collapsed until hovered";
 
+    std::string tip;
+    s.hub.SetToolTip = [&tip](const IRECT&, const std::string& text) { tip = text; };
     s.Move(s.PadX(), compact.MH());
     EXPECT_TRUE(s.pad.mExpanded);
     EXPECT_EQ(s.pad.mPad.Rect(), s.pad.GetPadRect(1));
+    EXPECT_EQ(tip.rfind("Pitch Adjuster:<br>Shifts the OSC keyboard", 0), 0u);
     s.pad.OnIdle();
     EXPECT_FALSE(s.pad.mOffsetField.Hidden) << "the offset field shows on the expanded pad";
+
+    // A click elsewhere collapses it, and the field goes with it.
+    s.Move(600.f, 450.f);
+    s.Press(600.f, 450.f);
+    s.Release(600.f, 450.f);
+    s.pad.OnIdle();
+    s.pad.OnIdle();
+    EXPECT_FALSE(s.pad.mExpanded);
+    EXPECT_EQ(s.pad.mPad.Rect(), compact);
+    EXPECT_TRUE(s.pad.mOffsetField.Hidden);
 }
 
 TEST(RootNotePad, ArrowsAndDoubleClicksTransposeTheConnectedEqualiserOnly)
