@@ -18,6 +18,7 @@
 #include "foundation/number_text.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
+#include "ui/context_menu.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
@@ -151,7 +152,10 @@ void SetupOSCWaveTableStyle(WaveTableEditorGUI& panel, const ChainWindow* window
         if (ZadrixColor* bg = PaletteColorOf(window, "Devices.OSC.WaveTable.Menu.BG"))
             style.BGColor.Alias = bg;
         if (ZadrixColor* border = PaletteColorOf(window, "Devices.OSC.WaveTable.Menu.Border"))
+        {
             style.BorderColor.Alias = border;
+            style.BorderOn = true;
+        }
         owner->EditBar.BarPlane.RePaint(nullptr);
     };
 }

@@ -543,6 +543,14 @@ TEST(OscillatorEditor, WaveTablePanelFollowsTheModel)
     for (const Link& link : links)
         EXPECT_EQ(link.color->Alias, PaletteColorOf(&f.window, link.key)) << link.key;
 
+    // The menu the panel's bar opens takes the oscillator's menu colours.
+    f.editor.hub.Menu->CurrentMenu.Style = DefaultPlaneStyle();
+    panel.EditBar.SetupContextMenu();
+    EXPECT_EQ(f.editor.hub.Menu->CurrentMenu.Style.BGColor.Alias,
+              PaletteColorOf(&f.window, "Devices.OSC.WaveTable.Menu.BG"));
+    EXPECT_EQ(f.editor.hub.Menu->CurrentMenu.Style.BorderColor.Alias,
+              PaletteColorOf(&f.window, "Devices.OSC.WaveTable.Menu.Border"));
+
     // The morph lane's value moves the panel's position and asks for a render.
     f.osc->mNeedsUpdate = false;
     // As when the value is typed into its row.
