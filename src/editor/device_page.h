@@ -56,6 +56,7 @@ class DevicePage
 
   public:
     DataPixelBridge TimeAxis; // the main chain's view's time axis
+    DataPixelBridge KeyStrip; // the note axis of the keys beside it
 };
 
 } // namespace ZADRIX

@@ -17,8 +17,8 @@ struct GlobalPhaseStart
 };
 
 // What devices and chains read of the instrument's main object: its two chains, its global phase
-// start, its window and the wave designer's record. The main object owns one and hands it to both chains and
-// every device.
+// start, its window and the wave designer's record. The main object owns one and hands it to both
+// chains and every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
