@@ -166,6 +166,10 @@ class PelvonarOscillator : public PelvonarDevice
     // curve, keyboard range, wavetable and the two own lanes.
     void Construct(Hub* hub, DeviceContext* main, DataPixelBridge* timeBridge, DeviceManager* manager);
 
+    // The wavetable's hooks: edits reported as the device's, and the wave designer's open, text
+    // and render hooks. Installed at construction and again before a stored table is read.
+    void InitWaveTableCallbacks();
+
     std::string DeviceToString() override;
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
     // A rescale keeps every inner pitch-curve point and the phase start at their time in samples.
@@ -200,8 +204,8 @@ class PelvonarOscillator : public PelvonarDevice
     std::function<void()> mMorphChangeFunc; // runs when the morph lane's static value changes
     // Rebuilds the wavetable panel from the table; the editor installs it, the model only calls it.
     std::function<void()> mPanelRebuildFunc = [] {};
-    double PhaseStartPerc = 1.0;            // phase 0 at this fraction of the record
-    bool PhaseStartInverted = false;        // the whole output negated
+    double PhaseStartPerc = 1.0;     // phase 0 at this fraction of the record
+    bool PhaseStartInverted = false; // the whole output negated
     std::shared_ptr<dsp> mRender;
 };
 
