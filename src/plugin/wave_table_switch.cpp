@@ -272,7 +272,10 @@ void WaveTableSwitch::StringToCurrentEditedWaveTable(const std::string& text)
     int w = -1;
     if (ReadStoredInt(fields, text, "CEW", w) && t != -1 && w != -1)
     {
+        // The kind just read picks the devices; the rest of the old record goes.
+        const int type = DeviceType;
         Reset();
+        DeviceType = type;
         DeviceManager* chain = MainChain();
         PelvonarDevice* device = nullptr;
         WaveTable* table = nullptr;
@@ -326,10 +329,12 @@ void WaveTableSwitch::OnIdle()
     const bool options = window && window->OptionsShown;
     const bool onShow = Page && Page->IsShown();
     SwitchButton.Hide(!valid || options || !onShow);
-    const bool open = IsOpen();
+    const bool open = valid && IsOpen();
     PrevButton.Hide(!valid || options || !open || !onShow);
     if (!valid)
     {
+        // Without a wave to edit there is no designer mode to be in or to store.
+        SwitchButton.SetActiveState(0);
         NextButton.Hide(true);
         if (DesignerAttached() || (window && window->ChainViewSwitchState != 0)) ClosePending = true;
         OpenPending = false;

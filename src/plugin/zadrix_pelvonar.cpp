@@ -232,6 +232,9 @@ void ZadrixPelvonar::OnIdle()
     if (rendered.HandedOver || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
         State.RenderFinished();
     // Change tracking: the user's change of the chain is an undo step; it also asks for its render.
+    // An edit in the designer chain is marked on the designed wave's table and becomes its
+    // owner's edit when the render it asks for is taken over.
+    WaveDesignerChain.GetUserInteracted();
     if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
     State.OnIdleEnd();
