@@ -136,24 +136,74 @@ void TakeRenderedCycle(PelvonarDevice& owner, WaveTable& table, std::function<vo
     Rebuild(rebuild);
 }
 
+namespace
+{
+
+// What a table read's render of a wave that lost its sample borrows of the designer chain: the
+// chain as it was, its owner and its hooks, given back once the cycle is rendered, so that the
+// wave being designed is still the one in the chain and still the one a render reaches.
+struct BorrowedChain
+{
+    bool Active = false;
+    std::string Text;
+    PelvonarDevice* Owner = nullptr;
+    std::function<void()> AudioReady;
+    std::function<void()> Edit;
+
+    void Borrow(DeviceManager& designer)
+    {
+        Active = true;
+        Text = designer.DevicesToString();
+        Owner = designer.mOwnerDevice;
+        AudioReady = designer.mProcessor.AudioReady;
+        Edit = designer.UserInteractedCallback;
+    }
+    void GiveBack(DeviceManager& designer)
+    {
+        if (!Active) return;
+        Active = false;
+        const StorageProcessor::StorageItem root(Text, "");
+        if (const auto* devices = FindDirectChild(root, "QX-Devices"))
+            designer.StringToDevices(Text, devices);
+        else
+            designer.DeleteAllDevices();
+        designer.mOwnerDevice = Owner;
+        designer.mProcessor.AudioReady = std::move(AudioReady);
+        designer.UserInteractedCallback = std::move(Edit);
+        Text.clear();
+    }
+};
+
+} // namespace
+
 void InstallHooks(PelvonarDevice& owner, WaveTable& table, std::function<void()>* rebuild)
 {
     WaveTable::Callbacks& hooks = table.mCallbacks;
+    auto borrowed = std::make_shared<BorrowedChain>();
     hooks.UserInteractedFunc = [&owner] { owner.mChanged = true; };
     hooks.OpenInDesignerFunc = [&owner, rebuild](WaveTable* t, WaveTable::Wave* wave)
     {
         if (t) OpenWave(owner, *t, wave, rebuild);
     };
     hooks.DesignerToStringFunc = [&owner] { return ChainToText(DesignerOf(owner)); };
-    hooks.StringToDesignerFunc = [&owner, rebuild](const std::string& text, WaveTable::Wave* wave)
+    hooks.StringToDesignerFunc = [&owner, rebuild, borrowed](const std::string& text, WaveTable::Wave* wave)
     {
+        // Without a wave the table's reader loads a chain only to render it (a wave whose sample
+        // is missing): the chain in use is kept aside until the render hook gives it back.
+        DeviceManager* designer = DesignerOf(owner);
+        const StorageProcessor::StorageItem root(text, "");
+        if (!wave && designer && !borrowed->Active && FindDirectChild(root, kDesignerTag))
+            borrowed->Borrow(*designer);
         TextToChain(owner, text, wave);
         Rebuild(rebuild);
     };
-    hooks.RenderDesignerFunc = [&owner]() -> std::vector<double>
+    hooks.RenderDesignerFunc = [&owner, borrowed]() -> std::vector<double>
     {
         DeviceManager* designer = DesignerOf(owner);
-        return designer ? PelvonarWaveSelector::RenderDesignerCycle(*designer) : std::vector<double>{};
+        if (!designer) return {};
+        std::vector<double> cycle = PelvonarWaveSelector::RenderDesignerCycle(*designer);
+        borrowed->GiveBack(*designer);
+        return cycle;
     };
 }
 

@@ -275,5 +275,48 @@ TEST_F(Designer, HooksNeverReachADeviceThatIsNotTheRecordedOne)
     EXPECT_EQ(other->LibrarySample, nullptr);
 }
 
+// A table read that renders a wave whose sample is missing borrows the designer chain: the wave
+// gets its cycle, and the chain of the wave being designed, its owner and its hooks come back.
+TEST_F(Designer, ATableReadRendersALostWaveWithoutTakingTheDesignersChain)
+{
+    auto* owner = Add<PelvonarOscillator>();
+    WaveTable& table = owner->mWaveTable;
+    WaveTable::Wave* designed = AddDesignerWave(table, 0.5);
+    table.mCallbacks.OpenInDesignerFunc(&table, designed);
+    Selectors().front()->mGrab.WaveStart = 0.3;
+    auto ids = [this]
+    {
+        std::vector<std::string> list;
+        for (PelvonarDevice* device : designer.GetAllDevices())
+            list.push_back(device->mDeviceID);
+        return list;
+    };
+    const std::vector<std::string> chain = ids();
+
+    // The record of another wave: its chain cuts elsewhere and its sample is not in the library.
+    PelvonarWaveSelector::WaveGrab other;
+    other.WaveStart = 0.6;
+    const std::string otherChain = MakeStorageString(
+        WaveDesigner::kDesignerTag,
+        MakeStorageString("QX-WD", MakeStorageString("DeviceID", "00000000000000d1")) +
+            MakeStorageString("QX-WS", MakeStorageString("DeviceID", "00000000000000d2") +
+                                           MakeStorageString("WaveGrab", other.WaveGrabToString())));
+    const std::string record = MakeStorageString("ZadrixWave", "1") + MakeStorageString("Pos", "0.8") +
+                               MakeStorageString("WFT", "6") + MakeStorageString("UniqueID", "feed") +
+                               MakeStorageString("WaveDesignerStorage", otherChain);
+    const std::shared_ptr<WaveTable::Wave> read = table.AddWaveFromString(record);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->LibrarySample, nullptr);
+    EXPECT_EQ(read->LibrarySample->Channels[0].size(), 2048u);
+    EXPECT_EQ(read->WaveDesignerStorage, otherChain);
+
+    EXPECT_EQ(ids(), chain);
+    EXPECT_EQ(Selectors().front()->mGrab.WaveStart, 0.3);
+    EXPECT_EQ(designer.mOwnerDevice, owner);
+    ASSERT_TRUE(Render(&designer));
+    ASSERT_NE(designed->LibrarySample, nullptr);
+    EXPECT_EQ(designed->LibrarySample->Channels[0], Selectors().front()->mCutCycle);
+}
+
 } // namespace
 } // namespace ZADRIX::test
