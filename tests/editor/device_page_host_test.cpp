@@ -6,7 +6,7 @@
 #include "../framework/x11/xvfb_server.h"
 #include "../support/temp_folder.h"
 
-#include <cairo.h>
+#include "../support/png_shot.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,40 +17,6 @@ namespace ZADRIX::test
 {
 namespace
 {
-
-class Shot
-{
-  public:
-    explicit Shot(const std::string& path) : mSurface(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Shot() { cairo_surface_destroy(mSurface); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
-    // Pixels of [l, r) x [t, b) that differ from other by more than a little.
-    int Changed(const Shot& other, int l, int t, int r, int b) const
-    {
-        int n = 0;
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x)
-            {
-                const uint32_t p = At(x, y), q = other.At(x, y);
-                int d = 0;
-                for (int s : {0, 8, 16})
-                    d += std::abs(static_cast<int>((p >> s) & 255) - static_cast<int>((q >> s) & 255));
-                n += d > 30;
-            }
-        return n;
-    }
-
-  private:
-    uint32_t At(int x, int y) const
-    {
-        const unsigned char* d = cairo_image_surface_get_data(mSurface);
-        return reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(mSurface))[x];
-    }
-    cairo_surface_t* mSurface;
-};
 
 class DevicePageHostTest : public ::testing::Test
 {

@@ -5,7 +5,7 @@
 #include "../framework/x11/xvfb_server.h"
 #include "support/temp_folder.h"
 
-#include <cairo.h>
+#include "support/png_shot.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,48 +15,6 @@ namespace ZADRIX::test
 {
 namespace
 {
-
-struct Rgb
-{
-    int r, g, b;
-};
-
-// One screenshot, read back from its PNG.
-class Shot
-{
-  public:
-    explicit Shot(const std::string& path) : mSurface(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Shot() { cairo_surface_destroy(mSurface); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
-    int Width() const { return cairo_image_surface_get_width(mSurface); }
-    int Height() const { return cairo_image_surface_get_height(mSurface); }
-    Rgb At(int x, int y) const
-    {
-        const unsigned char* d = cairo_image_surface_get_data(mSurface);
-        const uint32_t v =
-            reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(mSurface))[x];
-        return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
-                static_cast<int>(v & 255)};
-    }
-    // Pixels of [l, r) x [t, b) that differ from other by more than a little.
-    int Changed(const Shot& other, int l, int t, int r, int b) const
-    {
-        int n = 0;
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x)
-            {
-                const Rgb p = At(x, y), q = other.At(x, y);
-                n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
-            }
-        return n;
-    }
-
-  private:
-    cairo_surface_t* mSurface;
-};
 
 class StandInHostTest : public ::testing::Test
 {

@@ -4,7 +4,7 @@
 
 #include "../../framework/x11/xvfb_server.h"
 
-#include <cairo.h>
+#include "../../support/png_shot.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,54 +15,6 @@ namespace ZADRIX::test
 {
 namespace
 {
-
-// One screenshot, read back from its PNG.
-class Shot
-{
-  public:
-    explicit Shot(const std::string& path) : mSurface(cairo_image_surface_create_from_png(path.c_str())) {}
-    ~Shot() { cairo_surface_destroy(mSurface); }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    bool Ok() const { return cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS; }
-    uint32_t At(int x, int y) const
-    {
-        const unsigned char* d = cairo_image_surface_get_data(mSurface);
-        return reinterpret_cast<const uint32_t*>(d + y * cairo_image_surface_get_stride(mSurface))[x] &
-               0xFFFFFF;
-    }
-    int Green(int x, int y) const { return static_cast<int>((At(x, y) >> 8) & 255); }
-    // Whether the pixel is the colour within a step of rounding per channel.
-    bool Near(int x, int y, uint32_t colour) const
-    {
-        const uint32_t v = At(x, y);
-        for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((v >> shift) & 255) - static_cast<int>((colour >> shift) & 255)) >
-                2)
-                return false;
-        return true;
-    }
-    int MaxGreen(int l, int t, int r, int b) const
-    {
-        int best = 0;
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x)
-                best = std::max(best, Green(x, y));
-        return best;
-    }
-    int Changed(const Shot& other, int l, int t, int r, int b) const
-    {
-        int n = 0;
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x)
-                n += At(x, y) != other.At(x, y);
-        return n;
-    }
-
-  private:
-    cairo_surface_t* mSurface;
-};
 
 class NoteEnvelopeHostTest : public ::testing::Test
 {
@@ -110,14 +62,14 @@ TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchLights)
 
     // Open: the panel's background covers the middle of the editor.
     EXPECT_TRUE(open.Near(750, 250, 0x15113b));
-    EXPECT_GT(open.Changed(closed, 300, 125, 900, 375), 50000);
+    EXPECT_GT(open.Changed(closed, 300, 125, 900, 375, 0), 50000);
     // The attack point dragged to the right: the curve changed, the panel stayed.
-    EXPECT_GT(edited.Changed(open, 330, 125, 870, 325), 500);
+    EXPECT_GT(edited.Changed(open, 330, 125, 870, 325, 0), 500);
     EXPECT_TRUE(edited.Near(750, 250, 0x15113b));
     // The initial sound has the envelope switched off: its preview is drawn at 0.3 over the
     // master-output panel's dark background. Switched on and closed: the panel is gone and the
     // preview is drawn in full.
-    EXPECT_EQ(closedOn.Changed(closed, 620, 130, 1200, 370), 0);
+    EXPECT_EQ(closedOn.Changed(closed, 620, 130, 1200, 370, 0), 0);
     const int off = closed.MaxGreen(41, 451, 221, 491), on = closedOn.MaxGreen(41, 451, 221, 491);
     EXPECT_GT(on, 150);
     EXPECT_GT(off, 0.25 * on);
