@@ -18,8 +18,8 @@ struct GlobalPhaseStart
 };
 
 // What devices and chains read of the instrument's main object: its two chains, its global phase
-// start, its window, the wave designer's record and the sample library. The main object owns one and hands it
-// to both chains and every device.
+// start, its window, the wave designer's record and the sample library. The main object owns one
+// and hands it to both chains and every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;

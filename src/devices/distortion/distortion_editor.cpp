@@ -5,6 +5,7 @@
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
@@ -37,6 +38,57 @@ void PelvonarDistortion::ConstructEditor()
 {
     mEditor = std::make_unique<DistortionEditor>(*this);
     mEditor->Construct();
+}
+
+void PelvonarDistortion::Attach(IGraphics*, int)
+{
+    if (mEditor) mEditor->Attach();
+}
+
+void PelvonarDistortion::Remove(IGraphics* g)
+{
+    if (mEditor) mEditor->Remove(g);
+}
+
+void PelvonarDistortion::UpdateBounds()
+{
+    if (mEditor) mEditor->UpdateBounds();
+}
+
+void PelvonarDistortion::OnIdle()
+{
+    if (mEditor) mEditor->OnIdle();
+}
+
+void PelvonarDistortion::Hide(bool hide)
+{
+    if (mEditor) mEditor->Hide(hide);
+}
+
+void SetupDistortionWaveTableStyle(const ChainWindow* window, WaveTableEditorGUI& panel)
+{
+    struct Link
+    {
+        ZadrixColor* color;
+        const char* key;
+    };
+    WaveTableEditor& bar = panel.EditBar;
+    const Link links[] = {
+        {&panel.BackgroundColor, "Devices.Distortion.WaveTable.Expanded.BG"},
+        {&panel.AccentColor, "Devices.Distortion.WaveTable.Slider"},
+        {&panel.SettingsBackColor, "Devices.Distortion.WaveTable.Settings.BG"},
+        {&panel.SettingsIconColor, "Devices.Distortion.WaveTable.Settings.Text"},
+        {&panel.PositionLineColor, "Devices.Distortion.WaveTable.3DHighlight"},
+        {&bar.WaveLineColor, "Devices.Distortion.WaveTable.Wave.Line"},
+        {&bar.WaveCopiesColor, "Devices.Distortion.WaveTable.Wave.Copies"},
+        {&bar.HighlightColor, "Devices.Distortion.WaveTable.MorphedWave"},
+        {&bar.FrameColor, "Devices.Distortion.WaveTable.Frame.Border"},
+        {&bar.CursorLineColor, "Devices.Distortion.WaveTable.Cursor.Line"},
+        {&bar.ProgrammaticWaveColor, "Devices.Distortion.WaveTable.Bar.ProgrammaticWave"},
+        {&bar.DesignerWaveColor, "Devices.Distortion.WaveTable.Bar.DesignerWave"},
+    };
+    for (const Link& link : links)
+        if (ZadrixColor* palette = PaletteColorOf(window, link.key)) link.color->Alias = palette;
 }
 
 IRECT DistortionEditor::SnapBox(const IRECT& row)
@@ -73,8 +125,57 @@ void DistortionEditor::Construct()
         RepaintLaneTable(Device);
         Device.mNeedsUpdateFunc();
     };
-    Device.mMorphChangeFunc = redraw;
+    Device.mMorphChangeFunc = [this, redraw]
+    {
+        if (Device.mMorphLane) mPanel.SetWTPos(Device.mMorphLane->Value);
+        redraw();
+    };
     Device.mAmountChangeFunc = redraw;
+
+    mPanel.Construct(Device.mHub, std::string(PelvonarDistortion::kName) + ":WaveTableEditor",
+                     &Device.mWaveTable, nullptr);
+    mPanel.EditBar.ShaperShapes = true;
+    mPanel.EditBar.SetupContextMenu = [this]
+    { SetupDistortionWaveTableStyle(ChainWindowOf(Device), mPanel); };
+    mPanel.EditBar.UserInterActedFunc = [this]
+    {
+        Device.mWaveTable.mCallbacks.UserInteractedFunc();
+        Device.mNeedsUpdateFunc();
+    };
+    mPanel.GetBoundsFunc = [this] { return PanelBounds(); };
+    mPanel.View3D.ResetViewFunc = [this](Simple3D& view)
+    {
+        view.rotX = 20.0;
+        view.rotY = 145.0;
+        view.cameraZoom = 1.35;
+        mPanel.ResetSliders();
+    };
+    mPanel.View3D.ResetViewFunc(mPanel.View3D);
+    // A drag or a reset of the view is kept in the model's stored text.
+    auto store = std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { StoreView(); });
+    mPanel.View3DPlane.RemoteFuncs.MouseUp.push_back(store);
+    mPanel.View3DPlane.RemoteFuncs.MouseDouble.push_back(store);
+    SetupDistortionWaveTableStyle(ChainWindowOf(Device), mPanel);
+    Device.mPanelRebuildFunc = [this] { LoadFromModel(); };
+    Device.OpenSidePanelFunc = [this]
+    {
+        IGraphics* g = Device.mHub ? Device.mHub->GetUI() : nullptr;
+        if (!g) return;
+        const ChainWindow* window = ChainWindowOf(Device);
+        const int z = DeviceManagerEditor::IndexOf(g, window ? window->SidePanelLayer : nullptr);
+        mPanel.Attach(*g, z);
+        mPanel.Hide(false);
+        UpdateBounds();
+    };
+    Device.CloseSidePanelFunc = [this]
+    {
+        IGraphics* g = Device.mHub ? Device.mHub->GetUI() : nullptr;
+        if (!g) return;
+        mPanel.Remove(*g);
+        UpdateBounds();
+    };
+    LoadFromModel();
 
     mPreview = AddPlaneRow(Device, std::string(PelvonarDistortion::kName) + ":WTE_RemoteWave", 3.0);
     PlaneFuncs& row = mPreview->RemoteFuncs;
@@ -109,19 +210,14 @@ void DistortionEditor::DrawPreview(IGraphics& g, const IRECT& r)
         g.PathFill(glow, IFillOptions(), &half);
     }
 
-    // The table's morphed wave at the morph lane's value.
-    const double morph = Device.mMorphLane ? std::clamp(Device.mMorphLane->Value, 0.0, 1.0) : 0.0;
-    const std::vector<std::pair<float, float>> wave =
-        MorphedWave(Device.mWaveTable, morph, r.GetScaledAboutCentre(0.8f));
-    if (!wave.empty())
+    // With the side panel open the panel shows the table in 3-D, so the row shows the morphed wave;
+    // otherwise the row is the 3-D view.
+    if (Device.mSidePanelIsOpen)
+        mPanel.Draw2DMorphWave(g, r.GetScaledAboutCentre(0.8f), nullptr, nullptr);
+    else
     {
-        g.PathClear();
-        g.PathMoveTo(wave.front().first, wave.front().second);
-        for (const auto& [x, y] : wave)
-            g.PathLineTo(x, y);
-        g.PathStroke(
-            IPattern(ColorOf(Device, "Devices.Distortion.WaveTable.MorphedWave", IColor(255, 255, 255, 255))),
-            std::max(1.f, 0.01f * r.H()));
+        mPanel.Update3DColors();
+        mPanel.View3D.DrawScene(g, r, {}, {});
     }
 
     // The snap switch: filled while the table snaps to whole waves.
@@ -142,7 +238,8 @@ void DistortionEditor::PreviewPress(float x, float y)
     {
         WaveTable& table = Device.mWaveTable;
         table.SnapToFullWave = !table.SnapToFullWave;
-        table.UpdateBufferedDSP();
+        mPanel.SnapButton.SetActiveState(table.SnapToFullWave ? 1 : 0);
+        mPanel.ReBuild();
         Device.mChanged = true;
         Device.mNeedsUpdateFunc();
     }
@@ -155,6 +252,57 @@ void DistortionEditor::PreviewOver(float x, float y)
 {
     const IRECT r = mPreview->Rect();
     if (r.ContainsEdges(x, y) && Device.mHub) Device.mHub->SetToolTip(r, kPreviewTip);
+}
+
+void DistortionEditor::Attach()
+{
+    if (Device.mMorphLane) mPanel.SetWTPos(Device.mMorphLane->Value);
+}
+
+void DistortionEditor::Remove(IGraphics* g)
+{
+    if (g) mPanel.Remove(*g);
+}
+
+void DistortionEditor::UpdateBounds()
+{
+    mPanel.UpdateBounds();
+}
+
+void DistortionEditor::OnIdle()
+{
+    mPanel.OnIdle();
+}
+
+void DistortionEditor::Hide(bool hide)
+{
+    // Only an open side panel shows the panel.
+    mPanel.Hide(hide || !Device.mSidePanelIsOpen);
+}
+
+IRECT DistortionEditor::PanelBounds() const
+{
+    if (!Device.mFrame) return IRECT();
+    const IRECT side = Device.mFrame->mSidePanelBG.Rect();
+    const float margin = 0.02f * std::min(side.W(), side.H());
+    return side.GetPadded(-margin);
+}
+
+void DistortionEditor::LoadFromModel()
+{
+    mPanel.View3D.StringToSimple3D(Device.m3DViewText);
+    mPanel.SnapButton.SetActiveState(Device.mWaveTable.SnapToFullWave ? 1 : 0);
+    mPanel.ReBuild();
+    if (mPreview && !mPreview->Hidden) mPreview->RePaint(nullptr);
+}
+
+void DistortionEditor::StoreView()
+{
+    // Compared as views, so that a click that moved nothing leaves the stored text as it was.
+    Simple3D stored;
+    stored.StringToSimple3D(Device.m3DViewText);
+    const std::string text = mPanel.View3D.Simple3DToString();
+    if (text != stored.Simple3DToString()) Device.m3DViewText = text;
 }
 
 void DistortionEditor::PreviewOut()

@@ -111,6 +111,7 @@ void PelvonarDistortion::StringToWaveTableEditorGUI(const StorageProcessor::Stor
     if (const auto* view = FindDirectChild(*block, "3DView"))
         if (const auto* port = FindDirectChild(*view, "3DViewPort"))
             m3DViewText = WellFormedElement(*port, text);
+    mPanelRebuildFunc();
 }
 
 std::string PelvonarDistortion::DeviceToString()

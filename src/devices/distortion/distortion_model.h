@@ -14,6 +14,7 @@ namespace ZADRIX
 {
 
 struct Hub;
+class IGraphics;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
@@ -72,6 +73,12 @@ class PelvonarDistortion : public PelvonarDevice
 
     std::string DeviceToString() override;
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
+    // The editor's panel follows the device: these forward to it when there is one.
+    void Attach(IGraphics* g, int z) override;
+    void Remove(IGraphics* g) override;
+    void UpdateBounds() override;
+    void OnIdle() override;
+    void Hide(bool hide) override;
 
     // The wavetable panel's stored block: the table and its 3-D view.
     std::string WaveTableEditorGUIToString() const;

@@ -1,0 +1,414 @@
+// The wavetable panel and its per-wave settings rows on a headless editor: layout, construction,
+// the snap button, the morph position, the sliders, the clipboard check, the stored block, the
+// settings rows in both modes and what Remove leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/storage.h"
+#include "ui/headless_editor.h"
+#include "ui/tables/variable.h"
+#include "ui/tool_tips.h"
+#include "wavetable/wave_table_gui_editor.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+using WT = WaveTable;
+
+struct Panel : ::testing::Test
+{
+    void SetUp() override
+    {
+        editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
+        editor.Open();
+        panel.Construct(&editor.hub, "Osc:WaveTableEditor", &table, &library);
+        panel.GetBoundsFunc = [] { return IRECT(0, 0, 1000, 500); };
+        panel.UpdateBounds();
+        panel.EditBar.UserInterActedFunc = [this] { ++userEdits; };
+    }
+
+    void Click(float x, float y)
+    {
+        editor.Move(x, y);
+        editor.Press(x, y);
+        editor.Release(x, y);
+    }
+
+    HeadlessEditor editor;
+    SampleLibrary library;
+    WT table;
+    WaveTableEditorGUI panel;
+    int userEdits = 0;
+};
+
+void ExpectRect(const IRECT& actual, const IRECT& expected)
+{
+    EXPECT_NEAR(actual.L, expected.L, 0.01);
+    EXPECT_NEAR(actual.T, expected.T, 0.01);
+    EXPECT_NEAR(actual.R, expected.R, 0.01);
+    EXPECT_NEAR(actual.B, expected.B, 0.01);
+}
+
+TEST_F(Panel, LayoutOfAThousandByFiveHundredPanel)
+{
+    struct Case
+    {
+        const char* name;
+        IRECT actual;
+        IRECT expected;
+    };
+    const float third = 100.f / 3.f;
+    const Case cases[] = {
+        {"background", panel.BackgroundPlane.Rect(), {0, 0, 1000, 500}},
+        {"3-D view", panel.View3DPlane.Rect(), {0, 0, 1000, 500}},
+        {"morph strip", panel.MorphStripPlane.Rect(), {0, 400, 1000, 500}},
+        {"copies slider", panel.CopiesSlider.Rect(), {855, 20, 955, 45}},
+        {"X slider", panel.ScaleSliderX.Rect(), {855, 50, 955, 75}},
+        {"Y slider", panel.ScaleSliderY.Rect(), {855, 80, 955, 105}},
+        {"Z slider", panel.ScaleSliderZ.Rect(), {855, 110, 955, 135}},
+        {"edit bar", panel.EditBar.BarPlane.Rect(), {0, 427.5, 1000, 477.5}},
+        {"edit bar's bridge", panel.EditBar.BridgePlane.BridgePlane->Rect(), {0, 427.5, 1000, 477.5}},
+        {"snap button", panel.SnapButton.Rect(), {45, 20, 145, 20 + third}},
+        {"settings rows", panel.Settings.RowTable.TablePlane.Rect(), {45, 25 + third, 395, 225 + third}},
+        {"settings icon", panel.Settings.IconRect, {45, 20, 145, 20 + third}},
+        {"copy button", panel.CopyButton.Rect(), {150, 20, 250, 20 + third}},
+        {"paste button", panel.PasteButton.Rect(), {250, 20, 350, 20 + third}},
+        {"edit bar's menu area", panel.EditBar.MenuAreaFunc(), {0, 0, 1000, 500}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExpectRect(c.actual, c.expected);
+    }
+}
+
+TEST_F(Panel, ConstructStartsFromThreeWavesWithoutSnapping)
+{
+    ASSERT_EQ(table.Waves.size(), 3u);
+    const std::pair<double, WT::WaveFunctionType> expected[] = {
+        {0.0, WT::Sine}, {0.5, WT::Square}, {1.0, WT::Triangle}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(table.Waves[i]->Pos, expected[i].first);
+        EXPECT_EQ(table.Waves[i]->WFT, expected[i].second);
+    }
+    EXPECT_EQ(table.Library, &library);
+    EXPECT_FALSE(table.SnapToFullWave);
+    EXPECT_EQ(panel.SnapButton.GetActiveState(), 0);
+    EXPECT_EQ(panel.WTPos, 0.5);
+    EXPECT_EQ(panel.View3D.Objects.size(), 155u) << "150 copies, three waves, morphed and position line";
+
+    // An owner that filled its table itself passes no library: waves and snap stay.
+    WT own;
+    own.AddWaveFunction(0.25, WT::Saw, 888);
+    own.SnapToFullWave = true;
+    WaveTableEditorGUI second;
+    second.Construct(&editor.hub, "Dist:WaveTableEditor", &own, nullptr);
+    ASSERT_EQ(own.Waves.size(), 1u);
+    EXPECT_EQ(own.Waves[0]->WFT, WT::Saw);
+    EXPECT_TRUE(own.SnapToFullWave);
+    EXPECT_EQ(second.SnapButton.GetActiveState(), 1);
+}
+
+TEST_F(Panel, SnapButtonTogglesTheTableAndReportsEachClick)
+{
+    panel.Attach(editor.G(), -1);
+    const IRECT r = panel.SnapButton.Rect();
+    const bool expected[] = {true, false};
+    for (int i = 0; i < 2; ++i)
+    {
+        Click(r.MW(), r.MH());
+        EXPECT_EQ(table.SnapToFullWave, expected[i]);
+        EXPECT_EQ(table.BufferedDSP.SnapToFullWave, expected[i]) << "the audio-side copy was rebuilt";
+        EXPECT_EQ(panel.SnapButton.GetActiveState(), expected[i] ? 1 : 0);
+        EXPECT_EQ(userEdits, i + 1);
+    }
+    editor.Move(r.MW(), r.MH());
+    EXPECT_EQ(editor.hub.Tips->Tip.Text, WaveTableEditorGUI::kSnapTip);
+}
+
+TEST_F(Panel, MorphPositionIsHeldToZeroToOne)
+{
+    const std::pair<double, double> cases[] = {{-0.2, 0.0}, {1.7, 1.0}, {0.3, 0.3}, {std::nan(""), 0.0}};
+    for (const auto& [in, out] : cases)
+    {
+        panel.SetWTPos(in);
+        EXPECT_EQ(panel.WTPos, out) << in;
+        ASSERT_TRUE(panel.MorphedLine);
+        ASSERT_EQ(panel.MorphedLine->Points.size(), 256u);
+        EXPECT_DOUBLE_EQ(panel.MorphedLine->Points[0].x, out - 0.5) << "the morphed line moved along";
+    }
+}
+
+TEST_F(Panel, ResetSlidersGivesTheSliderMappingsNotTheStartValues)
+{
+    panel.CopiesSlider.Value = 0.0;
+    panel.ResetSliders();
+    EXPECT_EQ(panel.AxisScaleX, 1.0);
+    EXPECT_DOUBLE_EQ(panel.AxisScaleY, 0.323606797749979);
+    EXPECT_EQ(panel.AxisScaleZ, 1.0);
+    EXPECT_EQ(panel.View3D.Objects.size(), 155u);
+
+    // A slider drawn by the pointer rebuilds the lines at once.
+    panel.ScaleSliderZ.ValueChangedFunc(0.25);
+    EXPECT_EQ(panel.AxisScaleZ, 0.5);
+    EXPECT_DOUBLE_EQ(panel.MorphedLine->Points[0].z, -0.25);
+}
+
+TEST_F(Panel, PasteButtonFollowsTheSmoothedClipboardCheck)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<bool> findings; // what each check reads
+        std::vector<bool> shown;    // the paste button after each check
+    };
+    std::vector<bool> many(25, true);
+    std::vector<bool> manyShown(25, true);
+    many.insert(many.end(), {false, false});
+    manyShown.insert(manyShown.end(), {true, false});
+    const Case cases[] = {
+        {"one finding, one miss", {true, false}, {true, false}},
+        {"never any", {false, false}, {false, false}},
+        {"twenty-five findings, then misses", many, manyShown},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WaveTableEditorGUI p;
+        WT t;
+        p.Construct(&editor.hub, "P", &t, nullptr);
+        std::size_t next = 0;
+        int asked = 0;
+        p.ClipBoardHasWaveTableFunc = [&]
+        {
+            ++asked;
+            return c.findings.at(next);
+        };
+        for (int i = 0; i < 10; ++i)
+            p.OnIdle();
+        EXPECT_FALSE(p.PasteShown()) << "nothing is asked before the eleventh idle step";
+        EXPECT_EQ(asked, 0);
+        for (; next < c.findings.size(); ++next)
+        {
+            for (int i = 0; i < 10; ++i)
+                p.OnIdle();
+            EXPECT_EQ(asked, static_cast<int>(next) + 1);
+            EXPECT_EQ(p.PasteShown(), c.shown[next]) << "check " << next;
+            EXPECT_EQ(p.PasteButton.DrawEnabled, c.shown[next]);
+        }
+    }
+}
+
+TEST_F(Panel, StoredBlockRoundTripAndABlockWithoutView)
+{
+    table.Waves[1]->Invert = true;
+    table.SnapToFullWave = true;
+    panel.View3D.rotX = 33;
+    panel.View3D.rotY = -12.5;
+    panel.View3D.cameraZoom = 0.8;
+    const std::string text = panel.WaveTableEditorGUIToString();
+    EXPECT_EQ(text.rfind("<WaveTableEditorGUI><WaveTable><WaveTableStorage>", 0), 0u);
+    EXPECT_NE(text.find("</WaveTable><3DView><3DViewPort>"), std::string::npos);
+
+    WT other;
+    WaveTableEditorGUI loaded;
+    loaded.Construct(&editor.hub, "Other", &other, &library);
+    loaded.StringToWaveTableEditorGUI(StorageProcessor::StorageItem(text, ""), text);
+    EXPECT_EQ(loaded.WaveTableEditorGUIToString(), text);
+    EXPECT_EQ(loaded.SnapButton.GetActiveState(), 1);
+    EXPECT_EQ(loaded.View3D.rotY, -12.5);
+
+    // Without "3DView" the view stays; the table and the snap still load.
+    const std::string noView = MakeStorageString(
+        "WaveTableEditorGUI", MakeStorageString("WaveTable", panel.Table->WaveTableToString()));
+    WT third;
+    WaveTableEditorGUI kept;
+    kept.Construct(&editor.hub, "Kept", &third, &library);
+    kept.View3D.rotX = 5;
+    kept.StringToWaveTableEditorGUI(StorageProcessor::StorageItem(noView, ""), noView);
+    EXPECT_EQ(kept.View3D.rotX, 5);
+    EXPECT_EQ(kept.View3D.cameraZoom, Simple3D::kDefaultZoom);
+    EXPECT_TRUE(third.SnapToFullWave);
+    EXPECT_EQ(kept.SnapButton.GetActiveState(), 1);
+    ASSERT_EQ(third.Waves.size(), 3u);
+    EXPECT_TRUE(third.Waves[1]->Invert);
+
+    // A text without the block changes nothing.
+    kept.StringToWaveTableEditorGUI(StorageProcessor::StorageItem("<Other>1</Other>", ""),
+                                    "<Other>1</Other>");
+    EXPECT_EQ(third.Waves.size(), 3u);
+}
+
+TEST_F(Panel, ThreeDViewRotatesZoomsAndResetsWithTheMouse)
+{
+    panel.Attach(editor.G(), -1);
+    int resets = 0;
+    panel.View3D.ResetViewFunc = [&](Simple3D& v)
+    {
+        ++resets;
+        v.rotX = 20;
+        v.rotY = 145;
+        v.cameraZoom = 1.35;
+    };
+    editor.Move(500, 200);
+    editor.Press(500, 200);
+    editor.Drag(510, 210, 10, 10);
+    editor.Release(510, 210);
+    EXPECT_DOUBLE_EQ(panel.View3D.rotX, 20.0);
+    EXPECT_DOUBLE_EQ(panel.View3D.rotY, 48.0);
+    EXPECT_FALSE(panel.RotateDrag);
+
+    const IMouseMod right{false, true};
+    editor.Press(500, 200, right);
+    editor.Drag(500, 210, 0, 10, right);
+    editor.Release(500, 210, right);
+    EXPECT_NEAR(panel.View3D.cameraZoom, 1.6, 1e-12);
+
+    editor.G().OnMouseDblClick(500, 200, IMouseMod(true));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(panel.View3D.rotY, 145.0);
+}
+
+TEST_F(Panel, RemoveTakesTheSettingsRowsOutWithTheRest)
+{
+    panel.Attach(editor.G(), -1);
+    ASSERT_TRUE(panel.Settings.TableAttached());
+    panel.Remove(editor.G());
+    EXPECT_FALSE(panel.Settings.TableAttached());
+    EXPECT_EQ(panel.View3DPlane.Control, nullptr);
+    EXPECT_EQ(panel.EditBar.BarPlane.Control, nullptr);
+
+    // Where the invisible rows were, a click now edits nothing.
+    const std::vector<IRECT> rows = panel.Settings.GetVarRects();
+    ASSERT_EQ(rows.size(), 5u);
+    Click(rows[1].R - 2, rows[1].MH());
+    for (const auto& wave : table.Waves)
+        EXPECT_FALSE(wave->Invert);
+    EXPECT_EQ(userEdits, 0);
+}
+
+// ------------------------------------------------------------------ per-wave settings
+
+struct Flags
+{
+    bool normalize, invert;
+    double blend;
+};
+
+TEST_F(Panel, SettingsRowsSumUpTheTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Flags> waves;
+        bool normalize, invert;
+        std::vector<std::string> shown; // what the rows draw
+        double blend;                   // the blend row afterwards (it starts at 0.1)
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"two of three normalised",
+         {{true, false, 0}, {true, false, 0}, {false, false, 0}},
+         true,
+         false,
+         {"2/3", "", "", "", ""},
+         0.0,
+         WaveGUI::kTableTip},
+        {"one of two inverted",
+         {{false, true, 0.2}, {false, false, 0.2}},
+         false,
+         false,
+         {"", "1/2", "", "", ""},
+         0.2,
+         WaveGUI::kTableTip},
+        {"all inverted, blends differ",
+         {{false, true, 0.2}, {false, true, 0.3}},
+         false,
+         true,
+         {"", "", "", "", "*"},
+         0.1,
+         WaveGUI::kTableTip},
+        {"no waves", {}, false, false, {}, 0.0, WaveGUI::kWaveTip},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        table.ClearWaves();
+        for (const Flags& f : c.waves)
+        {
+            auto w = std::make_shared<WT::Wave>();
+            w->NormalizeWave = f.normalize;
+            w->Invert = f.invert;
+            w->WaveBlend = f.blend;
+            table.Waves.push_back(w);
+        }
+        WaveGUI& s = panel.Settings;
+        s.Normalize = s.Invert = true;
+        s.Blend = 0.1;
+        s.UpdateValues();
+        EXPECT_EQ(s.Normalize, c.normalize);
+        EXPECT_EQ(s.Invert, c.invert);
+        EXPECT_DOUBLE_EQ(s.Blend, c.blend);
+        std::vector<std::string> shown;
+        for (std::size_t i = 0; i < s.CountTexts.size(); ++i)
+            shown.push_back(s.ShownCountText(i));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(s.ToolTipText(), c.tip);
+    }
+}
+
+TEST_F(Panel, SettingsRowEditsEveryWaveOnceAndReportsIt)
+{
+    WaveGUI& s = panel.Settings;
+    s.Invert = true;
+    s.Action_WaveInverted();
+    for (const auto& wave : table.Waves)
+        EXPECT_TRUE(wave->Invert) << "analytic waves carry the flag too";
+    EXPECT_EQ(userEdits, 1);
+    EXPECT_EQ(table.BufferedDSP.Waves.size(), 3u);
+
+    // The blend row shows a quarter as 50 % and stores a typed 100 as a half.
+    const std::vector<IRECT> rows = s.GetVarRects();
+    auto blendRow = s.Rows.at(4).lock();
+    ASSERT_TRUE(blendRow && blendRow->IsVariableRow);
+    VarChanger& changer = static_cast<Variable*>(blendRow->RowPlane.get())->Changer;
+    s.Blend = 0.25;
+    EXPECT_EQ(changer.GetString(), "50 %");
+    changer.OnTextEntryCompletion("100");
+    EXPECT_EQ(s.Blend, 0.5);
+    for (const auto& wave : table.Waves)
+        EXPECT_EQ(wave->WaveBlend, 0.5);
+    EXPECT_EQ(userEdits, 2);
+}
+
+TEST_F(Panel, SingleWaveSettingsChangeOnlyTheirWave)
+{
+    WT::Wave wave;
+    WaveGUI alone;
+    alone.construct(&editor.hub, "Select", &wave, PlaneStyle(0.1f, COLOR_GRAY, IBlend()));
+    alone.UpdateValues();
+    EXPECT_TRUE(alone.CountTexts.empty());
+    alone.Symmetric = true;
+    alone.Action_WaveSymmetry();
+    EXPECT_TRUE(wave.Symmetric);
+    EXPECT_TRUE(wave.SymmetricData.empty()) << "recomputing is the owner's after-edit work";
+
+    int afterEdits = 0;
+    alone.AfterEditFunc = [&] { ++afterEdits; };
+    alone.Blend = 0.3;
+    alone.Action_WaveBlend();
+    EXPECT_EQ(wave.WaveBlend, 0.3);
+    EXPECT_EQ(afterEdits, 1);
+    EXPECT_EQ(alone.ToolTipText(), WaveGUI::kWaveTip);
+}
+
+} // namespace
+} // namespace ZADRIX::test
