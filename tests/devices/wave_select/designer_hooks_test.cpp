@@ -181,6 +181,13 @@ TEST_F(Designer, ModifiersTravelToSwitchedOnSelectorsAndBackFromTheLast)
     }
     EXPECT_EQ(off->mGrab.Wave.WaveToString(false), offBefore.WaveToString(false));
 
+    // A blend beyond what a cut takes (a damaged stored wave) reaches the devices held to it.
+    wave->WaveBlend = 7.0;
+    table.mCallbacks.OpenInDesignerFunc(&table, wave);
+    EXPECT_EQ(second->mGrab.Wave.WaveBlend, PelvonarWaveSelector::WaveGrab::kMaxWaveBlend);
+    wave->WaveBlend = 0.125;
+    table.mCallbacks.OpenInDesignerFunc(&table, wave);
+
     // The user changes the last switched-on device; the render brings its settings to the wave.
     second->mGrab.Wave.Invert = false;
     second->mGrab.Wave.WaveBlend = 0.25;
