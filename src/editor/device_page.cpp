@@ -18,7 +18,11 @@ namespace ZADRIX
 namespace
 {
 
-constexpr IRECT kChainViewRect{10, 100, 920, 490};
+constexpr IRECT kChainViewRect{44, 100, 920, 490};
+// The keys of an oscillator's pitch axis, beside the chain view.
+constexpr IRECT kKeyStripRect{10, 100, 40, 490};
+// An open side panel covers the window's left part, from under the device table down.
+constexpr float kSidePanelRight = 430.f;
 constexpr IRECT kChainScaleRect{920, 100, 930, 490};
 constexpr IRECT kDevicePanelRect{940, 100, 1190, 490};
 constexpr IRECT kLimiterRect{1000, 4, 1190, 60};
@@ -95,6 +99,14 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
     DesignerViewPort.ScalePlane = &DesignerScale;
     DesignerViewPort.ScaleFixed = true;
     DesignerViewPort.ViewPlane = &DesignerView;
+    KeyStrip.Construct();
+    KeyStrip.Horizontal = false;
+    KeyStrip.Inverted = true;
+    KeyStrip.StartMargin = KeyStrip.EndMargin = 0.f;
+    KeyStrip.SetRect(kKeyStripRect);
+    KeyStrip.InitView(false, false);
+    Window.KeyStripBridge = &KeyStrip;
+    Window.KeyBoardRect = kKeyStripRect;
 
     Window.Colors = colors;
     Window.WorkAreaLayer = &WorkArea;
@@ -104,7 +116,7 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
     Window.Limiter = &Limiter;
     Window.MainView = &ChainView;
     Window.MenuSidePanelLeft = Window.MenuSidePanelRight = 10.f;
-    Window.SidePanelRight = 10.f;
+    Window.SidePanelRight = kSidePanelRight;
     Window.WorkAreaTop = kChainViewRect.T;
     Window.MenuRect = IRECT(0.f, 0.f, 200.f, whole.H());
     Window.PinOutline = MakePinOutline();

@@ -75,6 +75,7 @@ class DevicePage
   public:
     DataPixelBridge TimeAxis;         // the main chain's view's time axis
     DataPixelBridge DesignerTimeAxis; // the wave designer's view's time axis
+    DataPixelBridge KeyStrip;         // the note axis of the keys beside it
 };
 
 } // namespace ZADRIX

@@ -30,7 +30,7 @@ std::vector<OscillatorPitch> MainChainLink::OscillatorPitches() const
     {
         OscillatorPitch& pitch = pitches.emplace_back();
         pitch.IsOn = osc->mDeviceIsOn;
-        pitch.LowestKey = key(osc->LowestNote());
+        pitch.LowestKey = std::clamp(osc->LowestNote(), -1.0e6, 1.0e6);
         pitch.HighestKey = key(osc->HighestNote());
         for (const auto& point : osc->mPitchCurve.Points)
             pitch.PointY.push_back(point->yperc);

@@ -10,7 +10,9 @@ namespace ZADRIX
 struct OscillatorPitch
 {
     bool IsOn = true;
-    int LowestKey = 0; // MIDI note numbers of the keyboard's lowest and highest key
+    // MIDI note numbers of the keyboard's lowest and highest key. A fine transposition leaves the
+    // lowest key between notes; the highest is taken whole, as the oscillator's render takes it.
+    double LowestKey = 0.0;
     int HighestKey = 0;
     std::vector<double> PointY; // the pitch curve's points, y in 0..1, in curve order
     int LinkedPoint = -1;       // the point the root note is linked to; -1 for none

@@ -36,6 +36,11 @@ TEST(MainChainLink, OscillatorsGiveTheirKeyboardsCurvesAndLinks)
     EXPECT_EQ(pitches[1].HighestKey, 12 + PelvonarOscillator::kKeyCount - 1);
     EXPECT_EQ(pitches[1].LinkedPoint, static_cast<int>(second.mPitchCurve.Points.size()) - 1);
 
+    // A fine transposition keeps its fraction on the lowest key; the highest is whole, as rendered.
+    second.KBStartNote = 3.4;
+    EXPECT_DOUBLE_EQ(link.OscillatorPitches()[1].LowestKey, 3.4);
+    EXPECT_EQ(link.OscillatorPitches()[1].HighestKey, 3 + PelvonarOscillator::kKeyCount - 1);
+
     // A stored start note far off the keys gives keys that stay numbers.
     second.KBStartNote = 1e300;
     EXPECT_EQ(link.OscillatorPitches()[1].LowestKey, 1000000);

@@ -177,7 +177,7 @@ TEST(StateText, ViewPortsAreWrittenAsWithTheSidePanelClosedWhichStaysOpen)
 
 TEST(RootNote, TheLowestSwitchedOnOscillatorGivesTheNote)
 {
-    auto osc = [](bool on, int lo, int hi, std::vector<double> ys, int link = -1) {
+    auto osc = [](bool on, double lo, int hi, std::vector<double> ys, int link = -1) {
         return OscillatorPitch{on, lo, hi, std::move(ys), link};
     };
     // Keys 24..47 (24 keys): y = (note - 23.5) / 24 reaches note exactly.
@@ -198,6 +198,8 @@ TEST(RootNote, TheLowestSwitchedOnOscillatorGivesTheNote)
         {"a link past the curve falls back to the lowest", {osc(true, 24, 47, {y(30), y(40)}, 5)}, "F#1 "},
         {"between semitones: whole cents", {osc(true, 24, 47, {y(36.257)})}, "C2 +26"},
         {"a curve without points is skipped", {osc(true, 24, 47, {}), osc(true, 24, 47, {y(33)})}, "A1 "},
+        // A fine transposition: the notes the render plays, (47 + 1 - 24.4) y + 24.4 - 0.5.
+        {"a start note between semitones", {osc(true, 24.4, 47, {0.5})}, "C2 -30"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LowestRootNote(c.oscillators), c.expected) << c.name;

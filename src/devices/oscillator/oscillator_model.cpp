@@ -121,16 +121,15 @@ void PelvonarOscillator::RootNote::StringToRootNote(const StorageProcessor::Stor
 
 // ---------------------------------------------------------------- device
 
-PelvonarOscillator::PelvonarOscillator() : m3DViewText(Default3DViewText())
+void PelvonarOscillator::SetModelDefaults()
 {
+    m3DViewText = Default3DViewText();
     mWaveTable.AddWaveFunction(0.0, WaveTable::Sine, 888);
     mWaveTable.AddWaveFunction(0.5, WaveTable::Square, 888);
     mWaveTable.AddWaveFunction(1.0, WaveTable::Triangle, 888);
     mWaveTable.SnapToFullWave = false;
     mWaveTable.UpdateBufferedDSP();
 }
-
-PelvonarOscillator::~PelvonarOscillator() = default;
 
 void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* timeBridge,
                                    DeviceManager* manager)
@@ -174,6 +173,7 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mHarmoMixLane->SwitchAreaFraction = 0.33;
     for (DeviceAutomation* lane : {mWaveTableMorphLane, mHarmoMixLane})
         if (const VarTable::VarPtr row = lane->mRow.lock()) row->Name = lane->Label;
+    if (mFrame) ConstructEditor();
 }
 
 double PelvonarOscillator::CurveYOfNote(double note) const
@@ -295,6 +295,7 @@ void PelvonarOscillator::StorageItemToDevice(const StorageProcessor::StorageItem
         InitWaveTableCallbacks();
         StringToWaveTableEditorGUI(*editor, text);
     }
+    EditorAfterLoad();
 }
 
 // ---------------------------------------------------------------- render snapshot and change test

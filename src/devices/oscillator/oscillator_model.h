@@ -19,6 +19,7 @@ struct Hub;
 struct DeviceContext;
 class DeviceManager;
 class DataPixelBridge;
+class OscillatorEditor;
 
 // The instrument's main generator: a pitch curve drawn over the length of the sound and a keyboard
 // range give a frequency at every sample; a phase accumulator reads a morphing wavetable there and
@@ -177,6 +178,17 @@ class PelvonarOscillator : public PelvonarDevice
     // Edits of the pitch curve since the last call.
     bool GetUserInteracted() override;
 
+    // The editor's side of the device (oscillator_editor.cpp); without an editor they do nothing.
+    void Attach(IGraphics* g, int z) override;
+    void Remove(IGraphics* g) override;
+    void UpdateBounds() override;
+    void OnIdle() override;
+    void Hide(bool hide) override;
+    void SetControlsDrawWeight(float weight) override;
+    bool IsHidden() override;
+    // The phase-start marker's box over the chain view; empty without an editor.
+    IRECT GetPhaseStartAdjusterRect() const;
+
     // The keyboard: kKeyCount keys from KBStartNote up.
     double LowestNote() const { return KBStartNote; }
     double HighestNote() const { return KBStartNote + (kKeyCount - 1); }
@@ -207,6 +219,16 @@ class PelvonarOscillator : public PelvonarDevice
     double PhaseStartPerc = 1.0;     // phase 0 at this fraction of the record
     bool PhaseStartInverted = false; // the whole output negated
     std::shared_ptr<dsp> mRender;
+
+    // The device's planes in the editor: built when the chain has one.
+    std::unique_ptr<OscillatorEditor> mEditor;
+
+  private:
+    // The constructor's work (the constructor and destructor sit with the editor they own).
+    void SetModelDefaults();
+    void ConstructEditor();
+    // A stored text replaced the harmonics list: the editor's rows follow at once.
+    void EditorAfterLoad();
 };
 
 } // namespace ZADRIX

@@ -24,6 +24,14 @@ int64_t Nearest(double v)
     return static_cast<int64_t>(std::llround(v));
 }
 
+// The white place of a note counted from C of octave 0 (notes below it count down).
+int64_t WhitePlace(int64_t note)
+{
+    const int64_t q = note >= 0 ? note / 12 : -((-note + 11) / 12);
+    const int64_t r = note - 12 * q;
+    return 7 * q + Nearest(static_cast<double>(r) * kWhitePlace);
+}
+
 IColor ScaledColor(const IColor& c, float factor)
 {
     auto channel = [factor](int v) { return static_cast<int>(std::clamp(v * factor, 0.f, 255.f)); };
@@ -176,17 +184,18 @@ IRECT KeyBoard::GetKeyRect(const IRECT& strip, double note, int a, bool equalSlo
     const int n = static_cast<int>(Keys.size());
     const bool black = IsBlackNote(note);
     const int64_t b = std::isfinite(note) ? Nearest(note) : 0;
+    // Places count from the first key, so a keyboard may start on any note.
+    const int64_t first = n > 0 && std::isfinite(Keys.front().Note) ? Nearest(Keys.front().Note) : 0;
     double g = 0.0, s = 0.0;
     if (black || equalSlots)
     {
         g = n;
-        s = static_cast<double>(b);
+        s = static_cast<double>(b - first);
     }
     else
     {
         g = 7.0 * std::floor(n / 12.0);
-        const int64_t q = b / 12, r = b % 12;
-        s = static_cast<double>(7 * q + Nearest(static_cast<double>(r) * kWhitePlace));
+        s = static_cast<double>(WhitePlace(b) - WhitePlace(first));
     }
     // Fewer than twelve keys leave no white places: nothing to show.
     if (g <= 0.0 || n <= 0) return IRECT();
@@ -260,7 +269,7 @@ int KeyBoard::XYToKeySlot(float x, float y) const
     double k = (last + 1.0 - first) * f + first - 0.5;
     if (std::isnan(k)) return 0;
     k = std::clamp(k, -1e9, 1e9);
-    const double slot = static_cast<double>(Nearest(k)) - NoteOffset;
+    const double slot = static_cast<double>(Nearest(k)) - NoteOffset - first;
     if (!(slot >= 0.0)) return 0;
     return static_cast<int>(std::trunc(std::min(slot, static_cast<double>(n - 1))));
 }

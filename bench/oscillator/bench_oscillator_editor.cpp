@@ -1,0 +1,58 @@
+#include <benchmark/benchmark.h>
+
+#include "devices/chain_editor/editor_fixture.h"
+#include "devices/oscillator/oscillator_editor.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+// One selected oscillator in an open editor with the keyboard strip beside the chain view: its
+// pitch curve, keys, phase-start marker and lane table, and with the side panel open its
+// wavetable panel and harmonics editor too.
+struct Scene : EditorFixture
+{
+    explicit Scene(bool sidePanel)
+    {
+        keyStrip.Construct();
+        keyStrip.Horizontal = false;
+        keyStrip.Inverted = true;
+        keyStrip.StartMargin = keyStrip.EndMargin = 0.f;
+        keyStrip.SetRect(IRECT(0.f, 70.f, 10.f, 490.f));
+        keyStrip.InitView(false, false);
+        window.KeyStripBridge = &keyStrip;
+        window.SidePanelRight = 420.f;
+        main.RegisterDeviceType<PelvonarOscillator>();
+        osc = static_cast<PelvonarOscillator*>(main.AddDevice<PelvonarOscillator>(-1, nullptr, true));
+        Open();
+        Layout();
+        if (sidePanel) osc->mFrame->mShowSidePanel(true, -1.f);
+        editor.Move(400.f, 300.f);
+        editor.Frame();
+    }
+    DataPixelBridge keyStrip;
+    PelvonarOscillator* osc = nullptr;
+};
+
+// One full repaint of the editor with the oscillator selected: every plane draws afresh, the side
+// panel closed (arg 0) or open (arg 1).
+void BM_OscillatorEditorRepaint(benchmark::State& state)
+{
+    Scene s(state.range(0) != 0);
+    IGraphics& g = s.editor.G();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < g.NControls(); ++i)
+            if (auto* control = dynamic_cast<Plane::Graphics*>(g.GetControl(i));
+                control && control->OwnerPlane)
+                control->OwnerPlane->RePaint(nullptr);
+        s.editor.Frame();
+    }
+}
+BENCHMARK(BM_OscillatorEditorRepaint)->ArgName("sidepanel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ZADRIX::test
+
+BENCHMARK_MAIN();
