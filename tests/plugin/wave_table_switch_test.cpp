@@ -263,7 +263,10 @@ TEST_F(SwitchTest, DeletingTheEditedDeviceClosesTheDesigner)
     ASSERT_TRUE(a.DesignerShown());
 
     a.Main().MainChain.DeleteDevice(osc);
-    a.Main().OnIdle(); // the chain deletes the device
+    // The switch has its place in the pass before the chains: the pass in which the chain deletes
+    // the device finds the record still valid, the next one closes.
+    a.Main().OnIdle();
+    EXPECT_TRUE(a.DesignerShown());
     a.Main().OnIdle();
     EXPECT_FALSE(a.DesignerShown());
     EXPECT_TRUE(a.MainShown());
