@@ -28,6 +28,7 @@ constexpr IRECT kDevicePanelRect{940, 100, 1190, 490};
 constexpr IRECT kLimiterRect{1000, 4, 1190, 60};
 constexpr IRECT kBackRect{1080, 14, 1180, 46};
 constexpr IRECT kHintRect{20, 66, 920, 94};
+constexpr IRECT kSwitchRect{940, 62, 1190, 96};
 constexpr IRECT kNowhere{};
 
 // A type that has a class keeps it.
@@ -51,6 +52,12 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
     ChainView.ConstructAndRegister(&hub, "P:ChainView", -1, &kChainViewRect, &view, nullptr, false);
     ChainScale.ConstructAndRegister(&hub, "P:ChainScale", -1, &kChainScaleRect, nullptr, nullptr, false);
     ChainScale.DrawStyleEnabled = false;
+    PlaneStyle designerView(0.02f, IColor(255, 10, 18, 24), IBlend());
+    DesignerView.ConstructAndRegister(&hub, "P:WaveDesignerView", -1, &kChainViewRect, &designerView, nullptr,
+                                      false);
+    DesignerScale.ConstructAndRegister(&hub, "P:WaveDesignerScale", -1, &kChainScaleRect, nullptr, nullptr,
+                                       false);
+    DesignerScale.DrawStyleEnabled = false;
     PlaneStyle devicePanel(0.04f, IColor(255, 18, 16, 40), IBlend());
     DevicePanel.ConstructAndRegister(&hub, "P:DevicePanel", -1, &kDevicePanelRect, &devicePanel, nullptr,
                                      false);
@@ -84,6 +91,14 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
     ViewPort.ScalePlane = &ChainScale;
     ViewPort.ScaleFixed = true;
     ViewPort.ViewPlane = &ChainView;
+    DesignerTimeAxis.Construct();
+    DesignerTimeAxis.StartMargin = DesignerTimeAxis.EndMargin = 0.f;
+    DesignerTimeAxis.SetRect(kChainViewRect);
+    DesignerViewPort.DataPlane = &DesignerView;
+    DesignerViewPort.DataBridge = &DesignerTimeAxis;
+    DesignerViewPort.ScalePlane = &DesignerScale;
+    DesignerViewPort.ScaleFixed = true;
+    DesignerViewPort.ViewPlane = &DesignerView;
     KeyStrip.Construct();
     KeyStrip.Horizontal = false;
     KeyStrip.Inverted = true;
@@ -119,14 +134,39 @@ DevicePage::DevicePage(Hub& hub, DeviceContext& context, PaletteColors* colors)
 void DevicePage::ConstructEditors(DeviceManager& mainChain, DeviceManager& waveDesignerChain)
 {
     Chain = &mainChain;
-    // The wave designer's view comes with the wave designer; until then its chain has no view.
+    DesignerChain = &waveDesignerChain;
     DeviceManagerEditor::ConstructFor(mainChain, &ViewPort);
-    DeviceManagerEditor::ConstructFor(waveDesignerChain, nullptr);
+    DeviceManagerEditor::ConstructFor(waveDesignerChain, &DesignerViewPort);
     // Until the device types exist, the menus offer the stand-ins that keep a type's stored
     // element, so that a chain of every type can be built, stored, copied and pasted.
     RegisterKept(mainChain, std::make_integer_sequence<int, kDeviceTypeCount>{});
     RegisterKept(waveDesignerChain, std::make_integer_sequence<int, kDeviceTypeCount>{});
     TimeAxis.InitView(false, false);
+    DesignerTimeAxis.InitView(false, false);
+}
+
+IRECT DevicePage::SwitchArea()
+{
+    return kSwitchRect;
+}
+
+DeviceManager* DevicePage::ShownChain() const
+{
+    return Window.ChainViewSwitchState != 0 && DesignerChain ? DesignerChain : Chain;
+}
+
+void DevicePage::AddPagePlanes(std::initializer_list<Plane*> planes)
+{
+    PagePlanes.insert(PagePlanes.end(), planes.begin(), planes.end());
+}
+
+void DevicePage::ShowDesignerView(bool designer)
+{
+    for (Plane* plane : {&ChainView, &ChainScale})
+        plane->Hide(!Shown || designer);
+    for (Plane* plane : {&DesignerView, &DesignerScale})
+        plane->Hide(!Shown || !designer);
+    Window.MainView = designer ? &DesignerView : &ChainView;
 }
 
 DevicePage::~DevicePage()
@@ -135,13 +175,17 @@ DevicePage::~DevicePage()
     // The chains outlive the page: they must not read its window or view any more.
     Context.Window = nullptr;
     if (Chain && Chain->mEditor) Chain->mEditor->ViewPort = nullptr;
+    if (DesignerChain && DesignerChain->mEditor) DesignerChain->mEditor->ViewPort = nullptr;
 }
 
 void DevicePage::Attach(IGraphics& g)
 {
     Graphics = &g;
-    for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
-                         &Limiter, static_cast<Plane*>(&Back), &MasterOut})
+    for (Plane* plane :
+         {&Background, &ChainView, &ChainScale, &DesignerView, &DesignerScale, &Hint, &DevicePanel, &WorkArea,
+          &SidePanel, &Limiter, static_cast<Plane*>(&Back), &MasterOut})
+        plane->Attach(&g, -1);
+    for (Plane* plane : PagePlanes)
         plane->Attach(&g, -1);
     Show(Shown);
 }
@@ -149,9 +193,13 @@ void DevicePage::Attach(IGraphics& g)
 void DevicePage::Release()
 {
     if (!Graphics) return;
-    if (Chain && Chain->mEditor) Chain->mEditor->Remove(Graphics);
-    for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
-                         &Limiter, static_cast<Plane*>(&Back), &MasterOut})
+    for (DeviceManager* chain : {Chain, DesignerChain})
+        if (chain && chain->mEditor) chain->mEditor->Remove(Graphics);
+    for (Plane* plane : PagePlanes)
+        plane->Detach();
+    for (Plane* plane :
+         {&Background, &ChainView, &ChainScale, &DesignerView, &DesignerScale, &Hint, &DevicePanel, &WorkArea,
+          &SidePanel, &Limiter, static_cast<Plane*>(&Back), &MasterOut})
         plane->Detach();
     Graphics = nullptr;
 }
@@ -159,14 +207,20 @@ void DevicePage::Release()
 void DevicePage::Show(bool show)
 {
     Shown = show;
-    for (Plane* plane : {&Background, &ChainView, &ChainScale, &Hint, &DevicePanel, &WorkArea, &SidePanel,
-                         &Limiter, static_cast<Plane*>(&Back), &MasterOut})
+    for (Plane* plane : {&Background, &Hint, &DevicePanel, &WorkArea, &SidePanel, &Limiter,
+                         static_cast<Plane*>(&Back), &MasterOut})
         plane->Hide(!show);
-    if (!Graphics || !Chain || !Chain->mEditor) return;
+    // The switch's owner shows its planes on its next idle step.
+    if (!show)
+        for (Plane* plane : PagePlanes)
+            plane->Hide(true);
+    ShowDesignerView(Window.ChainViewSwitchState != 0);
+    DeviceManager* shown = ShownChain();
+    if (!Graphics || !shown || !shown->mEditor) return;
     if (show)
-        Chain->mEditor->Attach(Graphics);
+        shown->mEditor->Attach(Graphics);
     else
-        Chain->mEditor->Remove(Graphics);
+        shown->mEditor->Remove(Graphics);
 }
 
 } // namespace ZADRIX

@@ -6,7 +6,9 @@
 // as long as the instance; the chains are the main object's.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "curves/data_pixel_bridge.h"
 #include "devices/chain/chain_window_editor.h"
@@ -39,6 +41,15 @@ class DevicePage
     // Shown by the owner's page button, hidden by the page's own "Back".
     void Show(bool show);
     bool IsShown() const { return Shown; }
+    // The editor the page is attached to while it is shown; null otherwise.
+    IGraphics* ShownGraphics() const { return Shown ? Graphics : nullptr; }
+    // Shows the wave designer's view in place of the main chain's, or back.
+    void ShowDesignerView(bool designer);
+    // Planes of other owners that sit on the page: attached, released and hidden with it (their
+    // owner shows them while the page is shown).
+    void AddPagePlanes(std::initializer_list<Plane*> planes);
+    // Where the wave designer's switch sits on the page.
+    static IRECT SwitchArea();
     // Gives both chains their editors, before any device is added to them.
     void ConstructEditors(DeviceManager& mainChain, DeviceManager& waveDesignerChain);
 
@@ -47,16 +58,24 @@ class DevicePage
     IGraphics* Graphics = nullptr; // the editor the page is attached to
     bool Shown = false;
 
-    DeviceContext& Context;         // the main object's
-    DeviceManager* Chain = nullptr; // the main chain, shown on the page
+    // The chain the window shows: the designer's while its view is on show.
+    DeviceManager* ShownChain() const;
+
+    DeviceContext& Context;                 // the main object's
+    DeviceManager* Chain = nullptr;         // the main chain, shown on the page
+    DeviceManager* DesignerChain = nullptr; // the wave designer's, shown in its place while it is open
     ChainWindow Window;
     ChainViewPort ViewPort;
-    Plane Background, ChainView, ChainScale, DevicePanel, Limiter, WorkArea, SidePanel, MasterOut, Hint;
+    ChainViewPort DesignerViewPort;
+    Plane Background, ChainView, ChainScale, DesignerView, DesignerScale, DevicePanel, Limiter, WorkArea,
+        SidePanel, MasterOut, Hint;
     Button Back;
+    std::vector<Plane*> PagePlanes;
 
   public:
-    DataPixelBridge TimeAxis; // the main chain's view's time axis
-    DataPixelBridge KeyStrip; // the note axis of the keys beside it
+    DataPixelBridge TimeAxis;         // the main chain's view's time axis
+    DataPixelBridge DesignerTimeAxis; // the wave designer's view's time axis
+    DataPixelBridge KeyStrip;         // the note axis of the keys beside it
 };
 
 } // namespace ZADRIX

@@ -83,11 +83,13 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
     Devices.GlobalPhase = &Settings;
+    Devices.WaveSwitch = &WaveSwitch;
+    Devices.Samples = &SampleStore;
     // Until the main window exists, the stand-in's device page is the window the chains' editors
     // read and shows the main chain.
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
     MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
-    WaveDesignerChain.Construct(&hub, &Devices, nullptr, DefaultPlaneStyle(), true);
+    WaveDesignerChain.Construct(&hub, &Devices, &devicePage.DesignerTimeAxis, DefaultPlaneStyle(), true);
     // The devices of their own classes, before the page's stand-ins keep only the others; each
     // chain refuses the types it does not take.
     MainChain.RegisterDeviceType<PelvonarOscillator>();
@@ -108,6 +110,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarWaveSelector>();
     }
     devicePage.ConstructEditors(MainChain, WaveDesignerChain);
+    WaveSwitch.Construct(&hub, this, &devicePage);
+    devicePage.AddPagePlanes({&WaveSwitch.SwitchButton, &WaveSwitch.PrevButton, &WaveSwitch.NextButton});
+    WaveSwitch.UpdateBounds();
     Engine.Kick = &MainChain.mProcessor.mHandOver;
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
@@ -215,6 +220,7 @@ void ZadrixPelvonar::OnIdle()
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
     UpdateLengthSelectors(false);
+    WaveSwitch.OnIdle();
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
@@ -226,6 +232,9 @@ void ZadrixPelvonar::OnIdle()
     if (rendered.HandedOver || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
         State.RenderFinished();
     // Change tracking: the user's change of the chain is an undo step; it also asks for its render.
+    // An edit in the designer chain is marked on the designed wave's table and becomes its
+    // owner's edit when the render it asks for is taken over.
+    WaveDesignerChain.GetUserInteracted();
     if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
     State.OnIdleEnd();

@@ -14,6 +14,7 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/note_envelope_editor.h"
+#include "plugin/wave_table_switch.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
 #include "state/main_chain_link.h"
@@ -128,6 +129,8 @@ class ZadrixPelvonar
     // its global phase start is the one the oscillators read.
     InstrumentSettings Settings;
     SampleLibrary SampleStore;
+    // Which wave the wave designer edits, and the switch between the two chains.
+    WaveTableSwitch WaveSwitch;
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};

@@ -84,7 +84,6 @@ struct InstrumentSettings : GlobalPhaseStart
     // Work state outside the device chain.
     DrawAdjusterModel DrawAdjusterMaster;
     ViewLoopLengths ViewLoop;
-    std::string WaveDesignerEditState; // which device and wave the wave designer edits (stored text)
     StoredViewPort ChainViewPort;
     StoredViewPort WaveDesignerViewPort;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/chain/device_manager.h"
+#include "devices/chain/edited_wave.h"
 #include "devices/oscillator/oscillator_model.h"
 
 namespace ZADRIX
@@ -46,6 +47,18 @@ void MainChainLink::SetOscillatorsPhaseStart(double fraction, bool inverted)
         osc->PhaseStartInverted = inverted;
         osc->mNeedsUpdateFunc();
     }
+}
+
+std::string MainChainLink::EditedWaveToString()
+{
+    EditedWaveSwitch* edited = Chain.mMain ? Chain.mMain->WaveSwitch : nullptr;
+    return edited ? edited->CurrentEditedWaveTableToString() : std::string();
+}
+
+void MainChainLink::StringToEditedWave(const std::string& text)
+{
+    if (EditedWaveSwitch* edited = Chain.mMain ? Chain.mMain->WaveSwitch : nullptr)
+        edited->StringToCurrentEditedWaveTable(text);
 }
 
 } // namespace ZADRIX

@@ -20,6 +20,8 @@ class MainChainLink : public StoredChain
     void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item) override;
     std::vector<OscillatorPitch> OscillatorPitches() const override;
     void SetOscillatorsPhaseStart(double fraction, bool inverted) override;
+    std::string EditedWaveToString() override;
+    void StringToEditedWave(const std::string& text) override;
 
   private:
     DeviceManager& Chain;

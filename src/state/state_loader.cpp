@@ -257,7 +257,8 @@ void InstrumentState::LoadWorkState(const LoadState_State& load, const Item& roo
 
     LoadDeviceChain(load, root);
     LoadGlobalPhase(root, text);
-    if (const auto edited = KeptText(root, text, "WaveDesignerEditState")) st.WaveDesignerEditState = *edited;
+    if (const auto edited = KeptText(root, text, "WaveDesignerEditState"))
+        Parts.Chain.StringToEditedWave(*edited);
 
     st.SidePanelOpen = false;
     if (const Item* port = root.GetSIByTag("CDC-ViewPort", false); port && port != &root)

@@ -85,7 +85,7 @@ std::string InstrumentState::SaveState(StateSections sections)
         add("GPhaseStartInverted", NumToString(st.GPhaseStartInverted));
         add("NoteEnvelope", Parts.Envelope.NoteEnvelopeToString());
         text += devices;
-        add("WaveDesignerEditState", st.WaveDesignerEditState);
+        add("WaveDesignerEditState", Parts.Chain.EditedWaveToString());
         // The view ports are stored as they are with the side panel closed.
         const bool panelOpen = st.SidePanelOpen;
         st.SidePanelOpen = false;

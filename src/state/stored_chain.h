@@ -1,5 +1,6 @@
-// The main device chain as the state sees it: its stored text both ways, and the oscillators
-// whose pitch curves give the stored root note and whose phase start a stored global phase sets.
+// The main device chain as the state sees it: its stored text both ways, the oscillators whose
+// pitch curves give the stored root note and whose phase start a stored global phase sets, and the
+// wave designer's record of the wave it edits in one of the chain's devices.
 #pragma once
 
 #include <string>
@@ -25,6 +26,10 @@ class StoredChain
     virtual std::vector<OscillatorPitch> OscillatorPitches() const = 0;
     // Every oscillator takes this phase start as its own.
     virtual void SetOscillatorsPhaseStart(double fraction, bool inverted) = 0;
+    // The wave designer's record of the wave it edits, which names a device of this chain by its
+    // place ("WaveTableEditState"); read after the devices. A chain without a designer keeps none.
+    virtual std::string EditedWaveToString() { return {}; }
+    virtual void StringToEditedWave(const std::string&) {}
 };
 
 } // namespace ZADRIX

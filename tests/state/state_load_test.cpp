@@ -47,7 +47,7 @@ void MakeNonDefault(StateRig& r, const std::string& folder)
     s.DrawAdjusterMaster.IsOn = false;
     s.GPhaseStartPerc = 0.125;
     s.GPhaseStartInverted = true;
-    s.WaveDesignerEditState = "<WaveTableEditState><CEWT>1</CEWT><CEW>2</CEW></WaveTableEditState>";
+    r.chain.EditedWave = "<WaveTableEditState><CEWT>1</CEWT><CEW>2</CEW></WaveTableEditState>";
     s.ChainViewPort.DataBridge.CurrentView.Z = 2.5;
     s.ChainViewPort.DataBridge.CurrentView.PSP = 0.0625;
     s.WaveDesignerViewPort.ScaleBridge.CurrentView.DE = 0.75;

@@ -58,6 +58,8 @@ class TextChain : public StoredChain
     {
         PhaseStarts.push_back({fraction, inverted});
     }
+    std::string EditedWaveToString() override { return EditedWave; }
+    void StringToEditedWave(const std::string& text) override { EditedWave = text; }
 
     static bool IsDeviceTag(const std::string& tag)
     {
@@ -68,6 +70,7 @@ class TextChain : public StoredChain
     }
 
     std::string Devices;          // the device elements, one after the other
+    std::string EditedWave;       // the wave designer's record, kept as stored
     std::string LastTopLevelText; // the text of the last load without an element
     int Loads = 0;
     std::function<void()> BeforeLoad; // runs at the start of every load

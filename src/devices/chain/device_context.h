@@ -6,6 +6,7 @@ namespace ZADRIX
 class DeviceManager;
 struct ChainWindow;
 class EditedWaveSwitch;
+class SampleLibrary;
 
 // The main window's phase start for every oscillator at once: while UseGlobalPhase is set, its
 // position and inversion replace each oscillator's own.
@@ -17,8 +18,8 @@ struct GlobalPhaseStart
 };
 
 // What devices and chains read of the instrument's main object: its two chains, its global phase
-// start, its window and the wave designer's record. The main object owns one and hands it to both
-// chains and every device.
+// start, its window, the wave designer's record and the sample library. The main object owns one
+// and hands it to both chains and every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
@@ -26,6 +27,7 @@ struct DeviceContext
     const GlobalPhaseStart* GlobalPhase = nullptr; // the main object's; null: never used
     ChainWindow* Window = nullptr;          // the main window as the chains' editors read it; null: no editor
     EditedWaveSwitch* WaveSwitch = nullptr; // the wave designer's record; null: no designer
+    SampleLibrary* Samples = nullptr;       // the instrument's samples, which designed waves join
 };
 
 } // namespace ZADRIX

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "wavetable/wave_table.h"
 
 namespace ZADRIX
@@ -27,6 +29,10 @@ class EditedWaveSwitch
     virtual WaveTable::Wave* EditedWave() const = 0;
     // Switches the designer mode on: the next idle step attaches the designer chain.
     virtual void RequestOpen() = 0;
+    // The record as the state stores it ("WaveTableEditState": the device's kind and place in the
+    // main chain, the wave's index, the mode) and its load, after the main chain's.
+    virtual std::string CurrentEditedWaveTableToString() = 0;
+    virtual void StringToCurrentEditedWaveTable(const std::string& text) = 0;
 };
 
 } // namespace ZADRIX

@@ -3,6 +3,7 @@
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/stored_values.h"
+#include "devices/wave_select/designer_hooks.h"
 
 namespace ZADRIX
 {
@@ -18,8 +19,6 @@ std::string DefaultWave(const char* pos, const char* type)
                                  MakeStorageString("Symmetric", "0") +
                                  MakeStorageString("SymmetryUseLeft", "1") + MakeStorageString("WFT", type));
 }
-
-constexpr const char* kDesignerTag = "OSCWaveDesigner";
 } // namespace
 
 const EffectLaneSpec PelvonarDistortion::kMorphSpec{":DA_WaveMorph",
@@ -75,6 +74,8 @@ void PelvonarDistortion::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mRender->Construct(this);
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kDistortion, this, mRender.get(),
                     main, manager);
+    // Designed waves join the instrument's samples.
+    if (main) mWaveTable.Library = main->Samples;
 
     InitWaveTableCallbacks();
     const std::string& table = DefaultWaveTableText();
@@ -89,11 +90,7 @@ void PelvonarDistortion::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
 
 void PelvonarDistortion::InitWaveTableCallbacks()
 {
-    WaveTable::Callbacks& hooks = mWaveTable.mCallbacks;
-    hooks.UserInteractedFunc = [this] { mChanged = true; };
-    hooks.DesignerToStringFunc = [this] { return DesignerToString(); };
-    hooks.StringToDesignerFunc = [this](const std::string& text, WaveTable::Wave*)
-    { StringToDesigner(text); };
+    WaveDesigner::InstallHooks(*this, mWaveTable, &mPanelRebuildFunc);
 }
 
 std::string PelvonarDistortion::WaveTableEditorGUIToString() const
@@ -133,23 +130,12 @@ void PelvonarDistortion::StorageItemToDevice(const StorageProcessor::StorageItem
 
 std::string PelvonarDistortion::DesignerToString() const
 {
-    const DeviceManager* designer = mMain ? mMain->WaveDesignerChain : nullptr;
-    if (!designer) return MakeStorageString(kDesignerTag, "");
-    const std::string text = designer->DevicesToString();
-    const StorageProcessor::StorageItem root(text, "");
-    const auto* devices = FindDirectChild(root, "QX-Devices");
-    return MakeStorageString(kDesignerTag, devices ? devices->GetValue(text, false, false) : text);
+    return WaveDesigner::ChainToText(mMain ? mMain->WaveDesignerChain : nullptr);
 }
 
 bool PelvonarDistortion::StringToDesigner(const std::string& text)
 {
-    DeviceManager* designer = mMain ? mMain->WaveDesignerChain : nullptr;
-    const StorageProcessor::StorageItem root(text, "");
-    const auto* group = root.GetSIByTag(kDesignerTag, true);
-    if (!designer || !group) return false;
-    designer->mOwnerDevice = this;
-    designer->StringToDevices(text, group);
-    return true;
+    return WaveDesigner::TextToChain(*this, text, nullptr);
 }
 
 } // namespace ZADRIX

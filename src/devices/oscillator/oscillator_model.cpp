@@ -5,6 +5,7 @@
 
 #include "devices/chain/device_context.h"
 #include "devices/chain/stored_values.h"
+#include "devices/wave_select/designer_hooks.h"
 #include "foundation/number_text.h"
 
 namespace ZADRIX
@@ -149,6 +150,12 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mPitchCurve.Points.back()->yperc = CurveYOfNote(kDefaultEndNote);
     mPitchCurve.SortAndRefresh();
 
+    // Designed waves join the instrument's samples.
+    if (main) mWaveTable.Library = main->Samples;
+    for (const auto& wave : mWaveTable.Waves)
+        wave->Library = mWaveTable.Library;
+    InitWaveTableCallbacks();
+
     mMorphChangeFunc = [this] { mNeedsUpdateFunc(); };
     mWaveTableMorphLane = AddDeviceAutomation("WaveTableMorph");
     mWaveTableMorphLane->Title = "WaveTable Morph:";
@@ -209,6 +216,11 @@ bool PelvonarOscillator::GetUserInteracted()
     const bool interacted = mPitchCurve.UserInteracted;
     mPitchCurve.UserInteracted = false;
     return interacted;
+}
+
+void PelvonarOscillator::InitWaveTableCallbacks()
+{
+    WaveDesigner::InstallHooks(*this, mWaveTable, &mPanelRebuildFunc);
 }
 
 // ---------------------------------------------------------------- stored text
@@ -279,7 +291,10 @@ void PelvonarOscillator::StorageItemToDevice(const StorageProcessor::StorageItem
     ReadStoredNumber(*own, text, "PhaseStartPerc", PhaseStartPerc);
     ReadStoredFlag(*own, text, "PhaseStartInverted", PhaseStartInverted);
     if (const auto* editor = FindDirectChild(*own, "OSCWaveTableEditor"))
+    {
+        InitWaveTableCallbacks();
         StringToWaveTableEditorGUI(*editor, text);
+    }
     EditorAfterLoad();
 }
 

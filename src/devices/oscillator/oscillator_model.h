@@ -167,6 +167,10 @@ class PelvonarOscillator : public PelvonarDevice
     // curve, keyboard range, wavetable and the two own lanes.
     void Construct(Hub* hub, DeviceContext* main, DataPixelBridge* timeBridge, DeviceManager* manager);
 
+    // The wavetable's hooks: edits reported as the device's, and the wave designer's open, text
+    // and render hooks. Installed at construction and again before a stored table is read.
+    void InitWaveTableCallbacks();
+
     std::string DeviceToString() override;
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
     // A rescale keeps every inner pitch-curve point and the phase start at their time in samples.
