@@ -8,6 +8,7 @@
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
+#include "devices/effect_common/wave_preview_editor.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/context_menu.h"
@@ -25,12 +26,6 @@ const char* const kDistortSVG =
     R"(C315 215 325 200 330 115" fill="none" stroke="#fff" stroke-width="18" stroke-linecap="round" )"
     R"(stroke-linejoin="round"/>)"
     R"(</svg>)";
-
-IColor ColorOf(const PelvonarDevice& device, const char* key, const IColor& fallback)
-{
-    ZadrixColor* color = PaletteColorOf(ChainWindowOf(device), key);
-    return color ? color->Resolve().FirstColor() : fallback;
-}
 } // namespace
 
 PelvonarDistortion::PelvonarDistortion() = default;
@@ -103,11 +98,6 @@ void SetupDistortionWaveTableStyle(const ChainWindow* window, WaveTableEditorGUI
         menu.BorderColor.Alias = border;
         menu.BorderOn = true;
     }
-}
-
-IRECT DistortionEditor::SnapBox(const IRECT& row)
-{
-    return IRECT(row.L, row.T, row.L + row.W() / 5.f, row.T + row.H() / 3.f).GetScaledAboutCentre(0.9f);
 }
 
 std::vector<std::pair<float, float>> DistortionEditor::MorphedWave(const WaveTable& table, double m,
@@ -206,66 +196,26 @@ void DistortionEditor::Construct()
 void DistortionEditor::DrawPreview(IGraphics& g, const IRECT& r)
 {
     const IRECT area = Device.mHub ? EditorArea(Device.mHub) : r;
-    const float radius = 0.05f * std::min(area.W(), area.H());
-    const IColor background = ScaledColor(
-        ColorOf(Device, "Devices.Distortion.WaveTable.Expanded.BG", IColor(255, 17, 13, 45)), 1.1f);
-    g.PathClear();
-    g.PathRoundRect(r, radius);
-    g.PathFill(IPattern(background));
-    if (mPreview->MouseIsOver)
-    {
-        const IColor rim =
-            ColorOf(Device, "Devices.Distortion.WaveTable.Wave.Line", IColor(255, 255, 255, 255));
-        const IPattern glow = IPattern::CreateRadialGradient(
-            r.MW(), r.MH(), 0.8f * r.W(), {{IColor(0, rim.R, rim.G, rim.B), 0.f}, {rim, 1.f}});
-        const IBlend half(EBlend::Default, 0.5f);
-        g.PathClear();
-        g.PathRoundRect(r, radius);
-        g.PathFill(glow, IFillOptions(), &half);
-    }
-
-    // With the side panel open the panel shows the table in 3-D, so the row shows the morphed wave;
-    // otherwise the row is the 3-D view.
-    if (Device.mSidePanelIsOpen)
-        mPanel.Draw2DMorphWave(g, r.GetScaledAboutCentre(0.8f), nullptr, nullptr);
-    else
-    {
-        mPanel.Update3DColors();
-        mPanel.View3D.DrawScene(g, r, {}, {});
-    }
-
-    // The snap switch: filled while the table snaps to whole waves.
-    const IRECT box = SnapBox(r);
-    const IColor mark = ColorOf(Device, "Devices.Distortion.WaveTable.Slider", IColor(255, 128, 0, 255));
-    const float corner = 0.2f * std::min(box.W(), box.H());
-    if (Device.mWaveTable.SnapToFullWave) g.FillRoundRect(IPattern(mark), box, corner);
-    g.DrawRoundRect(IPattern(mark), box, corner, nullptr, 1.f);
-    IText text = TextStyleWhite;
-    text.mSize = 0.6f * box.H();
-    g.DrawText(text, "SNAP", box);
+    WavePreview::Look look;
+    look.Background = ScaledColor(
+        PaletteFirstColor(Device, "Devices.Distortion.WaveTable.Expanded.BG", IColor(255, 17, 13, 45)), 1.1f);
+    look.Glow =
+        PaletteFirstColor(Device, "Devices.Distortion.WaveTable.Wave.Line", IColor(255, 255, 255, 255));
+    look.SnapMark =
+        PaletteFirstColor(Device, "Devices.Distortion.WaveTable.Slider", IColor(255, 128, 0, 255));
+    look.Radius = 0.05f * std::min(area.W(), area.H());
+    WavePreview::Draw(g, r, mPanel, Device.mSidePanelIsOpen, mPreview->MouseIsOver, look);
 }
 
 void DistortionEditor::PreviewPress(float x, float y)
 {
-    const IRECT r = mPreview->Rect();
-    if (SnapBox(r).ContainsEdges(x, y))
-    {
-        WaveTable& table = Device.mWaveTable;
-        table.SnapToFullWave = !table.SnapToFullWave;
-        mPanel.SnapButton.SetActiveState(table.SnapToFullWave ? 1 : 0);
-        mPanel.ReBuild();
-        Device.mChanged = true;
-        Device.mNeedsUpdateFunc();
-    }
-    else if (Device.mFrame)
-        Device.mFrame->mShowSidePanel(!Device.mSidePanelIsOpen, -1.f);
+    WavePreview::Press(Device, mPanel, mPreview->Rect(), x, y);
     if (!mPreview->Hidden) mPreview->RePaint(nullptr);
 }
 
 void DistortionEditor::PreviewOver(float x, float y)
 {
-    const IRECT r = mPreview->Rect();
-    if (r.ContainsEdges(x, y) && Device.mHub) Device.mHub->SetToolTip(r, kPreviewTip);
+    WavePreview::Over(Device, mPreview->Rect(), x, y);
 }
 
 void DistortionEditor::Attach()

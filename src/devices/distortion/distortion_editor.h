@@ -24,13 +24,9 @@ void SetupDistortionWaveTableStyle(const ChainWindow* window, WaveTableEditorGUI
 class DistortionEditor
 {
   public:
-    static constexpr const char* kPreviewTip = "Opens or closes advanced options";
     // Narrower side panels than this are taken as none.
     static constexpr float kMinPanelWidth = 100.f;
 
-    // The snap box of the preview row: its top-left cell, a fifth of the row wide and a third of
-    // it tall, shrunk to 90 % about its centre.
-    static IRECT SnapBox(const IRECT& row);
     // The morphed wave at morph position m as a line across r (phase 0 at the left, values -1..1
     // from the bottom to the top), one point per pixel.
     static std::vector<std::pair<float, float>> MorphedWave(const WaveTable& table, double m, const IRECT& r);

@@ -124,6 +124,22 @@ ZadrixColor* PaletteColorOf(const ChainWindow* window, const char* key)
     return &window->Colors->ForRow(row);
 }
 
+IColor PaletteFirstColor(const PelvonarDevice& device, const char* key, const IColor& fallback)
+{
+    const ZadrixColor* color = PaletteColorOf(ChainWindowOf(device), key);
+    if (!color) return fallback;
+    ZadrixColor copy = *color;
+    return copy.Resolve().FirstColor();
+}
+
+std::string Framed(const char* before, const std::string& text, const char* after)
+{
+    std::string framed(before);
+    framed += text;
+    framed += after;
+    return framed;
+}
+
 void LinkLaneColor(DeviceAutomation& lane, const EffectLaneSpec& spec)
 {
     if (!lane.mEditor || !spec.ColorKey) return;

@@ -48,6 +48,12 @@ void SetDeviceCurveWeight(CurveEditor& curve, BezierChain& chain, float weight);
 
 // The palette colour of a key given as text, or null without a palette or for an unknown key.
 ZadrixColor* PaletteColorOf(const ChainWindow* window, const char* key);
+// The colour a device draws with for a palette key: the key's first colour, followed through its
+// links, or fallback in a chain without a window.
+IColor PaletteFirstColor(const PelvonarDevice& device, const char* key, const IColor& fallback);
+// before + text + after, appended in place: GCC 12 misreads the literal-first operator+ as an
+// overlapping copy in optimised builds.
+std::string Framed(const char* before, const std::string& text, const char* after);
 
 // Links the curve colour of a lane's editor to the palette key of its spec (when it has one).
 void LinkLaneColor(DeviceAutomation& lane, const EffectLaneSpec& spec);

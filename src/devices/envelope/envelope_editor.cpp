@@ -22,19 +22,6 @@
 namespace ZADRIX
 {
 
-namespace
-{
-// before + text + after, appended in place: GCC 12 misreads the literal-first operator+ as an
-// overlapping copy in optimised builds.
-std::string Framed(const char* before, const std::string& text, const char* after)
-{
-    std::string framed(before);
-    framed += text;
-    framed += after;
-    return framed;
-}
-} // namespace
-
 PelvonarEnvelope::PelvonarEnvelope() = default;
 PelvonarEnvelope::~PelvonarEnvelope() = default;
 

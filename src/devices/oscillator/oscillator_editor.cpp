@@ -12,6 +12,7 @@
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
+#include "devices/effect_common/wave_preview_editor.h"
 #include "foundation/drawing/image_drawing.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/note_text.h"
@@ -42,22 +43,6 @@ IColor FirstOf(const ZadrixColor& color)
 {
     ZadrixColor copy = color;
     return copy.Resolve().FirstColor();
-}
-
-IColor KeyColor(const PelvonarDevice& device, const char* key, const IColor& fallback)
-{
-    const ZadrixColor* color = PaletteColorOf(ChainWindowOf(device), key);
-    return color ? FirstOf(*color) : fallback;
-}
-
-// before + text + after, appended in place: GCC 12 misreads the literal-first operator+ as an
-// overlapping copy in optimised builds.
-std::string Framed(const char* before, const std::string& text, const char* after)
-{
-    std::string framed(before);
-    framed += text;
-    framed += after;
-    return framed;
 }
 
 } // namespace
@@ -224,11 +209,6 @@ double OscillatorEditor::HeightOfNote(double n, double first, double span)
 {
     if (span == 0.0) return 0.0;
     return (n - first) / span + 0.5 / std::fabs(span);
-}
-
-IRECT OscillatorEditor::SnapBox(const IRECT& row)
-{
-    return IRECT(row.L, row.T, row.L + row.W() / 5.f, row.T + row.H() / 3.f).GetScaledAboutCentre(0.9f);
 }
 
 // ---------------------------------------------------------------- construction
@@ -937,67 +917,30 @@ void OscillatorEditor::DrawIcon(IGraphics& g, const IRECT& r)
 
 void OscillatorEditor::DrawPreview(IGraphics& g, const IRECT& r)
 {
-    const float radius = 0.05f * std::min(r.W(), r.H());
-    const IColor background =
-        ScaledColor(KeyColor(Device, "Devices.OSC.WaveTable.Expanded.BG", IColor(255, 14, 11, 37)), 1.3f);
-    g.PathClear();
-    g.PathRoundRect(r, radius);
-    g.PathFill(IPattern(background));
+    WavePreview::Look look;
+    look.Background = ScaledColor(
+        PaletteFirstColor(Device, "Devices.OSC.WaveTable.Expanded.BG", IColor(255, 14, 11, 37)), 1.3f);
+    look.Glow = PaletteFirstColor(Device, "Devices.OSC.WaveTable.3DHighlight", COLOR_WHITE);
+    look.SnapMark = PaletteFirstColor(Device, "Devices.OSC.WaveTable.Wave.Line", IColor(255, 0, 186, 186));
+    look.Radius = 0.05f * std::min(r.W(), r.H());
+    const IColor wave = PaletteFirstColor(Device, "Devices.OSC.WaveTable.MorphedWave", COLOR_WHITE);
+    const float width = std::max(1.f, 0.01f * r.H());
+    look.WaveColor = &wave;
+    look.WaveWidth = &width;
     float mx = -1.f, my = -1.f;
     g.GetMouseLocation(mx, my);
-    if (r.Contains(mx, my))
-    {
-        const IColor rim = KeyColor(Device, "Devices.OSC.WaveTable.3DHighlight", COLOR_WHITE);
-        const IPattern glow = IPattern::CreateRadialGradient(
-            r.MW(), r.MH(), 0.8f * r.W(), {{IColor(0, rim.R, rim.G, rim.B), 0.f}, {rim, 1.f}});
-        const IBlend half(EBlend::Default, 0.5f);
-        g.PathClear();
-        g.PathRoundRect(r, radius);
-        g.PathFill(glow, IFillOptions(), &half);
-    }
-
-    // With the side panel open the panel shows the 3-D view; the row shows the flat wave then.
-    if (Device.mSidePanelIsOpen)
-    {
-        const IColor wave = KeyColor(Device, "Devices.OSC.WaveTable.MorphedWave", COLOR_WHITE);
-        const float width = std::max(1.f, 0.01f * r.H());
-        mPanel.Draw2DMorphWave(g, r.GetScaledAboutCentre(0.8f), &wave, &width);
-    }
-    else
-        mPanel.View3D.DrawScene(g, r, {}, {});
-
-    // The snap switch: filled while the table snaps to whole waves.
-    const IRECT box = SnapBox(r);
-    const IColor mark = KeyColor(Device, "Devices.OSC.WaveTable.Wave.Line", IColor(255, 0, 186, 186));
-    const float corner = 0.2f * std::min(box.W(), box.H());
-    if (Device.mWaveTable.SnapToFullWave) g.FillRoundRect(IPattern(mark), box, corner);
-    g.DrawRoundRect(IPattern(mark), box, corner, nullptr, 1.f);
-    IText text = TextStyleWhite;
-    text.mSize = 0.6f * box.H();
-    g.DrawText(text, "SNAP", box);
+    WavePreview::Draw(g, r, mPanel, Device.mSidePanelIsOpen, r.Contains(mx, my), look);
 }
 
 void OscillatorEditor::PreviewPress(float x, float y)
 {
-    const IRECT r = mPreview->Rect();
-    if (SnapBox(r).ContainsEdges(x, y))
-    {
-        WaveTable& table = Device.mWaveTable;
-        table.SnapToFullWave = !table.SnapToFullWave;
-        mPanel.SnapButton.SetActiveState(table.SnapToFullWave ? 1 : 0);
-        mPanel.ReBuild();
-        Device.mChanged = true;
-        Device.mNeedsUpdateFunc();
-    }
-    else if (Device.mFrame)
-        Device.mFrame->mShowSidePanel(!Device.mSidePanelIsOpen, -1.f);
+    WavePreview::Press(Device, mPanel, mPreview->Rect(), x, y);
     if (!mPreview->Hidden) mPreview->RePaint(nullptr);
 }
 
 void OscillatorEditor::PreviewOver(float x, float y)
 {
-    const IRECT r = mPreview->Rect();
-    if (r.ContainsEdges(x, y) && Device.mHub) Device.mHub->SetToolTip(r, kPreviewTip);
+    WavePreview::Over(Device, mPreview->Rect(), x, y);
 }
 
 void OscillatorEditor::PreviewOut()

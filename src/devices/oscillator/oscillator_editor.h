@@ -33,7 +33,6 @@ class OscillatorEditor
 {
   public:
     static constexpr const char* kPhaseStartId = "Plane:PhaseStart";
-    static constexpr const char* kPreviewTip = "Opens or closes advanced options";
     // The pitch curve's own colour and the factor of its darker companion.
     static constexpr const char* kCurveColor = "#FFB300";
     static constexpr float kDarkerCurve = 0.7f;
@@ -61,9 +60,6 @@ class OscillatorEditor
     static double NoteOfHeight(double y, double first, double span) { return first + span * y - 0.5; }
     // The height of the centre of the key of note n.
     static double HeightOfNote(double n, double first, double span);
-    // The snap box of the wave preview row: its top-left cell, a fifth of the row wide and a third
-    // of it tall, shrunk to 90 % about its centre.
-    static IRECT SnapBox(const IRECT& row);
 
     explicit OscillatorEditor(PelvonarOscillator& device);
     OscillatorEditor(const OscillatorEditor&) = delete;

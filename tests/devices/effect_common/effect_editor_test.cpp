@@ -9,6 +9,7 @@
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_editor.h"
 #include "devices/effect_common/effect_editor.h"
+#include "devices/effect_common/wave_preview_editor.h"
 #include "devices/envelope/envelope_editor.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_editor.h"
@@ -217,7 +218,7 @@ TEST(EffectEditors, DistortionPreviewRow)
     // The row's plane is the editor's; its handlers are reached through the plane's callbacks.
     Plane& preview = *row->RowPlane;
     const IRECT r = preview.Rect();
-    const IRECT snap = DistortionEditor::SnapBox(r);
+    const IRECT snap = WavePreview::SnapBox(r);
     EXPECT_NEAR(snap.W(), 0.9f * r.W() / 5.f, 1e-3);
 
     // Rows are drawn and reached through their table's control.

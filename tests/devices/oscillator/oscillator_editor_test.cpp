@@ -10,6 +10,7 @@
 
 #include "devices/chain_editor/editor_fixture.h"
 #include "devices/effect_common/effect_editor.h"
+#include "devices/effect_common/wave_preview_editor.h"
 #include "devices/oscillator/oscillator_editor.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "foundation/note_text.h"
@@ -468,12 +469,12 @@ TEST(OscillatorEditor, PreviewRowOpensAndClosesTheSidePanel)
     OscillatorEditor& e = *f.editor_;
     const IRECT row = e.mPreview->Rect();
     ASSERT_GT(row.W(), 0.f);
-    const IRECT snap = OscillatorEditor::SnapBox(row);
+    const IRECT snap = WavePreview::SnapBox(row);
     const float x = row.MW(), y = row.B - 0.2f * row.H(); // away from the snap box
     ASSERT_FALSE(snap.Contains(x, y));
 
     f.editor.Move(x, y);
-    EXPECT_EQ(f.tipText, OscillatorEditor::kPreviewTip);
+    EXPECT_EQ(f.tipText, WavePreview::kToolTip);
     f.Click(x, y);
     EXPECT_TRUE(f.osc->mSidePanelIsOpen);
     EXPECT_TRUE(e.mHarmonics.ExpandedIsOpen());

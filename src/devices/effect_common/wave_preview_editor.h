@@ -1,0 +1,44 @@
+// The wave preview row of a device that keeps a wavetable panel (the oscillator, the distortion):
+// the table in 3-D while the device's side panel is closed, its morphed wave while the panel shows
+// the 3-D view itself, and a snap switch in its top-left corner. A press on the switch toggles the
+// table's snapping; a press anywhere else opens or closes the side panel.
+#pragma once
+
+#include "framework/graphics/igraphics_structs.h"
+
+namespace ZADRIX
+{
+
+class IGraphics;
+class PelvonarDevice;
+class WaveTableEditorGUI;
+
+namespace WavePreview
+{
+
+inline constexpr const char* kToolTip = "Opens or closes advanced options";
+
+struct Look
+{
+    IColor Background;
+    IColor Glow;        // the rim of the glow under the pointer
+    IColor SnapMark;    // the snap switch's frame, fill and text
+    float Radius = 0.f; // corner radius of the row's background
+    // The flat wave's colour and width; null: the panel's own.
+    const IColor* WaveColor = nullptr;
+    const float* WaveWidth = nullptr;
+};
+
+// The snap switch's box: the row's top-left fifth in width and third in height, slightly inset.
+IRECT SnapBox(const IRECT& row);
+
+void Draw(IGraphics& g, const IRECT& row, WaveTableEditorGUI& panel, bool sidePanelOpen, bool hovered,
+          const Look& look);
+// A press at (x, y) in the row of device, whose panel is panel.
+void Press(PelvonarDevice& device, WaveTableEditorGUI& panel, const IRECT& row, float x, float y);
+// The pointer over the row: its tooltip.
+void Over(PelvonarDevice& device, const IRECT& row, float x, float y);
+
+} // namespace WavePreview
+
+} // namespace ZADRIX
