@@ -140,6 +140,21 @@ std::string Framed(const char* before, const std::string& text, const char* afte
     return framed;
 }
 
+void SetupDeviceCurveTags(PelvonarDevice& device, CurveEditor& curve)
+{
+    const ChainWindow* window = ChainWindowOf(device);
+    PlaneStyle& label = curve.Tags.LabelStyle;
+    if (ZadrixColor* bg = PaletteColorOf(window, "UI.Tags.BG")) label.BGColor.Alias = bg;
+    if (ZadrixColor* text = PaletteColorOf(window, "UI.Tags.Text")) label.TextColor.Alias = text;
+    if (ZadrixColor* border = PaletteColorOf(window, "UI.Tags.Border")) label.BorderColor.Alias = border;
+    curve.Tags.callbacks.ShowPointTagsFunc = [&device]
+    {
+        const ChainWindow* w = ChainWindowOf(device);
+        return w && w->ShowFreqLabels;
+    };
+    curve.Tags.callbacks.ShowHoverTagFunc = curve.Tags.callbacks.ShowPointTagsFunc;
+}
+
 void LinkLaneColor(DeviceAutomation& lane, const EffectLaneSpec& spec)
 {
     if (!lane.mEditor || !spec.ColorKey) return;

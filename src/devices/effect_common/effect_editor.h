@@ -55,6 +55,10 @@ IColor PaletteFirstColor(const PelvonarDevice& device, const char* key, const IC
 // overlapping copy in optimised builds.
 std::string Framed(const char* before, const std::string& text, const char* after);
 
+// The value tags of a device's curve: label colours from the palette's tag keys, shown while the
+// window's labels are on (both the point tags and the tag under the pointer).
+void SetupDeviceCurveTags(PelvonarDevice& device, CurveEditor& curve);
+
 // Links the curve colour of a lane's editor to the palette key of its spec (when it has one).
 void LinkLaneColor(DeviceAutomation& lane, const EffectLaneSpec& spec);
 

@@ -104,7 +104,6 @@ void EnvelopeEditor::Construct()
 {
     ConstructDeviceCurve(Device, mCurve, Device.mAmplitudeCurve,
                          std::string(PelvonarEnvelope::kName) + ":BezierChain");
-    const ChainWindow* window = ChainWindowOf(Device);
 
     // The title icon is the curve itself.
     Device.mFrame->mDeviceIconDrawFunc = [this](IGraphics& g, const IRECT& r)
@@ -116,16 +115,7 @@ void EnvelopeEditor::Construct()
     };
 
     // The value label while the window's labels are on.
-    PlaneStyle& label = mCurve.Tags.LabelStyle;
-    if (ZadrixColor* bg = PaletteColorOf(window, "UI.Tags.BG")) label.BGColor.Alias = bg;
-    if (ZadrixColor* text = PaletteColorOf(window, "UI.Tags.Text")) label.TextColor.Alias = text;
-    if (ZadrixColor* border = PaletteColorOf(window, "UI.Tags.Border")) label.BorderColor.Alias = border;
-    mCurve.Tags.callbacks.ShowPointTagsFunc = [this]
-    {
-        const ChainWindow* w = ChainWindowOf(Device);
-        return w && w->ShowFreqLabels;
-    };
-    mCurve.Tags.callbacks.ShowHoverTagFunc = mCurve.Tags.callbacks.ShowPointTagsFunc;
+    SetupDeviceCurveTags(Device, mCurve);
     mCurve.Tags.callbacks.PointTagFunc = [this](Point p) { return Label(p); };
     mCurve.Tags.callbacks.HoverTagFunc = mCurve.Tags.callbacks.PointTagFunc;
 }

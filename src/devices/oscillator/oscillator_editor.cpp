@@ -281,16 +281,7 @@ void OscillatorEditor::Construct()
         [this](IGraphics& g, IControl&, Plane&, const IRECT&) { DrawPhaseLine(g); }));
 
     // The note and frequency labels while the window's "TAGS" are on.
-    PlaneStyle& label = mCurve.Tags.LabelStyle;
-    if (ZadrixColor* bg = PaletteColorOf(window, "UI.Tags.BG")) label.BGColor.Alias = bg;
-    if (ZadrixColor* text = PaletteColorOf(window, "UI.Tags.Text")) label.TextColor.Alias = text;
-    if (ZadrixColor* border = PaletteColorOf(window, "UI.Tags.Border")) label.BorderColor.Alias = border;
-    mCurve.Tags.callbacks.ShowPointTagsFunc = [this]
-    {
-        const ChainWindow* w = ChainWindowOf(Device);
-        return w && w->ShowFreqLabels;
-    };
-    mCurve.Tags.callbacks.ShowHoverTagFunc = mCurve.Tags.callbacks.ShowPointTagsFunc;
+    SetupDeviceCurveTags(Device, mCurve);
     mCurve.Tags.callbacks.HoverTagFunc = [this](Point p) { return PointerTag(p); };
     mCurve.Tags.callbacks.PointTagFunc = [this](Point p) { return PointTag(p); };
 
