@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/drawing/image_drawing.h"
 #include "foundation/storage.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/hub.h"
@@ -177,13 +176,7 @@ void WaveTableEditorGUI::BuildButtons(const std::string& name)
         button.OwnFuncs.Draw.insert(button.OwnFuncs.Draw.begin(),
                                     Draw([this, &button](IGraphics&, Plane&)
                                          { button.StateStyles[0].BGColor = PlainOf(AccentColor); }));
-        button.RemoteFuncs.Draw.push_back(Draw(
-            [&button, icon](IGraphics& g, Plane& p)
-            {
-                const IBlend half(EBlend::Default, 0.5f);
-                const IRECT r = p.Rect().GetScaledAboutCentre(button.StateStyles[0].Scale);
-                DrawSVGScaledAndPositioned(g, r, g.LoadSVG(icon, "px", 72.f), &half, 0.6f, 0.5f, 0.5f);
-            }));
+        AppendSVGIcon(button, icon, 0.6f, 0.5f);
         button.RemoteFuncs.MouseDown.push_back(
             Mouse([press = std::move(press)](Plane&, float, float, const IMouseMod&) { press(); }));
         button.RemoteFuncs.MouseOver.push_back(

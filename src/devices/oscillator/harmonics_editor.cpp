@@ -7,6 +7,7 @@
 
 #include "devices/chain/device_frame_editor.h"
 #include "foundation/clipboard.h"
+#include "foundation/drawing/image_drawing.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/files.h"
 #include "foundation/number_text.h"
@@ -15,6 +16,7 @@
 #include "theme/palette/palette.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
+#include "ui/plug_master.h"
 
 namespace ZADRIX
 {
@@ -28,6 +30,11 @@ constexpr std::uintmax_t kMaxClipboardFileBytes = 4u << 20;
 IRECT InnerArea(const IRECT& plane, bool expanded)
 {
     return plane.GetScaledAboutCentre(0.9f, expanded ? 0.8f : 0.9f);
+}
+
+IRECT WholePixels(const IRECT& r)
+{
+    return IRECT(std::floor(r.L), std::floor(r.T), std::ceil(r.R), std::ceil(r.B));
 }
 
 IColor Brightened(const IColor& c)
@@ -158,8 +165,20 @@ void HarmonicsUI::HarmoUI::Draw(IGraphics& g, const IRECT& rect, Plane&, bool ex
         slot = Brightened(slot);
         bar = Brightened(bar);
     }
+    // Layers on whole pixels: composing them then moves no edge by a fraction.
+    const IRECT cell = WholePixels(body);
+    g.StartLayer(nullptr, cell);
     g.FillRect(IPattern(slot), body);
     g.FillRect(IPattern(bar), body.GetFromBottom(static_cast<float>(harmo.amp) * body.H()));
+    const ILayerPtr bars = g.EndLayer();
+    // One rounded outline spans all columns, so only the outer corners of the whole bar area are
+    // cut; each bar takes the part of it that covers its own body.
+    IRECT outline = rect.GetScaledAboutCentre(0.9f);
+    outline.T = column.T;
+    g.StartLayer(nullptr, cell);
+    g.FillRoundRect(IPattern(COLOR_BLACK), outline, 0.1f * std::min(outline.W(), outline.H()));
+    const ILayerPtr mask = g.EndLayer();
+    ClipLayerMask(g, bars, mask, nullptr, nullptr);
 
     if (!expanded || highlighted) return;
     const float h = column.T - rect.T;
@@ -550,8 +569,16 @@ void HarmonicsUI::OptionsPanel::UpdateAmpVar()
 void HarmonicsUI::OptionsPanel::DrawOptionPanel(IGraphics& g, const IRECT& rect)
 {
     if (mClose || mIndex < 0) return;
-    const float radius = 0.1f * std::min(rect.W(), rect.H());
-    g.FillRoundRect(IPattern(mEditor->Color(2)), rect, radius);
+    // The panel takes the outline of the oscillator's controls border, so that it reads as part of
+    // the device; its border is drawn thinner.
+    const DeviceFrame* frame = mDevice ? mDevice->mFrame.get() : nullptr;
+    PlaneStyle outline = frame ? frame->mControlsBorder.Style : DefaultPlaneStyle();
+    g.FillRoundRect(IPattern(mEditor->Color(2)), rect, outline.RadiusFor(rect));
+    if (frame && mHub && mHub->Master)
+    {
+        outline.BorderWidth = 0.05f * mHub->Master->GetTextSize();
+        outline.DrawBorder(g, rect);
+    }
     float mx = -1.f, my = -1.f;
     g.GetMouseLocation(mx, my);
     const auto& rows = mEditor->mHarmoEdit.Rows;
@@ -606,6 +633,8 @@ void HarmonicsUI::Construct(Hub* hub, const std::string& name, PaletteColors* co
         button->StateStyles.clear();
         button->StateStyles.push_back(mButtonStyle);
     }
+    AppendSVGIcon(mCopyButton, "b_copy.svg", 0.6f, 0.5f);
+    AppendSVGIcon(mPasteButton, "b_paste.svg", 0.6f, 0.5f);
     mCopyButton.RemoteFuncs.MouseDown.push_back(
         std::make_shared<MouseFunc>([this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { CopyHarmonicsToClipBoard(); }));
@@ -809,21 +838,32 @@ void HarmonicsUI::DrawMini(IGraphics& g, Plane& plane, const IRECT& r)
         float mx = -1.f, my = -1.f;
         g.GetMouseLocation(mx, my);
         const IColor c = Color(icon.ContainsEdges(mx, my) ? 6 : 5);
-        // Pointing left, towards the side panel's edge.
-        g.FillTriangle(IPattern(c), icon.R, icon.T, icon.R, icon.B, icon.L, icon.MH());
+        // Turned to point left, towards the side panel's edge.
+        DrawTriangleInRectV2(g, icon, IPattern(c), nullptr, -90.f, 0.f);
         return;
     }
-    for (HarmoUI& row : mHarmoEdit.Rows)
-        row.Draw(g, r, plane, false);
+    DrawRowsRounded(g, plane, r, r, false);
 }
 
 void HarmonicsUI::DrawExpanded(IGraphics& g, Plane& plane, const IRECT& r)
 {
-    const float radius = 0.1f * std::min(r.W(), r.H());
-    g.FillRoundRect(IPattern(Color(7)), r, radius);
-    const IRECT rows = r.GetReducedFromBottom(0.05f * r.H());
+    g.FillRoundRect(IPattern(Color(7)), r, 0.1f * std::min(r.W(), r.H()));
+    // The bars' own rounded outline is taken from this rectangle: raised, it ends where the bars do.
+    DrawRowsRounded(g, plane, r, r.GetReducedFromBottom(0.05f * r.H()), true);
+}
+
+void HarmonicsUI::DrawRowsRounded(IGraphics& g, Plane& plane, const IRECT& r, const IRECT& rows,
+                                  bool expanded)
+{
+    const IRECT cell = WholePixels(r);
+    g.StartLayer(nullptr, cell);
     for (HarmoUI& row : mHarmoEdit.Rows)
-        row.Draw(g, rows, plane, true);
+        row.Draw(g, rows, plane, expanded);
+    const ILayerPtr content = g.EndLayer();
+    g.StartLayer(nullptr, cell);
+    g.FillRoundRect(IPattern(COLOR_BLACK), r, 0.1f * std::min(r.W(), r.H()));
+    const ILayerPtr mask = g.EndLayer();
+    ClipLayerMask(g, content, mask, nullptr, nullptr);
 }
 
 } // namespace ZADRIX

@@ -176,6 +176,9 @@ class HarmonicsUI
     IColor Color(int index);
     void DrawMini(IGraphics& g, Plane& plane, const IRECT& r);
     void DrawExpanded(IGraphics& g, Plane& plane, const IRECT& r);
+    // Every bar into one layer over r, shown through r's rounded outline; rows is the rectangle
+    // the bars are laid out in.
+    void DrawRowsRounded(IGraphics& g, Plane& plane, const IRECT& r, const IRECT& rows, bool expanded);
     std::vector<Harmo> mUnlinked; // the list edited before Construct links the oscillator's
 };
 

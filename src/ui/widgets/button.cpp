@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/drawing/image_drawing.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
@@ -124,6 +125,19 @@ void Button::Release()
     if (next >= NumStates()) next = 0;
     SetActiveState(next);
     SkipNextRelease = false;
+}
+
+void AppendSVGIcon(Button& button, const char* file, float scale, float weight)
+{
+    button.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
+        [&button, file, scale, weight](IGraphics& g, IControl&, Plane& p, const IRECT&)
+        {
+            if (button.StateStyles.empty()) return;
+            const float look = button.StateStyles[static_cast<size_t>(button.GetActiveState())].Scale;
+            const IBlend blend(EBlend::Default, weight);
+            DrawSVGScaledAndPositioned(g, p.Rect().GetScaledAboutCentre(look), g.LoadSVG(file, "px", 72.f),
+                                       &blend, scale, 0.5f, 0.5f);
+        }));
 }
 
 } // namespace ZADRIX

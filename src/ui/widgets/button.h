@@ -44,4 +44,9 @@ class Button : public Plane
     void Release();
 };
 
+// Appends to the button's remote draw list the SVG icon `file` (a resource name), drawn into the
+// button's rectangle scaled about its centre by the scale of the current look, so that it shrinks
+// with the press effect; scale and weight are the icon's own size and opacity.
+void AppendSVGIcon(Button& button, const char* file, float scale, float weight);
+
 } // namespace ZADRIX

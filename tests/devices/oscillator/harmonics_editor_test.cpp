@@ -374,6 +374,70 @@ TEST(HarmonicsEditor, DrawsBarsInThePaletteColours)
     EXPECT_GT(s.Pixel(static_cast<int>(kLeft + 360.f / 12.f * 0.5f), 360).G, 150);
 }
 
+// The bar area's outer corners are cut round while its straight edges stay, and the copy and paste
+// buttons show their icons once the images can be found.
+TEST(HarmonicsEditor, BarAreaHasRoundCornersAndTheButtonsShowIcons)
+{
+    PaletteColors colors;
+    colors["Devices.OSC.Harmonics.Bar"] = ZadrixColor(IColor(255, 0, 200, 0));
+    colors["Devices.OSC.Harmonics.Expanded.BG"] = ZadrixColor(IColor(255, 200, 0, 0));
+    colors["Devices.OSC.Harmonics.OptionsPanel"] = ZadrixColor(IColor(255, 40, 40, 40));
+    HarmonicsScene s(nullptr, &colors);
+    s.List()[7].amp = 1.0;            // the first and the last bar full
+    s.ui->CopyHarmonicsToClipBoard(); // shows the paste button
+    s.Move(5.f, 5.f);
+    s.G().SetAllControlsDirty();
+    s.Frame();
+
+    // The bars' outline runs from x 120 to 480 and y 202 to about 371 with corners of radius about
+    // 17; the bars fill it but for 2.25 pixels at each column's sides.
+    struct Case
+    {
+        int x, y;
+        bool bar;
+    };
+    const Case cases[] = {
+        {123, 203, false}, // top-left corner of the bar area
+        {123, 369, false}, // bottom-left
+        {476, 203, false}, // top-right
+        {476, 369, false}, // bottom-right
+        {123, 290, true},  // the middle of the left edge
+        {static_cast<int>(ColumnX(0)), 203, true},
+        {static_cast<int>(ColumnX(7)), 300, true},
+    };
+    for (const Case& c : cases)
+    {
+        const IColor p = s.Pixel(c.x, c.y);
+        EXPECT_EQ(p.G > 150 && p.R < 50, c.bar) << c.x << "," << c.y;
+        EXPECT_EQ(p.R > 150 && p.G < 50, !c.bar) << c.x << "," << c.y;
+    }
+
+    // Both buttons as drawn without their images, then with them.
+    auto shot = [&s](const IRECT& r)
+    {
+        std::vector<IColor> pixels;
+        for (int y = static_cast<int>(r.T); y < static_cast<int>(r.B); ++y)
+            for (int x = static_cast<int>(r.L); x < static_cast<int>(r.R); ++x)
+                pixels.push_back(s.Pixel(x, y));
+        return pixels;
+    };
+    const IRECT buttons[2] = {s.ui->mCopyButton.Rect(), s.ui->mPasteButton.Rect()};
+    const std::vector<IColor> plain[2] = {shot(buttons[0]), shot(buttons[1])};
+    s.G().AddResourcePath(PELVONAR_TEST_RESOURCE_DIR);
+    s.ui->mCopyButton.RePaint(&s.G());
+    s.ui->mPasteButton.RePaint(&s.G());
+    s.Frame();
+    for (int b = 0; b < 2; ++b)
+    {
+        const std::vector<IColor> drawn = shot(buttons[b]);
+        ASSERT_EQ(drawn.size(), plain[b].size());
+        int changed = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            changed += std::abs(drawn[i].G - plain[b][i].G) > 30 ? 1 : 0;
+        EXPECT_GT(changed, 20) << (b == 0 ? "copy" : "paste");
+    }
+}
+
 TEST(HarmonicsClipboard, CopyPastesIntoASecondOscillator)
 {
     HarmonicsScene first;
