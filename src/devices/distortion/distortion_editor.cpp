@@ -64,40 +64,7 @@ void PelvonarDistortion::Hide(bool hide)
 
 void SetupDistortionWaveTableStyle(const ChainWindow* window, WaveTableEditorGUI& panel)
 {
-    struct Link
-    {
-        ZadrixColor* color;
-        const char* key;
-    };
-    WaveTableEditor& bar = panel.EditBar;
-    const Link links[] = {
-        {&panel.BackgroundColor, "Devices.Distortion.WaveTable.Expanded.BG"},
-        {&panel.AccentColor, "Devices.Distortion.WaveTable.Slider"},
-        {&panel.SettingsBackColor, "Devices.Distortion.WaveTable.Settings.BG"},
-        {&panel.SettingsIconColor, "Devices.Distortion.WaveTable.Settings.Text"},
-        {&panel.PositionLineColor, "Devices.Distortion.WaveTable.3DHighlight"},
-        {&bar.WaveLineColor, "Devices.Distortion.WaveTable.Wave.Line"},
-        {&bar.WaveCopiesColor, "Devices.Distortion.WaveTable.Wave.Copies"},
-        {&bar.HighlightColor, "Devices.Distortion.WaveTable.MorphedWave"},
-        {&bar.FrameColor, "Devices.Distortion.WaveTable.Frame.Border"},
-        {&bar.CursorLineColor, "Devices.Distortion.WaveTable.Cursor.Line"},
-        {&bar.ProgrammaticWaveColor, "Devices.Distortion.WaveTable.Bar.ProgrammaticWave"},
-        {&bar.DesignerWaveColor, "Devices.Distortion.WaveTable.Bar.DesignerWave"},
-    };
-    for (const Link& link : links)
-        if (ZadrixColor* palette = PaletteColorOf(window, link.key)) link.color->Alias = palette;
-
-    // The menu the bar has just opened takes the distortion's look.
-    Hub* hub = bar.HubPtr;
-    if (!hub || !hub->Menu || !bar.MenuOpen) return;
-    PlaneStyle& menu = hub->Menu->CurrentMenu.Style;
-    if (ZadrixColor* bg = PaletteColorOf(window, "Devices.Distortion.WaveTable.Menu.BG"))
-        menu.BGColor.Alias = bg;
-    if (ZadrixColor* border = PaletteColorOf(window, "Devices.Distortion.WaveTable.Menu.Border"))
-    {
-        menu.BorderColor.Alias = border;
-        menu.BorderOn = true;
-    }
+    WavePreview::LinkPanelColors(panel, window, panel.EditBar.HubPtr, "Devices.Distortion.WaveTable");
 }
 
 std::vector<std::pair<float, float>> DistortionEditor::MorphedWave(const WaveTable& table, double m,
@@ -139,8 +106,6 @@ void DistortionEditor::Construct()
     mPanel.Construct(Device.mHub, std::string(PelvonarDistortion::kName) + ":WaveTableEditor",
                      &Device.mWaveTable, nullptr);
     mPanel.EditBar.ShaperShapes = true;
-    mPanel.EditBar.SetupContextMenu = [this]
-    { SetupDistortionWaveTableStyle(ChainWindowOf(Device), mPanel); };
     mPanel.EditBar.UserInterActedFunc = [this]
     {
         Device.mWaveTable.mCallbacks.UserInteractedFunc();

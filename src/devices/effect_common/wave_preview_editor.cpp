@@ -4,8 +4,10 @@
 
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/pelvonar_device.h"
+#include "devices/effect_common/effect_editor.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
+#include "ui/context_menu.h"
 #include "ui/hub.h"
 #include "wavetable/wave_table_gui_editor.h"
 
@@ -75,6 +77,42 @@ void Press(PelvonarDevice& device, WaveTableEditorGUI& panel, const IRECT& row, 
 void Over(PelvonarDevice& device, const IRECT& row, float x, float y)
 {
     if (row.ContainsEdges(x, y) && device.mHub) device.mHub->SetToolTip(row, kToolTip);
+}
+
+void LinkPanelColors(WaveTableEditorGUI& panel, const ChainWindow* window, Hub* hub,
+                     const std::string& prefix)
+{
+    auto link = [window, &prefix](ZadrixColor& color, const char* key)
+    {
+        if (ZadrixColor* palette = PaletteColorOf(window, (prefix + key).c_str())) color.Alias = palette;
+    };
+    WaveTableEditor& bar = panel.EditBar;
+    link(panel.BackgroundColor, ".Expanded.BG");
+    link(panel.AccentColor, ".Slider");
+    link(panel.SettingsBackColor, ".Settings.BG");
+    link(panel.SettingsIconColor, ".Settings.Text");
+    link(panel.PositionLineColor, ".3DHighlight");
+    link(bar.WaveLineColor, ".Wave.Line");
+    link(bar.WaveCopiesColor, ".Wave.Copies");
+    link(bar.HighlightColor, ".MorphedWave");
+    link(bar.FrameColor, ".Frame.Border");
+    link(bar.CursorLineColor, ".Cursor.Line");
+    link(bar.ProgrammaticWaveColor, ".Bar.ProgrammaticWave");
+    link(bar.DesignerWaveColor, ".Bar.DesignerWave");
+    panel.Update3DColors();
+
+    // The bar has just put its menu on the hub's context menu when it calls this.
+    bar.SetupContextMenu = [window, hub, prefix]
+    {
+        if (!hub || !hub->Menu) return;
+        PlaneStyle& style = hub->Menu->CurrentMenu.Style;
+        if (ZadrixColor* bg = PaletteColorOf(window, (prefix + ".Menu.BG").c_str())) style.BGColor.Alias = bg;
+        if (ZadrixColor* border = PaletteColorOf(window, (prefix + ".Menu.Border").c_str()))
+        {
+            style.BorderColor.Alias = border;
+            style.BorderOn = true;
+        }
+    };
 }
 
 } // namespace WavePreview

@@ -4,6 +4,8 @@
 // table's snapping; a press anywhere else opens or closes the side panel.
 #pragma once
 
+#include <string>
+
 #include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
@@ -12,6 +14,8 @@ namespace ZADRIX
 class IGraphics;
 class PelvonarDevice;
 class WaveTableEditorGUI;
+struct ChainWindow;
+struct Hub;
 
 namespace WavePreview
 {
@@ -38,6 +42,12 @@ void Draw(IGraphics& g, const IRECT& row, WaveTableEditorGUI& panel, bool sidePa
 void Press(PelvonarDevice& device, WaveTableEditorGUI& panel, const IRECT& row, float x, float y);
 // The pointer over the row: its tooltip.
 void Over(PelvonarDevice& device, const IRECT& row, float x, float y);
+
+// Links the colours of a device's panel and its edit bar to the palette keys under prefix
+// ("<prefix>.Expanded.BG", "<prefix>.Wave.Line", ...), and gives the menu the bar opens the keys'
+// menu background and border each time it opens.
+void LinkPanelColors(WaveTableEditorGUI& panel, const ChainWindow* window, Hub* hub,
+                     const std::string& prefix);
 
 } // namespace WavePreview
 

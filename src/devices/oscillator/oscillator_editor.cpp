@@ -111,38 +111,7 @@ IRECT PelvonarOscillator::GetPhaseStartAdjusterRect() const
 
 void SetupOSCWaveTableStyle(WaveTableEditorGUI& panel, const ChainWindow* window, Hub* hub)
 {
-    auto link = [window](ZadrixColor& color, const char* key)
-    {
-        if (ZadrixColor* palette = PaletteColorOf(window, key)) color.Alias = palette;
-    };
-    link(panel.BackgroundColor, "Devices.OSC.WaveTable.Expanded.BG");
-    link(panel.AccentColor, "Devices.OSC.WaveTable.Slider");
-    link(panel.EditBar.WaveLineColor, "Devices.OSC.WaveTable.Wave.Line");
-    link(panel.EditBar.WaveCopiesColor, "Devices.OSC.WaveTable.Wave.Copies");
-    link(panel.EditBar.HighlightColor, "Devices.OSC.WaveTable.MorphedWave");
-    link(panel.PositionLineColor, "Devices.OSC.WaveTable.3DHighlight");
-    link(panel.EditBar.FrameColor, "Devices.OSC.WaveTable.Frame.Border");
-    link(panel.EditBar.CursorLineColor, "Devices.OSC.WaveTable.Cursor.Line");
-    link(panel.EditBar.ProgrammaticWaveColor, "Devices.OSC.WaveTable.Bar.ProgrammaticWave");
-    link(panel.EditBar.DesignerWaveColor, "Devices.OSC.WaveTable.Bar.DesignerWave");
-    link(panel.SettingsBackColor, "Devices.OSC.WaveTable.Settings.BG");
-    link(panel.SettingsIconColor, "Devices.OSC.WaveTable.Settings.Text");
-    panel.Update3DColors();
-    // The menu the edit bar opens takes the panel's menu colours each time it opens.
-    WaveTableEditorGUI* owner = &panel;
-    panel.EditBar.SetupContextMenu = [owner, window, hub]
-    {
-        if (!hub || !hub->Menu) return;
-        PlaneStyle& style = hub->Menu->CurrentMenu.Style;
-        if (ZadrixColor* bg = PaletteColorOf(window, "Devices.OSC.WaveTable.Menu.BG"))
-            style.BGColor.Alias = bg;
-        if (ZadrixColor* border = PaletteColorOf(window, "Devices.OSC.WaveTable.Menu.Border"))
-        {
-            style.BorderColor.Alias = border;
-            style.BorderOn = true;
-        }
-        owner->EditBar.BarPlane.RePaint(nullptr);
-    };
+    WavePreview::LinkPanelColors(panel, window, hub, "Devices.OSC.WaveTable");
 }
 
 // ---------------------------------------------------------------- geometry
