@@ -121,10 +121,7 @@ void DistortionEditor::Construct()
     };
     mPanel.View3D.ResetViewFunc(mPanel.View3D);
     // A drag or a reset of the view is kept in the model's stored text.
-    auto store = std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { StoreView(); });
-    mPanel.View3DPlane.RemoteFuncs.MouseUp.push_back(store);
-    mPanel.View3DPlane.RemoteFuncs.MouseDouble.push_back(store);
+    WavePreview::StoreViewAfterGestures(mPanel, Device.m3DViewText);
     SetupDistortionWaveTableStyle(ChainWindowOf(Device), mPanel);
     Device.mPanelRebuildFunc = [this] { LoadFromModel(); };
     Device.OpenSidePanelFunc = [this]
@@ -228,15 +225,6 @@ void DistortionEditor::LoadFromModel()
     mPanel.SnapButton.SetActiveState(Device.mWaveTable.SnapToFullWave ? 1 : 0);
     mPanel.ReBuild();
     if (mPreview && !mPreview->Hidden) mPreview->RePaint(nullptr);
-}
-
-void DistortionEditor::StoreView()
-{
-    // Compared as views, so that a click that moved nothing leaves the stored text as it was.
-    Simple3D stored;
-    stored.StringToSimple3D(Device.m3DViewText);
-    const std::string text = mPanel.View3D.Simple3DToString();
-    if (text != stored.Simple3DToString()) Device.m3DViewText = text;
 }
 
 void DistortionEditor::PreviewOut()

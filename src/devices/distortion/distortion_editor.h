@@ -50,8 +50,6 @@ class DistortionEditor
     IRECT PanelBounds() const;
     // The model's stored view into the panel, then a rebuild (after a load or a paste).
     void LoadFromModel();
-    // The panel's view into the model's stored text.
-    void StoreView();
 
     PelvonarDistortion& Device;
     std::shared_ptr<Plane> mPreview; // "DISTORT:WTE_RemoteWave", shared with its row

@@ -1,6 +1,7 @@
 #include "devices/effect_common/wave_preview_editor.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/pelvonar_device.h"
@@ -77,6 +78,24 @@ void Press(PelvonarDevice& device, WaveTableEditorGUI& panel, const IRECT& row, 
 void Over(PelvonarDevice& device, const IRECT& row, float x, float y)
 {
     if (row.ContainsEdges(x, y) && device.mHub) device.mHub->SetToolTip(row, kToolTip);
+}
+
+void StoreView(const WaveTableEditorGUI& panel, std::string& viewText)
+{
+    // Compared as views, not as texts.
+    Simple3D stored;
+    stored.StringToSimple3D(viewText);
+    const std::string text = panel.View3D.Simple3DToString();
+    if (text != stored.Simple3DToString()) viewText = text;
+}
+
+void StoreViewAfterGestures(WaveTableEditorGUI& panel, std::string& viewText)
+{
+    auto store =
+        std::make_shared<MouseFunc>([&panel, &viewText](IControl&, Plane&, const IRECT&, float, float,
+                                                        const IMouseMod&) { StoreView(panel, viewText); });
+    panel.View3DPlane.RemoteFuncs.MouseUp.push_back(store);
+    panel.View3DPlane.RemoteFuncs.MouseDouble.push_back(store);
 }
 
 void LinkPanelColors(WaveTableEditorGUI& panel, const ChainWindow* window, Hub* hub,

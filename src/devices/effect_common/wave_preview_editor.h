@@ -1,7 +1,8 @@
-// The wave preview row of a device that keeps a wavetable panel (the oscillator, the distortion):
-// the table in 3-D while the device's side panel is closed, its morphed wave while the panel shows
-// the 3-D view itself, and a snap switch in its top-left corner. A press on the switch toggles the
-// table's snapping; a press anywhere else opens or closes the side panel.
+// What the devices that keep a wavetable panel (the oscillator, the distortion) share of it. Their
+// wave preview row: the table in 3-D while the device's side panel is closed, its morphed wave while
+// the panel shows the 3-D view itself, and a snap switch in its top-left corner; a press on the
+// switch toggles the table's snapping, a press anywhere else opens or closes the side panel. And
+// the panel's colours under the device's palette keys and its 3-D view kept in the device's text.
 #pragma once
 
 #include <string>
@@ -42,6 +43,12 @@ void Draw(IGraphics& g, const IRECT& row, WaveTableEditorGUI& panel, bool sidePa
 void Press(PelvonarDevice& device, WaveTableEditorGUI& panel, const IRECT& row, float x, float y);
 // The pointer over the row: its tooltip.
 void Over(PelvonarDevice& device, const IRECT& row, float x, float y);
+
+// A device keeps its panel's 3-D view as stored text: StoreView writes the panel's view into it
+// unless the text already holds that view (a click that moved nothing leaves it as it was);
+// StoreViewAfterGestures does so after every release and double click on the 3-D view.
+void StoreView(const WaveTableEditorGUI& panel, std::string& viewText);
+void StoreViewAfterGestures(WaveTableEditorGUI& panel, std::string& viewText);
 
 // Links the colours of a device's panel and its edit bar to the palette keys under prefix
 // ("<prefix>.Expanded.BG", "<prefix>.Wave.Line", ...), and gives the menu the bar opens the keys'

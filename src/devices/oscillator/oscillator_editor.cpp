@@ -381,13 +381,10 @@ void OscillatorEditor::Construct()
         view.rotY = kHomeRotY;
         view.cameraZoom = kHomeZoom;
         mPanel.ResetSliders();
-        StoreView();
+        WavePreview::StoreView(mPanel, Device.m3DViewText);
     };
     // The model keeps the view as stored: a turn, a zoom or a reset is written back.
-    auto store = std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { StoreView(); });
-    mPanel.View3DPlane.RemoteFuncs.MouseUp.push_back(store);
-    mPanel.View3DPlane.RemoteFuncs.MouseDouble.push_back(store);
+    WavePreview::StoreViewAfterGestures(mPanel, d.m3DViewText);
     // A user's edit of the table marks the device changed; a change rebuilds the panel and renders.
     mPanel.EditBar.UserInterActedFunc = [this] { Device.mChanged = true; };
     mPanel.EditBar.UpdateFunc = [this]
@@ -573,15 +570,6 @@ IRECT OscillatorEditor::GetPhaseStartAdjusterRect() const
     if (!(s > 0.f)) s = TextSize(2.f);
     const float scaleLeft = view->ScalePlane ? view->ScalePlane->Rect().L : std::numeric_limits<float>::max();
     return PhaseStartBox(C, Device.EffectivePhaseStartPerc(), s, scaleLeft);
-}
-
-void OscillatorEditor::StoreView()
-{
-    // Compared as views, so that a click that moved nothing leaves the stored text as it was.
-    Simple3D stored;
-    stored.StringToSimple3D(Device.m3DViewText);
-    const std::string text = mPanel.View3D.Simple3DToString();
-    if (text != stored.Simple3DToString()) Device.m3DViewText = text;
 }
 
 void OscillatorEditor::AfterLoad()

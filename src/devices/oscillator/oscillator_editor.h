@@ -76,8 +76,6 @@ class OscillatorEditor
     bool IsHidden() const;
     IRECT GetPhaseStartAdjusterRect() const;
     void AfterLoad();
-    // Writes the 3-D view back to the model when it differs from the stored one.
-    void StoreView();
 
     // --- the phase-start marker ---
     void DrawPhaseStart(IGraphics& g, const IRECT& r);
