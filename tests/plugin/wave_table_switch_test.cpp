@@ -14,6 +14,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/designer_hooks.h"
+#include "devices/wave_select/designer_wave.h"
 #include "devices/wave_select/wave_select_model.h"
 #include "editor/device_page.h"
 #include "editor/stand_in_window.h"
@@ -25,6 +26,7 @@ namespace ZADRIX::Testing
 {
 namespace
 {
+using test::AddDesignerWave;
 
 constexpr const char* kNothingEdited = "<WaveTableEditState><CEWT>-1</CEWT><CEW>-1</CEW>"
                                        "<WaveDesignerIsOpen>0</WaveDesignerIsOpen></WaveTableEditState>";
@@ -57,17 +59,6 @@ struct Instance
     {
         return static_cast<PelvonarOscillator*>(
             Main().MainChain.AddDevice<PelvonarOscillator>(-1, nullptr, false));
-    }
-    // As the edit bar's designer entry adds one: sampled, without a cycle yet.
-    static WaveTable::Wave* AddDesignerWave(WaveTable& table, double pos)
-    {
-        auto wave = std::make_shared<WaveTable::Wave>();
-        wave->Library = table.Library;
-        wave->Pos = pos;
-        table.Waves.push_back(wave);
-        table.sortWavesByPos();
-        table.UpdateBufferedDSP();
-        return wave.get();
     }
     static void Open(PelvonarOscillator* osc, WaveTable::Wave* wave)
     {
@@ -135,7 +126,7 @@ TEST_F(SwitchTest, StoredRecordNamesTheEditedDeviceAndWaveByPlace)
         EXPECT_TRUE(button->Hidden);
 
     PelvonarOscillator* second = a.AddOscillator();
-    WaveTable::Wave* third = Instance::AddDesignerWave(second->mWaveTable, 0.6);
+    WaveTable::Wave* third = AddDesignerWave(second->mWaveTable, 0.6);
     ASSERT_EQ(second->mWaveTable.Waves[2].get(), third);
     Instance::Open(second, third);
     a.Main().OnIdle();
@@ -188,7 +179,7 @@ TEST_F(SwitchTest, LoadedRecordsAreCheckedAgainstTheChain)
         SCOPED_TRACE(c.name);
         Instance a;
         PelvonarOscillator* second = a.AddOscillator();
-        WaveTable::Wave* third = Instance::AddDesignerWave(second->mWaveTable, 0.6);
+        WaveTable::Wave* third = AddDesignerWave(second->mWaveTable, 0.6);
         // The wave's own designer chain: a lone wave design device.
         third->WaveDesignerStorage =
             MakeStorageString(WaveDesigner::kDesignerTag,
@@ -219,7 +210,7 @@ TEST_F(SwitchTest, StaleRequestsAreDroppedAndAClickSwapsBack)
     adjuster.OnWeight = 0.25f;
     adjuster.IsOn = false;
     PelvonarOscillator* osc = a.Osc(0);
-    Instance::Open(osc, Instance::AddDesignerWave(osc->mWaveTable, 0.5));
+    Instance::Open(osc, AddDesignerWave(osc->mWaveTable, 0.5));
     a.Main().OnIdle();
     ASSERT_TRUE(a.DesignerShown());
     EXPECT_TRUE(adjuster.IsOn);
@@ -258,7 +249,7 @@ TEST_F(SwitchTest, DeletingTheEditedDeviceClosesTheDesigner)
 {
     WithEditor a;
     PelvonarOscillator* osc = a.Osc(0);
-    Instance::Open(osc, Instance::AddDesignerWave(osc->mWaveTable, 0.5));
+    Instance::Open(osc, AddDesignerWave(osc->mWaveTable, 0.5));
     a.Main().OnIdle();
     ASSERT_TRUE(a.DesignerShown());
 
@@ -284,11 +275,11 @@ TEST_F(SwitchTest, NextAndPreviousWrapOverTheSampledWaves)
     PelvonarOscillator* osc = a.Osc(0);
     WaveTable& table = osc->mWaveTable;
     table.ClearWaves();
-    WaveTable::Wave* A = Instance::AddDesignerWave(table, 0.1);
+    WaveTable::Wave* A = AddDesignerWave(table, 0.1);
     table.AddWaveFunction(0.3, WaveTable::Sine, 888);
-    WaveTable::Wave* B = Instance::AddDesignerWave(table, 0.5);
+    WaveTable::Wave* B = AddDesignerWave(table, 0.5);
     table.AddWaveFunction(0.7, WaveTable::Saw, 888);
-    WaveTable::Wave* C = Instance::AddDesignerWave(table, 0.9);
+    WaveTable::Wave* C = AddDesignerWave(table, 0.9);
     Instance::Open(osc, B);
     a.Main().OnIdle();
     ASSERT_EQ(a.WindowMode(), 1);
@@ -323,7 +314,7 @@ TEST_F(SwitchTest, ADesignedWaveSurvivesSaveAndLoad)
     {
         Instance a;
         PelvonarOscillator* osc = a.Osc(0);
-        WaveTable::Wave* wave = Instance::AddDesignerWave(osc->mWaveTable, 0.5);
+        WaveTable::Wave* wave = AddDesignerWave(osc->mWaveTable, 0.5);
         Instance::Open(osc, wave);
         a.Settle();
         ASSERT_EQ(a.WindowMode(), 1);

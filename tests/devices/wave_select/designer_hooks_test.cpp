@@ -15,6 +15,7 @@
 #include "devices/samples/sample_library.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/designer_hooks.h"
+#include "devices/wave_select/designer_wave.h"
 #include "devices/wave_select/wave_select_model.h"
 
 namespace ZADRIX::test
@@ -76,18 +77,6 @@ struct Designer : ::testing::Test, ChainFixture
         context.Samples = &samples;
     }
 
-    // A wave as the edit bar's designer entry adds it: sampled, without a cycle yet.
-    static WaveTable::Wave* AddDesignerWave(WaveTable& table, double pos)
-    {
-        auto wave = std::make_shared<WaveTable::Wave>();
-        wave->Library = table.Library;
-        wave->Pos = pos;
-        table.Waves.push_back(wave);
-        table.sortWavesByPos();
-        table.UpdateBufferedDSP();
-        return wave.get();
-    }
-
     std::vector<PelvonarWaveSelector*> Selectors() const
     {
         return designer.GetAllDevicesOfThisType<PelvonarWaveSelector>();
@@ -111,7 +100,7 @@ TYPED_TEST(OwnerHooks, OpenRenderAndBind)
     TypeParam* owner = this->template Add<TypeParam>();
     WaveTable& table = owner->mWaveTable;
     ASSERT_EQ(table.Library, &this->samples);
-    WaveTable::Wave* wave = Designer::AddDesignerWave(table, 0.4);
+    WaveTable::Wave* wave = AddDesignerWave(table, 0.4);
     ASSERT_TRUE(wave->WaveDesignerStorage.empty());
 
     table.mCallbacks.OpenInDesignerFunc(&table, wave);
