@@ -80,6 +80,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
 
     InitParams();
+    Layers.Construct(&hub);
     Devices.MainChain = &MainChain;
     Devices.WaveDesignerChain = &WaveDesignerChain;
     Devices.GlobalPhase = &Settings;
@@ -117,6 +118,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
+    ConstructMainWindow();
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
 
@@ -214,6 +216,7 @@ void ZadrixPelvonar::OnIdle()
 
     Idle.RunOnIdleFuncs();
     StandIn->OnIdle(); // the editor window's views
+    MainWindowOnIdle();
     NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();

@@ -31,6 +31,12 @@ IRECT FitBox(const IRECT& r, float a, float b)
     return IRECT(r.L, r.T, r.L + a * k, r.T + b * k);
 }
 
+IRECT BackgroundLogoRect(const IRECT& r)
+{
+    const float k = FitScale(r, 200.f, 100.f);
+    return Centred(r, 20.f * k, 10.f * k);
+}
+
 float MenuInset(const IRECT& window)
 {
     const double w = window.W(), h = window.H();

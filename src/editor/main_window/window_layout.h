@@ -70,6 +70,9 @@ struct MasterOut
 MasterOut MasterOutRects(const IRECT& window, float uiScaling, const std::array<float, 4>& layoutFactors,
                          float textSize02);
 
+// The logo on the background until the window is attached: a tenth of the 200 x 100 box that fits r.
+IRECT BackgroundLogoRect(const IRECT& r);
+
 // A box of a x b fitted into r (scaled by the smaller ratio), at r's top-left.
 IRECT FitBox(const IRECT& r, float a, float b);
 

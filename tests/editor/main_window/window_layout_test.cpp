@@ -26,6 +26,7 @@ TEST(WindowLayout, AtTheDesignSizeEveryRectangleIsTheTables)
     const IRECT menu = MenuRect(kDesign);
     ExpectRect(menu, IRECT(7.2949f, 7.2949f, 125.f, 492.7051f), "Plane:MenuBorder");
     EXPECT_NEAR(MenuInset(kDesign), 7.2949f, 1e-4);
+    ExpectRect(BackgroundLogoRect(kDesign), IRECT(550.f, 225.f, 650.f, 275.f), "the logo");
 
     const IRECT closed = MenuSidePanelRect(menu, 60.f + 0.05f * 440.f, false, kFactors[3]);
     const Margins m = DataMargins(kDesign, menu, closed, 1200.f);

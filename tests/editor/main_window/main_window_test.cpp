@@ -1,0 +1,223 @@
+// The main window's controls on the instrument's own main object, driven by their callbacks: the
+// view settings the state keeps reaching the views, undo, redo and the compare slots waiting for a
+// load's render, the master-out values and the view buttons' clicks and drags.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "../../support/temp_folder.h"
+#include "../../ui/headless_editor.h"
+#include "editor/main_window/master_out_text.h"
+#include "editor/main_window/view_buttons.h"
+#include "plugin/shell/pelvonar_rezi.h"
+#include "support/pelvonar_rig.h"
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// HOME in a folder of the test's own: loads write their dumps there, and no options file of the
+// user's decides the first sound.
+struct OwnHome
+{
+    OwnHome()
+    {
+        setenv("HOME", folder.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    test::TempFolder folder{"pelvonar_main_window"};
+};
+
+struct MainWindowTest : ::testing::Test
+{
+    ZadrixPelvonar& M() { return rig.Main(); }
+    // A press and release where the plane is, as its control would deliver them.
+    void Click(Plane& p)
+    {
+        const IRECT r = p.Rect();
+        p.MouseDown(dummy, p, r, r.MW(), r.MH(), IMouseMod(true));
+        p.MouseUp(dummy, p, r, r.MW(), r.MH(), IMouseMod(true));
+    }
+    void Drag(Plane& p, float dy)
+    {
+        const IRECT r = p.Rect();
+        p.MouseDown(dummy, p, r, r.MW(), r.MH(), IMouseMod(true));
+        for (float y = 0.f; std::abs(y) < std::abs(dy);)
+        {
+            y += dy / 4.f;
+            p.MouseDrag(dummy, p, r, r.MW(), r.MH() + y, 0.f, dy / 4.f, IMouseMod(true));
+        }
+        p.MouseUp(dummy, p, r, r.MW(), r.MH() + dy, IMouseMod(true));
+    }
+    void LoadInterface(const std::string& text)
+    {
+        M().State.LoadState(text, kInterfaceLoad, InstrumentState::LoadTiming::Now, false);
+        M().MainWindowOnIdle();
+    }
+
+    OwnHome home;
+    PelvonarRig rig{Hosting::kUnhosted};
+    test::FuncControl dummy{IRECT(0.f, 0.f, 1.f, 1.f), [](IGraphics&, const IRECT&) {}};
+};
+
+TEST_F(MainWindowTest, EveryViewSettingTheStateKeepsReachesTheViews)
+{
+    const ChainWindow& chains = *M().Devices.Window; // what the chains' editors read
+    for (const char* on : {"0", "1", "0"})
+    {
+        LoadInterface(std::string("<ShowFreqLabels>") + on +
+                      "</ShowFreqLabels><LabelSize>1.5</LabelSize>"
+                      "<UIScaling>1.0</UIScaling><KeySnap>1</KeySnap><ShowGrid>0</ShowGrid>");
+        EXPECT_EQ(chains.ShowFreqLabels, std::string(on) == "1");
+        EXPECT_EQ(M().MainWindowView.ShowFreqLabels, std::string(on) == "1");
+    }
+    EXPECT_FLOAT_EQ(chains.TagScale(), 1.5f);
+    EXPECT_EQ(chains.KeySnapState, 1);
+    EXPECT_EQ(M().KeySnapButton.GetActiveState(), 1);
+    EXPECT_EQ(M().ShowGridButton.GetActiveState(), 0);
+
+    // A click on the tag control turns the tags on and publishes; a drag changes their size only.
+    Click(M().LabelAdjusterVariable);
+    EXPECT_TRUE(chains.ShowFreqLabels);
+    EXPECT_NE(M().State.PublishedText().find("<ShowFreqLabels>1</ShowFreqLabels>"), std::string::npos);
+    const double before = M().Settings.LabelSize;
+    Drag(M().LabelAdjusterVariable, 60.f);
+    EXPECT_TRUE(chains.ShowFreqLabels);
+    EXPECT_NE(M().Settings.LabelSize, before);
+    EXPECT_FLOAT_EQ(chains.LabelSize, static_cast<float>(M().Settings.LabelSize));
+}
+
+TEST_F(MainWindowTest, UndoRedoAndSlotsWaitForTheLoadsRender)
+{
+    InstrumentState& state = M().State;
+    M().ApplyPendingState();            // the first load, which records a step of its own
+    M().Settings.GPhaseStartPerc = 0.5; // a change of the work state
+    state.AddUndoState(nullptr);
+    state.RenderFinished();
+    ASSERT_TRUE(state.CanUndo());
+    const int position = state.UndoRedoSlots[0].Position;
+
+    state.LoadRenderPending = true; // a load whose render has not come yet
+    M().MainWindowOnIdle();
+    EXPECT_TRUE(M().UndoButton.Disabled);
+    EXPECT_TRUE(M().ComparePanel.Slots[1]->SelectButton.Disabled);
+    Click(M().UndoButton);
+    EXPECT_EQ(state.UndoRedoSlots[0].Position, position) << "ignored";
+    Click(M().ComparePanel.Slots[1]->SelectButton);
+    EXPECT_EQ(state.ComparePanel.CurrentIndex, 0) << "ignored";
+
+    state.RenderFinished();
+    M().MainWindowOnIdle();
+    EXPECT_FALSE(M().UndoButton.Disabled);
+    Click(M().UndoButton);
+    EXPECT_EQ(state.UndoRedoSlots[0].Position, position - 1);
+    EXPECT_TRUE(M().UndoButton.Disabled) << "the undo's own load waits for its render";
+    EXPECT_TRUE(M().RedoButton.Disabled);
+    state.RenderFinished();
+    M().MainWindowOnIdle();
+    EXPECT_FALSE(M().RedoButton.Disabled);
+    Click(M().ComparePanel.Slots[1]->SelectButton);
+    EXPECT_EQ(state.ComparePanel.CurrentIndex, 1);
+}
+
+TEST_F(MainWindowTest, MasterOutValues)
+{
+    struct GainCase
+    {
+        double db;
+        const char* text;
+        double host;
+    } gains[] = {{0.0, "0.00 dB", 2.0 / 3.0},
+                 {0.005, "0.01 dB", -1.0},
+                 {-0.005, "-0.01 dB", -1.0},
+                 {-20.0, "-20.00 dB", 0.0},
+                 {10.0, "10.00 dB", 1.0}};
+    for (const GainCase& c : gains)
+    {
+        EXPECT_EQ(GainReadOutText(c.db), c.text);
+        if (c.host < 0.0) continue;
+        M().GainAdjust = c.db;
+        M().PushGain();
+        EXPECT_NEAR(M().API->GetParam(kParamGain)->GetNormalized(), c.host, 1e-9) << c.db;
+    }
+
+    bool hot = true;
+    EXPECT_EQ(LimiterText(true, 0.0, 4.0, &hot), "AUTO");
+    EXPECT_FALSE(hot);
+    EXPECT_EQ(LimiterText(false, 0.0, 1.0, &hot), "0.00");
+    EXPECT_FALSE(hot) << "exactly 0 dB keeps the gain's colour";
+    EXPECT_EQ(LimiterText(false, 0.0, 2.0, &hot), "6.02");
+    EXPECT_TRUE(hot);
+    EXPECT_EQ(LimiterText(false, 0.0, 0.0, &hot), "-320.00") << "a silent chain";
+
+    EXPECT_EQ(VelocityText(0.0), "OFF");
+    EXPECT_EQ(VelocityText(7.0), "7%");
+    EXPECT_EQ(VelocityText(100.0), "100%");
+    M().VelocitySensitivity = 42.7; // a drag step lands in whole percent
+    M().VelocityChangedFunc();
+    EXPECT_EQ(M().VelocitySensitivity, 42.0);
+    EXPECT_NEAR(M().API->GetParam(kParamVelocitySensitivity)->GetNormalized(), 0.42, 1e-9);
+}
+
+TEST_F(MainWindowTest, ButtonsAfterConstruction)
+{
+    EXPECT_EQ(M().KeySnapButton.GetActiveState(), 0);
+    EXPECT_FLOAT_EQ(M().KeySnapButton.StateStyles[0].IconBlend.mWeight, 0.3f);
+
+    // The options button opens and closes the panel; the tabs switch its pages.
+    Click(M().ShowOptionsButton);
+    EXPECT_TRUE(M().ShowOptions);
+    EXPECT_FALSE(M().OptionsPlane.Hidden);
+    EXPECT_FALSE(M().OptionsPresetsPlane.Hidden);
+    EXPECT_TRUE(M().OptionsConfigPlane.Hidden);
+    Click(M().ConfigTabButton);
+    EXPECT_TRUE(M().OptionsPresetsPlane.Hidden);
+    EXPECT_FALSE(M().OptionsConfigPlane.Hidden);
+    Click(M().ConfigTabButton);
+    EXPECT_FALSE(M().OptionsConfigPlane.Hidden) << "the tab already shown keeps its page";
+    Click(M().ShowOptionsButton);
+    EXPECT_FALSE(M().ShowOptions);
+    EXPECT_TRUE(M().OptionsPlane.Hidden);
+    EXPECT_EQ(M().ShowOptionsButton.GetActiveState(), 0);
+}
+
+TEST_F(MainWindowTest, ViewButtonsTellClicksFromDrags)
+{
+    InstrumentSettings& s = M().Settings;
+    // Grid: a click toggles, a drag shows the grid and changes its spacing.
+    Click(M().ShowGridButton);
+    EXPECT_FALSE(s.ShowGrid);
+    const double spacing = M().ChainViewPort.Grid.GridSpacing;
+    Drag(M().ShowGridButton, -60.f);
+    EXPECT_TRUE(s.ShowGrid);
+    EXPECT_NE(M().ChainViewPort.Grid.GridSpacing, spacing);
+    // Decibel lines: a click toggles, a drag and a double click turn them on.
+    Click(M().DecibelScaleButton);
+    EXPECT_FALSE(s.ShowScale);
+    Drag(M().DecibelScaleButton, 30.f);
+    EXPECT_TRUE(s.ShowScale);
+    Click(M().DecibelScaleButton);
+    Plane& db = M().DecibelScaleButton;
+    db.MouseDouble(dummy, db, db.Rect(), db.Rect().MW(), db.Rect().MH(), IMouseMod(true));
+    EXPECT_TRUE(s.ShowScale);
+
+    // "A": its opacities follow the grid.
+    EXPECT_EQ(GridAOpacities(true), (std::array<float, 2>{0.3f, 1.f}));
+    EXPECT_EQ(GridAOpacities(false), (std::array<float, 2>{0.1f, 0.2f}));
+    Click(M().ShowGridButton); // hides the grid
+    EXPECT_FLOAT_EQ(M().GridAutomaticScalingButton.StateStyles[0].Blend.mWeight, 0.1f);
+    Click(M().GridAutomaticScalingButton);
+    EXPECT_TRUE(s.AutomaticScaling);
+    EXPECT_TRUE(M().ChainViewPort.Grid.GridSettings.Automatic);
+
+    EXPECT_DOUBLE_EQ(GridIconSpacing(0.0, 80.0), 10.0);
+    EXPECT_NEAR(GridIconSpacing(1.0, 80.0), 80.0 / 3.0, 1e-12);
+    const std::vector<float> lines = DecibelIconLines(0.f, 100.f);
+    EXPECT_EQ(lines.size() % 2, 1u) << "the centre line and pairs about it";
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
