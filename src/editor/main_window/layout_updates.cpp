@@ -137,7 +137,8 @@ void ZadrixPelvonar::UpdateGainAdjusterAndLimiterRect()
 void ZadrixPelvonar::SetMenuSidePanel(bool show)
 {
     Settings.SidePanelOpen = show;
-    MainWindowView.MenuSidePanelOpen = show;
+    for (ChainWindow* window : {&MainWindowView, Devices.Window})
+        if (window) window->MenuSidePanelOpen = show;
     if ((show && MenuSidePanelRect.W() != 0.f) || (!show && MenuSidePanelRect.W() == 0.f)) return;
     DataPixelBridge& bridge = ActiveViewPort->DataBridge;
     const double N = bridge.GetDataSize();

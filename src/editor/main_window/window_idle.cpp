@@ -101,11 +101,19 @@ void ZadrixPelvonar::MainWindowOnIdle()
     }
     if (!(CurrentViewSettings() == AppliedViewSettings)) ApplyViewSettings();
 
-    // A device opened or closed the menu's side panel.
-    if (MainWindowView.MenuSidePanelOpen != Settings.SidePanelOpen)
+    // The menu's side panel: a load closes it; a device opens or closes it through the window it reads.
+    const bool shown = MenuSidePanelRect.W() != 0.f;
+    bool wanted = shown;
+    if (Settings.SidePanelOpen != shown)
+        wanted = Settings.SidePanelOpen;
+    else if (Devices.Window && Devices.Window->MenuSidePanelOpen != shown)
     {
-        LayoutFactors[3] = MainWindowView.SidePanelWidthPerc;
-        SetMenuSidePanel(MainWindowView.MenuSidePanelOpen);
+        wanted = Devices.Window->MenuSidePanelOpen;
+        LayoutFactors[3] = Devices.Window->SidePanelWidthPerc;
+    }
+    if (wanted != shown)
+    {
+        SetMenuSidePanel(wanted);
         PixelBridgeUpdate();
     }
 

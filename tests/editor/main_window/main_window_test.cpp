@@ -221,3 +221,92 @@ TEST_F(MainWindowTest, ViewButtonsTellClicksFromDrags)
 
 } // namespace
 } // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+TEST(ViewPortRelease, AReleasedViewSlidesBackKeepingItsZoom)
+{
+    struct Case
+    {
+        double psp, pep, wantPsp, wantPep;
+    } cases[] = {
+        {0.3, 1.3, 0.125, 1.125}, // empty space before the data
+        {-0.5, 0.5, -0.05, 0.95}, // empty space after them
+        {0.1, 0.96, 0.1, 0.96},   // within both margins
+        {-1.0, 2.0, -1.0, 2.0},   // zoomed in: nothing to correct
+        {0.4, 0.6, 0.75, 0.95},   // zoomed out far: the data end at the end margin
+    };
+    for (const Case& c : cases)
+    {
+        DataPixelBridge::View v{1.0, c.psp, c.pep, -c.psp / (c.pep - c.psp), (1.0 - c.psp) / (c.pep - c.psp)};
+        ViewPort::CorrectViewOnRelease(v, 0.125, 0.05);
+        EXPECT_NEAR(v.PSP, c.wantPsp, 1e-12) << c.psp;
+        EXPECT_NEAR(v.PEP, c.wantPep, 1e-12) << c.psp;
+        EXPECT_NEAR(v.PEP - v.PSP, c.pep - c.psp, 1e-12) << "the zoom stays";
+        EXPECT_NEAR(v.DS, -v.PSP / (v.PEP - v.PSP), 1e-12);
+    }
+}
+
+TEST_F(MainWindowTest, ViewPortsKeepTheirViewsAndRecordAGrab)
+{
+    ViewPort& port = M().ChainViewPort;
+    // The stored text, read back to 16 decimals, notifies nobody.
+    port.DataBridge.CurrentView = {1.7182818284590452, 0.1234567890123456, 0.9876543210987654, -0.1, 0.9};
+    port.ScaleBridge.CurrentView = {0.5, 0.25, 0.75, 0.0, 1.0};
+    const std::string text = "<CDC>" + port.ViewPortToString() + "</CDC>";
+    const DataPixelBridge::View data = port.DataBridge.CurrentView, scale = port.ScaleBridge.CurrentView;
+    port.DataBridge.CurrentView = port.ScaleBridge.CurrentView = DataPixelBridge::View{};
+    int notified = 0;
+    const auto update = port.DataBridge.Update;
+    port.DataBridge.Update = [&notified] { ++notified; };
+    const StorageProcessor::StorageItem root(text, "");
+    port.StringToViewPort(*root.GetSIByTag("CDC", false), text);
+    EXPECT_EQ(notified, 0);
+    EXPECT_DOUBLE_EQ(port.DataBridge.CurrentView.Z, data.Z);
+    EXPECT_DOUBLE_EQ(port.DataBridge.CurrentView.PSP, data.PSP);
+    EXPECT_DOUBLE_EQ(port.DataBridge.CurrentView.DE, data.DE);
+    EXPECT_DOUBLE_EQ(port.ScaleBridge.CurrentView.PEP, scale.PEP);
+    port.DataBridge.Update = update;
+
+    // A grab that zooms the view is one undo step; one that changes nothing is none (a pan of the whole
+    // view slides back when released).
+    M().ApplyPendingState();
+    port.DataBridge.InitView(false, false);
+    const auto& history = M().State.UndoRedoSlots[0].History;
+    const size_t steps = history.size();
+    DataPixelBridge& b = port.DataBridge;
+    b.OnMouseDown(600.f, 300.f, false, true);
+    b.OnMouseDrag(600.f, 350.f, 0.f, 50.f, false, true);
+    b.OnMouseUp(600.f, 350.f, false, true, true, 0.0, 0.0);
+    EXPECT_EQ(history.size(), steps + 1);
+    b.OnMouseDown(600.f, 300.f, false, true);
+    b.OnMouseUp(600.f, 300.f, false, true, false, 0.0, 0.0);
+    EXPECT_EQ(history.size(), steps + 1) << "a click";
+    b.InitView(false, false);
+    b.OnMouseDown(600.f, 300.f, false, true);
+    b.OnMouseDrag(700.f, 300.f, 100.f, 0.f, false, true);
+    EXPECT_GT(b.CurrentView.PSP, b.StartMargin) << "no correction during the drag";
+    b.OnMouseUp(700.f, 300.f, false, true, true, 0.0, 0.0);
+    EXPECT_DOUBLE_EQ(b.CurrentView.PSP, b.StartMargin) << "slid back";
+    EXPECT_EQ(history.size(), steps + 1) << "a pan that slid back";
+
+    // Hiding the wave designer's view port hides its planes and its drawer; shown again, its grid
+    // stays hidden.
+    ViewPort& designer = M().WaveDesignerViewPort;
+    designer.Hide_OnIdle(true);
+    for (const Plane* p :
+         {designer.DataPlane.BridgePlane.get(), &designer.Grid.GridPlane, &designer.Grid.FlyLabelPlane,
+          &designer.DecibelLinesPlane, designer.ScalePlane.BridgePlane.get()})
+        EXPECT_TRUE(p->Hidden) << p->Name();
+    EXPECT_FALSE(*designer.Drawer.WatchedOn.value);
+    designer.Hide_OnIdle(false);
+    EXPECT_FALSE(designer.DataPlane.BridgePlane->Hidden);
+    EXPECT_TRUE(designer.Grid.GridPlane.Hidden);
+    EXPECT_TRUE(*designer.Drawer.WatchedOn.value);
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
