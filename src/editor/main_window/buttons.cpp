@@ -294,7 +294,7 @@ void ZadrixPelvonar::SetupExportButton()
             {
                 ExportDragging = false;
                 ExportedKick.clear();
-                if (auto path = ExportKick(MainChain, Engine.Limiter.load(), GainAdjust, SampleRate.load()))
+                if (auto path = ExportKick(MainChain, Engine.Limiter.load(), GainAdjust))
                 {
                     ExportedKick = *path;
                     CopyToClipBoard(ExportedKick);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "devices/chain/device_manager.h"
+#include "devices/chain/pelvonar_device.h"
 #include "foundation/files.h"
 
 namespace ZADRIX
@@ -98,8 +99,10 @@ bool WriteKickWav(const std::string& path, const std::vector<double>& left, cons
     return ok;
 }
 
-std::optional<std::string> ExportKick(DeviceManager& chain, bool limiter, double gainDb, double sampleRate)
+std::optional<std::string> ExportKick(DeviceManager& chain, bool limiter, double gainDb)
 {
+    double sampleRate = 0.0;
+    if (!ReadHubSampleRate(chain.mHub, sampleRate)) return std::nullopt;
     Processor& render = chain.mProcessor;
     // A render under way is the newest kick: its result is waited for, not dropped.
     bool completed = false;

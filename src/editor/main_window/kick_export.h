@@ -23,6 +23,6 @@ bool WriteKickWav(const std::string& path, const std::vector<double>& left, cons
 // Renders the main chain's kick as it plays now and writes it into a new folder of the private
 // temporary folder. Returns the file's path; none when the chain cannot render (no tempo or rate
 // from the host yet, an empty chain) or the file cannot be written.
-std::optional<std::string> ExportKick(DeviceManager& chain, bool limiter, double gainDb, double sampleRate);
+std::optional<std::string> ExportKick(DeviceManager& chain, bool limiter, double gainDb);
 
 } // namespace ZADRIX

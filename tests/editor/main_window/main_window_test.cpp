@@ -3,14 +3,20 @@
 // load's render, the master-out values and the view buttons' clicks and drags.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
 #include "../../support/temp_folder.h"
 #include "../../ui/headless_editor.h"
+#include "editor/main_window/kick_export.h"
 #include "editor/main_window/master_out_text.h"
 #include "editor/main_window/view_buttons.h"
+#include "foundation/clipboard.h"
+#include "foundation/files.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "support/pelvonar_rig.h"
 
@@ -306,6 +312,115 @@ TEST_F(MainWindowTest, ViewPortsKeepTheirViewsAndRecordAGrab)
     EXPECT_FALSE(designer.DataPlane.BridgePlane->Hidden);
     EXPECT_TRUE(designer.Grid.GridPlane.Hidden);
     EXPECT_TRUE(*designer.Drawer.WatchedOn.value);
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// The file's 32-bit float frames, both channels interleaved; empty unless it is such a WAV file.
+std::vector<float> ReadFloatWav(const std::string& path, int& rate)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    std::vector<unsigned char> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    auto u32 = [&](size_t at)
+    { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+    auto u16 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+    if (bytes.size() < 58 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" || u16(20) != 3 ||
+        u16(22) != 2 || u16(34) != 32 || std::string(bytes.begin() + 50, bytes.begin() + 54) != "data")
+        return {};
+    rate = static_cast<int>(u32(24));
+    std::vector<float> frames(u32(54) / 4);
+    std::memcpy(frames.data(), bytes.data() + 58, frames.size() * 4);
+    return frames;
+}
+
+struct ExportTest : MainWindowTest
+{
+    // Idle passes until the main chain has rendered what it was asked for.
+    void Settle()
+    {
+        Processor& p = M().MainChain.mProcessor;
+        for (int pass = 0; pass < 50; ++pass)
+        {
+            M().OnIdle();
+            if (!p.mRendering && !p.mRenderRequested) return;
+            p.WaitForRender();
+        }
+        ADD_FAILURE() << "the chain kept rendering";
+    }
+};
+
+TEST_F(ExportTest, AClickWritesThePlayingKickAndADragOffersIt)
+{
+    Settle();
+    Button& exportButton = M().ExportButton;
+    const IRECT r = exportButton.Rect();
+    exportButton.MouseDown(dummy, exportButton, r, r.MW(), r.MH(), IMouseMod(true));
+    EXPECT_EQ(exportButton.GetActiveState(), 1) << "the message shows while the button is held";
+    const std::string path = M().ExportedKick;
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(GetClipBoardPath(), path);
+    EXPECT_TRUE(FileIsInFolder(path, GetPrivateTemporaryFolder(), true));
+    int rate = 0;
+    const std::vector<float> frames = ReadFloatWav(path, rate);
+    EXPECT_EQ(frames.size(), 2u * static_cast<size_t>(M().MainChain.mRecordLength));
+    double peak = 0.0;
+    for (float v : frames)
+        peak = std::max(peak, std::abs(static_cast<double>(v)));
+    EXPECT_NEAR(peak, 1.0, 1e-6) << "the limiter's normalisation at 0 dB of gain";
+    EXPECT_GT(rate, 0);
+
+    // A drag starts once, and only from 0.7 of the button's height on.
+    const float start = r.MH();
+    exportButton.MouseDrag(dummy, exportButton, r, r.MW(), start + 0.6f * r.H(), 0.f, 0.6f * r.H(),
+                           IMouseMod(true));
+    EXPECT_FALSE(M().ExportDragging);
+    exportButton.MouseDrag(dummy, exportButton, r, r.MW(), start + 0.75f * r.H(), 0.f, 0.15f * r.H(),
+                           IMouseMod(true));
+    EXPECT_TRUE(M().ExportDragging);
+    EXPECT_EQ(exportButton.GetActiveState(), 0);
+    exportButton.MouseUp(dummy, exportButton, r, r.MW(), start + 0.75f * r.H(), IMouseMod(true));
+    EXPECT_EQ(exportButton.GetActiveState(), 0);
+}
+
+TEST_F(ExportTest, NothingToRenderShowsNoMessage)
+{
+    // A work area of no length renders nothing: no file, no message, the clipboard as it was.
+    const std::string before = GetClipBoardPath();
+    Button& exportButton = M().ExportButton;
+    const IRECT r = exportButton.Rect();
+    M().MainChain.mRecordLength = 0;
+    exportButton.MouseDown(dummy, exportButton, r, r.MW(), r.MH(), IMouseMod(true));
+    EXPECT_TRUE(M().ExportedKick.empty());
+    EXPECT_EQ(exportButton.GetActiveState(), 0);
+    EXPECT_EQ(GetClipBoardPath(), before);
+    exportButton.MouseUp(dummy, exportButton, r, r.MW(), r.MH(), IMouseMod(true));
+}
+
+TEST(KickWav, RefusesWhatCannotPlay)
+{
+    const std::vector<double> one(8, 0.5);
+    test::TempFolder folder{"pelvonar_kick_wav"};
+    const std::string path = (folder.Path() / "k.wav").string();
+    EXPECT_FALSE(WriteKickWav(path, one, one, 0, 48000.0, 1.0));
+    EXPECT_FALSE(WriteKickWav(path, one, one, 8, 0.0, 1.0));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(WriteKickWav(path, one, one, 8, 48000.0, 4.0));
+    EXPECT_FALSE(WriteKickWav(path, one, one, 8, 48000.0, 1.0)) << "an existing file is never replaced";
+    int rate = 0;
+    const std::vector<float> frames = ReadFloatWav(path, rate);
+    ASSERT_EQ(frames.size(), 16u);
+    EXPECT_EQ(rate, 48000);
+    EXPECT_FLOAT_EQ(frames[0], 1.2f) << "clamped like the output";
 }
 
 } // namespace
