@@ -238,7 +238,9 @@ void ZadrixPelvonar::OnIdle()
     // An edit in the designer chain is marked on the designed wave's table and becomes its
     // owner's edit when the render it asks for is taken over.
     WaveDesignerChain.GetUserInteracted();
-    if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
+    const bool chainEdited = MainChain.GetUserInteracted();
+    const bool lengthEdited = ViewLoopSelector.TakeEdited();
+    if (chainEdited || lengthEdited) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
     State.OnIdleEnd();
 }
@@ -267,15 +269,9 @@ void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
     ViewLoopLengths& loop = Settings.ViewLoop;
     const SyncEngine& sync = Engine.Sync;
     const bool rateChanged = timingChanged || sync.SampleRateChanged.load();
-    if (rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load())
-    {
-        const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
-        const double before = loop.ActiveLength().Length;
-        for (SampleLengthMod& selector : loop.Selectors)
-            selector.UpdateStringAndSampleLength(pitch);
-        // A host that reports the tempo it had leaves the sound as it is.
-        if (loop.ActiveLength().Length != before) loop.Changed = true;
-    }
+    // The fields read their texts again after a tempo or rate change and follow an edited field;
+    // a length that moved away from the chain's reaches it below.
+    ViewLoopSelector.OnIdle(rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load());
     if (!loop.Changed) return;
     loop.Changed = false;
     RecordLengthChanged(rateChanged);

@@ -3,6 +3,7 @@
 // load's render, the master-out values and the view buttons' clicks and drags.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -404,6 +405,23 @@ TEST_F(ExportTest, NothingToRenderShowsNoMessage)
     EXPECT_EQ(exportButton.GetActiveState(), 0);
     EXPECT_EQ(GetClipBoardPath(), before);
     exportButton.MouseUp(dummy, exportButton, r, r.MW(), r.MH(), IMouseMod(true));
+}
+
+TEST_F(ExportTest, ALengthEditReachesTheChainAtTheNextIdleStep)
+{
+    Settle();
+    const int record = M().MainChain.mRecordLength;
+    const size_t steps = M().State.UndoRedoSlots[0].History.size();
+    SampleLengthSelector& note = *M().ViewLoopSelector.Selectors[1];
+    Drag(note.SelectorPlane, -20.f); // one step up: "1 / 16" becomes "1 / 8"
+    EXPECT_EQ(note.Length->Text, "1 / 8");
+    EXPECT_EQ(M().MainChain.mRecordLength, record) << "not before the idle step";
+    Settle();
+    EXPECT_EQ(M().MainChain.mRecordLength, static_cast<int>(std::ceil(note.Length->Length)));
+    EXPECT_GT(M().MainChain.mRecordLength, record);
+    EXPECT_EQ(M().State.UndoRedoSlots[0].History.size(), steps + 1);
+    EXPECT_NE(M().ViewLoopSelector.Selectors[0]->Length->Text.find("ms"), std::string::npos);
+    EXPECT_DOUBLE_EQ(M().ViewLoopSelector.Selectors[0]->Length->Length, note.Length->Length);
 }
 
 TEST(KickWav, RefusesWhatCannotPlay)
