@@ -14,6 +14,20 @@ struct PelvonarRig : PluginRig<PelvonarRezi>
     {
     }
     ZadrixPelvonar& Main() { return *plug->GetMain(); }
+
+    // Idle passes until the main chain has rendered all it was asked for, waiting for each
+    // render; false when it never settles.
+    bool SettleMainChain()
+    {
+        Processor& render = Main().MainChain.mProcessor;
+        for (int pass = 0; pass < 50; ++pass)
+        {
+            Main().OnIdle();
+            if (!render.mRendering && !render.mRenderRequested) return true;
+            render.WaitForRender();
+        }
+        return false;
+    }
 };
 
 } // namespace ZADRIX::Testing

@@ -7,6 +7,7 @@
 
 #include "devices/chain/device_manager_editor.h"
 #include "editor/main_window/button_enable.h"
+#include "editor/main_window/callbacks.h"
 #include "editor/main_window/kick_export.h"
 #include "editor/main_window/window_bounds.h"
 #include "editor/main_window/window_layout.h"
@@ -23,13 +24,10 @@
 namespace ZADRIX
 {
 
+using namespace MainWindowCallbacks;
+
 namespace
 {
-
-template <class F> std::shared_ptr<MouseFunc> Mouse(F f)
-{
-    return std::make_shared<MouseFunc>(std::move(f));
-}
 
 ImageManager::Image* Image(Hub* hub, const char* name, bool bitmap)
 {

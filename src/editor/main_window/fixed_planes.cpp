@@ -6,6 +6,7 @@
 
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/pelvonar_device.h"
+#include "editor/main_window/callbacks.h"
 #include "editor/main_window/master_out_text.h"
 #include "editor/main_window/window_bounds.h"
 #include "editor/main_window/window_layout.h"
@@ -24,26 +25,12 @@
 namespace ZADRIX
 {
 
+using namespace MainWindowCallbacks;
+
 namespace
 {
 
 const IColor kClipWarning(255, 0xff, 0x6c, 0x00); // "#ff6c00"
-const IColor kDarkText(255, 0x20, 0x0f, 0x3e);    // "#200f3e"
-
-template <class F> std::shared_ptr<DrawFunc> Draw(F f)
-{
-    return std::make_shared<DrawFunc>(std::move(f));
-}
-template <class F> std::shared_ptr<MouseFunc> Mouse(F f)
-{
-    return std::make_shared<MouseFunc>(std::move(f));
-}
-
-IColor Resolved(const ZadrixColor& colour)
-{
-    ZadrixColor copy = colour;
-    return copy.Resolve().FirstColor();
-}
 
 float ClampedOpacity(float opacity)
 {

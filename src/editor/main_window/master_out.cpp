@@ -6,6 +6,7 @@
 
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager_editor.h"
+#include "editor/main_window/callbacks.h"
 #include "editor/main_window/master_out_text.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
@@ -20,25 +21,12 @@
 namespace ZADRIX
 {
 
+using namespace MainWindowCallbacks;
+
 namespace
 {
 
 const IColor kResetColor(255, 0x4d, 0x3f, 0x7b); // "#4d3f7b"
-
-template <class F> std::shared_ptr<MouseFunc> Mouse(F f)
-{
-    return std::make_shared<MouseFunc>(std::move(f));
-}
-template <class F> std::shared_ptr<DrawFunc> Draw(F f)
-{
-    return std::make_shared<DrawFunc>(std::move(f));
-}
-
-IColor Resolved(const ZadrixColor& colour)
-{
-    ZadrixColor copy = colour;
-    return copy.Resolve().FirstColor();
-}
 
 IRECT Centred(const IRECT& r, float w, float h)
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devices/chain/pelvonar_device.h"
+#include "editor/main_window/callbacks.h"
 #include "editor/main_window/view_buttons.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/note_text.h"
@@ -18,19 +19,7 @@
 namespace ZADRIX
 {
 
-namespace
-{
-
-template <class F> std::shared_ptr<MouseFunc> Mouse(F f)
-{
-    return std::make_shared<MouseFunc>(std::move(f));
-}
-template <class F> std::shared_ptr<DrawFunc> Draw(F f)
-{
-    return std::make_shared<DrawFunc>(std::move(f));
-}
-
-} // namespace
+using namespace MainWindowCallbacks;
 
 IColor ZadrixPelvonar::IconColor()
 {

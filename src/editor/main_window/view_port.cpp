@@ -5,6 +5,7 @@
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/pelvonar_device.h"
+#include "editor/main_window/callbacks.h"
 #include "editor/main_window/window_bounds.h"
 #include "editor/main_window/z_indexes.h"
 #include "framework/graphics/igraphics.h"
@@ -17,15 +18,12 @@
 namespace ZADRIX
 {
 
+using namespace MainWindowCallbacks;
+
 namespace
 {
 
 const IColor kViewLineColor(255, 0x33, 0x2f, 0x5d); // "#332f5d"
-
-template <class F> std::shared_ptr<MouseFunc> Mouse(F f)
-{
-    return std::make_shared<MouseFunc>(std::move(f));
-}
 
 } // namespace
 

@@ -26,18 +26,6 @@ namespace ZADRIX::Testing
 namespace
 {
 
-// HOME in a folder of the test's own: loads write their dumps there, and no options file of the
-// user's decides the first sound.
-struct OwnHome
-{
-    OwnHome()
-    {
-        setenv("HOME", folder.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    test::TempFolder folder{"pelvonar_main_window"};
-};
-
 struct MainWindowTest : ::testing::Test
 {
     ZadrixPelvonar& M() { return rig.Main(); }
@@ -65,7 +53,7 @@ struct MainWindowTest : ::testing::Test
         M().MainWindowOnIdle();
     }
 
-    OwnHome home;
+    test::OwnHome home{"pelvonar_main_window"};
     PelvonarRig rig{Hosting::kUnhosted};
     test::FuncControl dummy{IRECT(0.f, 0.f, 1.f, 1.f), [](IGraphics&, const IRECT&) {}};
 };
@@ -346,18 +334,7 @@ std::vector<float> ReadFloatWav(const std::string& path, int& rate)
 
 struct ExportTest : MainWindowTest
 {
-    // Idle passes until the main chain has rendered what it was asked for.
-    void Settle()
-    {
-        Processor& p = M().MainChain.mProcessor;
-        for (int pass = 0; pass < 50; ++pass)
-        {
-            M().OnIdle();
-            if (!p.mRendering && !p.mRenderRequested) return;
-            p.WaitForRender();
-        }
-        ADD_FAILURE() << "the chain kept rendering";
-    }
+    void Settle() { ASSERT_TRUE(rig.SettleMainChain()) << "the chain kept rendering"; }
 };
 
 TEST_F(ExportTest, AClickWritesThePlayingKickAndADragOffersIt)
