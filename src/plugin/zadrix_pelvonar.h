@@ -288,6 +288,9 @@ class ZadrixPelvonar
     void ApplyViewSettings();
     // The window's part of the idle step (window_idle.cpp).
     void MainWindowOnIdle();
+    // The wave designer's chain on show in place of the main chain, or back: the active view port
+    // changes at once, the view ports show and hide at the next idle step.
+    void ShowDesignerView(bool designer);
     struct ViewSettings
     {
         bool ShowFreqLabels = true;

@@ -85,8 +85,24 @@ void ZadrixPelvonar::ApplyViewSettings()
     }
 }
 
+void ZadrixPelvonar::ShowDesignerView(bool designer)
+{
+    ActiveViewPort = designer ? &WaveDesignerViewPort : &ChainViewPort;
+    ChainViewPort.HideRequest = designer ? 1 : 0;
+    WaveDesignerViewPort.HideRequest = designer ? 0 : 1;
+    MainWindowView.MainView = ActiveViewPort->DataPlane.BridgePlane.get();
+}
+
 void ZadrixPelvonar::MainWindowOnIdle()
 {
+    // The view ports' show and hide requests (the wave designer's switch, the window's attachment).
+    for (ViewPort* port : {&WaveDesignerViewPort, &ChainViewPort})
+        if (port->HideRequest != -1)
+        {
+            port->Hide_OnIdle(port->HideRequest != 0);
+            port->HideRequest = -1;
+        }
+
     // The grid's own choice of length is what the state stores.
     const GridLines& grid = ChainViewPort.Grid;
     if (grid.GridNumerator > 0.0 && grid.GridDenominator > 0.0 &&
