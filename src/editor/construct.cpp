@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/chain/device_manager_editor.h"
+#include "devices/chain/kept_device.h"
 #include "devices/clipper/clipper_model.h"
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
@@ -20,9 +22,7 @@
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
-#include "editor/device_page.h"
 #include "editor/layout_table.h"
-#include "editor/stand_in_window.h"
 #include "framework/graphics/igraphics.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/record_length.h"
@@ -42,6 +42,20 @@
 
 namespace ZADRIX
 {
+
+namespace
+{
+// A type that has a class keeps it; the others keep what they stored.
+template <int... N> void RegisterKept(DeviceManager& chain, std::integer_sequence<int, N...>)
+{
+    ((chain.HasDeviceClass(N + 1) ? void() : chain.RegisterDeviceType<KeptDevice<N + 1>>()), ...);
+}
+
+void RegisterKeptTypes(DeviceManager& chain)
+{
+    RegisterKept(chain, std::make_integer_sequence<int, kDeviceTypeCount>{});
+}
+} // namespace
 
 void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor,
                                IGEditorDelegate* delegate)
@@ -98,12 +112,11 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     };
 
     InitParams();
-    ConstructLayers();
+    Layers.Construct(&hub);
 
     FillMainWindowLayoutTable(hub.LayoutMan->StoredLayouts);
     Engine.Sync.OnTransportStopped = &TransportStopped;
-    PaintAreaFlagWatch.Flag = &PaintAreaFlag;
-    PaintAreaFlagWatch.Seen = PaintAreaFlag;
+    PaintAreaFlagSeen = PaintAreaFlag;
     PasteImage = hub.ImageMan->Load("b_paste.svg", false);
     CopyImage = hub.ImageMan->Load("b_copy.svg", false);
     SetupColors();
@@ -124,12 +137,13 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Devices.GlobalPhase = &Settings;
     Devices.WaveSwitch = &WaveSwitch;
     Devices.Samples = &SampleStore;
-    // Until the main window's view ports exist, the stand-in's device page is the window the
-    // chains' editors read.
-    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
-    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, chainsStyle, false);
-    WaveDesignerChain.Construct(&hub, &Devices, &devicePage.DesignerTimeAxis, chainsStyle, true);
-    // The devices of their own classes; each chain refuses the types it does not take.
+    Devices.Window = &MainWindowView;
+    MainWindowView.Colors = &Colors;
+    SetupChainWindow();
+    MainChain.Construct(&hub, &Devices, &ChainViewPort.DataBridge, chainsStyle, false);
+    WaveDesignerChain.Construct(&hub, &Devices, &WaveDesignerViewPort.DataBridge, chainsStyle, true);
+    // The devices of their own classes; each chain refuses the types it does not take. A type
+    // without a class of its own in this program keeps its stored element as it was.
     MainChain.RegisterDeviceType<PelvonarOscillator>();
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
     {
@@ -147,28 +161,19 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarWaveDesigner>();
         chain->RegisterDeviceType<PelvonarWaveSelector>();
     }
-    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
+    DeviceManagerEditor::ConstructFor(MainChain, &ChainViewPort.ChainView);
+    DeviceManagerEditor::ConstructFor(WaveDesignerChain, &WaveDesignerViewPort.ChainView);
+    RegisterKeptTypes(MainChain);
+    RegisterKeptTypes(WaveDesignerChain);
     Engine.Kick = &MainChain.mProcessor.mHandOver;
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
 
-    WaveSwitch.Construct(&hub, this, &devicePage);
-    devicePage.AddPagePlanes({&WaveSwitch.SwitchButton, &WaveSwitch.PrevButton, &WaveSwitch.NextButton});
-    WaveSwitch.UpdateBounds();
+    WaveSwitch.Construct(&hub, this);
     ConstructSampleAnalysis();
-    KeyboardPixelBridgePlane.Construct(&hub, "KeyboardPixelBridge", -1, nullptr, nullptr,
-                                       hub.Master->PlugBoundsRect.get(), true, false);
-    KeyboardPixelBridge.Horizontal = false;
-    KeyboardPixelBridge.SnapBack = true;
-    KeyboardPixelBridge.StartMargin = 0.05f;
-    KeyboardPixelBridge.EndMargin = 0.05f;
-    if (Plane* plane = KeyboardPixelBridgePlane.BridgePlane.get())
-    {
-        plane->IgnoreMouse = true;
-        if (plane->Control) plane->Control->SetIgnoreMouse(true);
-    }
-
-    SetupPlanes();
-    SetupButtons();
+    // The keyboard strip's bridge, the fixed planes and the buttons; what the chains' editors read
+    // of the window.
+    ConstructMainWindow();
+    UpdateChainWindowEdges();
     SetupOptionsTable();
     MenuBGStyle.BGColor.Alias = &Colors["Menu.Options.BG"];
     SetupCredits();
@@ -176,12 +181,10 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     ConstructRangeSelector();
 
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
-    StandIn->ThemeEditor = ThemeEditor.get();
     NoteEnv.Construct(&hub, "NoteEnvelope", NoteEnvelopeStyle);
-    StandIn->ConstructMasterOut(hub);
-    NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &StandIn->MasterOut, false);
-    NoteEnvelopeSwitch.MasterOutOpacity = &StandIn->MasterOutOpacity;
-    StandIn->Envelope = &NoteEnv;
+    // The envelope's switch sits on the master-out block's outer panel.
+    NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &LimiterPlane2, false);
+    NoteEnvelopeSwitch.MasterOutOpacity = &OverlayOpacity;
 
     hub.OnKeyPressFunc = [this](Plane* plane, float x, float y, const IKeyPress& key)
     { return OnKeyPress(plane, x, y, key); };
@@ -215,8 +218,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
 void ZadrixPelvonar::InitialGUILoad()
 {
     KeyboardPixelBridge.InitView(false, false);
-    // The main chain takes the work area's length as its record length.
-    UpdateLengthSelectors(false);
+    // The main chain takes the work area's length, at the host's rate the transport follower took
+    // over, as its record length.
+    UpdateLengthSelectors(true);
 }
 
 void ZadrixPelvonar::SetupCredits()
@@ -256,12 +260,37 @@ void ZadrixPelvonar::SetupCredits()
 // The options page's and the about page's nodes, where the options table and the credits hang.
 LayoutRect* ZadrixPelvonar::OptionsConfigNode()
 {
-    return nullptr;
+    return OptionsConfigPlane.Layout.get();
 }
 
 LayoutRect* ZadrixPelvonar::AboutNode()
 {
-    return nullptr;
+    return AboutPlane.Layout.get();
+}
+
+void ZadrixPelvonar::SetupChainWindow()
+{
+    ChainWindow& window = MainWindowView;
+    window.DeviceButtonStyle = ButtonStyle;
+    window.ControlsBackgroundStyle = DeviceControlsStyle;
+    window.CurveStyle = CurveStyle;
+    window.CopyIcon = CopyImage;
+    window.PasteIcon = PasteImage;
+    UpdateChainWindowEdges();
+}
+
+void ZadrixPelvonar::UpdateChainWindowEdges()
+{
+    ChainWindow& window = MainWindowView;
+    window.MenuRect = MenuRect;
+    window.MenuSidePanelLeft = MenuSidePanelRect.L;
+    window.MenuSidePanelRight = MenuSidePanelRect.R;
+    window.SidePanelRight = MenuSidePanelRect.R;
+    if (ActiveViewPort && ActiveViewPort->DataPlane.BridgePlane)
+    {
+        window.WorkAreaTop = ActiveViewPort->DataPlane.BridgePlane->Rect().T;
+        window.KeyBoardRect = GetKeyBoardRect();
+    }
 }
 
 // The sample analysis, the range selector and the preset browser are built by their own

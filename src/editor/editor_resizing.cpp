@@ -106,6 +106,13 @@ void ZadrixPelvonar::OnEditorResize(int width, int height, bool)
     master.Node().SetRect(bounds, true);
     master.PlugBoundsRect->SetRect(bounds, true);
     SetPlugBounds(master.PlugBoundsRect->Rect);
+    // The scale strip's colour runs down the window's height.
+    const IRECT& b = master.PlugBoundsRect->Rect;
+    const IPattern strip = IPattern::CreateLinearGradient(
+        b.MW(), b.T, b.MW(), b.B,
+        {{WebColor("#007d8f"), 0.f}, {WebColor("#00fab8"), 0.5f}, {WebColor("#007d8f"), 1.f}});
+    ChainViewPort.ScaleSliderColor = ZadrixColor("", strip, IBlend(), ZadrixColor::kDefaultAngle);
+    WaveDesignerViewPort.ScaleSliderColor = ChainViewPort.ScaleSliderColor;
     State.WorkStateChanged = true;
     State.InterfaceChanged = true;
     State.SamplesChanged = true;
@@ -114,7 +121,33 @@ void ZadrixPelvonar::OnEditorResize(int width, int height, bool)
     State.LoadRenderPending = false;
 }
 
-void ZadrixPelvonar::SetPlugBounds(const IRECT&) {}
+void ZadrixPelvonar::SetPlugBounds(const IRECT& bounds)
+{
+    if (!ActiveViewPort || !ActiveViewPort->DataPlane.BridgePlane) return;
+    DataPixelBridge& bridge = ActiveViewPort->DataBridge;
+    // A view the user has not zoomed or moved follows the new size as a whole.
+    const bool untouched = bridge.IsVirgin(0.1f);
+
+    // The data view under the header, whose height grows with the interface's scaling.
+    const float k = std::clamp(Settings.UIScaling * LayoutFactors[0], 1.f, 2.f);
+    IRECT data = bounds;
+    data.T += bounds.H() * LayoutFactors[1] * k;
+    ActiveViewPort->DataPlane.BridgePlane->Layout->SetRect(data, true);
+    PixelBridgeUpdate();
+    UpdateGridLines(false);
+
+    // The options panel between the menu and the master-out block.
+    const IRECT W = HubPtr->Master->PlugBoundsRect->Rect;
+    const float m = 0.024f * std::min(W.W(), W.H());
+    const float left = std::min(W.L + 0.6f * W.W(), std::max(MenuRect.R, W.L + m));
+    const float top = std::max(W.T + m, std::min(W.T + 0.25f * W.H(), ShowOptionsButton.Rect().T));
+    const float right = std::max(W.R - 0.2f * W.W(), left);
+    OptionsPlane.Layout->SetRect(IRECT(left, top, right, W.B - m), true);
+    UpdateSubMenuButtons();
+    OptionsClosePlane.Layout->SetRect(IRECT(right, LimiterPlane2.Rect().B, W.R, W.B), true);
+
+    if (untouched) bridge.InitView(true, false);
+}
 
 void ZadrixPelvonar::PlugMasterReAttach()
 {

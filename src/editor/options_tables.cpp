@@ -207,6 +207,19 @@ void ZadrixPelvonar::ConstructSampleLengthAdaptionControl(Button& control)
         }));
 }
 
+void ZadrixPelvonar::AttachOptionsPage(bool show)
+{
+    IGraphics* g = HubPtr->GetUI();
+    if (!g) return;
+    for (VarTable* table : {&OptionsTable, &Credits.Table})
+    {
+        if (table->ScrollBridgePlane.BridgePlane) table->ScrollBridgePlane.BridgePlane->Detach();
+        table->TablePlane.Detach();
+        if (show) table->Attach(g, -1);
+    }
+    if (show) PlugMasterReAttach();
+}
+
 void ZadrixPelvonar::ApplyZoomOptions()
 {
     for (PelvonarDevice* device : MainChain.GetAllDevices())

@@ -15,7 +15,6 @@
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
-#include "editor/stand_in_window.h"
 #include "foundation/files.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_manager.h"
@@ -35,7 +34,7 @@
 namespace ZADRIX
 {
 
-ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>()), StandIn(std::make_unique<StandInWindow>())
+ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
 {
     AudioThread_Proxy = [this](int i, sample** inputs, sample** outputs, int nChannels)
     { ProcessAudio(i, inputs, outputs, nChannels); };
@@ -65,7 +64,6 @@ ZadrixPelvonar::~ZadrixPelvonar()
     Parameters.Ready = false;
     IsConstructed = false;
     IsAttached = false;
-    StandIn->Release();
 }
 
 void ZadrixPelvonar::InitParams()
@@ -131,7 +129,7 @@ void ZadrixPelvonar::OnIdle()
 
     Idle.RunOnIdleFuncs();
     if (IGraphics* g = HubPtr->GetUI()) Attach(*g);
-    StandIn->OnIdle(); // the editor window's views
+    MainWindowOnIdle();
     NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
@@ -156,7 +154,9 @@ void ZadrixPelvonar::OnIdle()
     // An edit in the designer chain is marked on the designed wave's table and becomes its
     // owner's edit when the render it asks for is taken over.
     WaveDesignerChain.GetUserInteracted();
-    if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
+    const bool chainEdited = MainChain.GetUserInteracted();
+    const bool lengthEdited = ViewLoopSelector.TakeEdited();
+    if (chainEdited || lengthEdited) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
     State.OnIdleEnd();
 }
@@ -185,15 +185,9 @@ void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
     ViewLoopLengths& loop = Settings.ViewLoop;
     const SyncEngine& sync = Engine.Sync;
     const bool rateChanged = timingChanged || sync.SampleRateChanged.load();
-    if (rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load())
-    {
-        const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
-        const double before = loop.ActiveLength().Length;
-        for (SampleLengthMod& selector : loop.Selectors)
-            selector.UpdateStringAndSampleLength(pitch);
-        // A host that reports the tempo it had leaves the sound as it is.
-        if (loop.ActiveLength().Length != before) loop.Changed = true;
-    }
+    // The fields read their texts again after a tempo or rate change and follow an edited field;
+    // a length that moved away from the chain's reaches it below.
+    ViewLoopSelector.OnIdle(rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load());
     if (!loop.Changed) return;
     loop.Changed = false;
     RecordLengthChanged(rateChanged);

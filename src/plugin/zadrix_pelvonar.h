@@ -4,9 +4,14 @@
 // subsystem at its place in a fixed order.
 #pragma once
 
+#include "curves/editor/draw_adjuster.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
 #include "devices/samples/sample_library.h"
+#include "editor/main_window/compare_panel.h"
+#include "editor/main_window/length_selector.h"
+#include "editor/main_window/view_port.h"
+#include "editor/main_window/z_indexes.h"
 #include "framework/shell/iplug_structs.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
@@ -21,7 +26,9 @@
 #include "theme/palette/palette.h"
 #include "ui/data_pixel_bridge_plane.h"
 #include "ui/plane_style.h"
+#include "ui/tables/var_changer.h"
 #include "ui/tables/var_table.h"
+#include "ui/tables/variable.h"
 #include "ui/widgets/button.h"
 #include "ui/widgets/lib_credits.h"
 
@@ -44,7 +51,6 @@ class IPlugProcessor;
 class IEditorDelegate;
 class IGEditorDelegate;
 class IGraphics;
-class StandInWindow;
 class ThemeEditorPanel;
 struct Hub;
 
@@ -141,8 +147,6 @@ class ZadrixPelvonar
     void SetPlugBounds(const IRECT& bounds);
     // Keeps the overlays (context menu, cursor animation, tool tips) on top.
     void PlugMasterReAttach();
-    // The scale slider and the decibel scale of the visible view follow the gain and the limiter.
-    void SendScaleSliderValue();
 
     // ---- editor thread: the main window in a newly opened editor, and its release on close
     // The layout function of every new graphics context: resizer, fonts, panel background, then
@@ -151,6 +155,9 @@ class ZadrixPelvonar
     void AttachBackGround(IGraphics& g);
     // The rest of the main window, from the idle step, a moment after the background.
     void Attach(IGraphics& g);
+    void AttachPresetRemoteControl(IGraphics& g);
+    // The options page's table and the credits follow the options page (shown or not).
+    void AttachOptionsPage(bool show);
     void ReleaseEditor();
 
     // ---- host state text
@@ -170,7 +177,7 @@ class ZadrixPelvonar
     LibCredits Credits;
     // The note axis of the keyboard strip and the devices that draw a keyboard.
     DataPixelBridge KeyboardPixelBridge;
-    DataPixelBridgePlane KeyboardPixelBridgePlane{KeyboardPixelBridge};
+    DataPixelBridgePlane KeyboardBridgePlane{KeyboardPixelBridge};
     std::atomic<bool> IsConstructed{false}; // read without the mutex first
     bool IsAttached = false;                // the main window sits in the current editor
 
@@ -198,14 +205,184 @@ class ZadrixPelvonar
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
 
     // ---- main window: layers, planes, buttons, view ports, length selectors, master out
-    // Declared and defined by the main window's own files; until they exist these do nothing.
-    void ConstructLayers();
-    void ConstructViewPorts();
-    void SetupPlanes();
-    void SetupButtons();
-    // The panel background plane: shown at once when an editor opens, the rest a moment later.
+    // Defined in src/editor/main_window/.
+    zIndexes Layers;
+    // The views of the two chains, and the one on show.
+    ViewPort ChainViewPort{Settings.ChainViewPort};
+    ViewPort WaveDesignerViewPort{Settings.WaveDesignerViewPort};
+    ViewPort* ActiveViewPort = &ChainViewPort;
+    double GridOrigin = 0.0; // the time line's position of the data's start; stays 0
+    IColor ScaleHandleColor{25, 255, 255, 255};
+
+    // Shared looks the window's own planes and buttons read.
+    IPattern ButtonGradient{COLOR_BLACK};
+    IColor PanelIColor{255, 27, 15, 56}; // "#1b0f38"
+    float OverlayOpacity = 0.95f;
+
+    // The fixed planes.
     Plane BackGroundPlane;
-    // ---- end of the main window's block
+    Plane BackGround2Plane;
+    Plane SirPaintAlotPlane;
+    Plane BlueScreenPlane;
+    Plane ShowMainMenuPlane;
+    Plane MenuAndOptionsBGPlane;
+    Plane MenuBorderPlane;
+    Plane OptionsPlane;
+    Plane OptionsClosePlane;
+    Plane OptionsPresetsPlane;
+    Plane OptionsConfigPlane;
+    Plane AboutPlane;
+    Plane GPhaseStartPlane;
+    Variable GainAdjusterVariable{-20.0, 10.0, 0.0, 2, 300};
+    Plane LimiterPlane;  // the limiter toggle
+    Plane LimiterPlane2; // the master-out panel around it
+    ImageManager::Image* VSTLogo = nullptr;
+    ImageManager::Image* IPlugLogo = nullptr;
+    // The buttons.
+    Button MenuIsPinnedButton;
+    Button ShowScaleButton;
+    Button ShowOptionsButton;
+    Button PresetsTabButton;
+    Button ConfigTabButton;
+    CompareSlotsPanel ComparePanel;
+    Button SpeakerButton;
+    Plane DevicePanel;
+    Variable VelocityVariable{0.0, 100.0, 0.0, 0, 200};
+    Plane LabelAdjusterPlane;
+    Variable LabelAdjusterVariable{0.5, 1.5, 1.0, 3, 200};
+    Button KeySnapButton;
+    Button ExportButton;
+    Button ShowGridButton;
+    Button GridAutomaticScalingButton;
+    Plane StrokeFillPlane;
+    Plane ViewControlPlane;
+    Button DecibelScaleButton;
+    Button UndoButton;
+    Button RedoButton;
+    Button SaveGlobalButton;
+    Button LoadGlobalButton;
+    // The work area's length fields, over the lengths the state keeps.
+    MultiSampleLengthSelector ViewLoopSelector;
+    Button KeepLengthButton;
+    VarChanger GridScaleChanger;
+    ImageManager::Image* LineGraphImage = nullptr;
+    ImageManager::Image* FilledGraphImage = nullptr;
+    std::array<DrawAdjuster::PictureFunc, 3> GraphStyleDrawFuncs; // filled graph, line graph, bar
+    DrawAdjuster DrawAdjusterMasterLook; // the colours and pictures Settings.DrawAdjusterMaster is drawn with
+    // What the chains' editors read of the window.
+    ChainWindow MainWindowView;
+    // Layout and view state.
+    IRECT MenuRect;
+    IRECT MenuSidePanelRect;
+    bool ShowOptions = false; // the options page is open
+    // The frequency labels' state while something hides them; starts as the labels are.
+    bool ShowFreqLabelsSaved = true;
+    // The next paint refreshes the gain slider and the decibel scale.
+    bool ScaleUpdatePending = false;
+    // An editor resize drag is in progress (the graphics context's flag, refreshed while painting),
+    // and its value when last seen.
+    bool PaintAreaFlag = false;
+    bool PaintAreaFlagSeen = false;
+    uint64_t OverlayGeneration = 0; // counts the renders the overlay has shown
+    bool ExportDragging = false;
+    // The gain read-out's and the velocity control's values: host parameters 0 (dB) and 1 (percent),
+    // which the idle step shows here unless a drag is editing them.
+    double GainAdjust = 0.0;
+    double VelocitySensitivity = 0.0;
+    std::function<void()> GainChangedFunc;
+    std::function<void()> VelocityChangedFunc;
+    std::string ExportedKick; // the export button's file of the current press; empty: none
+    std::function<void(IGraphics&, const IRECT&)> DrawVeloSign;
+
+    // The two view ports, before the chains that draw into them; then the keyboard strip's bridge,
+    // the fixed planes and the buttons, once the palette and the chains exist.
+    void ConstructViewPorts();
+    void ConstructMainWindow();
+    // The window's layers and planes into a new graphics context, in drawing order (the devices,
+    // the note envelope's panel and the wave designer's switch attach into the layers themselves).
+    void AttachMainWindow(IGraphics& g);
+    // Fixed planes (fixed_planes.cpp).
+    void SetupPlanes();
+    void ConstructBackGround();
+    void DrawPlugBackGround(IGraphics& g, IRECT rect, float opacity, float saturation);
+    void Paint(IGraphics& g, IControl& control, Plane& plane);
+    void MouseDragPassThrough(IControl& control, Plane& plane, const IRECT& rect, float x, float y, float dX,
+                              float dY, const IMouseMod& mod);
+    // The per-frame overlay's control, which asks for a frame only where its picture changed.
+    void AttachSirPaintAlot(IGraphics& g);
+    // The overlay's work of every frame that draws nothing: scale updates and the resize drag.
+    void PaintTick(IGraphics& g);
+    void DrawMenuBackground(IGraphics& g, Plane& plane, IRECT r);
+    void ConstructMasterOut();
+    void PushGain();
+    void DrawGainReadOut(IGraphics& g, Plane& plane, const IRECT& r);
+    void DrawLimiterToggle(IGraphics& g, Plane& plane, const IRECT& r);
+    void DrawVelocitySign(IGraphics& g, const IRECT& r);
+    // A changed interface setting is published, unless a state is loading.
+    void PublishInterfaceChange();
+    // Buttons (buttons.cpp, master_out.cpp, view_buttons.cpp).
+    void SetupButtons();
+    void SetupExportButton();
+    void SetupVelocityControl();
+    void DrawVelocityLabel(IGraphics& g, IControl& control, Plane& plane, const IRECT& r);
+    void SetupGraphStyles();
+    void SetupStrokeFill();
+    void SetupViewControl();
+    void SetupLabelAdjuster();
+    void DrawTagIcon(IGraphics& g, Plane& plane, const IRECT& r);
+    void SetupGridButtons();
+    void UpdateGridAButton();
+    void DrawGridIcon(IGraphics& g, const IRECT& r);
+    void SetupDecibelButton();
+    void DrawDecibelIcon(IGraphics& g, const IRECT& r);
+    IColor IconColor();
+    void RepaintOscillators();
+    // Undo, redo and the compare slots take clicks only while no load waits for its render.
+    void UpdateUndoButtons();
+    // The view settings the state keeps reach every view that shows them.
+    void ApplyViewSettings();
+    // The window's part of the idle step (window_idle.cpp).
+    void MainWindowOnIdle();
+    // The wave designer's chain on show in place of the main chain, or back: the active view port
+    // changes at once, the view ports show and hide at the next idle step.
+    void ShowDesignerView(bool designer);
+    struct ViewSettings
+    {
+        bool ShowFreqLabels = true;
+        double LabelSize = 1.0;
+        float UIScaling = 1.25f;
+        bool AdvancedOscViews = false, KeySnap = false, ShowGrid = true, AutomaticScaling = false;
+        bool ShowScale = true, MenuIsPinned = true, KeepLength = false, InvertZoom = false;
+        bool MouseWheelZoom = false;
+        int MouseWheelZoomSpeed = 50;
+        double GridNumerator = 0.0, GridDenominator = 0.0;
+        bool operator==(const ViewSettings& other) const;
+    };
+    ViewSettings CurrentViewSettings() const;
+    ViewSettings AppliedViewSettings; // as the views show them now
+    // Layout updates (layout_updates.cpp).
+    void UpdateMenuRect();
+    void UpdateMenuSidePanelRect();
+    void UpdateInterfaceRects();
+    void UpdateSubMenuButtons();
+    void UpdateOptionsConfigLayout();
+    IRECT GetKeyBoardRect();
+    IRECT GetGPhaseStartAdjusterRect();
+    void UpdateGainAdjusterAndLimiterRect();
+    void SetMenuSidePanel(bool show);
+    void SetShowOptions(bool show);
+    void SetOptionsSubMenu(bool presets);
+    void PixelBridgeUpdate();
+    void UpdateDataDrawerRect();
+    void UpdateGridLines(bool recalculate);
+    void ResetView();
+    void UpdateDPBVirginity(bool notify);
+    void SetKeySnap(bool on);
+    void SetWorkAreaLength(double length, int type);
+    void SendScaleSliderValue();
+    // Both chains lay their devices out again.
+    void UpdateChainBounds();
+    // ---- end of the main window
 
     // ---- main-window planes of the construction
     VarTable OptionsTable; // "VT:Options"
@@ -234,31 +411,18 @@ class ZadrixPelvonar
 
     // ---- settings, layout values and view state
     VarTable DebugTable; // "VT:DebugTable", never attached
-    // An editor resize drag is in progress (the graphics context's flag, refreshed while painting).
-    bool PaintAreaFlag = false;
     // Hands "UI Scaling" to the tool tips and lays the editor out again.
     std::function<void()> UpdateScalingFunc;
     std::array<float, 4> LayoutFactors{0.8f, 0.12f, 1.5f, 2.2f};
-    // Where a change of PaintAreaFlag is seen: the flag and the value last seen.
-    struct
-    {
-        bool* Flag = nullptr;
-        bool Seen = false;
-    } PaintAreaFlagWatch;
     std::weak_ptr<VarTable::Var> MouseWheelZoomSpeedRow;
     // The developer table's "E": opens and closes the theme editor.
     std::function<void()> DebugToggleThemeEditor;
-    bool ShowOptions = false; // the options page is open
-    // The frequency labels' state while something hides them; starts as the labels are.
-    bool ShowFreqLabelsSaved = true;
     // The default length adaption of new samplers: the options row's own button.
     Button* DefaultSampleLengthAdaption = nullptr;
 
     // ---- pending work, window size and hooks
     // The first pass loads the default sound unless the host's state came first.
     bool ResetToInitPending = false;
-    // The next paint refreshes the gain slider and the decibel scale.
-    bool ScaleUpdatePending = false;
     // The deferred resize to the size a loaded state keeps; on the Hub's idle stack until it ran.
     std::function<bool()> FuncStack_EditorResize;
     // The main window is attached AttachDelayMs after the background (system clock, nanoseconds).
@@ -279,8 +443,6 @@ class ZadrixPelvonar
     IGEditorDelegate* Delegate = nullptr;
     // The theme editor over the Hub's colour engine; the editor's window opens it.
     std::unique_ptr<ThemeEditorPanel> ThemeEditor;
-    // Shown in the editor until the main window exists.
-    std::unique_ptr<StandInWindow> StandIn;
 
   private:
     // FuncStack_EditorResize's work: false until the main window's background is attached.
@@ -292,9 +454,13 @@ class ZadrixPelvonar
     // The folder chooser of "Default Sample Browser Folder"; its answer arrives later.
     void ChooseSampleBrowserFolder();
     void ConstructSampleLengthAdaptionControl(Button& control);
-    // The parent nodes of the options page's table and of the credits (null before they exist).
+    // The parent nodes of the options page's table and of the credits.
     LayoutRect* OptionsConfigNode();
     LayoutRect* AboutNode();
+    // What the chains' editors read of the window: the looks and icons the device frames borrow,
+    // and the window's edges, which every layout of the chains reads first.
+    void SetupChainWindow();
+    void UpdateChainWindowEdges();
     // Idle pass steps that are more than one call.
     void ResetOrLoadHostState();
     // The length selectors: a tempo or sample-rate change (or timingChanged, the host's set-up)

@@ -64,7 +64,7 @@ class InstrumentState
     InstrumentState& operator=(const InstrumentState&) = delete;
 
     // The end of the main object's construction: the constructed work state becomes the first
-    // undo step and the first text is published.
+    // undo step (unless there is one already) and the first text is published.
     void Construct();
 
     // ---- the state text
