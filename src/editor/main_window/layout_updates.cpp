@@ -18,6 +18,8 @@ namespace ZADRIX
 namespace
 {
 
+constexpr float kGridLabelUnits = 2.4721f; // text units
+
 void SetNode(Plane& plane, const IRECT& r)
 {
     plane.Layout->SetRect(r, true);
@@ -244,6 +246,8 @@ void ZadrixPelvonar::UpdateGridLines(bool recalculate)
     const PelvonarDevice* selected = MainChain.GetSelectedDevice();
     const bool noEq = !selected || selected->mType != PelvonarDevice::kEQ;
     port.Grid.GridSettings.Visible = Settings.ShowGrid;
+    // The labels' band follows the window's text size: 50 pixels at the design size.
+    port.Grid.GridSettings.LabelHeight = kGridLabelUnits * TextUnit(HubPtr.get(), 1.f);
     port.Grid.GridSettings.Automatic = Settings.AutomaticScaling;
     port.Grid.GridPlane.Hide(!Settings.ShowGrid || port.HideGrid);
     IRECT r = port.DataBridge.GetPixelViewRect(false);
