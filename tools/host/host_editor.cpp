@@ -14,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <poll.h>
@@ -467,6 +468,23 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                     XSync(display, False);
                     view->onSize(&r);
                     out << "resized to " << r.getWidth() << "x" << r.getHeight() << "\n";
+                }
+                else if (step.verb == "state" && !step.args.empty())
+                {
+                    // The state text a host save would store now, as the host receives it.
+                    std::vector<uint8_t> bytes;
+                    int32_t length = -1;
+                    if (instance->GetState(bytes) == kResultOk && bytes.size() >= 4)
+                        std::memcpy(&length, bytes.data(), 4);
+                    std::ofstream file(step.args[0], std::ios::binary);
+                    if (length < 0 || static_cast<size_t>(length) > bytes.size() - 4 ||
+                        !file.write(reinterpret_cast<const char*>(bytes.data()) + 4, length))
+                    {
+                        err << "pelvonar-host: could not save the state text to " << step.args[0] << "\n";
+                        status = 1;
+                        break;
+                    }
+                    out << "state saved to " << step.args[0] << "\n";
                 }
                 else if (step.verb == "shot" && !step.args.empty())
                 {

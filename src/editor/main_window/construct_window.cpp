@@ -10,7 +10,7 @@
 namespace ZADRIX
 {
 
-void ZadrixPelvonar::ConstructMainWindow()
+void ZadrixPelvonar::ConstructViewPorts()
 {
     Hub* hub = HubPtr.get();
     ChainViewPort.Construct(hub, this);
@@ -18,6 +18,11 @@ void ZadrixPelvonar::ConstructMainWindow()
     WaveDesignerViewPort.HideGrid = true;
     WaveDesignerViewPort.ScaleBridge.InitView(false, false);
     ActiveViewPort = &ChainViewPort;
+}
+
+void ZadrixPelvonar::ConstructMainWindow()
+{
+    Hub* hub = HubPtr.get();
 
     // The note axis of the oscillators' keyboard strip beside the data.
     KeyboardBridgePlane.Construct(hub, "KeyboardPixelBridge", -1, nullptr, nullptr, PlugBounds(hub), true,
@@ -87,7 +92,7 @@ void ZadrixPelvonar::AttachMainWindow(IGraphics& g)
     ViewLoopSelector.Attach(g, -1);
     KeepLengthButton.Attach(&g, -1);
     AttachInto(g, *ChainViewPort.ScalePlane.BridgePlane, Layers.ZI_MENU);
-    WindowAttached = true;
+    IsAttached = true;
     SetShowOptions(false);
     ChainViewPort.DataBridge.InitView(true, false);
     WaveDesignerViewPort.DataBridge.InitView(true, false);

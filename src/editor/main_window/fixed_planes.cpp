@@ -62,7 +62,7 @@ void ZadrixPelvonar::ConstructBackGround()
         [this](IGraphics& g, IControl&, Plane& p, const IRECT& r)
         {
             DrawPlugBackGround(g, r, 1.f, 1.f);
-            if (WindowAttached) return;
+            if (IsAttached) return;
             // Until the whole window is attached the background shows the logo.
             if (p.Style.Icon)
                 p.Style.Icon->Draw(g, WindowLayout::BackgroundLogoRect(r), nullptr, 1.f, 0.5f, 0.5f, false);

@@ -34,6 +34,7 @@ void RepaintUnlessSuppressed(Plane& plane)
 
 void ZadrixPelvonar::UpdateChainBounds()
 {
+    UpdateChainWindowEdges();
     for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
         if (chain->mEditor) chain->mEditor->UpdateBounds();
 }
@@ -193,6 +194,7 @@ void ZadrixPelvonar::SetShowOptions(bool show)
     UpdateSubMenuButtons();
     MainWindowView.OptionsShown = show;
     UpdateDeviceChainIsShown(Devices);
+    AttachOptionsPage(show);
 }
 
 void ZadrixPelvonar::SetOptionsSubMenu(bool presets)
@@ -207,7 +209,7 @@ void ZadrixPelvonar::SetOptionsSubMenu(bool presets)
 
 void ZadrixPelvonar::PixelBridgeUpdate()
 {
-    if (!WindowAttached) return;
+    if (!IsAttached) return;
     UpdateInterfaceRects();
     UpdateMenuSidePanelRect();
     UpdateDataDrawerRect();
@@ -269,8 +271,8 @@ void ZadrixPelvonar::ResetView()
 {
     UpdateInterfaceRects();
     UpdateMenuSidePanelRect();
-    ActiveViewPort->DataBridge.InitView(Ready, false);
-    UpdateDPBVirginity(Ready);
+    ActiveViewPort->DataBridge.InitView(IsConstructed.load(), false);
+    UpdateDPBVirginity(IsConstructed.load());
 }
 
 void ZadrixPelvonar::SetKeySnap(bool on)

@@ -8,7 +8,7 @@ namespace ZADRIX
 
 LayoutRect* PlugBounds(Hub* hub)
 {
-    return hub && hub->Master ? &hub->Master->Node() : nullptr;
+    return hub && hub->Master ? hub->Master->PlugBoundsRect.get() : nullptr;
 }
 
 IRECT PlugBoundsArea(Hub* hub)

@@ -78,7 +78,7 @@ void ZadrixPelvonar::ApplyViewSettings()
     DecibelScaleButton.RePaint(nullptr);
     ShowGridButton.RePaint(nullptr);
     RepaintOscillators();
-    if (WindowAttached)
+    if (IsAttached)
     {
         ActiveViewPort->UpdateDecibelScale();
         UpdateGridLines(false);
