@@ -177,6 +177,8 @@ void ZadrixPelvonar::SetShowOptions(bool show)
             SaveGlobalButton.Detach();
             LoadGlobalButton.Detach();
         }
+        // Attached before the pages are shown or hidden: a page hides what it holds.
+        AttachOptionsPage(show);
     }
     ShowOptions = show;
     ShowOptionsButton.SetActiveState(show ? 1 : 0);
@@ -192,7 +194,6 @@ void ZadrixPelvonar::SetShowOptions(bool show)
     UpdateSubMenuButtons();
     MainWindowView.OptionsShown = show;
     UpdateDeviceChainIsShown(Devices);
-    AttachOptionsPage(show);
 }
 
 void ZadrixPelvonar::SetOptionsSubMenu(bool presets)
@@ -246,10 +247,20 @@ void ZadrixPelvonar::UpdateGridLines(bool recalculate)
     const PelvonarDevice* selected = MainChain.GetSelectedDevice();
     const bool noEq = !selected || selected->mType != PelvonarDevice::kEQ;
     port.Grid.GridSettings.Visible = Settings.ShowGrid;
+    // The labels' band is the keyboard strip's height: it scales with the window.
+    if (KeyboardBridgePlane.BridgePlane)
+    {
+        const IRECT keys = KeyboardBridgePlane.BridgePlane->Rect();
+        const float strip =
+            KeyboardPixelBridge.StartMargin * (KeyboardPixelBridge.Horizontal ? keys.W() : keys.H());
+        if (strip > 0.f) port.Grid.GridSettings.LabelHeight = strip;
+    }
     port.Grid.GridSettings.Automatic = Settings.AutomaticScaling;
     port.Grid.GridPlane.Hide(!Settings.ShowGrid || port.HideGrid);
+    // The lines reach the scale strip, which shows the decibels at the data's end; a label there
+    // would be cut by it.
     IRECT r = port.DataBridge.GetPixelViewRect(false);
-    r.R = PlugBoundsArea(HubPtr.get()).R;
+    r.R = port.ScalePlane.BridgePlane->Rect().L;
     SetNode(port.Grid.GridPlane, r);
     SetNode(port.Grid.FlyLabelPlane, r);
     if (Settings.ShowGrid && noEq) port.Grid.Calculate(recalculate);

@@ -117,7 +117,7 @@ TEST_F(LayersTest, MarkersFollowTheWindowAndAskForNoFrameOfTheirOwn)
     editor.G().OnFrame(&painted);
     EXPECT_EQ(painted.Size(), 0) << "an idle frame paints nothing";
 
-    editor.hub.Master->Node().Rect = IRECT(0.f, 0.f, 800.f, 400.f);
+    editor.hub.Master->PlugBoundsRect->Rect = IRECT(0.f, 0.f, 800.f, 400.f);
     editor.G().Resize(800, 400, 1.f, false);
     for (zIndexes::ZIndex* layer : layers.BottomUp())
         EXPECT_EQ(layer->ZPlane.Rect(), IRECT(0.f, 0.f, 800.f, 400.f)) << layer->Name;
