@@ -235,6 +235,32 @@ TEST(ConstructionAlone, NothingAttachesBeforeConstruction)
     rig.plug->CloseGraphics();
 }
 
+// The deferred resize waits for the window's background, then resizes the editor once to the size
+// the state keeps; every resize lays the window out and publishes the new size at once.
+TEST_F(Construction, TheEditorFollowsStoredAndNewSizes)
+{
+    ZadrixPelvonar& main = Main();
+    std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+    main.Delegate->SetEditorSize(800, 400); // as a loaded state stores it
+    main.BackGroundPlane.Detach();
+    EXPECT_FALSE(main.FuncStack_EditorResize()) << "no background yet";
+    EXPECT_EQ(g->Width(), 1200);
+    main.BackGroundPlane.Attach(g.get(), 0);
+    EXPECT_TRUE(main.FuncStack_EditorResize());
+    EXPECT_EQ(g->Width(), 800);
+    EXPECT_EQ(g->Height(), 400);
+    EXPECT_EQ(main.HubPtr->Master->PlugBoundsRect->Rect, IRECT(0, 0, 800, 400));
+    EXPECT_NE(main.State.PublishedText().find("<PlugWindowSize>800x400</PlugWindowSize>"), std::string::npos);
+
+    // A resize from the corner or the host: laid out and published without waiting for an idle pass.
+    g->Resize(900, 450, 1.f, false);
+    EXPECT_EQ(main.Delegate->GetEditorWidth(), 900);
+    EXPECT_EQ(main.HubPtr->Master->PlugBoundsRect->Rect, IRECT(0, 0, 900, 450));
+    EXPECT_NE(main.State.PublishedText().find("<PlugWindowSize>900x450</PlugWindowSize>"), std::string::npos);
+    EXPECT_NEAR(main.MenuBorderPlane.Rect().R, 125.f * 450.f / 500.f, 2.f) << "the menu follows the height";
+    rig.plug->CloseGraphics();
+}
+
 // A host's processor running at 48 kHz (at 120 beats per minute, 24000 samples per beat).
 struct At48k : IPlugProcessor
 {
