@@ -410,8 +410,9 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
         pasted = Manager.StringToDevice(item, nullptr, text, mPasteIndex);
     else if (mPasteReplace && targetInfo && item.GetTagName() == targetInfo->Tag)
     {
-        const int position = Manager.GetPosFromDeviceInParent(target);
-        pasted = Manager.StringToDevice(item, target->GetParent(), text, position);
+        PelvonarDevice* parent = target->GetParent();
+        const int position = Manager.RowIndexOfPosition(parent, Manager.GetPosFromDeviceInParent(target));
+        pasted = Manager.StringToDevice(item, parent, text, position);
         // The target goes only once its replacement stands in its place.
         if (pasted)
         {
