@@ -45,11 +45,11 @@ Point Simple3D::Project(const Point3D& p, double rotX, double rotY, bool aroundG
 }
 
 Point Simple3D::ToScreen(const Point3D& p, const IRECT& r, double rotX, double rotY, double zoom,
-                         bool aroundGlobalAxis)
+                         bool aroundGlobalAxis, bool mirror)
 {
     const Point q = Project(p, rotX, rotY, aroundGlobalAxis);
     const double k = std::min(r.W(), r.H()) * kScale * zoom;
-    return {r.MW() + k * q.x, r.MH() - k * q.y};
+    return {r.MW() + (mirror ? -k : k) * q.x, r.MH() - k * q.y};
 }
 
 int Simple3D::RegionCode(const Point& p, const IRECT& r)
@@ -145,11 +145,11 @@ void Simple3D::DrawScene(IGraphics& g, const IRECT& r, const std::vector<int>& l
         // Where the path's pen is: a segment that starts there continues the sub-path instead of
         // starting a new one, which strokes the same line at a fraction of the cost.
         Point pen{std::nan(""), std::nan("")};
-        Point next = ToScreen(object.Points[0], r, rx, ry, zoom, RotateAroundGlobalAxis);
+        Point next = ToScreen(object.Points[0], r, rx, ry, zoom, RotateAroundGlobalAxis, Mirror);
         for (std::size_t i = 1; i < object.Points.size(); ++i)
         {
             Point a = next;
-            next = ToScreen(object.Points[i], r, rx, ry, zoom, RotateAroundGlobalAxis);
+            next = ToScreen(object.Points[i], r, rx, ry, zoom, RotateAroundGlobalAxis, Mirror);
             Point b = next;
             if (!clipLine(a, b, r)) continue;
             if (a.x != pen.x || a.y != pen.y) g.PathMoveTo(static_cast<float>(a.x), static_cast<float>(a.y));

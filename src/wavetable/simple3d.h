@@ -59,9 +59,9 @@ class Simple3D
     // The projected point (before scaling) of p under the view's angles and rotation order.
     static Point Project(const Point3D& p, double rotX, double rotY, bool aroundGlobalAxis);
     // The screen point of p in r: the projection scaled by min(width, height) x 0.4 x zoom about
-    // r's centre, y upwards.
+    // r's centre, y upwards; mirrored, x runs the other way about the centre.
     static Point ToScreen(const Point3D& p, const IRECT& r, double rotX, double rotY, double zoom,
-                          bool aroundGlobalAxis);
+                          bool aroundGlobalAxis, bool mirror = false);
     static int RegionCode(const Point& p, const IRECT& r);
     // Clips the segment a-b to r in place; false when nothing of it lies in r. Edges are inside.
     static bool clipLine(Point& a, Point& b, const IRECT& r);
@@ -84,6 +84,7 @@ class Simple3D
     void StringToSimple3D(const std::string& text);
 
     bool RotateAroundGlobalAxis = true;
+    bool Mirror = false;        // the scene is drawn mirrored left-right
     double rotX = kDefaultRotX; // degrees
     double rotY = kDefaultRotY;
     double cameraZoom = kDefaultZoom;

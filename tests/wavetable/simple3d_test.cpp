@@ -28,6 +28,10 @@ TEST(Simple3D, ProjectionOfTheDefaultView)
     EXPECT_DOUBLE_EQ(up.y, 50.0 - 60.0);
     const Point right = Simple3D::ToScreen({1, 0, 0}, r, 0.0, 0.0, 1.5, true);
     EXPECT_DOUBLE_EQ(right.x, 160.0);
+    // Mirrored, x runs the other way about the centre; y stays.
+    const Point mirrored = Simple3D::ToScreen({1, 1, 0}, r, 0.0, 0.0, 1.5, true, true);
+    EXPECT_DOUBLE_EQ(mirrored.x, 40.0);
+    EXPECT_DOUBLE_EQ(mirrored.y, 50.0 - 60.0);
 
     // Both rotation orders agree when either angle is 0.
     const Simple3D::Point3D p{0.3, -0.7, 0.4};

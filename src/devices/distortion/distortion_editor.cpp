@@ -120,6 +120,7 @@ void DistortionEditor::Construct()
         mPanel.ResetSliders();
     };
     mPanel.View3D.ResetViewFunc(mPanel.View3D);
+    mPanel.View3D.Mirror = true;
     // A drag or a reset of the view is kept in the model's stored text.
     WavePreview::StoreViewAfterGestures(mPanel, Device.m3DViewText);
     SetupDistortionWaveTableStyle(ChainWindowOf(Device), mPanel);
