@@ -209,7 +209,8 @@ void DistortionEditor::Hide(bool hide)
 
 IRECT DistortionEditor::PanelBounds() const
 {
-    if (!Device.mFrame) return IRECT();
+    // Out of the window while another device is selected.
+    if (!Device.mFrame || !Device.DeviceIsSelected()) return IRECT(-10.f, -10.f, -9.f, -9.f);
     IRECT side = Device.mFrame->mSidePanelBG.Rect();
     // A window that gives the side panel no room of its own (the stand-in window) lends the chain
     // view to it instead.
