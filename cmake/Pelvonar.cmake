@@ -55,6 +55,12 @@ set(PELVONAR_SANITIZER_DEFAULTS ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp
 if(NOT TARGET pelvonar_check)
   add_custom_target(pelvonar_check)
 endif()
+# The tests that need neither a display nor our host nor the bundle: what the optimised build
+# runs again (scripts/test.sh), so it compiles and links nothing else.
+set(PELVONAR_UNIT_LABELS_EXCLUDED "x11|host|layers")
+if(NOT TARGET pelvonar_unit_check)
+  add_custom_target(pelvonar_unit_check)
+endif()
 
 # pelvonar_add_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
 # A static library of one area; its headers are included as "area/file.h" from src/.
@@ -89,6 +95,9 @@ function(pelvonar_add_test name)
   gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   add_dependencies(pelvonar_check ${name})
+  if(NOT _labels MATCHES "${PELVONAR_UNIT_LABELS_EXCLUDED}")
+    add_dependencies(pelvonar_unit_check ${name})
+  endif()
 endfunction()
 
 # pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]])
