@@ -4,12 +4,14 @@
 // are checked without a window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/point.h"
+#include "framework/graphics/igraphics_resources.h"
 #include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
@@ -95,6 +97,17 @@ class Simple3D
         view.cameraZoom = kDefaultZoom;
     };
     std::vector<std::shared_ptr<Object3D>> Objects; // drawn in order, later on top
+
+  private:
+    // The last scenes drawn (a panel and its preview may show the same view), each with what it
+    // was drawn from: a repaint with nothing changed (no rotation, zoom, line, colour or place)
+    // draws the picture again instead of stroking every line.
+    struct DrawnScene
+    {
+        std::uint64_t Key = 0;
+        ILayerPtr Layer;
+    };
+    std::shared_ptr<std::vector<DrawnScene>> Scenes = std::make_shared<std::vector<DrawnScene>>();
 };
 
 } // namespace ZADRIX
