@@ -88,7 +88,12 @@ std::string BezierChain::PointChainToString() const
 
 BezierChain::SplinePoint BezierChain::StringToPoint(const std::string& text)
 {
-    const StorageProcessor::StorageItem root(text, "");
+    return ReadPoint(StorageProcessor::StorageItem(text, ""), text);
+}
+
+// A point's fields from its element's direct children, read where they stand in the parsed text.
+BezierChain::SplinePoint BezierChain::ReadPoint(const StorageProcessor::StorageItem& root, const std::string& text)
+{
     SplinePoint p;
     p.xperc = ReadNumber(root, text, "xperc", 0.0);
     p.yperc = ReadNumber(root, text, "yperc", 0.0);
@@ -145,9 +150,11 @@ void BezierChain::StringToPointChain(const std::string& text, bool update, bool 
         if (!std::isnan(logScale)) Settings.LogScale = logScale != 0.0;
     }
 
+    size_t read = 0;
     for (const StorageProcessor::StorageItem* item : root.GetAllSIWithTag(kPointTag, nullptr))
     {
-        SplinePoint p = StringToPoint(item->GetValue(text, false, false));
+        if (read++ == kMaxStoredPoints) break;
+        SplinePoint p = ReadPoint(*item, text);
         p.xperc = std::clamp(p.xperc, 0.0, 1.0);
         AddPoint(p, false, true);
     }

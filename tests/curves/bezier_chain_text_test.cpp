@@ -244,6 +244,29 @@ TEST(BezierChainText, ScaleIsReadWhereTheWriterPutsIt)
     }
 }
 
+// A stored curve brings back at most kMaxStoredPoints points, and the repair that merges points
+// lying on each other decides them in one pass.
+TEST(BezierChainText, AStoredCurveHoldsAtMostItsBoundOfPoints)
+{
+    std::string points;
+    for (int i = 0; i < 30000; ++i)
+        points +=
+            MakeStorageString("splinepoint", MakeStorageString("xperc", std::to_string((i % 997) / 997.0)) +
+                                                 MakeStorageString("yperc", "0.5"));
+    const std::string text = MakeStorageString("PointChain", points);
+    for (const bool repair : {false, true})
+    {
+        BezierChain chain;
+        chain.StringToPointChain(text, false, repair, false);
+        if (repair)
+            EXPECT_LE(chain.Points.size(), 998u + 2u); // one point per stored position, and the ends
+        else
+            EXPECT_EQ(chain.Points.size(), BezierChain::kMaxStoredPoints);
+        for (size_t i = 1; i < chain.Points.size(); ++i)
+            ASSERT_LE(chain.Points[i - 1]->xperc, chain.Points[i]->xperc);
+    }
+}
+
 TEST(BezierChainText, LoadHookMayReplaceThePoints)
 {
     BezierChain chain;
