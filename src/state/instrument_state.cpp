@@ -80,6 +80,11 @@ void InstrumentState::Construct()
 
 void InstrumentState::PublishStateCache(bool tellHost)
 {
+    Publish(tellHost, nullptr);
+}
+
+void InstrumentState::Publish(bool tellHost, const std::string* workState)
+{
     if (!IsConstructed || LoadingDepth != 0 || PublishGuard) return;
     GuardScope guard(PublishGuard);
     bool changed = false;
@@ -87,7 +92,7 @@ void InstrumentState::PublishStateCache(bool tellHost)
     if (WorkStateChanged)
     {
         WorkStateChanged = false;
-        StateCache.WorkPart = SaveState(kWorkStateText);
+        StateCache.WorkPart = workState ? *workState : SaveState(kWorkStateText);
         WorkPresetText = Parts.Settings.WorkPresetRecord;
         // The active slot always mirrors the work state.
         ComparePanel.CurrentState->SlotText = StateCache.WorkPart;
@@ -173,7 +178,8 @@ void InstrumentState::AddUndoState(const int* slot)
     UndoRedoSlots[static_cast<size_t>(index)].AddChange(text);
     ComparePanel.Slot(index).SlotText = text;
     WorkStateChanged = true;
-    PublishStateCache(true);
+    // The text just written is the work state the publication would write again.
+    Publish(true, &text);
 }
 
 void InstrumentState::Undo()
