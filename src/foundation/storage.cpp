@@ -290,8 +290,10 @@ StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::
         buildTagMap(text, own, "");
         tags = &own;
     }
-    std::stable_sort(tags->begin(), tags->end(),
-                     [](const Tag& a, const Tag& b) { return a.start < b.start; });
+    // The scan lists the elements by their starts unless stray openings moved some.
+    const auto byStart = [](const Tag& a, const Tag& b) { return a.start < b.start; };
+    if (!std::is_sorted(tags->begin(), tags->end(), byStart))
+        std::stable_sort(tags->begin(), tags->end(), byStart);
 
     // Each element's parent, and how many children each will have, so every list of children is
     // allocated once at its size.

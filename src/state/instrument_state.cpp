@@ -117,10 +117,12 @@ void InstrumentState::Publish(bool tellHost, const std::string* workState)
         std::set<std::string> ids = GetReferencedSampleIDs(StateCache.WorkPart, StateCache.ComparePart);
         if (SamplesCheckPending || ids != PublishedSampleIDs)
         {
-            std::string value;
+            // The element written directly: the samples' texts are what takes the room.
+            std::string library = "<SampleLibrary>";
             for (const auto& sample : Parts.Samples.Samples)
-                if (ids.count(sample->UniqueID)) value += Parts.Samples.SampleToString(sample.get());
-            StateCache.LibraryPart = MakeStorageString("SampleLibrary", value);
+                if (ids.count(sample->UniqueID)) library += Parts.Samples.SampleToString(sample.get());
+            library += "</SampleLibrary>";
+            StateCache.LibraryPart = std::move(library);
             PublishedSampleIDs = std::move(ids);
             changed = true;
         }
