@@ -290,6 +290,12 @@ StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::
         buildTagMap(text, own, "");
         tags = &own;
     }
+    return Nest(*tags);
+}
+
+StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& scanned)
+{
+    std::vector<Tag>* tags = &scanned;
     // The scan lists the elements by their starts unless stray openings moved some.
     const auto byStart = [](const Tag& a, const Tag& b) { return a.start < b.start; };
     if (!std::is_sorted(tags->begin(), tags->end(), byStart))
@@ -314,17 +320,27 @@ StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::
     }
 
     StorageItem root;
+    if (count == 0) return root;
+    // Every node in one block; k's parent comes before k, so its list is in place when k joins it.
+    auto block = std::make_shared<std::vector<StorageItem>>(count);
+    const std::weak_ptr<const void> home = block;
+    std::vector<StorageItem>& nodes = *block;
     root.children.reserve(static_cast<size_t>(childCount[count]));
-    std::vector<StorageItem*> nodes(count + 1, nullptr);
-    nodes[count] = &root;
     for (size_t k = 0; k < count; ++k)
     {
         const Tag& t = (*tags)[k];
-        auto node = std::make_shared<StorageItem>(std::string(t.OpeningTag), t.start, t.end);
-        node->children.reserve(static_cast<size_t>(childCount[k]));
-        nodes[k] = node.get();
-        nodes[static_cast<size_t>(parent[k])]->children.push_back(std::move(node));
+        StorageItem& node = nodes[k];
+        node.tag.assign(t.OpeningTag);
+        node.start = t.start;
+        node.end = t.end;
+        node.Block = home;
+        node.children.reserve(static_cast<size_t>(childCount[k]));
+        StorageItem& up =
+            parent[k] == static_cast<int32_t>(count) ? root : nodes[static_cast<size_t>(parent[k])];
+        // Owning nothing: the block is kept by the root and by every copy of a node.
+        up.children.emplace_back(std::shared_ptr<StorageItem>(), &node);
     }
+    root.Keep = std::move(block);
     return root;
 }
 
@@ -333,11 +349,31 @@ StorageProcessor::StorageItem::StorageItem(std::string tag_, int32_t start_, int
 {
 }
 
+StorageProcessor::StorageItem::StorageItem(const StorageItem& other)
+    : tag(other.tag), start(other.start), end(other.end), children(other.children),
+      Keep(other.Keep ? other.Keep : other.Block.lock())
+{
+}
+
+StorageProcessor::StorageItem& StorageProcessor::StorageItem::operator=(const StorageItem& other)
+{
+    if (this == &other) return *this;
+    std::shared_ptr<const void> keep = other.Keep ? other.Keep : other.Block.lock();
+    tag = other.tag;
+    start = other.start;
+    end = other.end;
+    children = other.children;
+    Keep = std::move(keep);
+    Block.reset();
+    return *this;
+}
+
 StorageProcessor::StorageItem::StorageItem(const std::string& text, const std::string& stopTag)
 {
     std::vector<Parser::Tag> tags;
     Parser::buildTagMap(text, tags, stopTag);
-    *this = Parser::GetStructure(text, &tags);
+    // Not GetStructure: a text the scan refused would be scanned once more for nothing.
+    *this = Parser::Nest(tags);
 }
 
 StorageProcessor::StorageItem::~StorageItem()
@@ -420,6 +456,18 @@ const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(s
         }
         if (child->GetTagName() == name) return child;
         if (!child->children.empty()) stack.push_back({child, 0});
+    }
+    return nullptr;
+}
+
+const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetChild(std::string_view name) const
+{
+    for (const auto& child : children)
+    {
+        const std::string& t = child->tag;
+        if (t.size() == name.size() + 2 && t.front() == '<' && t.back() == '>' &&
+            t.compare(1, name.size(), name) == 0)
+            return child->GetValueLength(false) > 0 ? child.get() : nullptr;
     }
     return nullptr;
 }

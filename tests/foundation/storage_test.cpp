@@ -127,6 +127,29 @@ TEST(TagText, EmptyElementCountsAsMissing)
     EXPECT_EQ(a->GetValAsDouble(text, "B"), 0.0);
 }
 
+// A child lookup: direct children only, the first of the name decides (an empty one counts as
+// missing), never the element itself, and names that only begin or end alike do not match.
+TEST(TagText, ChildLookup)
+{
+    const std::string text = "<B><C><B>deep</B></C><BB>x</BB><B>first</B><B>second</B><E></E><E>9</E></B>";
+    const Item root(text, "");
+    const Item* b = root.GetChild("B");
+    ASSERT_NE(b, nullptr);
+    struct Case
+    {
+        const char* name;
+        const char* expected; // null: no child
+    };
+    const Case cases[] = {{"B", "first"}, {"BB", "x"},    {"E", nullptr},   {"C", "<B>deep</B>"},
+                          {"", nullptr},  {"b", nullptr}, {"Root", nullptr}};
+    for (const Case& c : cases)
+    {
+        const Item* child = b->GetChild(c.name);
+        const std::string value = child ? child->GetValue(text, false, false) : "(none)";
+        EXPECT_EQ(value, c.expected ? c.expected : "(none)") << c.name;
+    }
+}
+
 TEST(TagText, NumberFieldWithoutNumberRaises)
 {
     const std::string text = "<A>abc</A><B> 2.5x</B>";
