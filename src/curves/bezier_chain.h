@@ -223,6 +223,10 @@ class BezierChain
     // The same on a point's element of an already parsed text.
     static SplinePoint ReadPoint(const StorageProcessor::StorageItem& item, const std::string& text);
     void StringToPointChain(const std::string& text, bool update, bool repair, bool rescale);
+    // The same from the element that holds the chain's text, read where it stands in an already
+    // parsed text: a stored curve is never copied out and parsed again.
+    void StorageItemToPointChain(const StorageProcessor::StorageItem& element, const std::string& text,
+                                 bool update, bool repair, bool rescale);
 
     // --- curve simplification gesture ---
     //

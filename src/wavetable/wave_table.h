@@ -163,6 +163,8 @@ class WaveTable
     // The wave a record describes (rendering a sampled wave whose sample is missing), not yet
     // in the table; null when the record is dropped.
     std::shared_ptr<Wave> WaveFromString(const std::string& waveRecord);
+    // The same from a wave's element where it stands in an already parsed text.
+    std::shared_ptr<Wave> WaveFromItem(const StorageProcessor::StorageItem& item, const std::string& source);
 };
 
 } // namespace ZADRIX

@@ -112,14 +112,22 @@ std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string&
 
 std::shared_ptr<WaveTable::Wave> WaveTable::WaveFromString(const std::string& waveRecord)
 {
-    const StorageProcessor::StorageItem root(waveRecord, "");
+    return WaveFromItem(StorageProcessor::StorageItem(waveRecord, ""), waveRecord);
+}
+
+std::shared_ptr<WaveTable::Wave> WaveTable::WaveFromItem(const StorageProcessor::StorageItem& item,
+                                                         const std::string& source)
+{
     auto wave = std::make_shared<Wave>();
     wave->Library = Library;
-    wave->StringToWave(root, waveRecord);
+    wave->StringToWave(item, source);
     if (wave->WFT == Sampled)
     {
-        const std::string id = root.GetVal(waveRecord, "UniqueID");
-        const std::string designer = root.GetVal(waveRecord, "WaveDesignerStorage");
+        const StorageProcessor::StorageItem* idItem = item.GetChild("UniqueID");
+        const StorageProcessor::StorageItem* designerItem = item.GetChild("WaveDesignerStorage");
+        const std::string id = idItem ? idItem->GetValue(source, false, false) : std::string();
+        const std::string designer =
+            designerItem ? designerItem->GetValue(source, false, false) : std::string();
         if (designer.empty()) return nullptr;
         SampleLibrary::Sample* known = nullptr;
         if (!id.empty() && Library != nullptr)
@@ -163,8 +171,7 @@ void WaveTable::StringToWaveTable(const StorageProcessor::StorageItem& item, con
     {
         if (collected.size() == kMaxWaves) break;
         if (child && child->GetTagName() == "Wave")
-            if (auto wave = WaveFromString(child->GetValue(source, false, false)))
-                collected.push_back(std::move(wave));
+            if (auto wave = WaveFromItem(*child, source)) collected.push_back(std::move(wave));
     }
     if (collected.empty()) return;
     Waves = std::move(collected);

@@ -99,7 +99,7 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
             for (std::size_t i = 0; i < mDeviceAutomations.size(); ++i)
                 if (DeviceAutomation* lane = mDeviceAutomations[i])
                     if (const auto* element = FindLaneElement(*lanes, lane->Name, SameNameLanesBefore(i)))
-                        lane->StringToDeviceAutomation(element->GetValue(text, false, false));
+                        lane->StorageItemToDeviceAutomation(*element, text);
             if (mKeepUnknownLanes)
             {
                 mUnknownLaneText.clear();

@@ -272,7 +272,7 @@ void NoteEnvelopeSync::StringToNoteEnvelope(const StorageProcessor::StorageItem&
     if (const StorageProcessor::StorageItem* curve = item.GetSIByTag(kCurveTag, false))
     {
         Reading = true;
-        EditorCurve.StringToPointChain(curve->GetValue(source, false, false), true, false, true);
+        EditorCurve.StorageItemToPointChain(*curve, source, true, false, true);
         Reading = false;
         CaptureShape();
         KeepShape();
