@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -247,10 +247,15 @@ std::vector<std::vector<double>> SampleLibrary::ItemToSampleData(const StoragePr
     {
         if (element == nullptr || element->GetValueLength(false) <= 0) break;
         std::vector<double> channel;
-        if (const auto bytes = DecodeBase64(ValueView(*element, text)))
+        const std::string_view base64 = ValueView(*element, text);
+        if (const std::optional<std::size_t> bytes = Base64DecodedSize(base64))
         {
-            channel.resize(bytes->size() / sizeof(double));
-            if (!channel.empty()) std::memcpy(channel.data(), bytes->data(), channel.size() * sizeof(double));
+            // Decoded in place; bytes past the last whole double are dropped.
+            channel.resize((*bytes + sizeof(double) - 1) / sizeof(double));
+            if (!channel.empty() &&
+                !DecodeBase64Into(base64, reinterpret_cast<unsigned char*>(channel.data())))
+                channel.clear();
+            channel.resize(*bytes / sizeof(double));
         }
         const std::size_t nextLongest = std::max(longest, channel.size());
         const std::size_t nextTotal = total + channel.size();
