@@ -224,9 +224,10 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
 
     size_t p = 0;
     size_t gt = std::string_view::npos; // first ">" at or after the last u, reused while still ahead
+    size_t lt = src.find('<');          // first "<" at or after p
     while (p < n)
     {
-        const size_t u = src.find('<', p);
+        const size_t u = lt;
         if (u == std::string_view::npos) break;
         if (gt == std::string_view::npos || gt < u)
         {
@@ -234,7 +235,10 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
             if (gt == std::string_view::npos) break;
         }
         const size_t e = gt;
+        // The next "<" after u: either inside this tag (which it then starts over) or the first
+        // one after it, where the next search would begin.
         const size_t nextLt = src.find('<', u + 1);
+        lt = nextLt;
         if (nextLt < e)
         {
             p = nextLt;
