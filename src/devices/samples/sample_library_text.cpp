@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -272,7 +273,11 @@ std::vector<std::vector<double>> SampleLibrary::ItemToSampleData(const StoragePr
 void SampleLibrary::SanitizeSampleData::MigrateStorage(std::string& text)
 {
     Init();
-    if (text.find(EmptyInputID) == std::string::npos) return;
+    // Most texts hold no old id: a skipping search rules that out at a fraction of a byte each.
+    if (std::search(text.begin(), text.end(),
+                    std::boyer_moore_horspool_searcher(EmptyInputID.begin(), EmptyInputID.end())) ==
+        text.end())
+        return;
     static const std::string kOpen = "<Sample>", kClose = "</Sample>", kEmptyChannel = "<C0></C0>";
 
     // Every position the migration looks at, found in one pass each. The silent channel and the
