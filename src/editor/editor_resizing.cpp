@@ -154,11 +154,14 @@ void ZadrixPelvonar::PlugMasterReAttach()
     IGraphics* g = HubPtr->GetUI();
     if (!g) return;
     Hub& hub = *HubPtr;
+    // The cursor's arrows are attached only while they run: attached for good they would be drawn,
+    // and the window repainted, on every frame.
+    const bool arrows = hub.Cursor && hub.Cursor->Overlay.Control;
     if (hub.Menu) hub.Menu->Overlay.Detach();
     if (hub.Cursor) hub.Cursor->Overlay.Detach();
     if (hub.Tips) hub.Tips->Overlay.Detach();
     if (hub.Menu) hub.Menu->Attach(g, -1);
-    if (hub.Cursor) hub.Cursor->Overlay.Attach(g, -1);
+    if (arrows) hub.Cursor->Overlay.Attach(g, -1);
     if (hub.Tips) hub.Tips->Attach(g, -1);
 }
 

@@ -354,9 +354,14 @@ void WaveTableSwitch::OnIdle()
     const bool options = window && window->OptionsShown;
     const bool onShow = g != nullptr;
     const bool open = valid && IsOpen();
-    SwitchButton.Hide(!valid || options || !onShow);
-    PrevButton.Hide(!valid || options || !open || !onShow);
-    NextButton.Hide(!valid || options || !open || !onShow);
+    // Every idle step: hidden or shown only on a change, which repaints.
+    auto hide = [](Button& button, bool hidden)
+    {
+        if (button.Hidden != hidden) button.Hide(hidden);
+    };
+    hide(SwitchButton, !valid || options || !onShow);
+    hide(PrevButton, !valid || options || !open || !onShow);
+    hide(NextButton, !valid || options || !open || !onShow);
 }
 
 void WaveTableSwitch::OpenSequence(IGraphics* g)
