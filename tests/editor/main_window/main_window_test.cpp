@@ -488,5 +488,30 @@ TEST_F(OpenWindowTest, AnIdleFramePaintsNothingOfTheWindow)
         if (painted.Get(i).W() > 10.f) EXPECT_GE(painted.Get(i).T + 1.f, data.T);
 }
 
+TEST_F(OpenWindowTest, TheSidePanelKeepsTheDataAtBothAnchors)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    DataPixelBridge& bridge = m.ActiveViewPort->DataBridge;
+    const float strip = m.ActiveViewPort->ScalePlane.BridgePlane->Rect().L;
+    auto dataAt = [&](double px) { return bridge.PixelToData(px); };
+    const double px = m.MenuSidePanelRect.R + 0.309017 * m.MenuRect.W();
+    const double d0 = dataAt(px), d1 = dataAt(strip);
+    m.SetMenuSidePanel(true);
+    EXPECT_GT(m.MenuSidePanelRect.W(), 0.f);
+    const double opened = m.MenuSidePanelRect.R + 0.309017 * m.MenuRect.W();
+    EXPECT_GT(opened, px);
+    EXPECT_NEAR(dataAt(opened), d0, 0.5);
+    EXPECT_NEAR(dataAt(strip), d1, 0.5);
+    // A second call changes nothing but the flag.
+    const DataPixelBridge::View view = bridge.CurrentView;
+    m.SetMenuSidePanel(true);
+    EXPECT_EQ(bridge.CurrentView.PSP, view.PSP);
+    m.SetMenuSidePanel(false);
+    EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
+    EXPECT_NEAR(dataAt(px), d0, 0.5);
+}
+
 } // namespace
 } // namespace ZADRIX::Testing
