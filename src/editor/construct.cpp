@@ -23,6 +23,7 @@
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
 #include "editor/layout_table.h"
+#include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/record_length.h"
@@ -95,9 +96,10 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
 
     hub.SetToolTip = [tips = hub.Tips.get()](const IRECT& r, const std::string& text)
     {
+        // Another tip shows after its own delay; the pointer resting on the same one keeps it.
+        if (tips->Tip.Rect == r && tips->Tip.Text == text) return;
         tips->Tip.Rect = r;
         tips->Tip.Text = text;
-        // The show delay starts again.
         tips->Still = false;
     };
 
@@ -203,6 +205,15 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         ShowParameterInEditor(k);
     }
 
+    // The chain view's grid starts at a sixty-fourth note of a four-beat bar.
+    GridLines& grid = ChainViewPort.Grid;
+    grid.GridNumerator = 1.0;
+    grid.GridDenominator = 64.0;
+    grid.GridLength = ZADRIX::SamplesPerBeat.load() * 4.0 / 64.0;
+    const DataPixelBridge& time = ChainViewPort.DataBridge;
+    grid.GridSpacing =
+        time.GetDataSize() > 0 ? time.DataToPixel(grid.GridLength) - time.DataToPixel(0.0) : 0.0;
+
     State.AddUndoState(nullptr);
     InitialGUILoad();
     ResetToInitPending = true;
@@ -217,7 +228,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
 
 void ZadrixPelvonar::InitialGUILoad()
 {
+    MenuIsPinnedButton.SetActiveState(Settings.MenuIsPinned ? 1 : 0);
     KeyboardPixelBridge.InitView(false, false);
+    SetKeySnap(KeySnapButton.GetActiveState() != 0);
     // The main chain takes the work area's length, at the host's rate the transport follower took
     // over, as its record length.
     UpdateLengthSelectors(true);

@@ -154,8 +154,8 @@ void ZadrixPelvonar::PlugMasterReAttach()
     IGraphics* g = HubPtr->GetUI();
     if (!g) return;
     Hub& hub = *HubPtr;
-    // The cursor's arrows are attached only while they run: attached for good they would be drawn,
-    // and the window repainted, on every frame.
+    // The cursor's arrows show only while an animation runs: an idle overlay over the whole window
+    // would repaint all of it on every frame.
     const bool arrows = hub.Cursor && hub.Cursor->Overlay.Control;
     if (hub.Menu) hub.Menu->Overlay.Detach();
     if (hub.Cursor) hub.Cursor->Overlay.Detach();

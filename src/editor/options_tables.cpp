@@ -150,6 +150,8 @@ void ZadrixPelvonar::SetupOptionsTable()
 
 void ZadrixPelvonar::FitOptionsRows()
 {
+    // The speed row shows only while mouse-wheel zoom is on.
+    if (auto row = MouseWheelZoomSpeedRow.lock()) row->Hidden = !Settings.MouseWheelZoom;
     size_t rows = 0;
     for (const VarTable::VarPtr& row : OptionsTable.TopLevel())
         if (row && row->RowPlane) ++rows;
@@ -185,18 +187,22 @@ void ZadrixPelvonar::SetDefaultSampleBrowserPath(const std::string& folder)
 
 void ZadrixPelvonar::ConstructSampleLengthAdaptionControl(Button& control)
 {
-    static const char* const kModes[] = {"keep", "extend", "fit"};
     control.Construct(HubPtr.get(), "Options:DefaultSampleLengthAdaption", -1, nullptr, &OptionsStyle,
                       nullptr, false, false);
-    control.StateStyles.clear();
-    for (const char* mode : kModes)
-    {
-        PlaneStyle look = OptionsStyle;
-        look.BGOn = false;
-        look.Text = std::string("work area length on select: ") + mode;
-        control.StateStyles.push_back(look);
-    }
+    // Three states: keep, extend, fit; a click steps to the next.
+    PlaneStyle look = OptionsStyle;
+    look.BGOn = false;
+    look.Text.clear();
+    control.StateStyles.assign(3, look);
     control.SetActiveState(Settings.DefaultSampleLengthAdaption);
+    control.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
+        [&control](IGraphics& g, IControl&, Plane&, const IRECT& r)
+        {
+            static const char* const kModes[] = {"keep", "extend", "fit"};
+            const int mode = std::clamp(control.GetActiveState(), 0, 2);
+            DrawTextInsideRect(g, r, std::string("work area length on select: ") + kModes[mode],
+                               TextStyleWhite);
+        }));
     control.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this, &control](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
         {
@@ -217,7 +223,9 @@ void ZadrixPelvonar::AttachOptionsPage(bool show)
         table->TablePlane.Detach();
         if (show) table->Attach(g, -1);
     }
-    if (show) PlugMasterReAttach();
+    if (!show) return;
+    FitOptionsRows();
+    PlugMasterReAttach();
 }
 
 void ZadrixPelvonar::ApplyZoomOptions()
@@ -230,12 +238,8 @@ void ZadrixPelvonar::ApplyZoomOptions()
                 bridge->MouseWheelZoom = Settings.MouseWheelZoom;
                 bridge->MouseWheelZoomSpeed = Settings.MouseWheelZoomSpeed;
             }
-    if (auto row = MouseWheelZoomSpeedRow.lock())
-    {
-        row->Hidden = !Settings.MouseWheelZoom;
-        FitOptionsRows();
-        OptionsTable.TablePlane.RePaint(nullptr);
-    }
+    FitOptionsRows();
+    OptionsTable.TablePlane.RePaint(nullptr);
 }
 
 } // namespace ZADRIX

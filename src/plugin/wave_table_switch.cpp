@@ -354,14 +354,13 @@ void WaveTableSwitch::OnIdle()
     const bool options = window && window->OptionsShown;
     const bool onShow = g != nullptr;
     const bool open = valid && IsOpen();
-    // Every idle step: hidden or shown only on a change, which repaints.
-    auto hide = [](Button& button, bool hidden)
+    auto show = [](Button& button, bool hide)
     {
-        if (button.Hidden != hidden) button.Hide(hidden);
+        if (button.Hidden != hide) button.Hide(hide);
     };
-    hide(SwitchButton, !valid || options || !onShow);
-    hide(PrevButton, !valid || options || !open || !onShow);
-    hide(NextButton, !valid || options || !open || !onShow);
+    show(SwitchButton, !valid || options || !onShow);
+    show(PrevButton, !valid || options || !open || !onShow);
+    show(NextButton, !valid || options || !open || !onShow);
 }
 
 void WaveTableSwitch::OpenSequence(IGraphics* g)
@@ -512,7 +511,16 @@ void WaveTableSwitch::UpdateBounds()
     if (!Main || !SwitchButton.Layout) return;
     const IRECT main = Main->MainChain.mDeviceTable.TablePlane.Rect();
     const IRECT designer = Main->WaveDesignerChain.mDeviceTable.TablePlane.Rect();
-    SwitchButton.Layout->SetRect(SwitchRect(Main->MenuSidePanelRect, main, designer, IsOpen()), true);
+    IRECT rect = SwitchRect(Main->MenuSidePanelRect, main, designer, IsOpen());
+    // Where the tables leave no room beside the menu, the switch takes the strip under the
+    // master-out block, as wide as the block and as tall as the tables' tiles.
+    if (rect.W() < main.H())
+    {
+        const IRECT block = Main->LimiterPlane2.Rect();
+        const float margin = Main->MenuRect.T;
+        rect = IRECT(block.L, block.B + margin, block.R, block.B + margin + 0.75f * main.H());
+    }
+    SwitchButton.Layout->SetRect(rect, true);
     const auto [prev, next] = ArrowRects(SwitchButton.Rect());
     PrevButton.Layout->SetRect(prev, true);
     NextButton.Layout->SetRect(next, true);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/main_window/z_indexes.h"
 #include "host/host_objects.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -94,6 +95,189 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(main.MainChain.mRecordLength,
               static_cast<int>(std::ceil(main.Settings.ViewLoop.ActiveLength().Length)));
     EXPECT_EQ(main.ShowFreqLabelsSaved, main.Settings.ShowFreqLabels);
+    EXPECT_EQ(main.MenuIsPinnedButton.GetActiveState(), 1) << "the menu starts pinned";
+    EXPECT_EQ(main.KeySnapButton.GetActiveState(), 0) << "key snapping starts off";
+}
+
+// Every control of the main window that takes several gestures says so in its tool tip.
+TEST_F(Construction, ToolTipsAreWrittenOnce)
+{
+    ZadrixPelvonar& main = Main();
+    const std::string length = "Sets the current kick's length, either in ms or in beat fraction";
+    const std::pair<const Plane*, std::string> table[] = {
+        {&main.GPhaseStartPlane,
+         "Phase Adjuster:<br>- Drag: Adjusts the zero crossing<br>- Click: Inverts the phase"},
+        {&main.GainAdjusterVariable, "Output Gain:<br>- Left-drag: Broad adjustment<br>- Right-drag: Fine "
+                                     "adjustment<br>- Click: Enter a value"},
+        {&main.LimiterPlane,
+         "Auto Gain:<br>- AUTO: Keeps the maximum output at a specific level<br>- DIGITS: "
+         "Shows the current peak output in dB"},
+        {&main.MenuIsPinnedButton, "Pins or unpins the menu"},
+        {&main.ShowScaleButton, "Shows or hides the scale"},
+        {&main.ShowOptionsButton, "Opens the main menu"},
+        {&main.SpeakerButton, "Plays the current kick"},
+        {&main.VelocityVariable, "Velocity Sensitivity:<br>- OFF: Output is not sensitive to note input "
+                                 "velocity<br>- 100%: Output is fully sensitive to note input velocity"},
+        {&main.LabelAdjusterVariable,
+         "Tags:<br>- Drag: Sets the tag size<br>- Click: Turns tags on or off<br>- "
+         "Double-click: Resets the tag size"},
+        {&main.KeySnapButton,
+         "Key Snapping:<br>- Snaps points or the Pitch Shifter to the closest full note"},
+        {&main.ExportButton, "WAV Export:<br>- Click: Copies the current kick as a .wav file to the "
+                             "clipboard<br>- Drag: Drags and drops the current kick as a .wav file"},
+        {&main.ShowGridButton,
+         "Grid:<br>- Click: Turns the grid on or off<br>- Drag: Adjusts the grid spacing"},
+        {&main.GridAutomaticScalingButton,
+         "Grid, Adaptive/Static:<br>- 'A' On: Grid is adaptive to zoom<br>- "
+         "'A' Off: Grid is static and does not change on zoom"},
+        {&main.StrokeFillPlane,
+         "Device Oscillogram Settings:<br>- Click the circle/lamp: Turns the device oscillogram on or "
+         "off<br>- "
+         "Click the wave/line: Switches between stroked and filled drawing<br>- Drag the wave/line: Adjusts "
+         "the "
+         "oscillogram transparency<br>- Double-click: Resets the oscillogram settings for this device"},
+        {&main.DecibelScaleButton, "Turns the decibel scale on or off"},
+        {&main.UndoButton, "Undo"},
+        {&main.RedoButton, "Redo"},
+        {&main.SaveGlobalButton,
+         "Sets the current state of the plugin as the initial state for all future instances"},
+        {&main.ViewLoopSelector.Selectors.at(0)->SelectorPlane, length},
+        {&main.ViewLoopSelector.Selectors.at(1)->SelectorPlane, length},
+        {&main.ViewLoopSelector.PairPlane, length},
+        {&main.KeepLengthButton,
+         "Length Mode:<br>- Stretch: Stretches the kick into the newly adjusted "
+         "length<br>- Preserve: Keeps the kick as is and only extends the workspace length"},
+    };
+    for (const auto& [plane, text] : table)
+        EXPECT_EQ(plane->ToolTip, text) << plane->Name();
+    EXPECT_EQ(main.LimiterPlane2.Name(), "P:Limiter");
+    EXPECT_TRUE(main.LimiterPlane2.ToolTip.empty()) << "the second \"P:Limiter\" shows none";
+    // Opening and closing the editor keeps them: they belong to the planes, not to the controls.
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+        rig.plug->CloseGraphics();
+    }
+    EXPECT_EQ(main.UndoButton.ToolTip, "Undo");
+    EXPECT_EQ(main.GPhaseStartPlane.ToolTip, table[0].second);
+}
+
+// The editor shows the background at once and the whole window at the first idle step 100 ms later;
+// every opening does so again.
+TEST_F(Construction, TheWindowAttachesAMomentAfterTheBackground)
+{
+    ZadrixPelvonar& main = Main();
+    int64_t nowMs = 1'000'000;
+    main.HubPtr->Clock = [&nowMs] { return nowMs * 1'000'000; };
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        std::unique_ptr<IGraphics> g = rig.plug->OpenGraphics();
+        ASSERT_TRUE(g);
+        const int background = g->NControls();
+        EXPECT_NE(main.BackGroundPlane.Control, nullptr);
+        for (int ms : {0, 50, 99})
+        {
+            nowMs += ms == 0 ? 0 : (ms == 50 ? 50 : 49);
+            main.OnIdle();
+            EXPECT_FALSE(main.IsAttached) << ms << " ms after the background";
+            EXPECT_EQ(g->NControls(), background);
+        }
+        nowMs += 1;
+        main.OnIdle();
+        EXPECT_TRUE(main.IsAttached);
+        const int whole = g->NControls();
+        EXPECT_GT(whole, background + 40);
+        // The layers stand bottom up, each plane between its layer's marker and the one below.
+        const auto layers = main.Layers.BottomUp();
+        int below = -1;
+        for (zIndexes::ZIndex* layer : layers)
+        {
+            const int at = layer->Position(*g);
+            EXPECT_GT(at, below) << layer->Name;
+            below = at;
+        }
+        auto between = [&](const Plane& plane, const zIndexes::ZIndex& layer, const zIndexes::ZIndex* lower)
+        {
+            const int at = ControlPosition(*g, plane);
+            EXPECT_LT(at, layer.Position(*g)) << plane.Name();
+            if (lower) EXPECT_GT(at, lower->Position(*g)) << plane.Name();
+        };
+        between(main.SirPaintAlotPlane, main.Layers.ZI_WORKAREA, &main.Layers.ZI_UNDERWORKAREA);
+        between(main.LimiterPlane, main.Layers.ZI_MASTEROUT, &main.Layers.ZI_SIDEPANEL);
+        between(main.WaveSwitch.SwitchButton, main.Layers.ZI_MASTEROUT, &main.Layers.ZI_SIDEPANEL);
+        between(main.UndoButton, main.Layers.ZI_MENU, &main.Layers.ZI_MASTEROUT);
+        // A second call in the same opening changes nothing.
+        nowMs += 500;
+        main.OnIdle();
+        EXPECT_EQ(g->NControls(), whole);
+        rig.plug->CloseGraphics();
+        EXPECT_FALSE(main.IsAttached);
+        g.reset(); // the editor's controls go with its context
+        EXPECT_EQ(main.BackGroundPlane.Control, nullptr);
+    }
+}
+
+// An object whose construction never ran attaches nothing, whatever time has passed.
+TEST(ConstructionAlone, NothingAttachesBeforeConstruction)
+{
+    OwnHome home;
+    PelvonarRig rig(Hosting::kUnhosted);
+    std::unique_ptr<IGraphics> g = rig.plug->OpenGraphics();
+    auto bare = std::make_unique<ZadrixPelvonar>();
+    bare->WaitForBackGround = false;
+    bare->AttachDelayMs = 100;
+    bare->BackGroundAttachedAt = 1;
+    const int before = g->NControls();
+    bare->Attach(*g);
+    EXPECT_FALSE(bare->IsAttached);
+    EXPECT_EQ(g->NControls(), before);
+    rig.plug->CloseGraphics();
+}
+
+// The deferred resize waits for the window's background, then resizes the editor once to the size
+// the state keeps; every resize lays the window out and publishes the new size at once.
+TEST_F(Construction, TheEditorFollowsStoredAndNewSizes)
+{
+    ZadrixPelvonar& main = Main();
+    std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+    main.Delegate->SetEditorSize(800, 400); // as a loaded state stores it
+    main.BackGroundPlane.Detach();
+    EXPECT_FALSE(main.FuncStack_EditorResize()) << "no background yet";
+    EXPECT_EQ(g->Width(), 1200);
+    main.BackGroundPlane.Attach(g.get(), 0);
+    EXPECT_TRUE(main.FuncStack_EditorResize());
+    EXPECT_EQ(g->Width(), 800);
+    EXPECT_EQ(g->Height(), 400);
+    EXPECT_EQ(main.HubPtr->Master->PlugBoundsRect->Rect, IRECT(0, 0, 800, 400));
+    EXPECT_NE(main.State.PublishedText().find("<PlugWindowSize>800x400</PlugWindowSize>"), std::string::npos);
+
+    // A resize from the corner or the host: laid out and published without waiting for an idle pass.
+    g->Resize(900, 450, 1.f, false);
+    EXPECT_EQ(main.Delegate->GetEditorWidth(), 900);
+    EXPECT_EQ(main.HubPtr->Master->PlugBoundsRect->Rect, IRECT(0, 0, 900, 450));
+    EXPECT_NE(main.State.PublishedText().find("<PlugWindowSize>900x450</PlugWindowSize>"), std::string::npos);
+    EXPECT_NEAR(main.MenuBorderPlane.Rect().R, 125.f * 450.f / 500.f, 2.f) << "the menu follows the height";
+    rig.plug->CloseGraphics();
+}
+
+// A host's processor running at 48 kHz (at 120 beats per minute, 24000 samples per beat).
+struct At48k : IPlugProcessor
+{
+    At48k() { mSampleRate = 48000.0; }
+};
+
+// The chain view's grid starts at a sixty-fourth note of a four-beat bar.
+TEST(ConstructionAlone, TheGridStartsAtASixtyFourth)
+{
+    OwnHome home;
+    At48k processor;
+    auto main = std::make_unique<ZadrixPelvonar>();
+    main->Construct(nullptr, nullptr, &processor, nullptr);
+    const GridLines& grid = main->ChainViewPort.Grid;
+    EXPECT_DOUBLE_EQ(grid.GridLength, 1500.0);
+    EXPECT_EQ(grid.GridNumerator, 1.0);
+    EXPECT_EQ(grid.GridDenominator, 64.0);
 }
 
 // Whatever the histories held before, construction leaves one per compare slot, and an object

@@ -247,6 +247,27 @@ TEST_F(IdlePass, DeleteAllIsOneUndoStep)
     EXPECT_TRUE(chain.GetAllDevices().empty());
 }
 
+// The host's transport stopping (on the audio thread) asks for a render, which the next idle pass
+// starts; the audio thread itself only leaves a flag.
+TEST_F(IdlePass, ATransportStopAsksForARender)
+{
+    ZadrixPelvonar& main = Main();
+    ASSERT_TRUE(rig.SettleMainChain());
+    Processor& render = main.MainChain.mProcessor;
+    ASSERT_FALSE(render.mRendering || render.mRenderRequested);
+    ITimeInfo playing;
+    playing.mTransportIsRunning = true;
+    ITimeInfo stopped;
+    main.UpdateSyncEngine(playing, 0, 1);
+    main.UpdateSyncEngine(stopped, 0, 1);
+    EXPECT_TRUE(main.TransportStoppedPending.load());
+    EXPECT_FALSE(render.mRendering || render.mRenderRequested) << "nothing started on the audio thread";
+    main.OnIdle();
+    EXPECT_FALSE(main.TransportStoppedPending.load());
+    EXPECT_TRUE(render.mRendering || render.mRenderRequested);
+    render.WaitForRender();
+}
+
 TEST_F(IdlePass, PushesLoadedVelocityToHost)
 {
     Main().Parameters.VelocityLoadedFromState(80.6);

@@ -1,6 +1,6 @@
-// The device chain in our host's editor, driven by real X events: devices are added from the
-// plus rows' menu, one is switched off, one is copied with its copy button and pasted from the menu's paste
-// entry. gtest first: the X11 headers define macros its headers use as names.
+// The device chain in the main window of our host's editor, driven by real X events: devices are added from
+// the plus rows' menu, one is switched off, one is copied with its copy button and pasted from the menu's
+// paste entry. gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
 #include "../framework/x11/xvfb_server.h"
@@ -18,7 +18,7 @@ namespace ZADRIX::test
 namespace
 {
 
-class DevicePageHostTest : public ::testing::Test
+class DeviceChainHostTest : public ::testing::Test
 {
   protected:
     static void SetUpTestSuite() { static XvfbServer server; }
@@ -39,7 +39,7 @@ class DevicePageHostTest : public ::testing::Test
         std::ofstream(temp.Path() / "Documents" / "Zadrix" / "Pelvonar.Zadrix")
             << "<NoteEnvelope><IsOn>1</IsOn></NoteEnvelope><QX-Devices></QX-Devices>\n";
     }
-    TempFolder temp{"pelvonar_device_page"};
+    TempFolder temp{"pelvonar_device_chain"};
 };
 
 // A click as a user makes it: the pointer arrives, rests, presses and lets go.
@@ -49,19 +49,19 @@ std::string Click(int x, int y, int restMs = 100)
     return "; move " + at + "; wait " + std::to_string(restMs) + "; down " + at + "; up " + at + "; wait 300";
 }
 
-TEST_F(DevicePageHostTest, AChainIsBuiltCopiedAndPasted)
+TEST_F(DeviceChainHostTest, AChainIsBuiltCopiedAndPasted)
 {
-    // At 1200 x 500 the tiles are 78 pixels long with a plus row of 8 before each; the add-device
-    // menu opens at the click with one entry every 25 pixels (text unit 20.2 at scaling 1.25).
-    const std::string script = "wait 200" + Click(1065, 430) + "; shot " + Path("empty.png") + Click(14, 35) +
-                               Click(80, 73) +                    // Oscillator
-                               Click(99, 35) + Click(170, 148) +  // Envelope
-                               Click(185, 35) + Click(270, 174) + // Equalizer
+    // At 1200 x 500 the tiles along the window's top are 78 pixels long with a plus row of 8 before
+    // each; the add-device menu opens at the click with one entry every 25 pixels.
+    const std::string script = "wait 600; move 600 300; wait 300; shot " + Path("empty.png") +
+                               Click(130, 33) + Click(200, 71) +  // Oscillator
+                               Click(216, 33) + Click(286, 147) + // Envelope
+                               Click(300, 33) + Click(370, 172) + // Equalizer
                                "; move 600 300; wait 400; shot " + Path("three.png") +
-                               Click(114, 22) + // the envelope's on/off
+                               Click(227, 20) + // the envelope's on/off
                                "; move 600 300; wait 400; shot " + Path("edited.png") +
-                               Click(1000, 468) +               // the equaliser's copy button
-                               Click(14, 35) + Click(60, 376) + // paste before the oscillator
+                               Click(37, 345) +                   // the equaliser's copy button
+                               Click(130, 33) + Click(230, 374) + // paste before the oscillator
                                "; move 600 300; wait 400; shot " + Path("pasted.png");
     ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
     const Shot empty(Path("empty.png")), three(Path("three.png")), edited(Path("edited.png")),
@@ -69,17 +69,17 @@ TEST_F(DevicePageHostTest, AChainIsBuiltCopiedAndPasted)
     for (const Shot* s : {&empty, &three, &edited, &pasted})
         ASSERT_TRUE(s->Ok());
 
-    // Three tiles, and the selected equaliser's controls in the panel on the right.
-    for (int left : {20, 106, 192})
-        EXPECT_GT(three.Changed(empty, left, 14, left + 74, 52), 600) << "a tile at " << left;
-    EXPECT_LT(three.Changed(empty, 280, 14, 350, 52), 40) << "no fourth tile yet";
-    EXPECT_GT(three.Changed(empty, 950, 110, 1180, 190), 500) << "the lanes of the selected device";
+    // Three tiles, and the selected equaliser's lanes in the device panel of the menu.
+    for (int left : {137, 222, 308})
+        EXPECT_GT(three.Changed(empty, left, 14, left + 72, 52), 600) << "a tile at " << left;
+    EXPECT_LT(three.Changed(empty, 395, 14, 465, 52), 40) << "no fourth tile yet";
+    EXPECT_GT(three.Changed(empty, 14, 118, 118, 190), 500) << "the lanes of the selected device";
     // Switched off, the envelope's tile dims; its neighbours stay as they were.
-    EXPECT_GT(edited.Changed(three, 110, 26, 178, 50), 300) << "the envelope's tile";
-    for (int left : {24, 196})
+    EXPECT_GT(edited.Changed(three, 224, 26, 292, 50), 300) << "the envelope's tile";
+    for (int left : {140, 310})
         EXPECT_LT(edited.Changed(three, left, 26, left + 68, 50), 40) << "the tile at " << left;
     // The paste puts a fourth tile in front: every tile moved one place to the right.
-    EXPECT_GT(pasted.Changed(three, 280, 14, 350, 52), 600);
+    EXPECT_GT(pasted.Changed(three, 395, 14, 465, 52), 600);
 }
 
 } // namespace

@@ -1,0 +1,123 @@
+// The main window in our host's editor under Xvfb, as a DAW drives it: resized by the host and
+// reopened, keys sent to it, tool tips, the options page, and every opening attaching it again.
+// gtest first: the X11 headers define macros its headers use as names.
+#include <gtest/gtest.h>
+
+#include "../framework/x11/xvfb_server.h"
+#include "../support/png_shot.h"
+#include "../support/temp_folder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+class MainWindowHostTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite() { static XvfbServer server; }
+    int RunHost(std::vector<std::string> args)
+    {
+        return RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, std::move(args));
+    }
+    std::string Path(const char* name) const { return (temp.Path() / name).string(); }
+    void SetUp() override
+    {
+        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
+        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
+        // No options file of the user's decides the first sound: the initial one (oscillator,
+        // equaliser, envelope, the oscillator selected).
+        setenv("HOME", temp.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    TempFolder temp{"pelvonar_main_window"};
+};
+
+std::string Click(int x, int y)
+{
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "; move " + at + "; wait 100; down " + at + "; up " + at + "; wait 300";
+}
+
+TEST_F(MainWindowHostTest, AResizedEditorReopensAtItsSizeAndTheStateSaysSo)
+{
+    ASSERT_EQ(RunHost({"--seconds", "0", "--script",
+                       "wait 500; resize 800 400; wait 300; reopen; wait 500; shot " + Path("reopened.png") +
+                           "; state " + Path("state.txt")}),
+              0);
+    const Shot s(Path("reopened.png"));
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(s.Width(), 800);
+    EXPECT_EQ(s.Height(), 400);
+    std::ifstream file(Path("state.txt"));
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<PlugWindowSize>800x400</PlugWindowSize>"), std::string::npos);
+}
+
+TEST_F(MainWindowHostTest, KeysFromTheHostActOnTheChain)
+{
+    const std::string script = "wait 600; move 600 300; wait 300; shot " + Path("three.png") +
+                               "; key ctrl+d; wait 300; move 600 310; wait 300; shot " + Path("four.png") +
+                               "; key Delete; wait 300; move 600 300; wait 300; shot " + Path("again.png");
+    ASSERT_EQ(RunHost({"--seconds", "0", "--script", script}), 0);
+    const Shot three(Path("three.png")), four(Path("four.png")), again(Path("again.png"));
+    for (const Shot* s : {&three, &four, &again})
+        ASSERT_TRUE(s->Ok());
+    // Control-D duplicates the selected oscillator next to itself: a fourth tile; Delete takes
+    // the selected one away again.
+    EXPECT_GT(four.Changed(three, 395, 14, 465, 52), 600) << "a fourth tile";
+    EXPECT_LT(again.Changed(three, 395, 14, 465, 52), 40) << "three tiles again";
+}
+
+TEST_F(MainWindowHostTest, ToolTipsAndTheOptionsPageShow)
+{
+    const std::string script = "wait 600; move 600 300; wait 300; shot " + Path("start.png") +
+                               "; move 92 394; wait 100; move 94 396; wait 6000; shot " + Path("tip.png") +
+                               Click(107, 35) + Click(139, 150) + "; move 600 480; wait 300; shot " +
+                               Path("options.png");
+    ASSERT_EQ(RunHost({"--seconds", "0", "--script", script}), 0);
+    const Shot start(Path("start.png")), tip(Path("tip.png")), options(Path("options.png"));
+    for (const Shot* s : {&start, &tip, &options})
+        ASSERT_TRUE(s->Ok());
+    // The key-snap button's tip shows near it, over the view.
+    EXPECT_GT(tip.Changed(start, 60, 300, 500, 500), 500);
+    // The options page covers the view with its table and the about page.
+    EXPECT_GT(options.Changed(start, 185, 70, 570, 400), 20000) << "the options table";
+    EXPECT_GT(options.Changed(start, 600, 80, 940, 420), 20000) << "the about page";
+}
+
+// Light pixels (text, icons, outlines) inside [l, r) x [t, b).
+int Light(const Shot& s, int l, int t, int r, int b)
+{
+    int n = 0;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+        {
+            const Rgb p = s.At(x, y);
+            n += p.r + p.g + p.b > 450;
+        }
+    return n;
+}
+
+TEST_F(MainWindowHostTest, TheWindowComesBackAtEveryOpening)
+{
+    // Under the sanitizers a leak or a use after free fails the host's exit status; the screenshot
+    // is taken from the last opening.
+    const std::string shot = Path("reopened.png");
+    ASSERT_EQ(RunHost({"--seconds", "0.3", "--reopen", "5", "--screenshot", shot}), 0);
+    const Shot s(shot);
+    ASSERT_TRUE(s.Ok());
+    // The whole window, not only its background: the first tile's name, the length fields and the
+    // gain read-out.
+    EXPECT_GT(Light(s, 137, 14, 210, 30), 10) << "the oscillator's tile";
+    EXPECT_GT(Light(s, 14, 452, 118, 488), 10) << "the length fields";
+    EXPECT_GT(Light(s, 1100, 36, 1170, 54), 5) << "the gain read-out";
+}
+
+} // namespace
+} // namespace ZADRIX::test
