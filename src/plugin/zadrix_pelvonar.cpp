@@ -20,6 +20,7 @@
 #include "theme/color_manager.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
+#include "ui/cursor_animation.h"
 #include "ui/hub.h"
 #include "ui/image_manager.h"
 #include "ui/layout_manager.h"
@@ -158,6 +159,8 @@ void ZadrixPelvonar::OnIdle()
     const bool lengthEdited = ViewLoopSelector.TakeEdited();
     if (chainEdited || lengthEdited) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
+    // Arrows that have run their course leave the window.
+    if (HubPtr->Cursor) HubPtr->Cursor->OnIdle();
     State.OnIdleEnd();
 }
 

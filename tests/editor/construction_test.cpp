@@ -22,14 +22,10 @@ namespace ZADRIX::Testing
 namespace
 {
 
-struct OwnHome
+// HOME in a folder of the test's own: no options file of the user's decides the first sound.
+struct OwnHome : test::OwnHome
 {
-    OwnHome()
-    {
-        setenv("HOME", folder.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    test::TempFolder folder{"pelvonar_construct"};
+    OwnHome() : test::OwnHome("pelvonar_construct") {}
 };
 
 struct Construction : ::testing::Test

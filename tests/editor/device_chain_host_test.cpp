@@ -3,51 +3,24 @@
 // paste entry. gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "../framework/x11/xvfb_server.h"
-#include "../support/temp_folder.h"
-
-#include "../support/png_shot.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include "host_editor_fixture.h"
 
 namespace ZADRIX::test
 {
 namespace
 {
 
-class DeviceChainHostTest : public ::testing::Test
+// The saved default sound has no device: the chain starts empty (a new instance otherwise starts
+// from the initial sound, an oscillator).
+class DeviceChainHostTest : public HostEditorTest
 {
   protected:
-    static void SetUpTestSuite() { static XvfbServer server; }
-    int RunHost(std::vector<std::string> args)
-    {
-        return RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, std::move(args));
-    }
-    std::string Path(const char* name) const { return (temp.Path() / name).string(); }
     void SetUp() override
     {
-        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
-        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
-        // A home of the test's own whose saved default sound has no device: the page starts empty
-        // (a new instance otherwise starts from the initial sound, an oscillator).
-        setenv("HOME", temp.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::create_directories(temp.Path() / "Documents" / "Zadrix");
-        std::ofstream(temp.Path() / "Documents" / "Zadrix" / "Pelvonar.Zadrix")
-            << "<NoteEnvelope><IsOn>1</IsOn></NoteEnvelope><QX-Devices></QX-Devices>\n";
+        HostEditorTest::SetUp();
+        StartWith("<NoteEnvelope><IsOn>1</IsOn></NoteEnvelope><QX-Devices></QX-Devices>");
     }
-    TempFolder temp{"pelvonar_device_chain"};
 };
-
-// A click as a user makes it: the pointer arrives, rests, presses and lets go.
-std::string Click(int x, int y, int restMs = 100)
-{
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "; move " + at + "; wait " + std::to_string(restMs) + "; down " + at + "; up " + at + "; wait 300";
-}
 
 TEST_F(DeviceChainHostTest, AChainIsBuiltCopiedAndPasted)
 {

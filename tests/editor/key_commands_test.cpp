@@ -79,11 +79,6 @@ TEST(KeyCommands, TabOverPinnedDevices)
 
 struct KeysOnTheChain : ::testing::Test
 {
-    KeysOnTheChain()
-    {
-        setenv("HOME", home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
     // The first idle pass loads the initial sound; the tests start from an empty chain after it.
     void SetUp() override
     {
@@ -107,7 +102,7 @@ struct KeysOnTheChain : ::testing::Test
             types.push_back(d->mType);
         return types;
     }
-    test::TempFolder home{"pelvonar_keys"};
+    test::OwnHome home{"pelvonar_keys"};
     PelvonarRig rig{Hosting::kUnhosted};
 };
 

@@ -3,11 +3,8 @@
 // gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "../framework/x11/xvfb_server.h"
-#include "../support/png_shot.h"
-#include "../support/temp_folder.h"
+#include "host_editor_fixture.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,32 +14,9 @@ namespace ZADRIX::test
 namespace
 {
 
-class MainWindowHostTest : public ::testing::Test
-{
-  protected:
-    static void SetUpTestSuite() { static XvfbServer server; }
-    int RunHost(std::vector<std::string> args)
-    {
-        return RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, std::move(args));
-    }
-    std::string Path(const char* name) const { return (temp.Path() / name).string(); }
-    void SetUp() override
-    {
-        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
-        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
-        // No options file of the user's decides the first sound: the initial one (oscillator,
-        // equaliser, envelope, the oscillator selected).
-        setenv("HOME", temp.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    TempFolder temp{"pelvonar_main_window"};
-};
-
-std::string Click(int x, int y)
-{
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "; move " + at + "; wait 100; down " + at + "; up " + at + "; wait 300";
-}
+// A new instance starts from the initial sound: oscillator, equaliser and envelope, the oscillator
+// selected.
+using MainWindowHostTest = HostEditorTest;
 
 TEST_F(MainWindowHostTest, AResizedEditorReopensAtItsSizeAndTheStateSaysSo)
 {

@@ -1,17 +1,11 @@
 // The wave designer in our host's editor, driven by real X events: a saved sound whose oscillator
-// has a designed wave open in the designer shows the designer chain on the device page, with the
-// switch strip above the controls; a click on the switch swaps back to the main chain and another
+// has a designed wave open in the designer shows the designer chain in the main window, with the
+// switch under the master-out block; a click on the switch swaps back to the main chain and another
 // brings the designer again. gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "../framework/x11/xvfb_server.h"
-#include "../support/temp_folder.h"
+#include "host_editor_fixture.h"
 
-#include "../support/png_shot.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace ZADRIX::test
@@ -60,28 +54,14 @@ int BorderPixels(const Shot& shot)
     return n;
 }
 
-// A click as a user makes it: the pointer arrives, rests, presses and lets go.
-std::string Click(int x, int y)
-{
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "; move " + at + "; wait 100; down " + at + "; up " + at + "; wait 300";
-}
-
-class WaveDesignerHostTest : public ::testing::Test
+class WaveDesignerHostTest : public HostEditorTest
 {
   protected:
-    static void SetUpTestSuite() { static XvfbServer server; }
-    std::string Path(const char* name) const { return (temp.Path() / name).string(); }
     void SetUp() override
     {
-        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
-        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
-        setenv("HOME", temp.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::create_directories(temp.Path() / "Documents" / "Zadrix");
-        std::ofstream(temp.Path() / "Documents" / "Zadrix" / "Pelvonar.Zadrix") << DesignedSound() << "\n";
+        HostEditorTest::SetUp();
+        StartWith(DesignedSound());
     }
-    TempFolder temp{"pelvonar_wave_designer"};
 };
 
 TEST_F(WaveDesignerHostTest, TheSwitchSwapsTheDesignerChainAndTheMainChain)
@@ -90,7 +70,7 @@ TEST_F(WaveDesignerHostTest, TheSwitchSwapsTheDesignerChainAndTheMainChain)
     const std::string script = "wait 600; move 600 300; wait 400; shot " + Path("open.png") +
                                Click(1120, 82) + "; move 600 300; wait 400; shot " + Path("closed.png") +
                                Click(1120, 82) + "; move 600 300; wait 400; shot " + Path("again.png");
-    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.2", "--script", script}), 0);
+    ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
     const Shot open(Path("open.png")), closed(Path("closed.png")), again(Path("again.png"));
     for (const Shot* s : {&open, &closed, &again})
         ASSERT_TRUE(s->Ok());

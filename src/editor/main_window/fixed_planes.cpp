@@ -27,6 +27,9 @@ namespace ZADRIX
 
 using namespace MainWindowCallbacks;
 
+// paint_overlay.cpp: the waveform from the overlay's cached layer.
+void PaintOverlayWaveform(IGraphics& g, IControl& control, DataDrawer& drawer);
+
 namespace
 {
 
@@ -403,11 +406,10 @@ void ZadrixPelvonar::Paint(IGraphics& g, IControl& control, Plane&)
     if (master.IsOn)
     {
         DataDrawer& drawer = ActiveViewPort->Drawer;
-        drawer.NeedsRepaint = true;
         drawer.EnvelopeMode = !master.ModeA;
         drawer.CurrentWeight = master.OnWeight;
         drawer.OnWeight = master.OnWeight;
-        drawer.JustPaint(control, g);
+        PaintOverlayWaveform(g, control, drawer);
     }
     if (Settings.UseGlobalPhase && !GPhaseStartPlane.Hidden)
     {

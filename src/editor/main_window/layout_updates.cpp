@@ -74,13 +74,7 @@ void ZadrixPelvonar::UpdateInterfaceRects()
     SetNode(MenuAndOptionsBGPlane, ShowOptions ? IRECT(W.L, W.T, options.R, W.B) : MenuRect);
     if (KeyboardBridgePlane.BridgePlane) SetNode(*KeyboardBridgePlane.BridgePlane, GetKeyBoardRect());
 
-    ChainWindow& view = MainWindowView;
-    view.MenuRect = MenuRect;
-    view.MenuSidePanelLeft = MenuSidePanelRect.L;
-    view.MenuSidePanelRight = MenuSidePanelRect.R;
-    view.SidePanelRight = MenuSidePanelRect.R;
-    view.WorkAreaTop = ActiveViewPort->DataPlane.BridgePlane->Rect().T;
-    view.KeyBoardRect = GetKeyBoardRect();
+    UpdateChainWindowEdges();
     for (PelvonarDevice* device : MainChain.GetAllDevices())
         if (device->mType == PelvonarDevice::kOscillator && device->mFrame) device->mFrame->mUpdateBounds();
 }

@@ -1,6 +1,8 @@
 // The per-frame overlay's control: it covers the whole window above the data area, and drawing all
 // of it on every frame would repaint the window on every frame. It asks for a frame only where its
 // picture (the rendered kick behind the chain, the global phase line) has changed.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "editor/main_window/z_indexes.h"
@@ -58,6 +60,27 @@ class SirPaintAlotControl final : public Plane::Graphics
         if (IGraphics* g = GetUI()) Main.PaintTick(*g);
     }
 
+    // The rendered kick behind the chain: drawn into a layer once per picture, which every repaint
+    // of a part of the window blits while the picture stays.
+    void DrawWaveform(IGraphics& g, DataDrawer& drawer)
+    {
+        const OverlayPicture now = Picture();
+        if (!Cached || !g.CheckLayer(Cached) || !(now == CachedPicture))
+        {
+            Cached = nullptr;
+            const IRECT area = WaveformArea(drawer);
+            if (!(area.W() > 0.f) || !(area.H() > 0.f)) return;
+            g.StartLayer(nullptr, area, true);
+            IRECT r = area;
+            drawer.DrawData(&g, r, drawer.LayerBlend, nullptr);
+            Cached = g.EndLayer();
+            CachedPicture = now;
+        }
+        IBlend blend = drawer.LayerBlend;
+        blend.mWeight *= drawer.CurrentWeight;
+        g.DrawLayer(Cached, &blend);
+    }
+
     bool IsDirty() override
     {
         const OverlayPicture now = Picture();
@@ -102,11 +125,37 @@ class SirPaintAlotControl final : public Plane::Graphics
         return p;
     }
 
+    // The drawer's rectangle between the data's start and end pixels, in whole pixels.
+    static IRECT WaveformArea(const DataDrawer& drawer)
+    {
+        if (!drawer.Bridge) return {};
+        const IRECT bridge = drawer.Bridge->GetRect();
+        double start = drawer.Bridge->DataStartPixel(), end = drawer.Bridge->DataEndPixel();
+        if (start > end) std::swap(start, end);
+        const double lo = std::max(bridge.L, drawer.Rect.L), hi = std::min(bridge.R, drawer.Rect.R);
+        start = std::trunc(std::clamp(start, lo, std::max(lo, hi)));
+        end = std::trunc(std::clamp(end, lo, std::max(lo, hi)));
+        return IRECT(static_cast<float>(start), drawer.Rect.T, static_cast<float>(end), drawer.Rect.B);
+    }
+
     ZadrixPelvonar& Main;
     OverlayPicture Last;
+    ILayerPtr Cached;
+    OverlayPicture CachedPicture;
 };
 
 } // namespace
+
+void PaintOverlayWaveform(IGraphics& g, IControl& control, DataDrawer& drawer)
+{
+    if (auto* overlay = dynamic_cast<SirPaintAlotControl*>(&control))
+        overlay->DrawWaveform(g, drawer);
+    else
+    {
+        drawer.NeedsRepaint = true;
+        drawer.JustPaint(control, g);
+    }
+}
 
 void ZadrixPelvonar::AttachSirPaintAlot(IGraphics& g)
 {

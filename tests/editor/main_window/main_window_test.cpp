@@ -18,6 +18,7 @@
 #include "editor/main_window/view_buttons.h"
 #include "foundation/clipboard.h"
 #include "foundation/files.h"
+#include "framework/graphics/igraphics.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "support/pelvonar_rig.h"
 
@@ -416,6 +417,100 @@ TEST(KickWav, RefusesWhatCannotPlay)
     ASSERT_EQ(frames.size(), 16u);
     EXPECT_EQ(rate, 48000);
     EXPECT_FLOAT_EQ(frames[0], 1.2f) << "clamped like the output";
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// The window in an open editor: the first idle pass after the background's delay attaches it.
+struct OpenWindowTest : ::testing::Test
+{
+    OpenWindowTest()
+    {
+        rig.Main().HubPtr->Clock = [this] { return nowMs * 1'000'000; };
+        EXPECT_TRUE(rig.SettleMainChain());
+        graphics = rig.plug->OpenGraphics();
+        nowMs += 200;
+        rig.Main().OnIdle();
+    }
+    ~OpenWindowTest() override
+    {
+        if (graphics) rig.plug->CloseGraphics();
+    }
+    // Idle passes and frames until nothing is left to do.
+    void Settle()
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            nowMs += 20;
+            rig.Main().OnIdle();
+            graphics->OnFrame();
+        }
+    }
+
+    test::OwnHome home{"pelvonar_open_window"};
+    PelvonarRig rig{Hosting::kUnhosted};
+    // The instance's clock, from the system's time on: what it stamped while it was built stays in
+    // the past.
+    int64_t nowMs = SystemNowNs() / 1'000'000;
+    std::unique_ptr<IGraphics> graphics;
+};
+
+TEST_F(OpenWindowTest, AnIdleFramePaintsNothingOfTheWindow)
+{
+    ASSERT_TRUE(graphics);
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        nowMs += 20;
+        rig.Main().OnIdle();
+        IRECTList painted;
+        graphics->OnFrame(&painted);
+        float area = 0.f;
+        for (int i = 0; i < painted.Size(); ++i)
+            area += painted.Get(i).W() * painted.Get(i).H();
+        // The tooltips' corner dot asks for a frame (its show delay); nothing of the window does.
+        EXPECT_LT(area, 20.f) << "frame " << frame;
+    }
+    // A change of the overlay's picture repaints the data area, not the window.
+    rig.Main().Settings.DrawAdjusterMaster.OnWeight = 0.7f;
+    IRECTList painted;
+    graphics->OnFrame(&painted);
+    ASSERT_GT(painted.Size(), 0);
+    const IRECT data = rig.Main().ChainViewPort.DataPlane.BridgePlane->Rect();
+    for (int i = 0; i < painted.Size(); ++i)
+        if (painted.Get(i).W() > 10.f) EXPECT_GE(painted.Get(i).T + 1.f, data.T);
+}
+
+TEST_F(OpenWindowTest, TheSidePanelKeepsTheDataAtBothAnchors)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    DataPixelBridge& bridge = m.ActiveViewPort->DataBridge;
+    const float strip = m.ActiveViewPort->ScalePlane.BridgePlane->Rect().L;
+    auto dataAt = [&](double px) { return bridge.PixelToData(px); };
+    const double px = m.MenuSidePanelRect.R + 0.309017 * m.MenuRect.W();
+    const double d0 = dataAt(px), d1 = dataAt(strip);
+    m.SetMenuSidePanel(true);
+    EXPECT_GT(m.MenuSidePanelRect.W(), 0.f);
+    const double opened = m.MenuSidePanelRect.R + 0.309017 * m.MenuRect.W();
+    EXPECT_GT(opened, px);
+    EXPECT_NEAR(dataAt(opened), d0, 0.5);
+    EXPECT_NEAR(dataAt(strip), d1, 0.5);
+    // A second call changes nothing but the flag.
+    const DataPixelBridge::View view = bridge.CurrentView;
+    m.SetMenuSidePanel(true);
+    EXPECT_EQ(bridge.CurrentView.PSP, view.PSP);
+    m.SetMenuSidePanel(false);
+    EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
+    EXPECT_NEAR(dataAt(px), d0, 0.5);
 }
 
 } // namespace

@@ -81,6 +81,16 @@ TEST(WindowLayout, OtherSizesKeepTheProportions)
     EXPECT_FLOAT_EQ(strip.L, open.R);
 }
 
+TEST(WindowLayout, ThePinnedMenusMargins)
+{
+    // A menu 100 pixels wide ending at 110, no side panel, a data area 1000 pixels wide.
+    const IRECT menu(10.f, 0.f, 110.f, 400.f);
+    const Margins m =
+        DataMargins(IRECT(0.f, 0.f, 1000.f, 400.f), menu, IRECT(110.f, 0.f, 110.f, 400.f), 1000.f);
+    EXPECT_NEAR(m.End, 0.0190983f, 1e-6);
+    EXPECT_NEAR(m.Start, 0.1409017f, 1e-6);
+}
+
 TEST(WindowLayout, ThePhaseHandleStaysInsideTheDataView)
 {
     const IRECT pv(200.f, 60.f, 900.f, 500.f);
