@@ -37,6 +37,9 @@ PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
 
 PelvonarRezi::~PelvonarRezi()
 {
+    // A host may destroy the instance with its editor still open: the editor closes first, while
+    // the main object its controls call into is whole.
+    CloseViews();
     // The idle thread calls into the main object: stop it before either goes.
     StopIdle();
     mMain = nullptr;
