@@ -146,6 +146,17 @@ def vst_preset_blob(class_id, state):
     return blob
 
 
+def state_parameters(state):
+    # Our state: a 32-bit length and the state text, then the six parameters' plain values.
+    if len(state) < 4:
+        fail("the state file is too short")
+    length = struct.unpack("<i", state[:4])[0]
+    start = 4 + length
+    if length < 0 or len(state) < start + 6 * 8:
+        fail("the state file holds no parameters after its text")
+    return struct.unpack("<6d", state[start:start + 6 * 8])
+
+
 def put_state_into_session(session_file, class_id, state):
     with open(session_file, "r", encoding="utf-8") as f:
         text = f.read()
@@ -155,6 +166,16 @@ def put_state_into_session(session_file, class_id, state):
     new_text, count = pattern.subn(lambda m: m.group(1) + encoded + m.group(3), text, count=1)
     if count != 1:
         fail("no stored plug-in state (<vst3> ... <chunk>) in " + session_file)
+    # Beside the chunk Ardour keeps each parameter's plain value twice (the plug-in's port and its
+    # control), as they were when the session was saved; a session saved with this state has the
+    # state's values there.
+    for index, value in enumerate(state_parameters(state)):
+        new_text, count = re.subn(r'(<Port id="%d" value=")[^"]*(")' % index,
+                                  lambda m: m.group(1) + repr(value) + m.group(2), new_text, count=1)
+        if count != 1:
+            fail("no stored value of parameter %d in %s" % (index, session_file))
+        new_text = re.sub(r'(<Controllable [^>]*value=")[^"]*("[^>]*parameter="%d")' % index,
+                          lambda m: m.group(1) + repr(value) + m.group(2), new_text, count=1)
     with open(session_file, "w", encoding="utf-8") as f:
         f.write(new_text)
 
