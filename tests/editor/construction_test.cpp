@@ -197,7 +197,10 @@ TEST_F(Construction, TheWindowAttachesAMomentAfterTheBackground)
         {
             const int at = ControlPosition(*g, plane);
             EXPECT_LT(at, layer.Position(*g)) << plane.Name();
-            if (lower) EXPECT_GT(at, lower->Position(*g)) << plane.Name();
+            if (lower)
+            {
+                EXPECT_GT(at, lower->Position(*g)) << plane.Name();
+            }
         };
         between(main.SirPaintAlotPlane, main.Layers.ZI_WORKAREA, &main.Layers.ZI_UNDERWORKAREA);
         between(main.LimiterPlane, main.Layers.ZI_MASTEROUT, &main.Layers.ZI_SIDEPANEL);
@@ -254,6 +257,16 @@ TEST_F(Construction, TheEditorFollowsStoredAndNewSizes)
     EXPECT_EQ(main.HubPtr->Master->PlugBoundsRect->Rect, IRECT(0, 0, 900, 450));
     EXPECT_NE(main.State.PublishedText().find("<PlugWindowSize>900x450</PlugWindowSize>"), std::string::npos);
     EXPECT_NEAR(main.MenuBorderPlane.Rect().R, 125.f * 450.f / 500.f, 2.f) << "the menu follows the height";
+
+    // The wave designer's switch keeps a real place in the window at every size.
+    for (auto [w, h] : {std::pair{600, 250}, {1200, 500}, {2400, 1000}})
+    {
+        g->Resize(w, h, 1.f, false);
+        const IRECT s = main.WaveSwitch.SwitchButton.Rect();
+        EXPECT_GT(s.W(), 0.f) << w << " x " << h;
+        EXPECT_GT(s.H(), 0.f) << w << " x " << h;
+        EXPECT_TRUE(IRECT(0, 0, static_cast<float>(w), static_cast<float>(h)).Contains(s)) << w << " x " << h;
+    }
     rig.plug->CloseGraphics();
 }
 
@@ -385,7 +398,10 @@ TEST_F(Construction, OptionsRowsShareTheTableHeight)
     const float height = table.TablePlane.Rect().H();
     EXPECT_NEAR(table.RowHeight, height / 11.f, 1e-3);
     for (const VarTable::VarPtr& row : table.TopLevel())
-        if (row && row->RowPlane) EXPECT_DOUBLE_EQ(row->HeightScale, 0.7) << row->Name;
+        if (row && row->RowPlane)
+        {
+            EXPECT_DOUBLE_EQ(row->HeightScale, 0.7) << row->Name;
+        }
 }
 
 TEST_F(Construction, AChosenSampleFolderIsPublishedAtOnce)

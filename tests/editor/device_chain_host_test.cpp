@@ -3,7 +3,7 @@
 // paste entry. gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "host_editor_fixture.h"
+#include "../support/host_editor_fixture.h"
 
 namespace ZADRIX::test
 {

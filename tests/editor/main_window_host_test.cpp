@@ -3,7 +3,7 @@
 // gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "host_editor_fixture.h"
+#include "../support/host_editor_fixture.h"
 
 #include <fstream>
 #include <iterator>
@@ -46,6 +46,30 @@ TEST_F(MainWindowHostTest, KeysFromTheHostActOnTheChain)
     // the selected one away again.
     EXPECT_GT(four.Changed(three, 395, 14, 465, 52), 600) << "a fourth tile";
     EXPECT_LT(again.Changed(three, 395, 14, 465, 52), 40) << "three tiles again";
+}
+
+// "Delete all devices" from the table's right-click menu empties the chain; the menu's undo button
+// brings the three tiles back and redo takes them away again.
+TEST_F(MainWindowHostTest, DeleteAllIsUndoneAndRedoneFromTheMenu)
+{
+    // The menu opens at a right release in the table's upper third; its one entry is under it.
+    const std::string script = "wait 600; move 600 300; wait 300; shot " + Path("three.png") +
+                               "; move 600 17; wait 100; down 600 17 3; up 600 17 3; wait 300" +
+                               Click(630, 22) + "; move 600 300; wait 400; shot " + Path("deleted.png") +
+                               Click(40, 74) + "; move 600 300; wait 600; shot " + Path("undone.png") +
+                               Click(88, 74) + "; move 600 300; wait 600; shot " + Path("redone.png");
+    ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
+    const Shot three(Path("three.png")), deleted(Path("deleted.png")), undone(Path("undone.png")),
+        redone(Path("redone.png"));
+    for (const Shot* s : {&three, &deleted, &undone, &redone})
+        ASSERT_TRUE(s->Ok());
+    for (int left : {137, 222, 308})
+    {
+        EXPECT_GT(deleted.Changed(three, left, 14, left + 72, 52), 600) << "the tile at " << left << " went";
+        EXPECT_LT(undone.Changed(three, left, 14, left + 72, 52), 40) << "the tile at " << left << " is back";
+        EXPECT_LT(redone.Changed(deleted, left, 14, left + 72, 52), 40)
+            << "the tile at " << left << " went again";
+    }
 }
 
 TEST_F(MainWindowHostTest, ToolTipsAndTheOptionsPageShow)

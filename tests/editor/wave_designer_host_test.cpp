@@ -4,7 +4,7 @@
 // brings the designer again. gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "host_editor_fixture.h"
+#include "../support/host_editor_fixture.h"
 
 #include <string>
 

@@ -2,13 +2,9 @@
 // gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "../../framework/x11/xvfb_server.h"
-
-#include "../../support/png_shot.h"
+#include "../../support/host_editor_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace ZADRIX::test
@@ -16,28 +12,8 @@ namespace ZADRIX::test
 namespace
 {
 
-class NoteEnvelopeHostTest : public ::testing::Test
-{
-  protected:
-    static void SetUpTestSuite() { static XvfbServer server; }
-
-    std::string Path(const char* name) const { return (dir / name).string(); }
-
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("pelvonar_note_envelope_" + std::to_string(getpid()));
-    void SetUp() override
-    {
-        std::filesystem::create_directories(dir);
-        // No options file of the user's decides the first sound.
-        setenv("HOME", dir.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    void TearDown() override
-    {
-        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
-        if (!std::getenv("PELVONAR_KEEP_SHOTS")) std::filesystem::remove_all(dir);
-    }
-};
+// No options file of the user's decides the first sound.
+using NoteEnvelopeHostTest = HostEditorTest;
 
 TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchLights)
 {
@@ -54,7 +30,7 @@ TEST_F(NoteEnvelopeHostTest, PanelOpensEditsAndClosesAndTheSwitchLights)
         "; move 825 153; down 825 153; up 825 153; wait 200; down 60 100; up 60 100;"
         " wait 200; move 1000 480; wait 100; shot " +
         Path("closed_on.png");
-    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.1", "--script", script}), 0);
+    ASSERT_EQ(RunHost({"--seconds", "0.1", "--script", script}), 0);
     const Shot closed(Path("closed.png")), open(Path("open.png")), edited(Path("edited.png")),
         closedOn(Path("closed_on.png"));
     for (const Shot* s : {&closed, &open, &edited, &closedOn})

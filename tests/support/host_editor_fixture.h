@@ -1,10 +1,11 @@
-// The main window in our host's editor under Xvfb: the one fixture of the editor's host-driven
-// tests. gtest first in the including file: the X11 headers define macros its headers use as names.
+// The main window in our host's editor under Xvfb: the fixture of the host-driven editor tests (a
+// test that needs a larger screen gives its own SetUpTestSuite). gtest first in the including
+// file: the X11 headers define macros its headers use as names.
 #pragma once
 
 #include "../framework/x11/xvfb_server.h"
-#include "../support/png_shot.h"
-#include "../support/temp_folder.h"
+#include "png_shot.h"
+#include "temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
