@@ -5,7 +5,7 @@
 // gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "../../editor/host_editor_fixture.h"
+#include "support/host_editor_fixture.h"
 
 #include <string>
 
@@ -20,7 +20,7 @@ TEST_F(InstanceLifecycleHostTest, FiftyOpeningsWithTheMenuADeviceAndTheOptionsPa
 {
     // Each opening: a picture once the window is there, then the oscillator's tile, the menu and
     // the options page.
-    const std::string script = "wait 300; move 600 480; wait 100; shot " + Path("open-%d.png") +
+    const std::string script = "wait 200; move 600 480; wait 100; shot " + Path("open-%d.png") +
                                Click(170, 22) + Click(107, 35) + Click(139, 150);
     ASSERT_EQ(RunHost({"--seconds", "0", "--reopen", "50", "--every-round", "--script", script}), 0);
     // The options page may toggle with each opening: openings of the same parity look alike.
