@@ -16,12 +16,19 @@ namespace
 
 using InstanceLifecycleHostTest = HostEditorTest;
 
+// A quick click: fifty openings under the sanitizers must stay within a test's time.
+std::string QuickClick(int x, int y)
+{
+    const std::string at = std::to_string(x) + " " + std::to_string(y);
+    return "; move " + at + "; wait 30; down " + at + "; up " + at + "; wait 100";
+}
+
 TEST_F(InstanceLifecycleHostTest, FiftyOpeningsWithTheMenuADeviceAndTheOptionsPage)
 {
     // Each opening: a picture once the window is there, then the oscillator's tile, the menu and
     // the options page.
     const std::string script = "wait 200; move 600 480; wait 100; shot " + Path("open-%d.png") +
-                               Click(170, 22) + Click(107, 35) + Click(139, 150);
+                               QuickClick(170, 22) + QuickClick(107, 35) + QuickClick(139, 150);
     ASSERT_EQ(RunHost({"--seconds", "0", "--reopen", "50", "--every-round", "--script", script}), 0);
     // The options page may toggle with each opening: openings of the same parity look alike.
     const Shot first(Path("open-0.png")), late(Path("open-48.png"));
