@@ -485,7 +485,12 @@ TEST_F(OpenWindowTest, AnIdleFramePaintsNothingOfTheWindow)
     ASSERT_GT(painted.Size(), 0);
     const IRECT data = rig.Main().ChainViewPort.DataPlane.BridgePlane->Rect();
     for (int i = 0; i < painted.Size(); ++i)
-        if (painted.Get(i).W() > 10.f) EXPECT_GE(painted.Get(i).T + 1.f, data.T);
+    {
+        if (painted.Get(i).W() > 10.f)
+        {
+            EXPECT_GE(painted.Get(i).T + 1.f, data.T);
+        }
+    }
 }
 
 TEST_F(OpenWindowTest, TheSidePanelKeepsTheDataAtBothAnchors)
