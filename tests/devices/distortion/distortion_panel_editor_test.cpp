@@ -127,6 +127,8 @@ TEST_F(DistortionPanel, ViewIsKeptInTheDevicesTextBothWays)
     const std::string wrapped = MakeStorageString(PelvonarDistortion::kStorageTag, text);
     copy->StorageItemToDevice(StorageProcessor::StorageItem(wrapped, ""), wrapped);
     EXPECT_DOUBLE_EQ(copy->mEditor->mPanel.View3D.rotY, 148.0);
+    copy->mEditor->mPanel.Prepare3DScene();
+    panel.Prepare3DScene();
     EXPECT_EQ(copy->mEditor->mPanel.View3D.Objects.size(), panel.View3D.Objects.size());
 }
 
