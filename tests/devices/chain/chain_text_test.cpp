@@ -343,7 +343,7 @@ TEST(ChainText, WaveDesignerStartingChains)
     EXPECT_NE(text.find("<smooth>0.4113333769491874</smooth>"), std::string::npos);
 }
 
-// The distortion's starting chain is a fixed text: each of its thirteen curves (ten lanes, the wave
+// The distortion's starting chain is a fixed text: each of its thirteen curves (eleven lanes, the wave
 // design curve, the equaliser's bands) carries the length of the view it was drawn in, and the
 // equaliser's payload is its band group alone.
 TEST(ChainText, DistortionDesignerChainTextIsTheStoredOne)
