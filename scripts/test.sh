@@ -43,7 +43,10 @@ stage "layer table (includes between areas)"
 scripts/check-deps.py || status=1
 
 stage "unit and host tests (ASan + UBSan)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address "${line_tables[@]}"
+# The benchmark programs are built and run once by the Release stage, where their figures mean
+# something; the sanitizer builds leave them out.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address \
+      -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}"
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
@@ -51,9 +54,10 @@ stage "unit tests on the shipped build (Release)"
 # Faults that only optimised code shows (vectorised loops, contracted arithmetic) fail
 # here. The host-driven and X11 tests ran above and are not repeated (their placeholders are
 # left out too). The bundle and the host are built: Ardour's session render needs a bundle
-# without a sanitizer.
-cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELVONAR_BUILD_BENCH=OFF
-cmake --build build-release-test -j "$jobs" --target pelvonar_unit_check
+# without a sanitizer. The benchmark programs are built here and each runs once, briefly, to
+# prove it still runs.
+cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-release-test -j "$jobs" --target pelvonar_unit_check pelvonar_bench_check
 (cd build-release-test &&
    ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'x11|host|layers' -E '_NOT_BUILT$') || status=1
 
