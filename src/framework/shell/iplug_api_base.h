@@ -46,6 +46,9 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // process()). Work that must be ready before the first block, such as
     // taking up a new sample rate, runs here.
     virtual void OnActivate(bool active) {}
+    // The host started or stopped calling process() (any thread, never during
+    // process()); only light work, such as letting go of held notes.
+    virtual void OnProcessingChanged(bool processing) {}
     // The plug-in's part of the host state (the shell appends the bypass word).
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     // The one reader of the plug-in's part of a host chunk, from startPos: with

@@ -53,6 +53,8 @@ void MidiEngine::SendNoteOff(int pitch, int channel) noexcept
 
 void MidiEngine::ProcessMidiMsg(const IMidiMsg& msg) noexcept
 {
+    // The release belongs before the first message of the block that follows the pause.
+    TakeReleaseRequest();
     if (msg.mStatus >= 0x80 && msg.mStatus <= 0x9F)
         InputQueue.Add(msg);
     else
@@ -170,8 +172,30 @@ void MidiEngine::TransportStopped() noexcept
     InitNotes();
 }
 
+void MidiEngine::TakeReleaseRequest() noexcept
+{
+    if (!ReleaseRequested.load(std::memory_order_relaxed) ||
+        !ReleaseRequested.exchange(false, std::memory_order_acq_rel))
+        return;
+    InputQueue.Clear();
+    for (int k = 0; k < Active.Size(); ++k)
+    {
+        auto& notes = Active[k]->Notes;
+        for (int n = notes.Size() - 1; n >= 0; --n)
+            if (notes[n].State == 1) notes.RemoveAt(n);
+        if (notes.Empty()) continue;
+        Note& last = notes.Back();
+        if (last.OffCountdown != kNoOff) continue;
+        // As if its key had been let go: the next serve stops it and mirrors the stop.
+        last.OffMsg = IMidiMsg(0, static_cast<std::uint8_t>(kNoteOffStatus | (last.OnMsg.mStatus & 0x0F)),
+                               static_cast<std::uint8_t>(last.Note), 0);
+        last.OffCountdown = 0;
+    }
+}
+
 void MidiEngine::AudioThread(int i) noexcept
 {
+    TakeReleaseRequest();
     if (Sync && Sync->Stopped) TransportStopped();
     NoteOns.Clear();
     NoteOffs.Clear();

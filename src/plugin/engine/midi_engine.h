@@ -58,6 +58,11 @@ class MidiEngine
     // Once per output sample; afterwards NoteOns and NoteOffs hold this sample's events.
     void AudioThread(int i) noexcept;
     void InitNotes() noexcept;
+    // Any thread, while no block is processed: processing was switched off. Every note still
+    // held gets its note-off at the first sample processed afterwards (sent to the MIDI output
+    // and recorded as a stop), notes not started yet are forgotten, and messages still queued
+    // from before are dropped, so a key pressed again after the pause plays.
+    void ReleaseAllHeld() noexcept { ReleaseRequested.store(true, std::memory_order_release); }
 
     void SetVelocitySensitivity(float factor) noexcept
     {
@@ -76,8 +81,10 @@ class MidiEngine
     Queue<NoteEvent> NoteOffs{kEventCapacity};
     bool Mono = true;
     std::atomic<float> VelocitySensitivity{1.0f};
+    std::atomic<bool> ReleaseRequested{false}; // see ReleaseAllHeld
 
   private:
+    void TakeReleaseRequest() noexcept;
     void Send(const IMidiMsg& msg) noexcept;
     void SendNoteOff(int pitch, int channel) noexcept;
     void Intake(IMidiMsg msg) noexcept;

@@ -81,7 +81,17 @@ void PelvonarRezi::OnIdle()
 
 void PelvonarRezi::OnActivate(bool active)
 {
-    if (mMain && active) mMain->OnActivate();
+    if (!mMain) return;
+    if (active)
+        mMain->OnActivate();
+    else
+        mMain->Engine.Midi.ReleaseAllHeld();
+}
+
+void PelvonarRezi::OnProcessingChanged(bool processing)
+{
+    // A key held while the host stops processing is never let go as far as we can tell.
+    if (mMain && !processing) mMain->Engine.Midi.ReleaseAllHeld();
 }
 
 bool PelvonarRezi::SerializeState(IByteChunk& chunk) const

@@ -20,6 +20,7 @@ class PelvonarRezi final : public IPlugVST3
     void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;
     void OnActivate(bool active) override;
+    void OnProcessingChanged(bool processing) override;
     bool SerializeState(IByteChunk& chunk) const override;
     // The state text (a 32-bit length and its bytes), then the parameters.
     int ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRead mode) override;
