@@ -41,6 +41,19 @@ bool AudioStreamPlayer::IsPlaying() const noexcept
     return PositionInside(Buffer, Position) || Fading;
 }
 
+double AudioStreamPlayer::PeekAhead(int k) const noexcept
+{
+    if (!Buffer || StartRequested || k < 0) return 0.0;
+    const double inverse = InverseGain(Gain);
+    if (Fading)
+    {
+        const long long index = static_cast<long long>(FadeIndex) + k;
+        if (index < FadeLength) return FadeBuffer[static_cast<std::size_t>(index)];
+        if (RestartPending) return 0.0;
+    }
+    return ReadScaled(Buffer, static_cast<long long>(Position) + k, inverse);
+}
+
 double AudioStreamPlayer::GetSample() noexcept
 {
     if (!Buffer) return 0.0;

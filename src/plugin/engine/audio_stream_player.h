@@ -27,6 +27,9 @@ class AudioStreamPlayer
     void PrepareFade(int fadeLength, bool newBufferFollows = true) noexcept;
     void CompleteFade(AudioData* newBuffer, double newGain, bool noFadeIn) noexcept;
     bool IsPlaying() const noexcept;
+    // What the k-th GetSample from now would return if nothing restarted the player; 0 where
+    // a pending restart would begin. Changes nothing.
+    double PeekAhead(int k) const noexcept;
 
     AudioData* Buffer = nullptr;
     int DefaultFadeLength = 1000;

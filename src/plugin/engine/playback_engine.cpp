@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace ZADRIX
 {
@@ -20,6 +21,27 @@ void PlaybackEngine::TakeNewRender(RenderHandOver& kick) noexcept
     const double gain = Limiter.load(std::memory_order_relaxed) ? kick.PlayingPeak() : 1.0;
     kick.LeftPlayer.CompleteFade(kick.PlayingLeft(), gain, false);
     kick.RightPlayer.CompleteFade(kick.PlayingRight(), gain, false);
+}
+
+void PlaybackEngine::StartCutFade(RenderHandOver& kick) noexcept
+{
+    const double rate = Sync.GetSampleRate();
+    const double samples = rate > 0.0 && std::isfinite(rate) ? std::round(rate * kCutFadeMs / 1000.0) : 0.0;
+    const int length = static_cast<int>(std::clamp(samples, 1.0, static_cast<double>(kCutFadeCapacity)));
+    const int remaining = std::max(CutTailLength - CutTailIndex, 0);
+    const double level = LastEnvelope * VelocityFactor;
+    // In place: entry k reads the running tail at CutTailIndex + k, never before k.
+    for (int k = 0; k < length; ++k)
+    {
+        const double w = 0.5 * (1.0 + std::cos(std::numbers::pi * (k + 1) / (length + 1)));
+        const std::size_t at = static_cast<std::size_t>(k);
+        const double oldL = k < remaining ? CutTailL[static_cast<std::size_t>(CutTailIndex + k)] : 0.0;
+        const double oldR = k < remaining ? CutTailR[static_cast<std::size_t>(CutTailIndex + k)] : 0.0;
+        CutTailL[at] = w * (level * kick.LeftPlayer.PeekAhead(k) + oldL);
+        CutTailR[at] = w * (level * kick.RightPlayer.PeekAhead(k) + oldR);
+    }
+    CutTailIndex = 0;
+    CutTailLength = length;
 }
 
 void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept
@@ -47,6 +69,7 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
         }
         else if (kick)
         {
+            if (noteOn && kick->LeftPlayer.IsPlaying()) StartCutFade(*kick);
             kick->LeftPlayer.StartRequested = true;
             kick->RightPlayer.StartRequested = true;
             if (noteOn)
@@ -61,6 +84,7 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
     }
 
     const double e = Envelope.GetAmpVal(Sync.GetSampleRate());
+    LastEnvelope = e;
     double left = kick ? kick->LeftPlayer.GetSample() : 0.0;
     double right = kick ? kick->RightPlayer.GetSample() : 0.0;
 
@@ -88,6 +112,12 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
     }
     left = e * (VelocityFactor * (LinearGain * left));
     right = e * (VelocityFactor * (LinearGain * right));
+    if (CutTailIndex < CutTailLength)
+    {
+        left += LinearGain * CutTailL[static_cast<std::size_t>(CutTailIndex)];
+        right += LinearGain * CutTailR[static_cast<std::size_t>(CutTailIndex)];
+        ++CutTailIndex;
+    }
 
     if (Audition)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -24,6 +25,10 @@ class PlaybackEngine
     static constexpr double kOutputLimit = 1.2;
     static constexpr int kRenderFadeLength = 1000;
     static constexpr int kRetriggerFadeLength = 100;
+    // A note that cuts a sounding kick lets the cut one fade out over this time, the same at
+    // every sample rate, while the new one starts at once.
+    static constexpr double kCutFadeMs = 1.5;
+    static constexpr int kCutFadeCapacity = 2048; // 1.5 ms up to 1.3 MHz
 
     explicit PlaybackEngine(MidiEngine::MidiSink sink = nullptr, void* sinkContext = nullptr);
 
@@ -53,12 +58,20 @@ class PlaybackEngine
 
   private:
     void TakeNewRender(RenderHandOver& kick) noexcept;
+    // Keeps what the cut kick would have played next, faded out, on top of the new note.
+    void StartCutFade(RenderHandOver& kick) noexcept;
 
     double VelocityForFactor = 127.0; // NoteVelocity the factor belongs to
     double VelocityFactor = 1.0;      // NoteVelocity / 127
     double GainForRamped = 0.0;       // GainRamped the two cached gains belong to
     double LinearGain = 1.0;
     float AuditionGain = 1.0f;
+    double LastEnvelope = 1.0; // the envelope's value of the last sample
+
+    // The cut kick's fade-out at its own envelope level and velocity, without the output gain.
+    std::array<double, kCutFadeCapacity> CutTailL{}, CutTailR{};
+    int CutTailIndex = 0;
+    int CutTailLength = 0;
 };
 
 } // namespace ZADRIX

@@ -19,7 +19,7 @@ struct PlaybackHarness
 {
     static constexpr double kRate = 48000.0;
 
-    PlaybackHarness()
+    explicit PlaybackHarness(double rate = kRate) : processor(rate)
     {
         engine.Sync.SetProcessor(&processor);
         engine.Kick = &kick;
