@@ -341,13 +341,18 @@ void Processor::FadeTail(std::vector<double>& L, std::vector<double>& R, int rec
 {
     const std::size_t n = std::min({L.size(), R.size(), static_cast<std::size_t>(std::max(recordLength, 0))});
     if (n == 0 || !(sampleRate > 0.0) || !std::isfinite(sampleRate)) return;
-    const double window = std::ceil(sampleRate * kTailFadeMs / 1000.0);
-    const std::size_t e = std::min(n, static_cast<std::size_t>(std::max(window, 1.0)));
-    const std::size_t first = n - e;
+    auto windowOf = [&](double ms)
+    { return std::min(n, static_cast<std::size_t>(std::max(std::ceil(sampleRate * ms / 1000.0), 1.0))); };
+    std::size_t e = windowOf(kTailFadeMs);
     double loudest = 0.0;
-    for (std::size_t k = first; k < n; ++k)
+    for (std::size_t k = n - e; k < n; ++k)
         loudest = std::max({loudest, std::abs(L[k]), std::abs(R[k])});
-    if (!(loudest < kQuietEnd)) return;
+    if (!(loudest < kQuietEnd))
+    {
+        if (!(std::max(std::abs(L[n - 1]), std::abs(R[n - 1])) > kNearZero)) return;
+        e = windowOf(kLoudEndFadeMs);
+    }
+    const std::size_t first = n - e;
     const double d = e > 1 ? static_cast<double>(e - 1) : 1.0;
     for (std::size_t k = first; k < n; ++k)
     {

@@ -189,24 +189,30 @@ TEST(ChainTailFade, Table)
         double rate;
         int record;
         double level;
-        int window; // 0: nothing faded
+        int window;         // 0: nothing faded
+        double last = -1.0; // the record's last sample, when it differs from the level
     };
     const Case cases[] = {
         {"48 kHz fades the last 480 samples", 48000.0, 1000, 0.01, 480},
         {"44.1 kHz fades the last 441", 44100.0, 1000, 0.01, 441},
         {"a 300-sample record fades whole", 48000.0, 300, 0.01, 300},
-        {"a loud end is untouched", 48000.0, 1000, 0.5, 0},
+        {"a loud end stopping off zero fades over 3 ms", 48000.0, 1000, 0.116, 144},
+        {"... 133 samples at 44.1 kHz", 44100.0, 1000, -0.5, 133},
+        {"a loud end that stops near zero is untouched", 48000.0, 1000, 0.5, 0, 0.0005},
         {"no sample rate, no fade", 0.0, 1000, 0.01, 0},
     };
     for (const Case& c : cases)
     {
-        std::vector<double> L(static_cast<std::size_t>(c.record) + 50, c.level), R = L;
-        Processor::FadeTail(L, R, c.record, c.rate);
+        std::vector<double> L(static_cast<std::size_t>(c.record) + 50, c.level);
         const auto n = static_cast<std::size_t>(c.record);
+        if (c.last >= 0.0) L[n - 1] = c.last;
+        std::vector<double> R = L;
+        const std::vector<double> before = L;
+        Processor::FadeTail(L, R, c.record, c.rate);
         EXPECT_EQ(L[n], c.level) << c.name << ": past the record";
         if (c.window == 0)
         {
-            EXPECT_EQ(L[n - 1], c.level) << c.name;
+            EXPECT_EQ(L, before) << c.name;
             continue;
         }
         const std::size_t first = n - static_cast<std::size_t>(c.window);
@@ -217,17 +223,22 @@ TEST(ChainTailFade, Table)
         EXPECT_EQ(L[first], c.level) << c.name << ": the window starts at full level";
         EXPECT_EQ(L[n - 1], 0.0) << c.name << ": the last sample is exactly 0";
         EXPECT_EQ(R[n - 1], 0.0) << c.name;
-        EXPECT_NEAR(L[first + static_cast<std::size_t>(c.window - 1) / 2], c.level * 0.5, c.level * 0.01)
+        EXPECT_NEAR(L[first + static_cast<std::size_t>(c.window - 1) / 2], c.level * 0.5,
+                    std::abs(c.level) * 0.01)
             << c.name;
     }
 
-    // Through a whole render: a quiet 300-sample record arrives faded.
-    ChainFixture f(300);
-    Generator(f, 0.01);
-    ASSERT_TRUE(f.Render());
-    ASSERT_TRUE(f.audio.Take());
-    EXPECT_EQ(f.audio.Left.front(), 0.01);
-    EXPECT_EQ(f.audio.Left.back(), 0.0);
+    // Through a whole render: a quiet 300-sample record arrives faded, and so does a loud one
+    // cut at the record's end, over its last 3 ms.
+    for (const double level : {0.01, 0.5})
+    {
+        ChainFixture f(300);
+        Generator(f, level);
+        ASSERT_TRUE(f.Render());
+        ASSERT_TRUE(f.audio.Take());
+        EXPECT_EQ(f.audio.Left.front(), level);
+        EXPECT_EQ(f.audio.Left.back(), 0.0);
+    }
 }
 
 } // namespace
