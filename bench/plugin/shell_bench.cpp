@@ -119,6 +119,31 @@ void BM_InstrumentProcess(benchmark::State& state)
 }
 BENCHMARK(BM_InstrumentProcess);
 
+// The instrument playing its initial sound through process(): a note every 150 blocks of 512,
+// released after 100 (the initial kick, its render taken over at activation).
+void BM_InstrumentProcessPlaying(benchmark::State& state)
+{
+    const int block = 512;
+    auto plug = MakeInstance(false, block, &ZADRIX::MakePlug);
+    if (!plug)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    ZADRIX::Host::EventList on, off;
+    on.AddNoteOn(0, 0, 36, 0.8f);
+    off.AddNoteOff(0, 0, 36);
+    long blocks = 0;
+    for (auto _ : state)
+    {
+        ZADRIX::Host::EventList* events = blocks % 150 == 0 ? &on : (blocks % 150 == 100 ? &off : nullptr);
+        benchmark::DoNotOptimize(plug->Process(block, events));
+        ++blocks;
+    }
+    ReportPerSample(state, block);
+}
+BENCHMARK(BM_InstrumentProcessPlaying);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -20,6 +20,14 @@ class AudioStreamPlayer
     AudioStreamPlayer();
 
     double GetSample() noexcept;
+    // The next count samples, exactly as count calls of GetSample give them.
+    void GetSamples(double* out, int count) noexcept;
+    // When the next samples come straight from the buffer (playing on, nothing to start or fade):
+    // how many of the next count do (0 when none), the buffer from there and the factor each is
+    // multiplied by (1 / Gain) to give GetSample's value. SkipStraight(m) then moves on as m calls
+    // of GetSample would.
+    int StraightSpan(int count, const double*& samples, double& factor) noexcept;
+    void SkipStraight(int m) noexcept;
     void StartPlay(int fadeLength) noexcept;
     void MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept;
     // MakeFade in two halves, for a buffer that becomes readable only after the old one is

@@ -57,6 +57,12 @@ class MidiEngine
     void ProcessMidiMsg(const IMidiMsg& msg) noexcept;
     // Once per output sample; afterwards NoteOns and NoteOffs hold this sample's events.
     void AudioThread(int i) noexcept;
+    // After AudioThread: how many samples follow in which AudioThread would hand on no message
+    // and so start or stop no note (INT_MAX while nothing is queued).
+    int QuietSamples() const noexcept;
+    // What AudioThread does for each of the next count samples, count <= QuietSamples(), with
+    // the transport running on: events cleared, queued offsets and note countdowns counted down.
+    void SkipQuiet(int count) noexcept;
     void InitNotes() noexcept;
     // Any thread, while no block is processed: processing was switched off. Every note still
     // held gets its note-off at the first sample processed afterwards (sent to the MIDI output

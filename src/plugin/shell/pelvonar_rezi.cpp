@@ -46,12 +46,9 @@ void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
 {
     const int nChannels = NOutChansConnected();
     if (nFrames <= 0 || !mMain) return;
-    const ITimeInfo& timeInfo = GetTimeInfo();
-    for (int i = 0; i < nFrames; ++i)
-    {
-        mMain->UpdateSyncEngine(timeInfo, i, nFrames);
-        mMain->AudioThread_Proxy(i, inputs, outputs, nChannels);
-    }
+    // The block at once; the same output as the transport follower and AudioThread_Proxy per sample.
+    mMain->ProcessBlock(GetTimeInfo(), outputs, nChannels, nFrames);
+    (void)inputs;
 }
 
 void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
