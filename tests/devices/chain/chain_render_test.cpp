@@ -141,7 +141,8 @@ TEST(ChainMixing, TreeTable)
         ASSERT_TRUE(f.audio.Take()) << c.name;
         ASSERT_EQ(f.audio.Left.size(), 1000u) << c.name;
         EXPECT_NEAR(f.audio.Left.front(), c.expected, 1e-12) << c.name;
-        EXPECT_NEAR(f.audio.Left.back(), c.expected, 1e-12) << c.name;
+        // Up to the 3 ms that fade a loud end out.
+        EXPECT_NEAR(f.audio.Left[1000 - 145], c.expected, 1e-12) << c.name;
         EXPECT_EQ(f.audio.Left, f.audio.Right) << c.name;
         EXPECT_NEAR(f.audio.Peak, c.expected, 1e-12) << c.name;
     }
@@ -173,7 +174,11 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
     EXPECT_EQ(g->mRender.mDrawAudio, std::vector<double>(1000, 0.5));
     EXPECT_EQ(half->mRender.mDrawAudio, std::vector<double>(1000, 0.25));
     EXPECT_EQ(split->mRender.mDrawAudio, std::vector<double>(1000, 0.25 * 0.75)) << "the band shown";
-    EXPECT_EQ(f.main.mProcessor.mDrawAudio, std::vector<double>(1000, 0.25));
+    const std::vector<double>& chain = f.main.mProcessor.mDrawAudio;
+    ASSERT_EQ(chain.size(), 1000u);
+    EXPECT_EQ(std::vector<double>(chain.begin(), chain.end() - 144), std::vector<double>(856, 0.25))
+        << "the played signal, up to its faded end";
+    EXPECT_EQ(chain.back(), 0.0);
     float lo = 0.f, hi = 0.f;
     half->mOscillogram.Cache.QueryMinMax(0, 999, lo, hi);
     EXPECT_EQ(hi, 0.25f) << "the device's drawer was rebuilt from the new signal";
