@@ -9,6 +9,8 @@
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
+#include "framework/shell/iplug_api_base.h"
+#include "ui/hub.h"
 
 namespace ZADRIX
 {
@@ -253,6 +255,10 @@ bool Processor::RenderTask(int recordLength)
         completed = false;
     }
     if (StopCheck()) completed = false;
+    // The idle side hands the render over at once rather than at its next tick; the future is
+    // ready a moment after this returns, and the pass waits for that moment.
+    mTaskFinished.store(true, std::memory_order_release);
+    if (mManager && mManager->mHub && mManager->mHub->PlugAPI) mManager->mHub->PlugAPI->WakeIdle();
     return completed;
 }
 
@@ -262,6 +268,7 @@ void Processor::StartRender()
     WaitForRender();
     mStopRequested = false;
     mRendering = true;
+    mTaskFinished.store(false, std::memory_order_relaxed);
     mManager->SaveDeviceStates();
     mRenderLength = mManager->mRecordLength;
     const int length = mRenderLength;
@@ -320,7 +327,8 @@ Processor::Outcome Processor::Process()
         if (!mRendering) return outcome;
     }
     if (!mResultWanted) return outcome;
-    if (!mFuture.valid() || mFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!mFuture.valid() || (mFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+                             !mTaskFinished.load(std::memory_order_acquire)))
     {
         UpdateKick();
         return outcome;
@@ -390,10 +398,12 @@ void Processor::HandOver(Outcome& outcome)
     double sampleRate = 0.0;
     ReadHubSampleRate(mManager->mHub, sampleRate);
     FadeTail(left.Samples, right.Samples, mRenderLength, sampleRate);
+    // Heard first, drawn afterwards: the published buffers are only read from here on, by the
+    // audio thread and by the drawing below, and the writer's next slot is another one.
+    mHandOver.Publish();
     PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
     mDrawAudioChanged = true;
     mManager->CopyAudioToDataDrawers();
-    mHandOver.Publish();
     outcome.HandedOver = true;
     AudioReady();
 

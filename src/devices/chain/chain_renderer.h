@@ -131,6 +131,7 @@ class Processor
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mSynchronousRender{false};
     std::atomic<bool> mResultWanted{true};
+    std::atomic<bool> mTaskFinished{false}; // the render task has done its work (its future follows)
     bool mAsyncBlocked = false;
     std::vector<double> mDrawAudio; // one-channel waveform of the last handed-over render (main view)
     bool mDrawAudioChanged = false; // set with each new mDrawAudio; the view that draws it clears it

@@ -94,6 +94,17 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     void OnRunLoopIdleTimer();
     bool IdleIsOnRunLoop() const;
 
+    // Any thread: asks for an idle pass as soon as the idle side can run one instead of at its
+    // next tick (a finished render is handed over at once). The fallback thread wakes; a run
+    // loop learns of it through IdleWakeFd, which becomes readable and stays so until
+    // OnIdleWakeFd. Lock-free but for the fallback thread's own mutex.
+    void WakeIdle() noexcept;
+    // The descriptor a run loop watches for WakeIdle (-1 when none could be made); it lives as
+    // long as this object.
+    int IdleWakeFd() const noexcept { return mIdleWakeFd; }
+    // The run loop's handler of IdleWakeFd (host main thread): clears it and runs the pass.
+    void OnIdleWakeFd();
+
     // The state-call guard: a byte, 0 free and 1 held.
     bool TryTakeStateCallGuard() noexcept;
     // Retries with sched_yield; false after kStateCallWaitNs.
@@ -161,6 +172,8 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     std::mutex mIdleMutex;
     std::condition_variable mIdleWake;
     bool mIdleStop = false;
+    bool mIdleWakeRequested = false; // guarded by mIdleMutex
+    int mIdleWakeFd = -1;            // an eventfd, see WakeIdle
 };
 
 // Holds the state-call guard for a scope once taken; releases it on every exit.

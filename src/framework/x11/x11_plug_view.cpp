@@ -125,7 +125,10 @@ class X11PlugView::RunLoopHandlers
         X11PlugView* mView = nullptr;
         void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
         {
-            if (mView->mWindow) mView->mWindow->OnConnectionReadable();
+            if (!mView->mWindow) return;
+            mView->mWindow->OnConnectionReadable();
+            // What a press, a drag or a key changed is rendered from the next idle pass: run it now.
+            if (mView->mWindow->TakeInputHandled()) mView->mPlug.WakeIdle();
         }
         tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
         {
@@ -170,9 +173,33 @@ class X11PlugView::RunLoopHandlers
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
     };
+    // The plug's idle wake-up: a render finished on its worker, or input that may have edited.
+    struct IdleWake final : Linux::IEventHandler
+    {
+        X11PlugView* mView = nullptr;
+        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+        {
+            mView->mPlug.OnIdleWakeFd();
+            if (mView->mWindow) mView->mWindow->ProcessQueuedEvents();
+        }
+        tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+        {
+            if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler::iid) ||
+                FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+            {
+                *obj = this;
+                return kResultOk;
+            }
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
     Connection mConnection;
     Timer mFrames;
     Timer mIdle;
+    IdleWake mWake;
 };
 
 X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug), mEditor(plug) {}
@@ -264,7 +291,9 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
     mHandlers->mFrames.mView = this;
     mHandlers->mIdle.mView = this;
     mHandlers->mIdle.mIdle = true;
+    mHandlers->mWake.mView = this;
     mRunLoop->registerEventHandler(&mHandlers->mConnection, mWindow->GetConnectionFd());
+    if (mPlug.IdleWakeFd() >= 0) mRunLoop->registerEventHandler(&mHandlers->mWake, mPlug.IdleWakeFd());
     mRunLoop->registerTimer(&mHandlers->mFrames,
                             static_cast<Linux::TimerInterval>(1000 / std::max(1, mGraphics->FPS())));
     mRunLoop->registerTimer(&mHandlers->mIdle, IPlugAPIBase::kIdleIntervalMs);
@@ -283,6 +312,7 @@ void X11PlugView::Detach()
         mRunLoop->unregisterTimer(&mHandlers->mIdle);
         mRunLoop->unregisterTimer(&mHandlers->mFrames);
         mRunLoop->unregisterEventHandler(&mHandlers->mConnection);
+        if (mPlug.IdleWakeFd() >= 0) mRunLoop->unregisterEventHandler(&mHandlers->mWake);
     }
     mEditor.mResizeHostWindowFunc = nullptr;
     // OnUIClose first; then the controls (their destructors call into their owners),

@@ -1,12 +1,14 @@
 // Whole-chain renders: how a tree of devices mixes, the silent chain and the tail fade.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "chain_fixture.h"
+#include "framework/shell/iplug_api_base.h"
 
 namespace ZADRIX::test
 {
@@ -184,6 +186,34 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
     EXPECT_EQ(hi, 0.25f) << "the device's drawer was rebuilt from the new signal";
     EXPECT_EQ(half->mOscillogram.Signal, &half->mRender.mDrawAudio);
     EXPECT_TRUE(f.main.mProcessor.mDrawAudioChanged);
+}
+
+// The plug-in's idle side hears of a finished render at once: the render task wakes it (here a
+// run loop's descriptor), so the hand-over does not wait for the next idle tick.
+TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
+{
+    struct Plug : IPlugAPIBase
+    {
+        Plug() : IPlugAPIBase(Config{}) {}
+        void SendToHost(const HostNotification&) override {}
+    } plug;
+    plug.HandIdleToRunLoop();
+    ASSERT_GE(plug.IdleWakeFd(), 0);
+    auto woken = [&]
+    {
+        pollfd p{plug.IdleWakeFd(), POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    };
+    ChainFixture f;
+    f.hub.PlugAPI = &plug;
+    Generator(f, 0.5);
+    EXPECT_FALSE(woken());
+    f.main.mProcessor.UpdateKick();
+    f.main.OnIdle();
+    f.main.mProcessor.Process(); // starts the render
+    f.main.mProcessor.WaitForRender();
+    EXPECT_TRUE(woken());
+    EXPECT_TRUE(f.main.mProcessor.Process().HandedOver);
 }
 
 TEST(ChainTailFade, Table)
