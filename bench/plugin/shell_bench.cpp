@@ -150,6 +150,27 @@ void BM_InstrumentProcessPlaying(benchmark::State& state)
 }
 BENCHMARK(BM_InstrumentProcessPlaying);
 
+// Creating an instance as a host does through the factory's creation function: the plug-in and its
+// main object constructed and initialised (which starts its idle thread), then released.
+void BM_InstanceCreate(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::string error;
+        auto plug = ZADRIX::Host::PluginInstance::Adopt(static_cast<IComponent*>(ZADRIX::MakePlug()), error);
+        if (!plug)
+        {
+            state.SkipWithError("creation failed");
+            return;
+        }
+        benchmark::DoNotOptimize(plug.get());
+        state.PauseTiming();
+        plug.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InstanceCreate)->Unit(benchmark::kMillisecond);
+
 // Edit to audible: a point of the oscillator's pitch curve moves, as a drag moves it, and the time
 // until the new kick is handed to playback is taken, through the instance's own idle thread. Args:
 // the record length (the initial sound's sixteenth note, or one second) and whether the edit wakes

@@ -13,7 +13,11 @@ double InverseGain(double gain) noexcept
 }
 } // namespace
 
-AudioStreamPlayer::AudioStreamPlayer() : FadeBuffer(kFadeCapacity, 0.0), FadeCopy(kFadeCapacity, 0.0) {}
+// Left uninitialised: a fade writes every value it will play before it plays it.
+AudioStreamPlayer::AudioStreamPlayer()
+    : FadeBuffer(new double[kFadeCapacity]), FadeCopy(new double[kFadeCapacity])
+{
+}
 
 bool AudioStreamPlayer::PositionInside(const AudioData* data, long long position) const noexcept
 {
@@ -168,7 +172,7 @@ int AudioStreamPlayer::KeepOldFade() noexcept
 {
     if (!Fading) return 0;
     const int remaining = std::max(FadeLength - FadeIndex, 0);
-    std::copy_n(FadeBuffer.begin() + FadeIndex, remaining, FadeCopy.begin());
+    std::copy_n(FadeBuffer.get() + FadeIndex, remaining, FadeCopy.get());
     return remaining;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "plugin/engine/audio_streams.h"
@@ -43,9 +44,11 @@ class AudioStreamPlayer
     int DefaultFadeLength = 1000;
     bool Loop = false;
     double LastSample = 0.0;
-    std::vector<double> FadeBuffer; // the precomputed fade being played
-    std::vector<double> FadeCopy;   // the previous fade, kept while a new fade is computed over it
-    int Position = kIdlePosition;   // next sample of Buffer; past the end means idle
+    // The precomputed fade being played, and the previous fade kept while a new one is computed
+    // over it: kFadeCapacity samples each, never cleared, since every fade writes what it plays.
+    std::unique_ptr<double[]> FadeBuffer;
+    std::unique_ptr<double[]> FadeCopy;
+    int Position = kIdlePosition; // next sample of Buffer; past the end means idle
     int FadeIndex = 0;
     int FadeLength = 0;
     bool Fading = false;

@@ -112,7 +112,9 @@ void SetupPalette(ColorManager& engine, PaletteColors& colors, std::function<std
     { return SkinFolderIn(documents ? documents() : std::string()); };
     RegisterPaletteKeys(api, colors);
     api.LoadTheme(BuildDefaultTheme());
-    engine.ResetThemeCode = api.SaveTheme();
+    // The engine now holds the default theme, bases, colours and connections in its order: the
+    // reset builds it again and writes it only when the theme editor's reset asks for it.
+    engine.KeepResetTheme(&BuildDefaultTheme);
 }
 
 } // namespace ZADRIX
