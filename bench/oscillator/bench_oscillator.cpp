@@ -36,6 +36,19 @@ void BM_OscillatorRenderOneSecond(benchmark::State& state)
 }
 BENCHMARK(BM_OscillatorRenderOneSecond)->ArgName("harmonics")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// Renders the fixture's chain at a record length again and again.
+void RenderRepeatedly(benchmark::State& state, KickChainFixture& f, int record)
+{
+    f.main.SaveDeviceStates();
+    for (auto _ : state)
+    {
+        const bool completed = f.main.mProcessor.mEngine.Render(&f.main, record);
+        benchmark::DoNotOptimize(completed);
+        benchmark::DoNotOptimize(f.main.mProcessor.mEngine.mRenderL.data());
+    }
+    state.counters["samples"] = static_cast<double>(f.main.mProcessor.mEngine.mRenderL.size());
+}
+
 // The whole chain of the initial sound on the render worker, as an instance loads it: the
 // oscillator, its equaliser (one band) and its envelope and every lane stage, over the record and
 // the chain's tail of 2001 samples. At the sound's own length (a sixteenth note at 120 beats per
@@ -45,14 +58,7 @@ void BM_InitialPresetChainRender(benchmark::State& state)
     const int record = static_cast<int>(state.range(0));
     KickChainFixture f(record);
     f.LoadInitialPreset();
-    f.main.SaveDeviceStates();
-    for (auto _ : state)
-    {
-        const bool completed = f.main.mProcessor.mEngine.Render(&f.main, record);
-        benchmark::DoNotOptimize(completed);
-        benchmark::DoNotOptimize(f.main.mProcessor.mEngine.mRenderL.data());
-    }
-    state.counters["samples"] = static_cast<double>(f.main.mProcessor.mEngine.mRenderL.size());
+    RenderRepeatedly(state, f, record);
 }
 BENCHMARK(BM_InitialPresetChainRender)
     ->ArgName("record")
@@ -66,14 +72,7 @@ void BM_HeavyChainRender(benchmark::State& state)
 {
     KickChainFixture f(kOneSecond);
     f.LoadHeavyChain();
-    f.main.SaveDeviceStates();
-    for (auto _ : state)
-    {
-        const bool completed = f.main.mProcessor.mEngine.Render(&f.main, kOneSecond);
-        benchmark::DoNotOptimize(completed);
-        benchmark::DoNotOptimize(f.main.mProcessor.mEngine.mRenderL.data());
-    }
-    state.counters["devices"] = static_cast<double>(f.main.GetAllDevices().size());
+    RenderRepeatedly(state, f, kOneSecond);
 }
 BENCHMARK(BM_HeavyChainRender)->Unit(benchmark::kMillisecond);
 

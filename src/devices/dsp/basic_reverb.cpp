@@ -14,7 +14,7 @@ namespace
 {
 // H(2m) x = [H(m) (x1 + x2), H(m) (x1 - x2)]: one butterfly stage between the halves,
 // then the half-size transform of each, unscaled; with the size known at compile time
-// the whole transform unrolls.
+// the whole transform unrolls. Sample may be a vector of samples, each transformed alike.
 template <typename Sample, int N> inline void HadamardUnscaled(Sample* data) noexcept
 {
     if constexpr (N > 1)
@@ -153,23 +153,6 @@ void StorePair(double* p, Pair v) noexcept
     std::memcpy(p, &v, sizeof v);
 }
 
-// HadamardUnscaled on pairs: the same sums, for two samples at once.
-template <int N> inline void HadamardPairs(Pair* data) noexcept
-{
-    if constexpr (N > 1)
-    {
-        constexpr int half = N / 2;
-        for (int j = 0; j < half; ++j)
-        {
-            const Pair a = data[j];
-            const Pair b = data[j + half];
-            data[j] = a + b;
-            data[j + half] = a - b;
-        }
-        HadamardPairs<half>(data);
-        HadamardPairs<half>(data + half);
-    }
-}
 } // namespace
 
 template <typename Sample>
@@ -183,7 +166,7 @@ void DiffusionStep<Sample>::MixTile(const Sample* const* from, Sample* const* ou
             Pair x[N];
             for (int c = 0; c < N; ++c)
                 x[c] = LoadPair(from[c] + i);
-            HadamardPairs<N>(x);
+            HadamardUnscaled<Pair, N>(x); // the same sums, two samples at once
             for (int c = 0; c < N; ++c)
                 StorePair(out[c] + i, x[c] * Factors[static_cast<std::size_t>(c)]);
         }

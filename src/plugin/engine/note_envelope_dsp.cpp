@@ -291,6 +291,52 @@ bool NoteEnvelopeDSP::StepValues(double sampleRate) noexcept
     return moved;
 }
 
+NoteEnvelopeDSP::Walk NoteEnvelopeDSP::CurrentWalk() const noexcept
+{
+    return {CurrentStages,       CachedTimes, DecayPoint->xperc, SustainPoint->xperc,
+            ReleasePoint->xperc, NoteHeld,    ReleaseStartMs};
+}
+
+// The level of the sample `elapsed` ms into the note: while held the attack and decay are walked
+// along x by time and the level read from the curve (kept as the held value); after the note-off
+// the release crossfades from the held value into the release segment. holds: from here on every
+// sample has this level, as long as the values and the note's state stay.
+inline double NoteEnvelopeDSP::WalkLevel(const Walk& w, double elapsed, double& heldValue,
+                                         bool& holds) noexcept
+{
+    const Stages& st = w.Positions;
+    const StageTimes& t = w.Times;
+    if (w.Held)
+    {
+        double x;
+        if (t.attackMs > elapsed)
+            x = t.attackMs <= 0.0 ? st.a : st.a * Clamp01(elapsed / t.attackMs);
+        else
+        {
+            const double f = t.decayMs > 0.0 ? Clamp01((elapsed - t.attackMs) / t.decayMs) : 1.0;
+            x = st.a + (st.d - st.a) * f;
+            holds = f == 1.0; // the rest of the note rests on the decay point
+        }
+        x = std::max(std::min(x, w.DecayX), 0.0);
+        heldValue = LevelInSegment(x);
+        return heldValue;
+    }
+    if (t.releaseMs >= 1.0)
+    {
+        const double e = Clamp01((elapsed - w.ReleaseStart) / t.releaseMs);
+        if (e < 1.0)
+        {
+            double x = st.s + (st.r - st.s) * e;
+            x = std::max(std::min(x, w.ReleaseX), w.SustainX);
+            const double y = LevelInSegment(x);
+            const double smooth = (3.0 - 2.0 * e) * e * e;
+            return (1.0 - smooth) * heldValue + smooth * y;
+        }
+    }
+    holds = true;
+    return 0.0;
+}
+
 double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
 {
     if (!(sampleRate > 0.0)) return 0.0;
@@ -318,37 +364,9 @@ double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
         CurrentStages = stages;
         PointsCurrent = true;
     }
-    const Stages& st = CurrentStages;
-    const StageTimes& t = CachedTimes;
     ElapsedMs = static_cast<double>(SampleCount) / sampleRate * 1000.0;
-
-    double v = 0.0;
-    if (NoteHeld)
-    {
-        double x;
-        if (t.attackMs > ElapsedMs)
-            x = t.attackMs <= 0.0 ? st.a : st.a * Clamp01(ElapsedMs / t.attackMs);
-        else
-        {
-            const double f = t.decayMs > 0.0 ? Clamp01((ElapsedMs - t.attackMs) / t.decayMs) : 1.0;
-            x = st.a + (st.d - st.a) * f;
-        }
-        x = std::max(std::min(x, DecayPoint->xperc), 0.0);
-        v = LevelAt(x);
-        HeldValue = v;
-    }
-    else if (t.releaseMs >= 1.0)
-    {
-        const double e = Clamp01((ElapsedMs - ReleaseStartMs) / t.releaseMs);
-        if (e < 1.0)
-        {
-            double x = st.s + (st.r - st.s) * e;
-            x = std::max(std::min(x, ReleasePoint->xperc), SustainPoint->xperc);
-            const double y = LevelAt(x);
-            const double smooth = (3.0 - 2.0 * e) * e * e;
-            v = (1.0 - smooth) * HeldValue + smooth * y;
-        }
-    }
+    bool holds = false;
+    const double v = WalkLevel(CurrentWalk(), ElapsedMs, HeldValue, holds);
     if (SampleCount < INT64_MAX) ++SampleCount;
 
     double out = ClampLevel(v);
@@ -411,14 +429,8 @@ void NoteEnvelopeDSP::GetAmpVals(double sampleRate, double* out, int count) noex
 // has that level, and once the fall towards it has settled too, the output stays as well.
 int NoteEnvelopeDSP::SettledRun(double sampleRate, double* out, int count) noexcept
 {
-    const Stages st = CurrentStages;
-    const StageTimes t = CachedTimes;
-    const double decayX = DecayPoint->xperc;
-    const double sustainX = SustainPoint->xperc;
-    const double releaseX = ReleasePoint->xperc;
+    const Walk walk = CurrentWalk();
     const double c = FallCoefficientFor(sampleRate);
-    const bool held = NoteHeld;
-    const double releaseStart = ReleaseStartMs;
     // The per-note state in locals, written back at the end.
     std::int64_t samples = SampleCount;
     double elapsed = ElapsedMs;
@@ -430,43 +442,7 @@ int NoteEnvelopeDSP::SettledRun(double sampleRate, double* out, int count) noexc
     while (k < count && !holds)
     {
         elapsed = static_cast<double>(samples) / sampleRate * 1000.0;
-        if (held)
-        {
-            double x;
-            if (t.attackMs > elapsed)
-                x = t.attackMs <= 0.0 ? st.a : st.a * Clamp01(elapsed / t.attackMs);
-            else
-            {
-                const double f = t.decayMs > 0.0 ? Clamp01((elapsed - t.attackMs) / t.decayMs) : 1.0;
-                x = st.a + (st.d - st.a) * f;
-                holds = f == 1.0; // the rest of the note rests on the decay point
-            }
-            x = std::max(std::min(x, decayX), 0.0);
-            v = LevelInSegment(x);
-            heldValue = v;
-        }
-        else if (t.releaseMs >= 1.0)
-        {
-            const double e = Clamp01((elapsed - releaseStart) / t.releaseMs);
-            if (e < 1.0)
-            {
-                double x = st.s + (st.r - st.s) * e;
-                x = std::max(std::min(x, releaseX), sustainX);
-                const double y = LevelInSegment(x);
-                const double smooth = (3.0 - 2.0 * e) * e * e;
-                v = (1.0 - smooth) * heldValue + smooth * y;
-            }
-            else
-            {
-                v = 0.0;
-                holds = true;
-            }
-        }
-        else
-        {
-            v = 0.0;
-            holds = true;
-        }
+        v = WalkLevel(walk, elapsed, heldValue, holds);
         if (samples < INT64_MAX) ++samples;
         double o = ClampLevel(v);
         if (last > o) o = last * c + (1.0 - c) * o;

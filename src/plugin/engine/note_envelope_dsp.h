@@ -118,6 +118,17 @@ class NoteEnvelopeDSP
     }
     // GetAmpVals while the values and the stage points stay as they are; returns how many it gave.
     int SettledRun(double sampleRate, double* out, int count) noexcept;
+    // What the walk along the curve reads while the values and the note's state stay.
+    struct Walk
+    {
+        Stages Positions;
+        StageTimes Times;
+        double DecayX, SustainX, ReleaseX;
+        bool Held;
+        double ReleaseStart;
+    };
+    Walk CurrentWalk() const noexcept;
+    double WalkLevel(const Walk& w, double elapsed, double& heldValue, bool& holds) noexcept;
     double FallCoefficientFor(double sampleRate) noexcept;
     // Steps the values while any is gliding; true when one of them moved.
     bool StepValues(double sampleRate) noexcept;

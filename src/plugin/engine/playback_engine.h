@@ -30,7 +30,7 @@ class PlaybackEngine
     // every sample rate, while the new one starts at once.
     static constexpr double kCutFadeMs = 1.5;
     static constexpr int kCutFadeCapacity = 2048; // 1.5 ms up to 1.3 MHz
-    static constexpr int kChunk = 256;            // samples a block's run is worked on at a time
+    static constexpr int kChunk = 512;            // samples a block's run is worked on at a time
 
     explicit PlaybackEngine(MidiEngine::MidiSink sink = nullptr, void* sinkContext = nullptr);
 
