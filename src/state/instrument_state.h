@@ -153,6 +153,8 @@ class InstrumentState
     // Loads with a fall-back: on failure the sections read are loaded back from before.
     bool LoadGuarded(const LoadState_State& load);
     void LoadHostStateParts(std::string text, bool hostStateRestore);
+    // PublishStateCache, with the work state's text when the caller has just written it.
+    void Publish(bool tellHost, const std::string* workState);
     // The library's samples whose identifiers occur in the work state or the slots' texts.
     std::set<std::string> GetReferencedSampleIDs(const std::string& workState,
                                                  const std::string& slots) const;
