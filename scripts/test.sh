@@ -49,8 +49,9 @@ cmake --build build-test -j "$jobs"
 
 stage "unit tests on the shipped build (Release)"
 # Faults that only optimised code shows (vectorised loops, contracted arithmetic) fail
-# here. The host-driven and X11 tests ran above and are not repeated, so neither they nor
-# the bundle and the host are built again (their placeholders are left out too).
+# here. The host-driven and X11 tests ran above and are not repeated (their placeholders are
+# left out too). The bundle and the host are built: Ardour's session render needs a bundle
+# without a sanitizer.
 cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELVONAR_BUILD_BENCH=OFF
 cmake --build build-release-test -j "$jobs" --target pelvonar_unit_check
 (cd build-release-test &&

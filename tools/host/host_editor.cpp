@@ -14,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <poll.h>
@@ -298,6 +299,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string bundle, script, screenshot;
     double seconds = 1.0;
     int reopen = 1;
+    bool everyRound = false, destroyOpen = false;
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];
@@ -316,6 +318,10 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         else if (a == "--script" && hasValue)
             script = args[++i];
+        else if (a == "--every-round")
+            everyRound = true;
+        else if (a == "--destroy-open")
+            destroyOpen = true;
         else if (a == "--screenshot" && hasValue)
             screenshot = args[++i];
         else if (a == "--reopen" && hasValue)
@@ -341,7 +347,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     {
         err << "usage: pelvonar-host editor <bundle> [--seconds S] [--script \"step; ...\"] [--screenshot "
                "FILE.png] "
-               "[--reopen N]\n";
+               "[--reopen N] [--every-round] [--destroy-open]\n";
         return 2;
     }
 
@@ -407,7 +413,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const bool lastRound = round + 1 == reopen;
         frame.Run(Clock::now() + std::chrono::milliseconds(lastRound ? 300 : 20));
 
-        if (lastRound)
+        if (lastRound || everyRound)
         {
             unsigned buttons = 0;
             for (const EditorStep& step : ParseEditorScript(script))
@@ -468,16 +474,37 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                     view->onSize(&r);
                     out << "resized to " << r.getWidth() << "x" << r.getHeight() << "\n";
                 }
+                else if (step.verb == "state" && !step.args.empty())
+                {
+                    // The state text a host save would store now, as the host receives it.
+                    std::vector<uint8_t> bytes;
+                    int32_t length = -1;
+                    if (instance->GetState(bytes) == kResultOk && bytes.size() >= 4)
+                        std::memcpy(&length, bytes.data(), 4);
+                    std::ofstream file(step.args[0], std::ios::binary);
+                    if (length < 0 || static_cast<size_t>(length) > bytes.size() - 4 ||
+                        !file.write(reinterpret_cast<const char*>(bytes.data()) + 4, length))
+                    {
+                        err << "pelvonar-host: could not save the state text to " << step.args[0] << "\n";
+                        status = 1;
+                        break;
+                    }
+                    out << "state saved to " << step.args[0] << "\n";
+                }
                 else if (step.verb == "shot" && !step.args.empty())
                 {
+                    // "%d" in the name is the opening's number (from 0).
+                    std::string path = step.args[0];
+                    if (const size_t at = path.find("%d"); at != std::string::npos)
+                        path.replace(at, 2, std::to_string(round));
                     frame.Run(Clock::now() + std::chrono::milliseconds(100));
                     XSync(display, False);
-                    if (SaveWindowPNG(display, top, step.args[0]))
-                        out << "saved " << step.args[0] << "\n";
+                    if (SaveWindowPNG(display, top, path))
+                        out << "saved " << path << "\n";
                     else
                     {
                         // Tests read these screenshots: a missing one must fail the run.
-                        err << "pelvonar-host: could not save " << step.args[0] << "\n";
+                        err << "pelvonar-host: could not save " << path << "\n";
                         status = 1;
                         break;
                     }
@@ -490,6 +517,9 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 }
                 frame.Run(Clock::now() + std::chrono::milliseconds(40));
             }
+        }
+        if (lastRound)
+        {
             frame.Run(Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000.0)));
             if (!screenshot.empty())
             {
@@ -507,6 +537,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             out << "editor " << finalSize.getWidth() << "x" << finalSize.getHeight() << ", opened " << reopen
                 << " time(s), " << frame.mResizeRequests << " resize request(s)\n";
         }
+        // A host that destroys the plug-in while its editor is still open, then removes the view.
+        if (destroyOpen && lastRound) instance.reset();
         if (view)
         {
             view->removed();

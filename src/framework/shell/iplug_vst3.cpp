@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -83,8 +84,16 @@ IPlugVST3::IPlugVST3(const Config& config) : IPlugAPIBase(config)
 
 IPlugVST3::~IPlugVST3()
 {
+    CloseViews();
     StopIdle();
     ReleaseHostInterfaces();
+}
+
+void IPlugVST3::CloseViews()
+{
+    const std::vector<ViewLink*> views = std::exchange(mViewLinks, {});
+    for (ViewLink* view : views)
+        view->ClosePlugSide();
 }
 
 // ---- FUnknown ---------------------------------------------------------------

@@ -178,11 +178,22 @@ class X11PlugView::RunLoopHandlers
     IdleWake mWake;
 };
 
-X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug), mEditor(plug) {}
+X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug), mEditor(plug)
+{
+    if (auto* vst3 = dynamic_cast<IPlugVST3*>(&mPlug)) vst3->AddViewLink(this);
+}
 
 X11PlugView::~X11PlugView()
 {
+    if (mPlugGone) return;
     Detach();
+    if (auto* vst3 = dynamic_cast<IPlugVST3*>(&mPlug)) vst3->RemoveViewLink(this);
+}
+
+void X11PlugView::ClosePlugSide()
+{
+    Detach();
+    mPlugGone = true;
 }
 
 IPlugView* MakeX11PlugView(IPlugAPIBase& plug)
@@ -224,7 +235,8 @@ tresult PLUGIN_API X11PlugView::isPlatformTypeSupported(FIDString type)
 
 tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
 {
-    if (isPlatformTypeSupported(type) != kResultTrue || !parent || mGraphics) return kResultFalse;
+    if (mPlugGone || isPlatformTypeSupported(type) != kResultTrue || !parent || mGraphics)
+        return kResultFalse;
     // Frames, X events and idle ticks all need the host's run loop.
     if (!mFrame ||
         mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) != kResultOk ||
@@ -339,6 +351,7 @@ tresult PLUGIN_API X11PlugView::onKeyUp(char16 key, int16 keyCode, int16 modifie
 tresult PLUGIN_API X11PlugView::getSize(ViewRect* size)
 {
     if (!size) return kInvalidArgument;
+    if (mPlugGone) return kResultFalse;
     if (mGraphics)
         *size = ViewRect(0, 0, mGraphics->WindowWidth(), mGraphics->WindowHeight());
     else
@@ -353,6 +366,7 @@ tresult PLUGIN_API X11PlugView::getSize(ViewRect* size)
 tresult PLUGIN_API X11PlugView::onSize(ViewRect* newSize)
 {
     if (!newSize) return kInvalidArgument;
+    if (mPlugGone) return kResultFalse;
     const float s = mGraphics ? mGraphics->GetScreenScale() : (mScreenScale > 0.f ? mScreenScale : 1.f);
     const int w = static_cast<int>(std::lround(newSize->getWidth() / s));
     const int h = static_cast<int>(std::lround(newSize->getHeight() / s));
@@ -382,6 +396,7 @@ tresult PLUGIN_API X11PlugView::canResize()
 tresult PLUGIN_API X11PlugView::checkSizeConstraint(ViewRect* rect)
 {
     if (!rect) return kInvalidArgument;
+    if (mPlugGone) return kResultFalse;
     const float s = mGraphics ? mGraphics->GetScreenScale() : (mScreenScale > 0.f ? mScreenScale : 1.f);
     int w = static_cast<int>(std::lround(rect->getWidth() / s));
     int h = static_cast<int>(std::lround(rect->getHeight() / s));

@@ -30,13 +30,16 @@ PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
     mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
     // No graphics factory: a new context opens at the delegate's editor size,
     // which every resize updates, so a reopened editor keeps its last size.
-    mLayoutFunc = [this](IGraphics* g) { mMainObject.AttachEditor(*g); };
-    mMainObject.Construct(this, this, this, this, false);
+    mLayoutFunc = [this](IGraphics* g) { mMainObject.LayoutEditor(*g); };
+    mMainObject.Construct(this, this, this, this);
     mMain = &mMainObject;
 }
 
 PelvonarRezi::~PelvonarRezi()
 {
+    // A host may destroy the instance with its editor still open: the editor closes first, while
+    // the main object its controls call into is whole.
+    CloseViews();
     // The idle thread calls into the main object: stop it before either goes.
     StopIdle();
     mMain = nullptr;
@@ -126,8 +129,6 @@ bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int hei
 void PelvonarRezi::OnUIClose()
 {
     if (!mMain) return;
-    std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
-    mMain->WindowAttached = false;
     mMainObject.ReleaseEditor();
 }
 
