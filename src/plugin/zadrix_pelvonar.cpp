@@ -11,6 +11,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
+#include "devices/sampler/sampler_model.h"
 #include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
@@ -31,6 +32,8 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/record_length.h"
+
+#include <cmath>
 
 namespace ZADRIX
 {
@@ -85,6 +88,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Devices.GlobalPhase = &Settings;
     Devices.WaveSwitch = &WaveSwitch;
     Devices.Samples = &SampleStore;
+    Devices.Sampler = &Samplers;
     // Until the main window exists, the stand-in's device page is the window the chains' editors
     // read and shows the main chain.
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
@@ -104,6 +108,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarClipper>();
         chain->RegisterDeviceType<PelvonarDistortion>();
         chain->RegisterDeviceType<PelvonarTool>();
+        chain->RegisterDeviceType<PelvonarSampler>();
         chain->RegisterDeviceType<PelvonarRoom>();
         chain->RegisterDeviceType<PelvonarDisperser>();
         chain->RegisterDeviceType<PelvonarWaveDesigner>();
@@ -226,6 +231,12 @@ void ZadrixPelvonar::OnIdle()
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
     if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
+    // A listen-on-click in a sampler's browser plays the render with the new sample once.
+    if (rendered.HandedOver && Samplers.PlayAfterRenderPending)
+    {
+        Samplers.PlayAfterRenderPending = false;
+        Engine.RetriggerRequested.store(true, std::memory_order_release);
+    }
     WaveDesignerChain.mProcessor.Process();
     // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
     // nothing.
@@ -373,6 +384,17 @@ void ZadrixPelvonar::ReleaseEditor()
     EnvelopeModel.EndGesture();
     NoteEnv.EditorCurve.DropCachedDrawings();
     StandIn->Release();
+}
+
+void ZadrixPelvonar::SetWorkAreaLength(double samples, int displayType)
+{
+    if (!std::isfinite(samples) || !(samples >= 1.0)) return;
+    MainChain.TerminateProcessThread();
+    WaveDesignerChain.TerminateProcessThread();
+    const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+    Settings.ViewLoop.SetWorkAreaLength(samples, displayType, pitch);
+    Settings.ViewLoop.Changed = false;
+    RecordLengthChanged(false);
 }
 
 bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const

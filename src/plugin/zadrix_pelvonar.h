@@ -14,6 +14,7 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/note_envelope_editor.h"
+#include "plugin/sampler_link.h"
 #include "plugin/wave_table_switch.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
@@ -91,6 +92,9 @@ class ZadrixPelvonar
     // sampleRateChanged: the length follows a new sample rate, which never stretches.
     void RecordLengthChanged(bool sampleRateChanged);
     bool ConstrainEditorResize(int& width, int& height) const;
+    // The work area's new length in samples (display type 5 keeps the shown type): both chains
+    // stop rendering and the main chain takes the length at once.
+    void SetWorkAreaLength(double samples, int displayType);
 
     // ---- editor thread: the scene of a newly opened editor, and its release on close
     void AttachEditor(IGraphics& g);
@@ -131,6 +135,8 @@ class ZadrixPelvonar
     SampleLibrary SampleStore;
     // Which wave the wave designer edits, and the switch between the two chains.
     WaveTableSwitch WaveSwitch;
+    // What the samplers ask of this object.
+    SamplerLink Samplers{*this};
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
