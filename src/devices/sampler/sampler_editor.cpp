@@ -547,8 +547,9 @@ void SamplerEditor::Hide(bool hide)
 void SamplerEditor::SetControlsDrawWeight(float weight)
 {
     const bool active = weight == 1.f;
-    mCurve.CurvePlane.SetActive(active, weight, active);
-    Editing.ControlPlane.SetActive(active, weight, active);
+    SetDeviceCurveWeight(mCurve, Device.mGainCurve, weight);
+    // A faded device lets the mouse through to the handles of the one on show.
+    Editing.ControlPlane.SetActive(active, weight, true);
     // The curve takes the mouse only through the sample control plane.
     mCurve.CurvePlane.IgnoreMouse = true;
     if (mCurve.CurvePlane.Control) mCurve.CurvePlane.Control->SetIgnoreMouse(true);
