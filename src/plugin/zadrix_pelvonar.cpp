@@ -19,6 +19,7 @@
 #include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
+#include "state/samples_in_use.h"
 #include "theme/color_manager.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
@@ -248,6 +249,7 @@ void ZadrixPelvonar::OnIdle()
     WaveDesignerChain.GetUserInteracted();
     if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
+    DropUnusedSamples();
     State.OnIdleEnd();
 }
 
@@ -395,6 +397,60 @@ void ZadrixPelvonar::SetWorkAreaLength(double samples, int displayType)
     Settings.ViewLoop.SetWorkAreaLength(samples, displayType, pitch);
     Settings.ViewLoop.Changed = false;
     RecordLengthChanged(false);
+}
+
+SampleLibrary ZadrixPelvonar::GetInUseSampleLibrary() const
+{
+    return ZADRIX::GetInUseSampleLibrary(MainChain, SampleStore);
+}
+
+std::set<std::string> ZadrixPelvonar::GetReferencedSampleIDs() const
+{
+    return State.GetReferencedSampleIDs();
+}
+
+std::vector<const void*> ZadrixPelvonar::CurrentSampleUseSignature() const
+{
+    std::vector<const void*> signature{reinterpret_cast<const void*>(SampleStore.Samples.size())};
+    for (const UndoRedo& history : State.UndoRedoSlots)
+    {
+        signature.push_back(reinterpret_cast<const void*>(history.History.size()));
+        signature.push_back(history.History.empty() ? nullptr : history.History.back().get());
+    }
+    return signature;
+}
+
+void ZadrixPelvonar::DropUnusedSamples()
+{
+    if (State.LoadingDepth != 0) return;
+    std::vector<const void*> signature = CurrentSampleUseSignature();
+    if (signature == SampleUseSignature) return;
+    SampleUseSignature = std::move(signature);
+
+    std::set<std::string> keep = GetReferencedSampleIDs();
+    // Every device of both chains holds its sample by pointer, the designer chain's too, and so
+    // does a load queued for the next idle step.
+    for (const DeviceManager* chain : {&MainChain, &WaveDesignerChain})
+    {
+        for (const SampleLibrary::Sample* sample : SamplesInUse(*chain, SampleStore))
+            keep.insert(sample->UniqueID);
+        for (const PelvonarSampler* sampler : chain->GetAllDevicesOfThisType<PelvonarSampler>())
+            if (sampler->mLoadRequest.sample) keep.insert(sampler->mLoadRequest.sample->UniqueID);
+    }
+    std::vector<std::shared_ptr<SampleLibrary::Sample>> kept;
+    kept.reserve(SampleStore.Samples.size());
+    bool dropped = false;
+    for (auto& sample : SampleStore.Samples)
+    {
+        if (keep.count(sample->UniqueID) || State.HistoryNamesSample(sample->UniqueID))
+            kept.push_back(std::move(sample));
+        else
+            dropped = true;
+    }
+    SampleStore.Samples = std::move(kept);
+    if (!dropped) return;
+    SampleUseSignature = CurrentSampleUseSignature();
+    State.SamplesChanged = true;
 }
 
 bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const

@@ -25,7 +25,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace ZADRIX
 {
@@ -100,6 +102,16 @@ class ZadrixPelvonar
     void AttachEditor(IGraphics& g);
     void ReleaseEditor();
 
+    // ---- the samples in use
+    // A new library of copies of the samples the current sound uses, in the order they are found.
+    SampleLibrary GetInUseSampleLibrary() const;
+    // Those samples' identifiers and the ones a compare slot's stored state names.
+    std::set<std::string> GetReferencedSampleIDs() const;
+    // Removes from the library the samples that nothing refers to any more: not the current state,
+    // no undo or redo step, no compare slot, no device of either chain and no queued load. Runs at
+    // the idle step's end after the library or the histories changed.
+    void DropUnusedSamples();
+
     // ---- host state text
     // The text a host save stores; the host's save only.
     std::string StateTextForHost();
@@ -151,6 +163,9 @@ class ZadrixPelvonar
     std::unique_ptr<StandInWindow> StandIn;
 
   private:
+    // What DropUnusedSamples last looked at: the library's size and each history's newest step.
+    std::vector<const void*> SampleUseSignature;
+    std::vector<const void*> CurrentSampleUseSignature() const;
     // Idle pass steps that are more than one call.
     void ResetOrLoadHostState();
     // The length selectors: a tempo or sample-rate change (or timingChanged, the host's set-up)
