@@ -82,6 +82,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         tips->Tip.Text = text;
     };
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
+    hub.OnFileDrop = [this](Plane*, const std::vector<std::filesystem::path>& paths) { OnFileDrop(paths); };
 
     InitParams();
     Devices.MainChain = &MainChain;

@@ -22,6 +22,7 @@
 #include "theme/palette/palette.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,10 @@ class ZadrixPelvonar
     // ---- editor thread: the scene of a newly opened editor, and its release on close
     void AttachEditor(IGraphics& g);
     void ReleaseEditor();
+
+    // ---- the main window's file drop: each audio file goes to the sampler under the pointer (or
+    // a new one at the end of the chain on show), through the range selector.
+    void OnFileDrop(const std::vector<std::filesystem::path>& paths);
 
     // ---- the samples in use
     // A new library of copies of the samples the current sound uses, in the order they are found.
