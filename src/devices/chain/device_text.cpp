@@ -137,4 +137,14 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
     if (selected && mDeviceManager) mDeviceManager->SelectDevice(this, true, true);
 }
 
+void PelvonarDevice::ReadStoredMixAndCurve(const StorageProcessor::StorageItem& own, const std::string& text,
+                                           const char* mixTag, BezierChain& curve)
+{
+    double mix = 0.0;
+    if (mMixVolLane && ReadStoredNumber(own, text, mixTag, mix))
+        mMixVolLane->mValueVariable.Changer.SetValue(mix, false);
+    if (const auto* stored = FindDirectChild(own, "BezierChain"))
+        curve.StringToPointChain(stored->GetValue(text, false, false), false, true, true);
+}
+
 } // namespace ZADRIX
