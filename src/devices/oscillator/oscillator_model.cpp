@@ -282,7 +282,7 @@ void PelvonarOscillator::StorageItemToDevice(const StorageProcessor::StorageItem
     }
     // Older texts kept the mix outside the lanes; it overrides the lane read before.
     if (const auto* mix = FindDirectChild(*own, "HarmoMix"); mix && mHarmoMixLane)
-        mHarmoMixLane->StringToDeviceAutomation(mix->GetValue(text, false, false));
+        mHarmoMixLane->StorageItemToDeviceAutomation(*mix, text);
     ReadStoredNumber(*own, text, "PhaseStartPerc", PhaseStartPerc);
     ReadStoredFlag(*own, text, "PhaseStartInverted", PhaseStartInverted);
     if (const auto* editor = FindDirectChild(*own, "OSCWaveTableEditor"))
