@@ -78,5 +78,30 @@ TEST_F(SamplerDropHostTest, DropsLandInSamplers)
     EXPECT_GT(snare.Changed(kick, 965, 176, 1160, 190), 20) << "the name row";
 }
 
+TEST_F(SamplerDropHostTest, TheFolderButtonsBrowserLoadsAClickedFile)
+{
+    // The browser opens on the documents folder, where the two files lie.
+    std::filesystem::create_directories(temp.Path() / "Documents");
+    std::filesystem::copy_file(Path("snare.wav"), temp.Path() / "Documents" / "snare.wav");
+    std::filesystem::copy_file(Path("KICK.WAV"), temp.Path() / "Documents" / "KICK.WAV");
+    const std::string script =
+        "wait 200; move 1065 430; wait 100; down 1065 430; up 1065 430; wait 300; "
+        "drop 600 250 " +
+        Path("KICK.WAV") + "; wait 800; move 600 250; wait 300; shot " + Path("closed.png") +
+        "; move 1015 317; down 1015 317; up 1015 317; wait 3000; move 200 300; wait 500; "
+        "shot " +
+        Path("open.png") + "; move 88 258; down 88 258; up 88 258; wait 1500; move 600 250; wait 500; shot " +
+        Path("loaded.png");
+    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.2", "--script", script}), 0);
+    const Shot closed(Path("closed.png")), open(Path("open.png")), loaded(Path("loaded.png"));
+    for (const Shot* s : {&closed, &open, &loaded})
+        ASSERT_TRUE(s->Ok());
+    // The side panel covers the page's left part with the browser's rows.
+    EXPECT_GT(open.Changed(closed, 40, 160, 420, 280), 2000) << "the browser";
+    // A click on a file row loads it: the name row shows the snare.
+    EXPECT_GT(loaded.Changed(open, 965, 176, 1160, 190), 20) << "the name row";
+    EXPECT_LT(loaded.Changed(open, 1080, 14, 1180, 46), 40) << "nothing else moved";
+}
+
 } // namespace
 } // namespace ZADRIX::test
