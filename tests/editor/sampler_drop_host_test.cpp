@@ -1,5 +1,6 @@
-// Audio files dragged from a file manager and let go over the editor in our host, which acts as the
-// drag's source: on empty space a new sampler is added at the end of the chain with the file; on
+// The sampler in our host: the folder button's browser loads a clicked file, a drag on the sample's
+// body moves it, and audio files dragged from a file manager and let go over the editor, with our
+// host as the drag's source: on empty space a new sampler is added at the end of the chain with the file; on
 // the selected sampler's controls the file goes into that sampler; an extension in capitals is
 // taken, another kind of file is not. gtest first: the X11 headers define macros its headers use.
 #include <gtest/gtest.h>
@@ -101,6 +102,23 @@ TEST_F(SamplerDropHostTest, TheFolderButtonsBrowserLoadsAClickedFile)
     // A click on a file row loads it: the name row shows the snare.
     EXPECT_GT(loaded.Changed(open, 965, 176, 1160, 190), 20) << "the name row";
     EXPECT_LT(loaded.Changed(open, 1080, 14, 1180, 46), 40) << "nothing else moved";
+}
+
+TEST_F(SamplerDropHostTest, DraggingTheSampleBodyMovesItOnTheWorkArea)
+{
+    const std::string script =
+        "wait 200; move 1065 430; wait 100; down 1065 430; up 1065 430; wait 300; "
+        "drop 600 250 " +
+        Path("KICK.WAV") + "; wait 800; move 600 250; wait 300; shot " + Path("before.png") +
+        "; move 300 380; down 300 380; drag 350 380; drag 450 380; up 450 380; wait 1000; "
+        "move 600 150; wait 300; shot " +
+        Path("after.png");
+    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.2", "--script", script}), 0);
+    const Shot before(Path("before.png")), after(Path("after.png"));
+    ASSERT_TRUE(before.Ok() && after.Ok());
+    // The Start and End rows read the moved placement; the placement's left edge is drawn further right.
+    EXPECT_GT(after.Changed(before, 975, 218, 1160, 248), 20) << "the Start and End rows";
+    EXPECT_GT(after.Changed(before, 44, 100, 300, 490), 20) << "the left edge";
 }
 
 } // namespace
