@@ -48,6 +48,12 @@ class SamplerDropHostTest : public ::testing::Test
         AudioFileBuilder::WriteFile(Path("snare.wav"), Decay(330.0, 6000));
         AudioFileBuilder::WriteFile(Path("loop.mp3"), "ID3 not audio we read");
     }
+    // The device page opened, the kick dropped on empty space (a new sampler), a shot of that.
+    std::string WithKickSampler(const char* shot) const
+    {
+        return "wait 200; move 1065 430; wait 100; down 1065 430; up 1065 430; wait 300; drop 600 250 " +
+               Path("KICK.WAV") + "; wait 800; move 600 250; wait 300; shot " + Path(shot) + "; ";
+    }
     TempFolder temp{"pelvonar_sampler_drop"};
 };
 
@@ -86,11 +92,8 @@ TEST_F(SamplerDropHostTest, TheFolderButtonsBrowserLoadsAClickedFile)
     std::filesystem::copy_file(Path("snare.wav"), temp.Path() / "Documents" / "snare.wav");
     std::filesystem::copy_file(Path("KICK.WAV"), temp.Path() / "Documents" / "KICK.WAV");
     const std::string script =
-        "wait 200; move 1065 430; wait 100; down 1065 430; up 1065 430; wait 300; "
-        "drop 600 250 " +
-        Path("KICK.WAV") + "; wait 800; move 600 250; wait 300; shot " + Path("closed.png") +
-        "; move 1015 317; down 1015 317; up 1015 317; wait 3000; move 200 300; wait 500; "
-        "shot " +
+        WithKickSampler("closed.png") +
+        "move 1015 317; down 1015 317; up 1015 317; wait 3000; move 200 300; wait 500; shot " +
         Path("open.png") + "; move 88 258; down 88 258; up 88 258; wait 1500; move 600 250; wait 500; shot " +
         Path("loaded.png");
     ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.2", "--script", script}), 0);
@@ -107,10 +110,8 @@ TEST_F(SamplerDropHostTest, TheFolderButtonsBrowserLoadsAClickedFile)
 TEST_F(SamplerDropHostTest, DraggingTheSampleBodyMovesItOnTheWorkArea)
 {
     const std::string script =
-        "wait 200; move 1065 430; wait 100; down 1065 430; up 1065 430; wait 300; "
-        "drop 600 250 " +
-        Path("KICK.WAV") + "; wait 800; move 600 250; wait 300; shot " + Path("before.png") +
-        "; move 300 380; down 300 380; drag 350 380; drag 450 380; up 450 380; wait 1000; "
+        WithKickSampler("before.png") +
+        "move 300 380; down 300 380; drag 350 380; drag 450 380; up 450 380; wait 1000; "
         "move 600 150; wait 300; shot " +
         Path("after.png");
     ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.2", "--script", script}), 0);
