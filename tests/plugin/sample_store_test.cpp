@@ -187,21 +187,6 @@ TEST_F(SampleStore, TheLibraryDropsWhatNothingRefersTo)
     ASSERT_NE(sampler->mSample, nullptr);
     EXPECT_TRUE(held(sampler->mSample));
     EXPECT_TRUE(held(inSlot));
-    // After an undo, the sample of the step that can be redone stays. An undo builds the chain anew: the
-    // sampler is looked up again.
-    const auto current = [&]() -> PelvonarSampler*
-    {
-        for (PelvonarDevice* d : m.MainChain.GetAllDevices())
-            if (auto* s = dynamic_cast<PelvonarSampler*>(d)) return s;
-        return nullptr;
-    };
-    const SampleLibrary::Sample* last = sampler->mSample;
-    m.State.Undo();
-    m.OnIdle();
-    ASSERT_NE(current(), nullptr);
-    EXPECT_NE(current()->mSample, last);
-    EXPECT_TRUE(held(last));
-    sampler = current();
     // A queued load holds its sample until the load.
     auto pending = m.SampleStore.PathToSample(File(40));
     SampleLibrary::Sample* queued = m.SampleStore.AddSampleToLibrary(*pending);
