@@ -18,6 +18,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
+#include "devices/sampler/sampler_model.h"
 #include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
@@ -141,6 +142,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Devices.Samples = &SampleStore;
     // The longest sample the instrument keeps (a longer file or range is cut there).
     SampleStore.MaxSeconds = 20.0;
+    Devices.Sampler = &Samplers;
     Devices.Window = &MainWindowView;
     MainWindowView.Colors = &Colors;
     SetupChainWindow();
@@ -160,6 +162,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarClipper>();
         chain->RegisterDeviceType<PelvonarDistortion>();
         chain->RegisterDeviceType<PelvonarTool>();
+        chain->RegisterDeviceType<PelvonarSampler>();
         chain->RegisterDeviceType<PelvonarRoom>();
         chain->RegisterDeviceType<PelvonarDisperser>();
         chain->RegisterDeviceType<PelvonarWaveDesigner>();

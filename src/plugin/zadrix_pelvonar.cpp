@@ -11,12 +11,14 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
+#include "devices/sampler/sampler_model.h"
 #include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
 #include "foundation/files.h"
 #include "framework/graphics/igraphics.h"
+#include "state/samples_in_use.h"
 #include "theme/color_manager.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
@@ -31,6 +33,8 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/record_length.h"
+
+#include <cmath>
 
 namespace ZADRIX
 {
@@ -131,8 +135,8 @@ void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
 // the gain display; a pending preset; the length selectors; the wavetable
 // switch; the two device chains; the range selector; the debug overlay; the
 // wave designer; the render trigger; change tracking; the sample analysis;
-// clearing the transport's change flags; the cursor arrows; the state-changed
-// mark; publishing the state.
+// clearing the transport's change flags; dropping the samples nothing refers
+// to; the cursor arrows; the state-changed mark; publishing the state.
 void ZadrixPelvonar::OnIdle()
 {
     if (!IsConstructed) return;
@@ -157,6 +161,12 @@ void ZadrixPelvonar::OnIdle()
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
     if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
+    // A listen-on-click in a sampler's browser plays the render with the new sample once.
+    if (rendered.HandedOver && Samplers.PlayAfterRenderPending)
+    {
+        Samplers.PlayAfterRenderPending = false;
+        Engine.RetriggerRequested.store(true, std::memory_order_release);
+    }
     WaveDesignerChain.mProcessor.Process();
     // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
     // nothing.
@@ -170,6 +180,7 @@ void ZadrixPelvonar::OnIdle()
     const bool lengthEdited = ViewLoopSelector.TakeEdited();
     if (chainEdited || lengthEdited) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
+    DropUnusedSamples();
     // Arrows that have run their course leave the window.
     if (HubPtr->Cursor) HubPtr->Cursor->OnIdle();
     State.OnIdleEnd();
@@ -290,6 +301,60 @@ void ZadrixPelvonar::OnActivate()
     // A host save that follows without an idle pass between finds the length of the set-up.
     State.PublishStateCache(false);
     Engine.StartAtGainInForce();
+}
+
+SampleLibrary ZadrixPelvonar::GetInUseSampleLibrary() const
+{
+    return ZADRIX::GetInUseSampleLibrary(MainChain, SampleStore);
+}
+
+std::set<std::string> ZadrixPelvonar::GetReferencedSampleIDs() const
+{
+    return State.GetReferencedSampleIDs();
+}
+
+std::vector<const void*> ZadrixPelvonar::CurrentSampleUseSignature() const
+{
+    std::vector<const void*> signature{reinterpret_cast<const void*>(SampleStore.Samples.size())};
+    for (const UndoRedo& history : State.UndoRedoSlots)
+    {
+        signature.push_back(reinterpret_cast<const void*>(history.History.size()));
+        signature.push_back(history.History.empty() ? nullptr : history.History.back().get());
+    }
+    return signature;
+}
+
+void ZadrixPelvonar::DropUnusedSamples()
+{
+    if (State.LoadingDepth != 0) return;
+    std::vector<const void*> signature = CurrentSampleUseSignature();
+    if (signature == SampleUseSignature) return;
+    SampleUseSignature = std::move(signature);
+
+    std::set<std::string> keep = GetReferencedSampleIDs();
+    // Every device of both chains holds its sample by pointer, the designer chain's too, and so
+    // does a load queued for the next idle step.
+    for (const DeviceManager* chain : {&MainChain, &WaveDesignerChain})
+    {
+        for (const SampleLibrary::Sample* sample : SamplesInUse(*chain, SampleStore))
+            keep.insert(sample->UniqueID);
+        for (const PelvonarSampler* sampler : chain->GetAllDevicesOfThisType<PelvonarSampler>())
+            if (sampler->mLoadRequest.sample) keep.insert(sampler->mLoadRequest.sample->UniqueID);
+    }
+    std::vector<std::shared_ptr<SampleLibrary::Sample>> kept;
+    kept.reserve(SampleStore.Samples.size());
+    bool dropped = false;
+    for (auto& sample : SampleStore.Samples)
+    {
+        if (keep.count(sample->UniqueID) || State.HistoryNamesSample(sample->UniqueID))
+            kept.push_back(std::move(sample));
+        else
+            dropped = true;
+    }
+    SampleStore.Samples = std::move(kept);
+    if (!dropped) return;
+    SampleUseSignature = CurrentSampleUseSignature();
+    State.SamplesChanged = true;
 }
 
 std::string ZadrixPelvonar::StateTextForHost()

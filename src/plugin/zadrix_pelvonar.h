@@ -19,6 +19,7 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/note_envelope_editor.h"
+#include "plugin/sampler_link.h"
 #include "plugin/wave_table_switch.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
@@ -39,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,7 +98,8 @@ class ZadrixPelvonar
     // ---- keys and dropped files of the main window (the Hub's handlers)
     // True when the key was used (the host does not see it).
     bool OnKeyPress(Plane* plane, float x, float y, const IKeyPress& key);
-    // Audio files dropped on the main window.
+    // Audio files dropped on the main window: each goes to the sampler under the pointer (or a new
+    // one at the end of the chain on show), through the range selector.
     void OnFileDrop(Plane* plane, const std::vector<std::filesystem::path>& paths);
     // The arrows' preset step while the options page is open.
     void SelectAdjacentPreset(bool next);
@@ -162,6 +165,16 @@ class ZadrixPelvonar
     void AttachOptionsPage(bool show);
     void ReleaseEditor();
 
+    // ---- the samples in use
+    // A new library of copies of the samples the current sound uses, in the order they are found.
+    SampleLibrary GetInUseSampleLibrary() const;
+    // Those samples' identifiers and the ones a compare slot's stored state names.
+    std::set<std::string> GetReferencedSampleIDs() const;
+    // Removes from the library the samples that nothing refers to any more: not the current state,
+    // no undo or redo step, no compare slot, no device of either chain and no queued load. Runs at
+    // the idle step's end after the library or the histories changed.
+    void DropUnusedSamples();
+
     // ---- host state text
     // The text a host save stores; the host's save only.
     std::string StateTextForHost();
@@ -202,6 +215,8 @@ class ZadrixPelvonar
     SampleLibrary SampleStore;
     // Which wave the wave designer edits, and the switch between the two chains.
     WaveTableSwitch WaveSwitch;
+    // What the samplers ask of this object.
+    SamplerLink Samplers{*this};
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
@@ -380,6 +395,8 @@ class ZadrixPelvonar
     void ResetView();
     void UpdateDPBVirginity(bool notify);
     void SetKeySnap(bool on);
+    // The work area's new length in samples (type 5 keeps the shown type): both chains stop
+    // rendering and the main chain takes the length at once.
     void SetWorkAreaLength(double length, int type);
     void SendScaleSliderValue();
     // Both chains lay their devices out again.
@@ -447,6 +464,9 @@ class ZadrixPelvonar
     std::unique_ptr<ThemeEditorPanel> ThemeEditor;
 
   private:
+    // What DropUnusedSamples last looked at: the library's size and each history's newest step.
+    std::vector<const void*> SampleUseSignature;
+    std::vector<const void*> CurrentSampleUseSignature() const;
     // FuncStack_EditorResize's work: false until the main window's background is attached.
     bool DeferredEditorResize();
     // "Invert Zoom" and "MouseWheel Zoom" reach the views and the equalisers.

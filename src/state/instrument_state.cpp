@@ -115,7 +115,7 @@ void InstrumentState::Publish(bool tellHost, const std::string* workState)
 
     if (SamplesChanged)
     {
-        std::set<std::string> ids = GetReferencedSampleIDs(StateCache.WorkPart, StateCache.ComparePart);
+        std::set<std::string> ids = GetReferencedSampleIDs();
         if (SamplesCheckPending || ids != PublishedSampleIDs)
         {
             // The element written directly: the samples' texts are what takes the room.

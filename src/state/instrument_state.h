@@ -115,6 +115,12 @@ class InstrumentState
     // The active slot's state becomes the slot's text and a step of its history.
     void CopyToCompareSlot(int index);
 
+    // ---- the samples the state refers to
+    // The samples in use and those whose identifiers a compare slot's stored state names.
+    std::set<std::string> GetReferencedSampleIDs() const;
+    // Whether any undo or redo step of any slot names the sample.
+    bool HistoryNamesSample(const std::string& id) const;
+
     // ---- the options file ("save as default config")
     bool SaveOptionFile(std::string* error = nullptr);
 
@@ -158,9 +164,6 @@ class InstrumentState
     void LoadHostStateParts(std::string text, bool hostStateRestore);
     // PublishStateCache, with the work state's text when the caller has just written it.
     void Publish(bool tellHost, const std::string* workState);
-    // The library's samples whose identifiers occur in the work state or the slots' texts.
-    std::set<std::string> GetReferencedSampleIDs(const std::string& workState,
-                                                 const std::string& slots) const;
     void AfterUndoRedo(const std::shared_ptr<const std::string>& text);
     UndoRedo& ActiveHistory();
     const UndoRedo& ActiveHistory() const;

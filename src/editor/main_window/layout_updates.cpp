@@ -1,6 +1,8 @@
 // The main object's layout updates: the menu and its side panel, the options panel and its pages,
 // the keyboard strip, the phase-start handle, the master-out block, and the refresh after a change
 // of the view. The arithmetic is WindowLayout's; this places the planes by it.
+#include <cmath>
+
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/pelvonar_device.h"
@@ -287,8 +289,13 @@ void ZadrixPelvonar::SetKeySnap(bool on)
 
 void ZadrixPelvonar::SetWorkAreaLength(double length, int type)
 {
+    if (!std::isfinite(length) || !(length >= 1.0)) return;
+    MainChain.TerminateProcessThread();
+    WaveDesignerChain.TerminateProcessThread();
     const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
     Settings.ViewLoop.SetWorkAreaLength(length, type, pitch);
+    Settings.ViewLoop.Changed = false;
+    RecordLengthChanged(false);
     for (const auto& selector : ViewLoopSelector.Selectors)
         selector->SelectorPlane.RePaint(nullptr);
 }
