@@ -92,6 +92,12 @@ void ZadrixPelvonar::ProcessAudio(int sampleIndex, sample** inputs, sample** out
     Engine.ProcessAudio(sampleIndex, inputs, outputs, nChannels);
 }
 
+void ZadrixPelvonar::ProcessBlock(const ITimeInfo& timeInfo, sample** outputs, int nChannels,
+                                  int nFrames) noexcept
+{
+    Engine.ProcessBlock(&timeInfo, outputs, nChannels, nFrames);
+}
+
 void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg& msg) noexcept
 {
     Engine.Midi.ProcessMidiMsg(msg);

@@ -412,8 +412,9 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
     return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3::setProcessing(TBool)
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)
 {
+    OnProcessingChanged(state != 0);
     return kResultOk;
 }
 

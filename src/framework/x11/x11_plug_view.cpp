@@ -116,20 +116,18 @@ IKeyPress KeyPressFromHost(char16 key, int16 keyCode, int16 modifiers)
                      modifiers & kAlternateKey);
 }
 
-// The view's three run-loop clients: the X connection, the frame timer and the idle timer.
+// The view's run-loop clients: the X connection, the frame timer, the idle timer and the idle
+// wake-up.
 class X11PlugView::RunLoopHandlers
 {
   public:
-    struct Connection final : Linux::IEventHandler
+    // A run-loop client the view owns and outlives its registration: no reference counting.
+    template <class Interface> struct Client : Interface
     {
         X11PlugView* mView = nullptr;
-        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
-        {
-            if (mView->mWindow) mView->mWindow->OnConnectionReadable();
-        }
         tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
         {
-            if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler::iid) ||
+            if (FUnknownPrivate::iidEqual(iid, Interface::iid) ||
                 FUnknownPrivate::iidEqual(iid, FUnknown::iid))
             {
                 *obj = this;
@@ -138,13 +136,21 @@ class X11PlugView::RunLoopHandlers
             *obj = nullptr;
             return kNoInterface;
         }
-        // Owned by the view, which outlives its registration.
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
     };
-    struct Timer final : Linux::ITimerHandler
+    struct Connection final : Client<Linux::IEventHandler>
     {
-        X11PlugView* mView = nullptr;
+        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+        {
+            if (!mView->mWindow) return;
+            mView->mWindow->OnConnectionReadable();
+            // What a press, a drag or a key changed is rendered from the next idle pass: run it now.
+            if (mView->mWindow->TakeInputHandled()) mView->mPlug.WakeIdle();
+        }
+    };
+    struct Timer final : Client<Linux::ITimerHandler>
+    {
         bool mIdle = false;
         void PLUGIN_API onTimer() override
         {
@@ -156,23 +162,20 @@ class X11PlugView::RunLoopHandlers
             else if (mView->mWindow)
                 mView->mWindow->OnFrameTimer();
         }
-        tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    };
+    // The plug's idle wake-up: a render finished on its worker, or input that may have edited.
+    struct IdleWake final : Client<Linux::IEventHandler>
+    {
+        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
         {
-            if (FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid) ||
-                FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-            {
-                *obj = this;
-                return kResultOk;
-            }
-            *obj = nullptr;
-            return kNoInterface;
+            mView->mPlug.OnIdleWakeFd();
+            if (mView->mWindow) mView->mWindow->ProcessQueuedEvents();
         }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
     };
     Connection mConnection;
     Timer mFrames;
     Timer mIdle;
+    IdleWake mWake;
 };
 
 X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug), mEditor(plug)
@@ -276,7 +279,9 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
     mHandlers->mFrames.mView = this;
     mHandlers->mIdle.mView = this;
     mHandlers->mIdle.mIdle = true;
+    mHandlers->mWake.mView = this;
     mRunLoop->registerEventHandler(&mHandlers->mConnection, mWindow->GetConnectionFd());
+    if (mPlug.IdleWakeFd() >= 0) mRunLoop->registerEventHandler(&mHandlers->mWake, mPlug.IdleWakeFd());
     mRunLoop->registerTimer(&mHandlers->mFrames,
                             static_cast<Linux::TimerInterval>(1000 / std::max(1, mGraphics->FPS())));
     mRunLoop->registerTimer(&mHandlers->mIdle, IPlugAPIBase::kIdleIntervalMs);
@@ -295,6 +300,7 @@ void X11PlugView::Detach()
         mRunLoop->unregisterTimer(&mHandlers->mIdle);
         mRunLoop->unregisterTimer(&mHandlers->mFrames);
         mRunLoop->unregisterEventHandler(&mHandlers->mConnection);
+        if (mPlug.IdleWakeFd() >= 0) mRunLoop->unregisterEventHandler(&mHandlers->mWake);
     }
     mEditor.mResizeHostWindowFunc = nullptr;
     // OnUIClose first; then the controls (their destructors call into their owners),
