@@ -107,18 +107,26 @@ void IPlugAPIBase::Notify(const HostNotification& notification)
     if (mQueuedNotifications.size() < kMaxQueuedNotifications) mQueuedNotifications.push_back(notification);
 }
 
-void IPlugAPIBase::FlushHostNotifications()
+void IPlugAPIBase::FlushHostNotifications(bool dropQueuedValues)
 {
-    if (!OnMainThread()) return;
     std::vector<HostNotification> pending;
     {
         std::lock_guard<std::mutex> lock(mNotifyMutex);
-        if (mQueuedNotifications.empty()) return;
+        if (dropQueuedValues)
+            std::erase_if(mQueuedNotifications,
+                          [](const HostNotification& n) { return n.kind == HostNotification::kPerformEdit; });
+        if (!OnMainThread() || mQueuedNotifications.empty()) return;
         pending.swap(mQueuedNotifications);
     }
     // Sent without the lock: the host may call straight back into us.
-    for (const HostNotification& n : pending)
+    for (HostNotification n : pending)
+    {
+        // The value queued may be stale by now (a restore, a host change in a block): the host is
+        // told the value the parameter has, never one it would put back over a newer one.
+        if (n.kind == HostNotification::kPerformEdit)
+            if (const IParam* param = GetParam(n.paramIdx)) n.value = param->GetNormalized();
         SendToHost(n);
+    }
 }
 
 void IPlugAPIBase::QueueParamChangeForUI(int paramIdx) noexcept

@@ -151,8 +151,10 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // Stops idle ticks and joins the fallback thread. Idempotent. A subclass
     // whose OnIdle touches its own members calls this first in its destructor.
     void StopIdle();
-    // Sends what was queued off the main thread; a no-op elsewhere.
-    void FlushHostNotifications();
+    // Sends what was queued off the main thread; a no-op elsewhere. dropQueuedValues drops the
+    // queued edits' values first (on any thread): a restore replaces every one of them, and a host
+    // given them afterwards would put the values from before the restore back.
+    void FlushHostNotifications(bool dropQueuedValues = false);
     bool OnMainThread() const;
     // Marks a parameter for OnParamChangeUI in the next idle pass (lock-free).
     void QueueParamChangeForUI(int paramIdx) noexcept;

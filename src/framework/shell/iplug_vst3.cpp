@@ -282,7 +282,9 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     if (!stream) return kInvalidArgument;
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
-    FlushHostNotifications();
+    // Edits queued before the restore (an idle pass's load on its own thread) carry values the
+    // restore replaces: a host given them after it would replay them over the restored ones.
+    FlushHostNotifications(true);
     std::vector<double> before;
     auto restoreParams = [&]
     {
