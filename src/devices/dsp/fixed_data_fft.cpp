@@ -401,7 +401,9 @@ void FixedDataFFT::MeasureSpectrum(const Channel& channel)
     for (std::size_t i = 0; i < SpectrumFrequencies.size(); ++i)
     {
         const double F = SpectrumFrequencies[i];
-        const double e = std::clamp(F * static_cast<double>(N) / fs, 0.0, static_cast<double>(N / 2));
+        // A frequency or rate that is not a number reads the lowest bin.
+        const double place = F * static_cast<double>(N) / fs;
+        const double e = std::isfinite(place) ? std::clamp(place, 0.0, static_cast<double>(N / 2)) : 0.0;
         const std::size_t lo = static_cast<std::size_t>(std::floor(e));
         const std::size_t hi = static_cast<std::size_t>(std::ceil(e));
         const double w = hi == lo ? 0.0 : e - static_cast<double>(lo);
