@@ -2,7 +2,8 @@
 // the same verdict from ctest, from scripts/test.sh and by hand.
 //
 // Cairo, fontconfig, GLib and librsvg keep process-wide caches that they never
-// free; those are not our leaks.
+// free; OpenSSL keeps an error queue per thread that has called it (904 bytes),
+// freed only when that thread ends. Those are not our leaks.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libcairo\n"
@@ -10,5 +11,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libglib\n"
            "leak:libgobject\n"
            "leak:librsvg\n"
-           "leak:libpango\n";
+           "leak:libpango\n"
+           "leak:libcrypto\n";
 }
