@@ -98,9 +98,6 @@ void DeviceManager::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* ch
     mChainView = chainView;
     if (mChainView) mChainView->DataSize = &mRecordLength;
     mIsWaveDesignerChain = waveDesignerChain;
-    // The library keeps the first 20 s (of 48 kHz frames) of a longer file: a long file neither
-    // fills the memory nor the state the host stores.
-    if (main && main->Samples) main->Samples->MaxSeconds = 20.0;
     mDeviceStyle = style;
     mProcessor.mManager = this;
 
