@@ -13,6 +13,7 @@
 #include "foundation/geometry.h"
 #include "foundation/note_text.h"
 #include "framework/graphics/igraphics.h"
+#include "presets/plane_visibility_editor.h"
 #include "presets/preset_document.h"
 #include "presets/preset_manager.h"
 #include "ui/hub.h"
@@ -342,7 +343,8 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
                     drawn.RadiusRelative = true;
                     drawn.BGOn = drawn.BorderOn = true;
                     drawn.ContentScale = 0.8f;
-                    drawn.Text = "+";
+                    // Moved from a temporary: GCC 12 misreads the copy of this short literal as overlapping.
+                    drawn.Text = std::string("+");
                     drawn.DrawStyle(g, r);
                     p.RemoteStop[kDraw] = true;
                 });
@@ -575,7 +577,7 @@ void PresetManager::UpdateInlineOptions(IGraphics*)
     auto hideAll = [&planes]
     {
         for (Plane* p : planes)
-            if (!p->Hidden) p->Hide(true);
+            SetHidden(*p, true);
     };
     if (MainPlane.Hidden || FolderTextEntryOpen() || Panel.IsShown())
     {
@@ -621,11 +623,7 @@ void PresetManager::UpdateInlineOptions(IGraphics*)
         EditPanel.Layout->SetRect(RectScale(RectOutline(first, second), 1.1, 1.1, 0.5, 0.5), true);
         return;
     }
-    for (Plane* p : planes)
-    {
-        if (!p->Hidden) p->Hide(true);
-        p->RePaint(nullptr);
-    }
+    hideAll();
 }
 
 void PresetManager::HidePanel(bool folder, bool inMemory)
@@ -635,18 +633,15 @@ void PresetManager::HidePanel(bool folder, bool inMemory)
         for (Plane* p : {static_cast<Plane*>(&EditPanel), static_cast<Plane*>(&RenameFolderButton),
                          static_cast<Plane*>(&DeleteFolderButton), static_cast<Plane*>(&EditPresetButton),
                          static_cast<Plane*>(&DeletePresetButton)})
-            if (!p->Hidden) p->Hide(true);
+            SetHidden(*p, true);
         return;
     }
-    auto show = [](Plane& p, bool shown)
-    {
-        if (p.Hidden == shown) p.Hide(!shown);
-    };
-    show(EditPanel, true);
-    show(RenameFolderButton, folder);
-    show(DeleteFolderButton, folder);
-    show(EditPresetButton, !folder);
-    show(DeletePresetButton, !folder && !inMemory);
+    // The backdrop first: showing it shows the buttons that hang under it.
+    SetHidden(EditPanel, false);
+    SetHidden(RenameFolderButton, !folder);
+    SetHidden(DeleteFolderButton, !folder);
+    SetHidden(EditPresetButton, folder);
+    SetHidden(DeletePresetButton, folder || inMemory);
 }
 
 void PresetManager::UpdatePresetInputFields(Item& row)

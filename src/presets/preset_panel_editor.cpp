@@ -4,6 +4,7 @@
 
 #include "browser/path_display.h"
 #include "framework/graphics/igraphics.h"
+#include "presets/plane_visibility_editor.h"
 #include "presets/preset_manager.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
@@ -45,11 +46,6 @@ void SetIgnoreMouse(Plane& plane, bool ignore)
 {
     plane.IgnoreMouse = ignore;
     if (plane.Control) plane.Control->SetIgnoreMouse(ignore);
-}
-
-void SetHidden(Plane& plane, bool hidden)
-{
-    if (plane.Hidden != hidden) plane.Hide(hidden);
 }
 
 } // namespace

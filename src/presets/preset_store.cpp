@@ -272,7 +272,10 @@ bool PresetManager::WritePresetFile(const fs::path& target, const std::string& d
     // The new document is complete on disk before anything is replaced: a full disk or a
     // refused folder leaves the old preset where it was.
     const fs::path folder = target.parent_path();
-    const fs::path part = folder / ("." + target.filename().string() + ".part");
+    std::string hidden = target.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden.append(".part");
+    const fs::path part = folder / hidden;
     try
     {
         fs::create_directories(folder);
