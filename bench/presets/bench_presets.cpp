@@ -78,8 +78,7 @@ struct Browser : test::HeadlessEditor
         SampleRate.store(48000.0);
         SamplesPerBeat.store(24000.0);
         presets.AttributeStopTag = "ViewLoopLength";
-        presets.AddPresetAttributes = [](const StorageProcessor::StorageItem& tree, const std::string& text)
-        { return LengthAndNoteAttributes(tree, text, {}, 440.0); };
+        presets.AddPresetAttributes = LengthAndNoteReader(presets.LengthSelectors);
         presets.AddHardcodedPresets = [] { return GetFactoryPresets(); };
         PlaneStyle style = DefaultPlaneStyle();
         presets.Construct(&hub, "PresetManager", -1, nullptr, &style, &hub.Master->Node(), true, false);

@@ -95,16 +95,30 @@ bool LessLowercase(const std::string& a, const std::string& b)
     return a.size() < b.size();
 }
 
-void LengthDisplaySettings::Set(std::vector<SampleLengthMod> selectors)
+void LengthDisplaySettings::Set(std::vector<SampleLengthMod> selectors, double concertPitch)
 {
     std::lock_guard<std::mutex> lock(Lock);
     Selectors = std::move(selectors);
+    Pitch = concertPitch;
 }
 
 std::vector<SampleLengthMod> LengthDisplaySettings::Get() const
 {
     std::lock_guard<std::mutex> lock(Lock);
     return Selectors;
+}
+
+double LengthDisplaySettings::ConcertPitch() const
+{
+    std::lock_guard<std::mutex> lock(Lock);
+    return Pitch;
+}
+
+std::function<std::vector<PresetAttribute>(const StorageProcessor::StorageItem&, const std::string&)>
+LengthAndNoteReader(const LengthDisplaySettings& settings)
+{
+    return [&settings](const StorageProcessor::StorageItem& tree, const std::string& text)
+    { return LengthAndNoteAttributes(tree, text, settings.Get(), settings.ConcertPitch()); };
 }
 
 std::vector<PresetAttribute> LengthAndNoteAttributes(const StorageProcessor::StorageItem& tree,
@@ -136,7 +150,9 @@ std::vector<PresetAttribute> LengthAndNoteAttributes(const StorageProcessor::Sto
             length.SetStorage(value, static_cast<float>(concertPitch));
             // Before the host has played there is no tempo or rate to show a length at: the
             // stored text stands for itself, as does a text the length refuses.
-            if (!length.Text.empty() && std::isfinite(length.Length) && length.Length > 0.0)
+            const bool timed = SampleRate.load(std::memory_order_relaxed) > 0.0 &&
+                               SamplesPerBeat.load(std::memory_order_relaxed) > 0.0;
+            if (timed && !length.Text.empty() && std::isfinite(length.Length) && length.Length > 0.0)
                 value = length.Text;
             else if (!fields.empty())
                 value = fields[0];

@@ -47,12 +47,15 @@ bool LessLowercase(const std::string& a, const std::string& b);
 class LengthDisplaySettings
 {
   public:
-    void Set(std::vector<SampleLengthMod> selectors);
+    // The selectors as they are now, and the concert pitch note lengths are shown at.
+    void Set(std::vector<SampleLengthMod> selectors, double concertPitch);
     std::vector<SampleLengthMod> Get() const;
+    double ConcertPitch() const;
 
   private:
     mutable std::mutex Lock;
     std::vector<SampleLengthMod> Selectors;
+    double Pitch = 440.0;
 };
 
 // The "Length" and "Note" columns of a preset from its parsed head: the stored work-area length
@@ -62,6 +65,11 @@ std::vector<PresetAttribute> LengthAndNoteAttributes(const StorageProcessor::Sto
                                                      const std::string& text,
                                                      const std::vector<SampleLengthMod>& selectors,
                                                      double concertPitch);
+
+// The "Length" and "Note" reader of the instrument's preset browser, reading the settings as they
+// are when it runs (on the scan worker).
+std::function<std::vector<PresetAttribute>(const StorageProcessor::StorageItem&, const std::string&)>
+LengthAndNoteReader(const LengthDisplaySettings& settings);
 
 // The heads of stored presets by path; an entry holds while the file's size and modification
 // time are those it was read at. Shared between the scan worker and the user-interface thread.

@@ -236,6 +236,9 @@ class PresetManager
     std::array<IRECT, 3> FactoryModeHitRects{};
     bool DeletePresetArmed = false;
     bool DeleteFolderArmed = false;
+    // The main window's length selectors as the "Length" column shows lengths; the owner updates
+    // it when they change, and LengthAndNoteReader(LengthSelectors) reads it on the scan worker.
+    LengthDisplaySettings LengthSelectors;
     // The heads of stored presets the attribute reader has read, by path, size and time.
     PresetHeadCache HeadCache;
     // The icons' SVG texts as shipped, read once; drawn recoloured.

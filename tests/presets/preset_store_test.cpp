@@ -410,6 +410,20 @@ TEST_F(Store, LengthAndNoteColumns)
         {"<ViewLoopLength>plain text</ViewLoopLength>", {{"Length", "plaintext "}, {"Note", "-"}}},
         {"<RootNote>C2 </RootNote>", {{"Note", "C2 "}}},
     };
+    // The main window's millisecond field shows no decimals: the column follows it.
+    SampleLengthMod ms;
+    ms.Type = SampleLengthMod::kMilliseconds;
+    ms.Decimals = 0;
+    LengthDisplaySettings settings;
+    settings.Set({ms}, 440.0);
+    const std::string stored = "<ViewLoopLength><SLMOD>350 ms|2</SLMOD></ViewLoopLength>";
+    const StorageProcessor::StorageItem parsed(stored, "ViewLoopLength");
+    EXPECT_EQ(LengthAndNoteReader(settings)(parsed, stored).front().Value, "350ms ");
+    // Before the host has played there is no rate to show a length at: the stored text stands.
+    SampleRate.store(0.0);
+    EXPECT_EQ(LengthAndNoteReader(settings)(parsed, stored).front().Value, "350ms ");
+    SampleRate.store(48000.0);
+
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);

@@ -67,8 +67,7 @@ class PresetsTest : public ::testing::Test
         { presets->PlugStateText = FakeState(sound, presets->Work.WorkPresetToString()); };
         p.AddHardcodedPresets = [factory] { return factory; };
         p.AttributeStopTag = "ViewLoopLength";
-        p.AddPresetAttributes = [](const StorageProcessor::StorageItem& tree, const std::string& text)
-        { return LengthAndNoteAttributes(tree, text, {}, 440.0); };
+        p.AddPresetAttributes = LengthAndNoteReader(p.LengthSelectors);
         p.Construct(&editor.hub, "PresetManager", -1, nullptr, &style, &editor.hub.Master->Node(), true,
                     false);
         p.EnsurePresetsFolder();
