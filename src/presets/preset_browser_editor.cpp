@@ -414,48 +414,18 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
             }));
     }
 
-    // Delete preset: two clicks.
-    {
-        PlaneStyle look = Coloured(*style, &c.DeleteBG, &c.DeleteBorder, &c.DeleteText);
-        look.ContentScale = 0.7f;
-        look.BGOn = false;
-        DeletePresetButton.Construct(hub, name + ":B_DeletePreset", -1, nullptr, style, editNode, true,
-                                     false);
-        OneLook(DeletePresetButton, look);
-        DeletePresetButton.DblAsSingleClick = true;
-        auto opacity = std::make_shared<float>(0.95f);
-        PreDraw(DeletePresetButton,
-                [opacity](IGraphics&, Plane& p, const IRECT&) { *opacity = p.MouseIsOver ? 1.f : 0.95f; });
-        DeletePresetButton.RemoteFuncs.Draw.push_back(
-            OnDraw([this, opacity](IGraphics& g, Plane&, const IRECT& r)
-                   { DrawIcon(g, r, "b_trashbin.svg", Colours.TrashIcon, 0.7f, *opacity); }));
-        DeletePresetButton.RemoteFuncs.MouseUp.push_back(OnMouse(
-            [this](Plane&, float, float)
-            {
-                PlaneStyle& look = DeletePresetButton.StateStyles.front();
-                if (!DeletePresetArmed)
-                {
-                    DeletePresetArmed = true;
-                    look.BGOn = true;
-                    return;
-                }
-                DeletePresetArmed = false;
-                look.BGOn = false;
-                if (Item* item = Browser.GetSelected())
-                {
-                    DeletePreset(*item, true);
-                    for (const auto& row : Panel.FieldRows)
-                        row->Text.clear();
-                    Panel.Show(false, true);
-                }
-            }));
-        DeletePresetButton.RemoteFuncs.MouseOut.push_back(OnDraw(
-            [this](IGraphics&, Plane&, const IRECT&)
-            {
-                DeletePresetArmed = false;
-                DeletePresetButton.StateStyles.front().BGOn = false;
-            }));
-    }
+    // Delete preset: two clicks on the selected preset.
+    ConstructDeleteButton(DeletePresetButton, name + ":B_DeletePreset", style, DeletePresetArmed,
+                          "b_trashbin.svg",
+                          [this]
+                          {
+                              Item* item = Browser.GetSelected();
+                              if (!item) return;
+                              DeletePreset(*item, true);
+                              for (const auto& row : Panel.FieldRows)
+                                  row->Text.clear();
+                              Panel.Show(false, true);
+                          });
 
     ConstructFolderButtons(style);
 
@@ -510,6 +480,39 @@ void PresetManager::DrawIcon(IGraphics& g, const IRECT& rect, const char* file, 
     if (!svg.IsValid()) return;
     const IBlend blend(EBlend::Default, opacity);
     DrawSVGScaledAndPositioned(g, rect, svg, &blend, scale, 0.5f, 0.5f);
+}
+
+void PresetManager::ConstructDeleteButton(Button& button, const std::string& id, PlaneStyle* style,
+                                          bool& armed, const char* icon, std::function<void()> act)
+{
+    PlaneStyle look = Coloured(*style, &Colours.DeleteBG, &Colours.DeleteBorder, &Colours.DeleteText);
+    look.ContentScale = 0.7f;
+    look.BGOn = false;
+    button.Construct(HubPtr, id, -1, nullptr, style, EditPanel.Layout.get(), true, false);
+    OneLook(button, look);
+    // The second click of a quick double click deletes like any other second click.
+    button.DblAsSingleClick = true;
+    if (button.Control) button.Control->SetDblAsSingleClick(true);
+    auto opacity = std::make_shared<float>(0.95f);
+    PreDraw(button,
+            [opacity](IGraphics&, Plane& p, const IRECT&) { *opacity = p.MouseIsOver ? 1.f : 0.95f; });
+    button.RemoteFuncs.Draw.push_back(OnDraw([this, icon, opacity](IGraphics& g, Plane&, const IRECT& r)
+                                             { DrawIcon(g, r, icon, Colours.TrashIcon, 0.7f, *opacity); }));
+    // The first click arms (the background shows it), the second acts; leaving disarms.
+    button.RemoteFuncs.MouseUp.push_back(OnMouse(
+        [&button, &armed, act = std::move(act)](Plane&, float, float)
+        {
+            PlaneStyle& shown = button.StateStyles.front();
+            armed = !armed;
+            shown.BGOn = armed;
+            if (!armed) act();
+        }));
+    button.RemoteFuncs.MouseOut.push_back(OnDraw(
+        [&button, &armed](IGraphics&, Plane&, const IRECT&)
+        {
+            armed = false;
+            button.StateStyles.front().BGOn = false;
+        }));
 }
 
 // ---------------------------------------------------------------- the factory-preset control

@@ -78,45 +78,13 @@ void PresetManager::ConstructFolderButtons(PlaneStyle* style)
     Colors& c = Colours;
 
     // Delete folder: two clicks on the folder under the mouse.
-    {
-        PlaneStyle look = *style;
-        look.BGColor.Alias = &c.DeleteBG;
-        look.BorderColor.Alias = &c.DeleteBorder;
-        look.ContentScale = 0.7f;
-        look.BGOn = false;
-        DeleteFolderButton.Construct(hub, name + ":B_DeleteFolder", -1, nullptr, style, editNode, true,
-                                     false);
-        DeleteFolderButton.StateStyles = {look};
-        SetDblAsSingleClick(DeleteFolderButton);
-        auto opacity = std::make_shared<float>(0.95f);
-        DeleteFolderButton.OwnFuncs.Draw.insert(DeleteFolderButton.OwnFuncs.Draw.begin(),
-                                                OnDraw([opacity](IGraphics&, Plane& p, const IRECT&)
-                                                       { *opacity = p.MouseIsOver ? 1.f : 0.95f; }));
-        DeleteFolderButton.RemoteFuncs.Draw.push_back(
-            OnDraw([this, opacity](IGraphics& g, Plane&, const IRECT& r)
-                   { DrawIcon(g, r, "b_trashbin_folder.svg", Colours.TrashIcon, 0.7f, *opacity); }));
-        DeleteFolderButton.RemoteFuncs.MouseUp.push_back(OnMouseUp(
-            [this]
-            {
-                PlaneStyle& look = DeleteFolderButton.StateStyles.front();
-                if (!DeleteFolderArmed)
-                {
-                    DeleteFolderArmed = true;
-                    look.BGOn = true;
-                    return;
-                }
-                DeleteFolderArmed = false;
-                look.BGOn = false;
-                if (FileItem* item = Browser.MouseOverFileItem(); item && item->IsFolderRow())
-                    DeleteFolder(item->Path);
-            }));
-        DeleteFolderButton.RemoteFuncs.MouseOut.push_back(OnDraw(
-            [this](IGraphics&, Plane&, const IRECT&)
-            {
-                DeleteFolderArmed = false;
-                DeleteFolderButton.StateStyles.front().BGOn = false;
-            }));
-    }
+    ConstructDeleteButton(DeleteFolderButton, name + ":B_DeleteFolder", style, DeleteFolderArmed,
+                          "b_trashbin_folder.svg",
+                          [this]
+                          {
+                              if (FileItem* item = Browser.MouseOverFileItem(); item && item->IsFolderRow())
+                                  DeleteFolder(item->Path);
+                          });
 
     // New folder.
     {

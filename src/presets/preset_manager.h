@@ -256,6 +256,9 @@ class PresetManager
     void DrawIcon(IGraphics& g, const IRECT& rect, const char* file, ZadrixColor& colour, float scale,
                   float opacity);
     void ConstructFolderButtons(PlaneStyle* style);
+    // A delete button of the inline options: armed by one click, acting on the next.
+    void ConstructDeleteButton(Button& button, const std::string& id, PlaneStyle* style, bool& armed,
+                               const char* icon, std::function<void()> act);
     void OpenFolderEntry(Variable& input, std::function<void(const std::string&)> done);
     // Hides both folder inputs and gives the new-folder button back.
     void CloseFolderInputs();

@@ -187,7 +187,10 @@ TEST_F(BrowserEditor, NewFolderNamesOnlyWhatWasTyped)
         editor.hub.TextEntry->OnDone(c.typed.c_str());
         editor.hub.TextEntry->RemovePending = true;
         editor.hub.TextEntry->OnIdle();
-        if (!c.typed.empty()) EXPECT_EQ(fs::is_directory(Root() / c.typed), c.made);
+        if (!c.typed.empty())
+        {
+            EXPECT_EQ(fs::is_directory(Root() / c.typed), c.made);
+        }
         EXPECT_FALSE(Shown(p.NewFolderInput));
         EXPECT_TRUE(Shown(p.NewFolderButton));
         Settle();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser_settle.h"
 #include "foundation/files.h"
 #include "foundation/program_globals.h"
 #include "presets/preset_document.h"
@@ -75,22 +76,10 @@ class PresetsTest : public ::testing::Test
         Settle();
     }
 
-    // Idle passes until the browser's scans are shown; the worker is joined, nothing waits on time.
+    // Idle passes until the browser's scans are shown.
     void Settle()
     {
-        FileBrowser& b = presets->Browser;
-        for (int pass = 0; pass < 50; ++pass)
-        {
-            presets->OnIdle();
-            if (b.Worker.joinable()) b.Worker.join();
-            bool pending = false;
-            {
-                std::lock_guard<std::mutex> lock(b.RequestMutex);
-                pending = !b.PendingRequests.empty();
-            }
-            if (!pending && !b.WorkerBusy.load() && !b.ResultReady.load() && !b.SortPending) return;
-        }
-        ADD_FAILURE() << "the browser did not settle";
+        test::Settle(presets->Browser, [this] { presets->OnIdle(); });
     }
 
     fs::path Root() const { return presets->PresetsFolder(); }
