@@ -1,5 +1,7 @@
-// Showing and hiding the preset browser's planes from callbacks that run on every draw.
+// Showing, hiding and drawing the preset browser's planes from callbacks that run on every draw.
 #pragma once
+
+#include <string>
 
 #include "framework/graphics/icontrol.h"
 #include "ui/plane.h"
@@ -14,6 +16,18 @@ inline void SetHidden(Plane& plane, bool hidden)
 {
     const bool control = plane.Control ? plane.Control->IsHidden() : hidden;
     if (plane.Hidden != hidden || control != hidden) plane.Hide(hidden);
+}
+
+// The look of the browser's top-row buttons: their style with rounded corners (a fifth of the
+// smaller side), background and border on, content at 0.8, and the given text.
+inline void DrawTopRowButton(IGraphics& g, const IRECT& r, PlaneStyle look, const std::string& text)
+{
+    look.Radius = 0.2f;
+    look.RadiusRelative = true;
+    look.BGOn = look.BorderOn = true;
+    look.ContentScale = 0.8f;
+    look.Text = text;
+    look.DrawStyle(g, r);
 }
 
 } // namespace ZADRIX

@@ -338,14 +338,7 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
         PreDraw(AddPresetButton,
                 [this](IGraphics& g, Plane& p, const IRECT& r)
                 {
-                    PlaneStyle drawn = AddPresetButton.StateStyles.front();
-                    drawn.Radius = 0.2f;
-                    drawn.RadiusRelative = true;
-                    drawn.BGOn = drawn.BorderOn = true;
-                    drawn.ContentScale = 0.8f;
-                    // Moved from a temporary: GCC 12 misreads the copy of this short literal as overlapping.
-                    drawn.Text = std::string("+");
-                    drawn.DrawStyle(g, r);
+                    DrawTopRowButton(g, r, AddPresetButton.StateStyles.front(), "+");
                     p.RemoteStop[kDraw] = true;
                 });
         AddPresetButton.RemoteFuncs.MouseUp.push_back(OnMouse(

@@ -3,6 +3,7 @@
 #include "browser/browser_drawing_editor.h"
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
+#include "presets/plane_visibility_editor.h"
 #include "presets/preset_manager.h"
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
@@ -104,12 +105,7 @@ void PresetManager::ConstructFolderButtons(PlaneStyle* style)
             OnDraw(
                 [this](IGraphics& g, Plane& p, const IRECT& r)
                 {
-                    PlaneStyle drawn = NewFolderButton.StateStyles.front();
-                    drawn.Radius = 0.2f;
-                    drawn.RadiusRelative = true;
-                    drawn.BGOn = drawn.BorderOn = true;
-                    drawn.ContentScale = 0.8f;
-                    drawn.DrawStyle(g, r);
+                    DrawTopRowButton(g, r, NewFolderButton.StateStyles.front(), "");
                     DrawIcon(g, r.GetCentredInside(0.6f * r.W(), 0.6f * r.H()), "b_newfolder.svg",
                              Colours.AddFolderText, 0.8f, 1.f);
                     const IText plus(0.5f * r.H(), BrowserDrawing::FirstColor(Colours.AddFolderText),
