@@ -1,6 +1,10 @@
 #include "factory_presets/factory_builder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <numbers>
 
 #include "devices/clipper/clipper_model.h"
 #include "devices/disperser/disperser_model.h"
@@ -11,6 +15,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
+#include "devices/sampler/sampler_model.h"
 #include "devices/saturator/saturator_model.h"
 #include "foundation/program_globals.h"
 #include "plugin/shell/pelvonar_rezi.h"
@@ -34,6 +39,38 @@ std::string WithoutElement(std::string text, const std::string& tag)
     if (end == std::string::npos) return text;
     text.erase(start, end + close.size() - start);
     return text;
+}
+
+// Every second sample of the signal after a windowed-sinc low-pass just below the new Nyquist
+// frequency, so nothing folds back.
+std::vector<double> HalveRate(const std::vector<double>& in)
+{
+    constexpr int kHalf = 31;
+    constexpr double kCutoff = 0.45; // of the new rate
+    std::vector<double> taps(2 * kHalf + 1);
+    double sum = 0.0;
+    for (int k = -kHalf; k <= kHalf; ++k)
+    {
+        const double x = kCutoff * k;
+        const double sinc = k == 0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+        const double window = 0.42 + 0.5 * std::cos(std::numbers::pi * k / (kHalf + 1)) +
+                              0.08 * std::cos(2.0 * std::numbers::pi * k / (kHalf + 1));
+        taps[static_cast<size_t>(k + kHalf)] = sinc * window;
+        sum += sinc * window;
+    }
+    std::vector<double> out;
+    for (size_t i = 0; i < in.size(); i += 2)
+    {
+        double v = 0.0;
+        for (int k = -kHalf; k <= kHalf; ++k)
+        {
+            const long long j = static_cast<long long>(i) + k;
+            if (j >= 0 && j < static_cast<long long>(in.size()))
+                v += taps[static_cast<size_t>(k + kHalf)] * in[static_cast<size_t>(j)];
+        }
+        out.push_back(v / sum);
+    }
+    return out;
 }
 
 } // namespace
@@ -204,6 +241,37 @@ PelvonarDevice* Kit::Equalizer(PelvonarDevice* parent, const std::vector<Band>& 
     return eq;
 }
 
+SampleLibrary::Sample* Kit::Record(const std::string& name, double ms,
+                                   const std::function<void(Kit&)>& record)
+{
+    Length(ms);
+    record(*this);
+    Processor& processor = Main.MainChain.mProcessor;
+    processor.RenderSynchronously();
+    const std::vector<double>& left = processor.mEngine.mRenderL;
+    const std::vector<double>& right = processor.mEngine.mRenderR;
+    const size_t n = std::min({left.size(), right.size(), static_cast<size_t>(Main.MainChain.mRecordLength)});
+    std::vector<double> mono(n);
+    double peak = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        mono[i] = 0.5 * (left[i] + right[i]);
+        peak = std::max(peak, std::fabs(mono[i]));
+    }
+    if (peak > 0.0)
+        for (double& v : mono)
+            v *= 0.9 / peak;
+    Main.MainChain.DeleteAllDevices();
+    return Main.SampleStore.AddSampleToLibrary(name, kBuildRate / 2.0, HalveRate(mono), {});
+}
+
+PelvonarDevice* Kit::Sampler(SampleLibrary::Sample* sample, PelvonarDevice* parent)
+{
+    auto* sampler = Add<PelvonarSampler>(parent);
+    sampler->SetSample(sample);
+    return sampler;
+}
+
 void Kit::Static(DeviceAutomation* lane, double value)
 {
     lane->Value = value;
@@ -240,14 +308,26 @@ void Kit::NoteEnvelope(bool on)
 
 std::string Kit::Document()
 {
-    // Identities from the preset's place and the device's, so two builds store the same text.
+    // Identities from the preset's place and the device's, so two builds store the same text; the
+    // oscillogram views a device remembers follow its devices' new identities, and views of devices
+    // that are gone (those of a recording) are dropped.
+    std::map<std::string, std::string> renamed;
     size_t n = 0;
-    for (PelvonarDevice* device : Main.MainChain.GetRenderedDevices())
+    const std::vector<PelvonarDevice*> devices = Main.MainChain.GetRenderedDevices();
+    for (PelvonarDevice* device : devices)
     {
         char id[17];
         std::snprintf(id, sizeof id, "%016llx",
                       0xfac7000000000000ull | (static_cast<unsigned long long>(Index) << 16) | n++);
+        renamed[device->mDeviceID] = id;
         device->mDeviceID = id;
+    }
+    for (PelvonarDevice* device : devices)
+    {
+        auto& views = device->mViews.List;
+        std::erase_if(views, [&](const PelvonarDevice::View& v) { return !renamed.count(v.DeviceID); });
+        for (PelvonarDevice::View& v : views)
+            v.DeviceID = renamed[v.DeviceID];
     }
     // Stored as the instrument stores it after loading it: a value it keeps in another form
     // (an equaliser band's gain as a height) comes back from a load in that form's precision.
@@ -264,6 +344,10 @@ std::string BuildFactoryPreset(std::size_t index)
     IPlugVST3* plug = MakePlug();
     std::string document;
     {
+        // The rate every device renders at, as a host sets it up.
+        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512,
+                                           kBuildRate};
+        plug->setupProcessing(setup);
         ZadrixPelvonar& main = *static_cast<PelvonarRezi*>(plug)->GetMain();
         // Nothing of the user's (an options file) comes into a factory preset.
         main.ResetPending = false;

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "curves/bezier_chain.h"
+#include "devices/samples/sample_library.h"
 #include "wavetable/wave_table.h"
 
 namespace ZADRIX
@@ -94,6 +96,15 @@ class Kit
         double GainDb;
     };
     PelvonarDevice* Equalizer(PelvonarDevice* parent, const std::vector<Band>& bands);
+
+    // A sound the instrument makes itself, kept as a recording: the chain that record builds is
+    // rendered over ms milliseconds as the instrument renders a kick, mixed to one channel, brought
+    // to a peak of 0.9, halved in rate (to keep the preset small) and put into the library under
+    // name; the chain is emptied again.
+    SampleLibrary::Sample* Record(const std::string& name, double ms,
+                                  const std::function<void(Kit&)>& record);
+    // A sampler playing a library sample from the start of the sound.
+    PelvonarDevice* Sampler(SampleLibrary::Sample* sample, PelvonarDevice* parent = nullptr);
 
     // A lane at a static value in its stored unit.
     static void Static(DeviceAutomation* lane, double value);

@@ -109,29 +109,71 @@ void A808(Kit& k)
     k.Saturator(osc, 18, 0, 0, 100);
 }
 
-void Acoustic(Kit& k, double length, double top, double end, double click, double room)
+// A kick drum as a microphone would take it: the membrane's fundamental and its first mode, the
+// beater's slap, a felt or wooden tone, and the room around the kit.
+struct DrumTake
 {
-    k.Length(length);
-    PelvonarOscillator* body = SineBody(k, length, top, end + 7, end, 6, 45);
-    k.Waves(body, {{WT::Sine, 0.0}, {WT::Triangle, 1.0}}, 0.12);
-    k.Envelope(body, Decay(length, 1.0, 15, 0.1));
-    Click(k, length, 7, 2500, click);
-    k.Room(nullptr, 18, room, 0, 14);
-    Out(k, length, 0.3 * length, 0.4);
+    double Ms;       // length of the take
+    double Top, End; // the membrane's pitch at the hit and once settled (notes)
+    double DecayMs;  // the membrane's decay
+    double ModeDb;   // level of the first mode (1.59 times the fundamental)
+    double BeaterDb; // level of the beater's slap
+    double BeaterHz; // high-pass of the slap: lower for felt, higher for wood
+    double Darken;   // low-pass of the whole take (Hz)
+    double RoomMs, RoomMix;
+};
+
+SampleLibrary::Sample* RecordDrum(Kit& k, const std::string& name, const DrumTake& t)
+{
+    return k.Record(name, t.Ms,
+                    [&t](Kit& r)
+                    {
+                        const double L = t.Ms;
+                        PelvonarOscillator* body = SineBody(r, L, t.Top, t.End + 2, t.End, 10, 45);
+                        r.Envelope(body, Ms(L, {{0, 0}, {0.8, 1}, {6, 1, 0.1, 0.9}, {t.DecayMs, 0}, {L, 0}}));
+                        // The first mode of a circular membrane lies 1.59 times above the fundamental.
+                        PelvonarOscillator* mode = SineBody(r, L, t.Top + 8, t.End + 10, t.End + 8, 8, 40);
+                        r.Envelope(mode, Ms(L, {{0, 1}, {0.35 * t.DecayMs, 0, 0.1, 0.9}, {L, 0}}));
+                        Kit::Level(mode, t.ModeDb);
+                        Click(r, L, 9, t.BeaterHz, t.BeaterDb);
+                        r.Filter(nullptr, PelvonarFilter::kLowPass, t.Darken, 0.707, 0, 1, 100);
+                        if (t.RoomMix > 0) r.Room(nullptr, 14, t.RoomMs, 0, t.RoomMix);
+                        Out(r, L, 0.35 * L, 0.45);
+                    });
 }
 
 void Acoustic01(Kit& k)
 {
-    Acoustic(k, 260, 50, 37, -8, 320);
+    // A dry kit kick with a wooden beater.
+    SampleLibrary::Sample* take =
+        RecordDrum(k, "acoustic kick 01", {340, 45, 37, 260, -9, -4, 2800, 9000, 0, 0});
+    const double L = 320;
+    k.Length(L);
+    PelvonarDevice* kick = k.Sampler(take);
+    k.Envelope(kick, Decay(L, 0, 0.5 * L, 0.5));
+    k.Equalizer(nullptr, {{3, 3200, 1.0, 2}});
 }
 void Acoustic02(Kit& k)
 {
-    Acoustic(k, 360, 46, 33, -12, 450);
+    // A big, boomy kick in a live room.
+    SampleLibrary::Sample* take =
+        RecordDrum(k, "acoustic kick 02", {520, 41, 33, 420, -12, -9, 1800, 6000, 700, 22});
+    const double L = 480;
+    k.Length(L);
+    PelvonarDevice* kick = k.Sampler(take);
+    k.Envelope(kick, Decay(L, 0, 0.6 * L, 0.55));
+    k.Equalizer(nullptr, {{1, 70, 0.7, 3}});
 }
 void Acoustic03(Kit& k)
 {
-    Acoustic(k, 210, 55, 40, -5, 260);
-    k.Equalizer(nullptr, {{3, 420, 1.4, -6}});
+    // A felt beater into a damped drum: short and dark.
+    SampleLibrary::Sample* take =
+        RecordDrum(k, "acoustic kick 03", {260, 50, 40, 150, -10, -8, 1100, 3500, 300, 8});
+    const double L = 250;
+    k.Length(L);
+    PelvonarDevice* kick = k.Sampler(take);
+    k.Envelope(kick, Decay(L, 0, 0.4 * L, 0.4));
+    k.Saturator(nullptr, 25, 0, 20, 60);
 }
 
 void Basically(Kit& k)
@@ -212,15 +254,33 @@ void Daft(Kit& k)
 
 void DropClap(Kit& k)
 {
-    const double L = 420;
+    // Hands clapped together, four times in quick succession, into a bright hall.
+    SampleLibrary::Sample* take =
+        k.Record("drop clap", 560,
+                 [](Kit& r)
+                 {
+                     const double L = 560;
+                     PelvonarOscillator* noise = r.Oscillator(Ms(L, {{0, 1}, {L, 1}}));
+                     r.Waves(noise, {{WT::SeededNoise, 0.0, 777}}, 0.0);
+                     r.Envelope(noise, Ms(L, {{0, 0},
+                                              {0.5, 1},
+                                              {9, 0.15},
+                                              {10, 0.9},
+                                              {19, 0.15},
+                                              {20, 1},
+                                              {29, 0.2},
+                                              {30, 0.95, 0.05, 0.95},
+                                              {260, 0},
+                                              {L, 0}}));
+                     r.Filter(noise, PelvonarFilter::kBandPass, 1250, 1.1, 0, 2, 100);
+                     r.Room(nullptr, 26, 1200, 0, 28);
+                     Out(r, L, 0.2 * L, 0.4);
+                 });
+    const double L = 520;
     k.Length(L);
-    PelvonarOscillator* noise = k.Oscillator(Ms(L, {{0, 1}, {L, 1}}));
-    k.Waves(noise, {{WT::SeededNoise, 0.0, 777}}, 0.0);
-    k.Envelope(noise,
-               Ms(L, {{0, 0}, {1, 1}, {8, 0.2}, {11, 1}, {19, 0.2}, {22, 1}, {30, 0.5, 0.1, 0.9}, {L, 0}}));
-    k.Filter(noise, PelvonarFilter::kBandPass, 1300, 1.4, 0, 2, 100);
-    k.Room(nullptr, 35, 700, 0, 25);
-    Out(k, L, 40, 0.3);
+    k.Sampler(take);
+    k.Equalizer(nullptr, {{6, 300, 0.707, 0}, {5, 7000, 0.7, 3}});
+    Out(k, L, 0.25 * L, 0.4);
 }
 
 void Eight0Distorted(Kit& k)
@@ -466,31 +526,69 @@ void Shorty(Kit& k)
     Out(k, L, 12, 0.15);
 }
 
-void Snare(Kit& k, double length, double tone, double noiseDb, double highpass, double room)
+// A snare drum as taken at the kit: the batter head's tone and its first mode, the wires' rattle,
+// the stick, and the room.
+struct SnareTake
 {
-    k.Length(length);
-    PelvonarOscillator* body = SineBody(k, length, tone + 12, tone + 2, tone, 4, 25);
-    k.Envelope(body, Decay(length, 0.5, 8, 0.1));
-    PelvonarOscillator* noise = k.Oscillator(Ms(length, {{0, 2}, {length, 2}}));
-    k.Waves(noise, {{WT::SeededNoise, 0.0, 1234}}, 0.0);
-    k.Envelope(noise, Decay(length, 0.5, 10, 0.25));
-    k.Filter(noise, PelvonarFilter::kHighPass, highpass, 0.8, 0, 2, 100);
-    Kit::Level(noise, noiseDb);
-    if (room > 0) k.Room(nullptr, 25, room, 0, 15);
-    Out(k, length, 0.2 * length, 0.3);
+    double Ms;
+    double Tone;    // the head's pitch (note)
+    double WiresDb; // level of the wires
+    double WiresHz; // their band's high-pass
+    double WiresMs; // their decay
+    double RoomMs, RoomMix;
+};
+
+SampleLibrary::Sample* RecordSnare(Kit& k, const std::string& name, const SnareTake& t)
+{
+    return k.Record(
+        name, t.Ms,
+        [&t](Kit& r)
+        {
+            const double L = t.Ms;
+            PelvonarOscillator* head = SineBody(r, L, t.Tone + 5, t.Tone + 1, t.Tone, 4, 20);
+            r.Envelope(head, Ms(L, {{0, 0}, {0.5, 1}, {70, 0, 0.1, 0.9}, {L, 0}}));
+            PelvonarOscillator* mode = SineBody(r, L, t.Tone + 13, t.Tone + 9, t.Tone + 8, 4, 20);
+            r.Envelope(mode, Ms(L, {{0, 0}, {0.5, 1}, {40, 0, 0.1, 0.9}, {L, 0}}));
+            Kit::Level(mode, -6);
+            PelvonarOscillator* wires = r.Oscillator(Ms(L, {{0, 2}, {L, 2}}));
+            r.Waves(wires, {{WT::SeededNoise, 0.0, 1234}}, 0.0);
+            r.Envelope(wires, Ms(L, {{0, 0}, {1, 1}, {12, 0.7, 0.3, 0.7}, {t.WiresMs, 0, 0.1, 0.9}, {L, 0}}));
+            r.Filter(wires, PelvonarFilter::kHighPass, t.WiresHz, 0.8, 0, 2, 100);
+            r.Filter(wires, PelvonarFilter::kLowPass, 11000, 0.707, 0, 1, 100);
+            Kit::Level(wires, t.WiresDb);
+            Click(r, L, 3, 4000, -6);
+            if (t.RoomMix > 0) r.Room(nullptr, 18, t.RoomMs, 0, t.RoomMix);
+            Out(r, L, 0.3 * L, 0.45);
+        });
 }
 
 void Snare01(Kit& k)
 {
-    Snare(k, 220, 55, -3, 1800, 0);
+    SampleLibrary::Sample* take = RecordSnare(k, "snare 01", {260, 54, -3, 2200, 180, 0, 0});
+    const double L = 250;
+    k.Length(L);
+    k.Sampler(take);
+    Out(k, L, 0.4 * L, 0.4);
 }
 void Snare02(Kit& k)
 {
-    Snare(k, 160, 60, 0, 2600, 0);
+    // Tuned up, tight wires, a bright top.
+    SampleLibrary::Sample* take = RecordSnare(k, "snare 02", {200, 60, 0, 3200, 120, 0, 0});
+    const double L = 190;
+    k.Length(L);
+    k.Sampler(take);
+    k.Equalizer(nullptr, {{5, 6000, 0.7, 4}, {6, 150, 0.707, 0}});
+    Out(k, L, 0.4 * L, 0.35);
 }
 void Snare03(Kit& k)
 {
-    Snare(k, 320, 52, -2, 1400, 800);
+    // Tuned down, loose wires, a live room.
+    SampleLibrary::Sample* take = RecordSnare(k, "snare 03", {460, 50, -2, 1600, 260, 900, 24});
+    const double L = 420;
+    k.Length(L);
+    k.Sampler(take);
+    k.Saturator(nullptr, 20, 0, 0, 50);
+    Out(k, L, 0.35 * L, 0.45);
 }
 
 void Spring(Kit& k)
@@ -585,16 +683,16 @@ struct Recipe
 
 const std::array<Recipe, kFactoryPresetTable.size()> kRecipes{{
     {A808, "sine A3 to F#1 in 80 ms, 1.4 s decay, light saturation"},
-    {Acoustic01, "sine-triangle body 62 to 41 Hz, noise beater, small room"},
-    {Acoustic02, "deeper body 52 to 31 Hz, soft beater, room"},
-    {Acoustic03, "tight body 65 to 44 Hz, loud beater, boxiness cut at 420 Hz"},
+    {Acoustic01, "sampler: the instrument's own dry take of a kick drum with a wooden beater"},
+    {Acoustic02, "sampler: its own take of a boomy kick in a live room, 70 Hz shelf"},
+    {Acoustic03, "sampler: its own take of a felt-beater, damped kick, warm saturation"},
     {Basically, "sine G6 to A1 in 45 ms, saturated and clipped"},
     {BloomChord, "sine with fifth, octave and third harmonics, D2 tail, room"},
     {Bolder, "sine-square A6 to A1, heavy hard-clip distortion"},
     {Classic808, "soft sine-triangle E3 to A1, 0.9 s"},
     {Clutch, "sine G6 to C2, driven saturator and distortion, 6 kHz low-pass"},
     {Daft, "sine-triangle C6 to A1, saturated, resonant 2.5 kHz low-pass"},
-    {DropClap, "three noise bursts through a 1.3 kHz band-pass and a room"},
+    {DropClap, "sampler: its own take of four hand claps into a bright hall"},
     {Eight0Distorted, "808 body E4 to G1 with saturator, distortion and clipper"},
     {Eight0, "808 body E4 to G1 in 150 ms, 1.1 s"},
     {EnergyHop, "sine-triangle with a pitch lick C2 up to D#2 and back"},
@@ -616,9 +714,9 @@ const std::array<Recipe, kFactoryPresetTable.size()> kRecipes{{
     {Rumb06, "E1 kick with a deep 140 Hz rumble and a long room"},
     {Rumb07, "A#1 kick whose rumble falls five semitones, dispersed"},
     {Shorty, "very short sine C7 to G2"},
-    {Snare01, "sine body G3 with high-passed noise"},
-    {Snare02, "tight body C4 with bright noise"},
-    {Snare03, "low body E3 with noise and a room"},
+    {Snare01, "sampler: its own take of a snare, head F#3 with wires"},
+    {Snare02, "sampler: its own take of a tuned-up, tight snare, bright shelf"},
+    {Snare03, "sampler: its own take of a low snare with loose wires in a room"},
     {Spring, "sine A4 to A1 with a springing pitch"},
     {Telos, "sine A6 to C2 with harmonics and a bright shelf, clipped"},
     {Thumb, "soft sine A3 to G1, 500 Hz low-pass, no note envelope"},
