@@ -463,8 +463,10 @@ void PresetManager::DrawIcon(IGraphics& g, const IRECT& rect, const char* file, 
     auto known = IconTexts.find(file);
     if (known == IconTexts.end())
     {
+        // An icon that cannot be found now is looked for again at the next draw.
         const std::string path = g.FindResource(file);
-        known = IconTexts.emplace(file, path.empty() ? std::string() : ReadFile(path)).first;
+        if (path.empty()) return;
+        known = IconTexts.emplace(file, ReadFile(path)).first;
     }
     if (known->second.empty()) return;
     std::string recoloured;

@@ -427,6 +427,8 @@ void PresetManager::OnIdle()
     Browser.OnIdle();
     if (g && !IsHidden()) UpdateInlineOptions(g);
     RemoteControl.HasName = Work.GetName() != "-";
+    // A change of the sound marks the work preset altered from outside: the star shows at once.
+    if (RemoteControl.DisplayText() != RemoteControl.ShownText) RemoteControl.RePaintName();
 }
 
 } // namespace ZADRIX

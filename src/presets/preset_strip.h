@@ -39,6 +39,7 @@ class PresetRemoteControl
     Hub* HubPtr = nullptr;
     bool NameIsCut = false; // the last drawing had to shorten the name
     bool HasName = false;   // the work preset's name is not "-"; set by the idle step
+    std::string ShownText;  // what the name display last drew
     PresetManager* Owner = nullptr;
     Plane MainPlane;
     Button PrevButton;

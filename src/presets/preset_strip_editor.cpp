@@ -89,8 +89,9 @@ void PresetRemoteControl::Construct(PresetManager* owner, Hub* hub, const std::s
         {
             IText text(0.6f * r.H(), BrowserDrawing::FirstColor(c.RemoteNameText), "Roboto-Regular");
             const IRECT inner = r.GetCentredInside(0.9f * r.W(), 0.9f * r.H());
-            DrawTextInsideRect(g, inner, DisplayText(), text, nullptr, 0.8f, false, "", 0.8, 1.0, &control,
-                               false, &NameIsCut);
+            ShownText = DisplayText();
+            DrawTextInsideRect(g, inner, ShownText, text, nullptr, 0.8f, false, "", 0.8, 1.0, &control, false,
+                               &NameIsCut);
         }));
     NameDisplay.RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod&)

@@ -24,6 +24,8 @@ class BrowserEditor : public PresetsTest
     void SetUp() override
     {
         editor.Open();
+        // The icons, as the bundle has them.
+        editor.G().AddResourcePath(PELVONAR_RESOURCES_DIR);
         Build({{"808", "<ZadrixPreset><PresetHeader><PresetAuthor>Zadrix</PresetAuthor></PresetHeader>"
                        "<PresetPlugState><Sound>808</Sound></PresetPlugState></ZadrixPreset>\n"}});
         PresetManager& p = *presets;
@@ -311,6 +313,46 @@ TEST_F(BrowserEditor, StripShowsTheWorkPresetAndStepsThroughTheList)
     strip.NameDisplay.RePaint(nullptr);
     Frame();
     EXPECT_TRUE(strip.NameIsCut);
+}
+
+// The whole browser drawn: rows, the factory control with the mode in force, the inline options of
+// the selected preset and the strip; with PELVONAR_KEEP_SHOTS set to a folder, a picture of it.
+TEST_F(BrowserEditor, DrawsItsParts)
+{
+    PresetManager& p = *presets;
+    // Colours as a theme would give them.
+    FileBrowser::Settings& c = p.Browser.BrowserSettings;
+    const IColor text(255, 230, 230, 240), list(255, 24, 18, 60), line(255, 90, 80, 150);
+    for (ZadrixColor* colour : {&c.FileListText, &c.FolderText, &c.SortBarText, &c.FileListSelectedText,
+                                &c.SearchFieldText, &c.FolderSelectedText})
+        *colour = ZadrixColor(text);
+    for (ZadrixColor* colour : {&c.BG, &c.FileListBG, &c.SortBarBG, &c.FolderBG, &c.SearchFieldBG})
+        *colour = ZadrixColor(list);
+    for (ZadrixColor* colour : {&c.FileListSelectedBG, &c.FileListHoverBG, &c.FolderSelectedBG, &c.Border})
+        *colour = ZadrixColor(line);
+    PresetRemoteControl& strip = p.RemoteControl;
+    strip.Construct(&p, &editor.hub, "PresetManager:PresetRemoteControl", -1, nullptr, nullptr,
+                    &editor.hub.Master->Node(), true, false);
+    strip.MainPlane.Layout->SetRect(IRECT(400, 474, 700, 498), true);
+    strip.Attach(&editor.G(), -1);
+    Select("kick");
+    p.Work.IsAltered = true;
+    Hover(RowRect("kick"));
+    editor.G().SetAllControlsDirty();
+    Frame();
+    Frame();
+    EXPECT_EQ(strip.ShownText, "*kick") << "the star shows once the sound changed";
+    // The selected "Mixed" segment is drawn at full strength, the others at half.
+    const IRECT mixed = p.FactoryModeHitRects[1];
+    EXPECT_GT(mixed.W(), 0.f);
+    if (const char* keep = std::getenv("PELVONAR_KEEP_SHOTS"))
+        editor.G().SaveBackBufferPNG((fs::path(keep) / "preset_browser.png").c_str());
+    Click(p.EditPresetButton.Rect());
+    editor.G().SetAllControlsDirty();
+    Frame();
+    if (const char* keep = std::getenv("PELVONAR_KEEP_SHOTS"))
+        editor.G().SaveBackBufferPNG((fs::path(keep) / "preset_browser_panel.png").c_str());
+    EXPECT_TRUE(p.Panel.IsShown());
 }
 
 } // namespace
