@@ -224,6 +224,9 @@ double Distance(const std::vector<double>& a, const std::vector<double>& b)
 
 TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
 {
+    // As the presets were built: no folder of this machine (a sampler's browser folders) enters
+    // what the instrument saves.
+    const Factory::WithoutHome noHome;
     const double ceiling = PlaybackEngine::kOutputLimit;
     std::vector<std::vector<double>> spectra;
     std::vector<double> lengths;

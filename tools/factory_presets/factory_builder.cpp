@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 
@@ -339,8 +340,25 @@ std::string Kit::Document()
     return MakePresetDocument({kFactoryVersion, kFactoryAuthor, entry.Tags, kFactoryDate}, state) + "\n";
 }
 
+WithoutHome::WithoutHome()
+{
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+        if (const char* value = std::getenv(name))
+        {
+            Saved.emplace_back(name, value);
+            ::unsetenv(name);
+        }
+}
+
+WithoutHome::~WithoutHome()
+{
+    for (const auto& [name, value] : Saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
+}
+
 std::string BuildFactoryPreset(std::size_t index)
 {
+    const WithoutHome noHome;
     IPlugVST3* plug = MakePlug();
     std::string document;
     {

@@ -135,7 +135,23 @@ class Kit
 // The recipe of the kit's preset (factory_recipes.cpp).
 void BuildRecipe(Kit& kit);
 
-// Builds factory preset index (table order) in a fresh instance and returns its document.
+// While it lives, the process has no home folder (HOME and XDG_CONFIG_HOME unset), so that no
+// folder of the machine that builds or checks a preset (a sample browser's, an options file's)
+// enters it or is read; the variables come back when it goes.
+class WithoutHome
+{
+  public:
+    WithoutHome();
+    ~WithoutHome();
+    WithoutHome(const WithoutHome&) = delete;
+    WithoutHome& operator=(const WithoutHome&) = delete;
+
+  private:
+    std::vector<std::pair<std::string, std::string>> Saved;
+};
+
+// Builds factory preset index (table order) in a fresh instance without a home folder and returns
+// its document.
 std::string BuildFactoryPreset(std::size_t index);
 
 // How each preset is made, in a line, for the notes that come with the set.
