@@ -52,6 +52,7 @@ ZadrixPelvonar::~ZadrixPelvonar()
     Parameters.Ready = false;
     Ready = false;
     WindowAttached = false;
+    PresetPage.Release();
     StandIn->Release();
 }
 
@@ -133,6 +134,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &StandIn->MasterOut, false);
     NoteEnvelopeSwitch.MasterOutOpacity = &StandIn->MasterOutOpacity;
     StandIn->Envelope = &NoteEnv;
+    SetupPresetManager();
 
     Engine.Midi.SinkContext = Processor;
     Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
@@ -225,6 +227,7 @@ void ZadrixPelvonar::OnIdle()
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    PresetPage.OnIdle();
     UpdateLengthSelectors(false);
     WaveSwitch.OnIdle();
     MainChain.OnIdle();
@@ -247,7 +250,12 @@ void ZadrixPelvonar::OnIdle()
     // An edit in the designer chain is marked on the designed wave's table and becomes its
     // owner's edit when the render it asks for is taken over.
     WaveDesignerChain.GetUserInteracted();
-    if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
+    if (MainChain.GetUserInteracted())
+    {
+        Presets.Work.IsAltered = true;
+        Presets.RemoteControl.RePaintName();
+        State.AddUndoState(nullptr);
+    }
     Engine.Sync.ClearChangeFlags();
     DropUnusedSamples();
     State.OnIdleEnd();
@@ -329,8 +337,10 @@ void ZadrixPelvonar::ApplyPendingState()
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }
-    // The loaded length reaches the chain before a host save reads the text.
+    // The loaded length reaches the chain before a host save reads the text, and so do the
+    // preset folders as the preset manager keeps them.
     UpdateLengthSelectors(false);
+    PresetPage.Exchange();
     State.PublishStateCache(false);
 }
 
@@ -377,6 +387,7 @@ void ZadrixPelvonar::AttachEditor(IGraphics& g)
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     StandIn->Attach(g, *HubPtr);
+    AttachPresetRemoteControl(g);
 }
 
 void ZadrixPelvonar::ReleaseEditor()
@@ -385,6 +396,7 @@ void ZadrixPelvonar::ReleaseEditor()
     // A point drag cut short by the closing editor would leave the host's gesture open.
     EnvelopeModel.EndGesture();
     NoteEnv.EditorCurve.DropCachedDrawings();
+    PresetPage.Release();
     StandIn->Release();
 }
 

@@ -14,8 +14,10 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/note_envelope_editor.h"
+#include "plugin/preset_link.h"
 #include "plugin/sampler_link.h"
 #include "plugin/wave_table_switch.h"
+#include "presets/preset_manager.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
 #include "state/main_chain_link.h"
@@ -101,6 +103,9 @@ class ZadrixPelvonar
     // ---- editor thread: the scene of a newly opened editor, and its release on close
     void AttachEditor(IGraphics& g);
     void ReleaseEditor();
+    // The preset browser, its strip and its factory presets.
+    void SetupPresetManager();
+    void AttachPresetRemoteControl(IGraphics& g);
 
     // ---- the samples in use
     // A new library of copies of the samples the current sound uses, in the order they are found.
@@ -152,6 +157,9 @@ class ZadrixPelvonar
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
+    // The preset browser, its strip and the factory presets, and what ties them to the state.
+    PresetManager Presets;
+    PresetLink PresetPage{*this};
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;

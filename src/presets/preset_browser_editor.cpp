@@ -693,7 +693,7 @@ void PresetManager::Remove(IGraphics* g)
 {
     Panel.Show(false, true);
     Browser.Remove(g);
-    for (Plane* p : {static_cast<Plane*>(&AddPresetButton), static_cast<Plane*>(&EditPanel),
+    for (Plane* p : {&MainPlane, static_cast<Plane*>(&AddPresetButton), static_cast<Plane*>(&EditPanel),
                      static_cast<Plane*>(&EditPresetButton), static_cast<Plane*>(&DeletePresetButton),
                      static_cast<Plane*>(&NewFolderButton), static_cast<Plane*>(&DeleteFolderButton),
                      static_cast<Plane*>(&RenameFolderButton), static_cast<Plane*>(&FactoryPresetsButton),

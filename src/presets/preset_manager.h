@@ -229,6 +229,12 @@ class PresetManager
     { return std::vector<HardcodePreset>{}; };
     // The size unit of the browser's rows and texts.
     std::function<float()> GetTextSize;
+    // The main window's length selectors as the "Length" column shows lengths; the owner updates
+    // it when they change, and LengthAndNoteReader(LengthSelectors) reads it on the scan worker.
+    LengthDisplaySettings LengthSelectors;
+    // The heads of stored presets the attribute reader has read, by path, size and time.
+    PresetHeadCache HeadCache;
+    // Declared before the browser: its scan worker, joined when the browser goes, reads them.
     Plane MainPlane;
     FileBrowser Browser;
     int StripStep = -1; // -1 none, 1 next, anything else previous
@@ -236,11 +242,6 @@ class PresetManager
     std::array<IRECT, 3> FactoryModeHitRects{};
     bool DeletePresetArmed = false;
     bool DeleteFolderArmed = false;
-    // The main window's length selectors as the "Length" column shows lengths; the owner updates
-    // it when they change, and LengthAndNoteReader(LengthSelectors) reads it on the scan worker.
-    LengthDisplaySettings LengthSelectors;
-    // The heads of stored presets the attribute reader has read, by path, size and time.
-    PresetHeadCache HeadCache;
     // The icons' SVG texts as shipped, read once; drawn recoloured.
     std::map<std::string, std::string> IconTexts;
 
