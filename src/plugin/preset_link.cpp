@@ -151,10 +151,15 @@ void PresetLink::Attach(IGraphics& g)
     Backdrop.Attach(&g, -1);
     BackButton.Attach(&g, -1);
     OpenButton.Attach(&g, -1);
+    // New controls show what the planes say: the closed page takes no mouse from the window.
+    Backdrop.Hide(!Shown);
+    BackButton.Hide(!Shown);
+    OpenButton.Hide(Shown);
     // Counted from the top: the file browser's controls go from one above the position given.
     if (Shown) Main.Presets.Attach(&g, g.NControls());
     Main.Presets.RemoteControl.Attach(&g, -1);
-    // The menu and the tool tips stay above everything.
+    // The menu and the tool tips stay above the open page.
+    if (!Shown) return;
     if (hub.Menu) hub.Menu->Attach(&g, -1);
     if (hub.Tips) hub.Tips->Attach(&g, -1);
 }
