@@ -153,7 +153,7 @@ struct Instance
     Instance() : plug(MakePlug()), main(*static_cast<PelvonarRezi*>(plug)->GetMain())
     {
         Home();
-        main.ResetPending = false;
+        main.ResetToInitPending = false;
         SampleRate.store(48000.0);
         SamplesPerBeat.store(24000.0);
     }

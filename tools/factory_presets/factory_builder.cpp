@@ -368,7 +368,7 @@ std::string BuildFactoryPreset(std::size_t index)
         plug->setupProcessing(setup);
         ZadrixPelvonar& main = *static_cast<PelvonarRezi*>(plug)->GetMain();
         // Nothing of the user's (an options file) comes into a factory preset.
-        main.ResetPending = false;
+        main.ResetToInitPending = false;
         SampleRate.store(kBuildRate);
         SamplesPerBeat.store(kBuildSamplesPerBeat);
         Kit kit(main, index);

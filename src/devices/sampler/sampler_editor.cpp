@@ -12,6 +12,7 @@
 #include "devices/chain/sampler_services.h"
 #include "devices/effect_common/effect_editor.h"
 #include "foundation/clipboard.h"
+#include "foundation/drawing/image_drawing.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/files.h"
 #include "foundation/number_text.h"
@@ -32,16 +33,6 @@ namespace
 constexpr const char* kFitText = "Start: 20000.00 ms";
 // A file longer than this and than the work area opens in the range selector.
 constexpr double kLongFileMs = 60000.0;
-
-const char* const kSparkleSVG =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
-    R"(<path d="M50 6 L59 41 L94 50 L59 59 L50 94 L41 59 L6 50 L41 41 Z" fill="#fff"/>)"
-    R"(<path d="M82 8 L85 17 L94 20 L85 23 L82 32 L79 23 L70 20 L79 17 Z" fill="#fff"/>)"
-    R"(</svg>)";
-const char* const kFinishSVG =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
-    R"(<path d="M18 52 L40 74 L84 28" fill="none" stroke="#fff" stroke-width="12" stroke-linecap="round" )"
-    R"(stroke-linejoin="round"/></svg>)";
 
 bool InsideEdges(const IRECT& r, float x, float y)
 {
@@ -345,6 +336,11 @@ void SamplerEditor::ConstructRows()
         LoadButtonRow = row;
     LoadRow->ConstructAndRegister(hub, "SAMPLE:P_LoadButtonPlane", -1, nullptr, nullptr, nullptr, false);
     LoadRow->DrawStyleEnabled = false;
+    auto layoutLoad = std::make_shared<DrawFunc>(
+        [this](IGraphics&, IControl&, Plane& p, const IRECT&)
+        { LayoutLoadRow(p.Rect(), LoadFromFolderButton, LoadFromClipboardButton); });
+    LoadRow->RemoteFuncs.Draw.push_back(layoutLoad);
+    LoadRow->RemoteFuncs.OnResize.push_back(layoutLoad);
 }
 
 void SamplerEditor::ConstructButtons()
@@ -412,10 +408,10 @@ void SamplerEditor::InstallSampleToDevices()
         [this](IGraphics& g, IControl&, Plane&, const IRECT& r)
         {
             const SamplerServices* services = Device.Services();
-            if (services && services->AnalysisPanelShown())
-                DrawEmbeddedSVG(g, r, "b_finish.svg", kFinishSVG, 0.5f);
-            else
-                DrawEmbeddedSVG(g, r, "b_sparkle.svg", kSparkleSVG, 0.7f);
+            const bool shown = services && services->AnalysisPanelShown();
+            const ISVG svg = g.LoadSVG(shown ? "b_finish.svg" : "b_sparkle.svg", "px", 72.f);
+            if (svg.IsValid())
+                DrawSVGScaledAndPositioned(g, r, svg, nullptr, shown ? 0.5f : 0.7f, 0.5f, 0.5f);
         }));
     button.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this, colors](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
@@ -474,9 +470,9 @@ void SamplerEditor::UpdateVT_Controls()
          {static_cast<Plane*>(&SampleToDevicesButton), static_cast<Plane*>(&Editing.ResetButton),
           static_cast<Plane*>(&Editing.InvertButton), &mCurve.CurvePlane})
         HideButton(*plane, h);
-    if (const auto row = LoadButtonRow.lock())
+    if (LoadButtonRow.lock())
     {
-        LayoutLoadRow(row->Rect, LoadFromFolderButton, LoadFromClipboardButton);
+        LayoutLoadRow(LoadRow->Rect(), LoadFromFolderButton, LoadFromClipboardButton);
         LoadFromFolderButton.RePaint(nullptr);
         LoadFromClipboardButton.RePaint(nullptr);
     }

@@ -156,9 +156,7 @@ bool PelvonarSampler::LoadSample(const std::filesystem::path& path, bool adapt, 
 
 void PelvonarSampler::ResetSample()
 {
-    const int record = GetSignalLength();
-    const int n = mModifier.sampleLength == -1 ? record : mModifier.sampleLength;
-    const double m = std::max(std::min(n, record), 0);
+    const double m = mModifier.ResetLength(GetSignalLength());
     SampleModifier::Values& v = mModifier.values;
     v.stretch = 1.0;
     v.placeStart = 0.0;
@@ -190,12 +188,7 @@ void PelvonarSampler::StorageItemToDevice(const StorageProcessor::StorageItem& i
 {
     const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
     if (!own) return;
-    double gain = 0.0;
-    // Older texts kept the device's volume outside the lanes; set without the shown-unit conversion.
-    if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Gain", gain))
-        mMixVolLane->mValueVariable.Changer.SetValue(gain, false);
-    if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mGainCurve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+    ReadStoredMixAndCurve(*own, text, "DSP-Gain", mGainCurve);
     if (const auto* id = FindDirectChild(*own, "Sample-ID"))
     {
         const std::string wanted = id->GetValue(text, false, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ class SampleModifier
     };
 
     int sampleLength = -1; // frames that may be cropped from; -1 when unknown
+    // The frames a reset places from output sample 0: the known length, at most the record's.
+    double ResetLength(int recordLength) const
+    {
+        return std::max(std::min(sampleLength == -1 ? recordLength : sampleLength, recordLength), 0);
+    }
     bool modified = false;
     Values values;
 
@@ -56,6 +62,10 @@ class SampleModifier
     // the stretched crop is.
     static std::vector<double> getUpdatedSampleRange(const Values& values, const std::vector<double>& channel,
                                                      double first, std::size_t count);
+    // The same for a stereo pair of one length, each channel with its own values.
+    static void getUpdatedSampleRange(const Values& values, const std::vector<double>& left,
+                                      const std::vector<double>& right, double first, std::size_t count,
+                                      std::vector<double>& outLeft, std::vector<double>& outRight);
 
     // The whole result is built only up to this length; a renderer asks for the part it writes.
     static constexpr double kMaxOutputSamples = 1 << 26;
