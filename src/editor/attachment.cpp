@@ -47,7 +47,6 @@ void ZadrixPelvonar::Attach(IGraphics& g)
     // The devices place themselves into their layers, above the overlay and the keyboard strip.
     if (MainChain.mEditor) MainChain.mEditor->Attach(&g);
     WaveSwitch.Attach(g, Layers.ZI_MASTEROUT);
-    AttachPresetRemoteControl(g);
     // The overlays stay on top of everything the window brought.
     PlugMasterReAttach();
     // A wave designer that was open when the editor closed opens again.

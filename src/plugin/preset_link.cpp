@@ -1,30 +1,18 @@
 #include "plugin/preset_link.h"
 
+#include "editor/main_window/callbacks.h"
 #include "framework/graphics/igraphics.h"
 #include "plugin/zadrix_pelvonar.h"
 #include "presets/factory_presets.h"
 #include "state/state_sections.h"
 #include "theme/palette/palette.h"
-#include "ui/context_menu.h"
 #include "ui/hub.h"
-#include "ui/plug_master.h"
-#include "ui/tool_tips.h"
 
 namespace ZADRIX
 {
 
 namespace
 {
-
-PlaneStyle PageButtonStyle(const char* text)
-{
-    PlaneStyle look(0.25f, IColor(255, 70, 70, 96), IBlend());
-    look.Text = text;
-    look.TextColor = ZadrixColor(IColor(255, 225, 228, 240));
-    look.TextStyle.mFGColor = IColor(255, 225, 228, 240);
-    look.ContentScale = 0.7f;
-    return look;
-}
 
 // The preset page's colours and its file browser's, linked to the built-in palette.
 void LinkPalette(PresetManager& p, PaletteColors& colors)
@@ -86,111 +74,60 @@ void ZadrixPelvonar::SetupPresetManager()
 {
     Hub& hub = *HubPtr;
     PresetManager& p = Presets;
+    PlaneStyle factory = BaseStyle;
+    factory.BorderOn = true;
+    factory.BGColor.Alias = &Colors["Presets.FactoryPresets.BG"];
+    factory.BorderColor.Alias = &Colors["Presets.FactoryPresets.Border"];
+    factory.TextColor.Alias = &Colors["Presets.FactoryPresets.Text"];
+    p.FactoryButtonStyle = factory;
+    p.FactoryPresetMode = Settings.FactoryPresetMode;
+    LinkPalette(p, Colors);
+    // A copy: the manager gives the style its text entries' colour.
+    PlaneStyle options = OptionsStyle;
+    p.Construct(&hub, "PresetManager", -1, nullptr, &options, OptionsPresetsPlane.Layout.get(), true, false);
+    // The browser's text follows the menu's width and the window's scaling, as the sampler's does.
+    p.GetTextSize = [this] { return MenuRect.W() / 7.f * Settings.UIScaling; };
     p.AttributeStopTag = "ViewLoopLength";
     p.AddPresetAttributes = LengthAndNoteReader(p.LengthSelectors);
     p.AddHardcodedPresets = [] { return GetFactoryPresets(); };
-    p.SendPlugState = [this] { Presets.PlugStateText = State.SaveState(kPresetStateText); };
-    PlaneStyle style = DefaultPlaneStyle();
-    style.BGColor = ZadrixColor(IColor(255, 30, 32, 46));
-    style.TextColor = ZadrixColor(IColor(255, 225, 228, 240));
-    style.TextStyle.mFGColor = IColor(255, 225, 228, 240);
-    p.FactoryPresetMode = Settings.FactoryPresetMode;
-    LinkPalette(p, Colors);
-    p.Construct(&hub, "PresetManager", -1, nullptr, &style, &hub.Master->Node(), true, false);
     p.AddHardCodePresets();
+    p.SendPlugState = [this] { Presets.PlugStateText = State.SaveState(kPresetStateText); };
     p.RemoteControl.Construct(&p, &hub, "PresetManager:PresetRemoteControl", -1, nullptr, nullptr,
-                              &hub.Master->Node(), true, false);
+                              MenuBorderPlane.Layout.get(), true, false);
+    p.RemoteControl.MainPlane.Style = ButtonStyle;
+    p.FactoryPresetsButton.Style = BaseStyle;
+    // The factory mode is part of the interface the state carries.
+    p.FactoryPresetsButton.RemoteFuncs.MouseUp.push_back(
+        MainWindowCallbacks::Mouse([this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+                                   { State.InterfaceChanged = true; }));
     PresetPage.Construct();
 }
 
 void ZadrixPelvonar::AttachPresetRemoteControl(IGraphics& g)
 {
-    PresetPage.Attach(g);
+    Presets.RemoteControl.Remove(&g);
+    Presets.RemoteControl.Attach(&g, Layers.ZI_MENU.Position(g));
 }
 
 void PresetLink::Construct()
 {
-    Hub& hub = *Main.HubPtr;
-    PlaneStyle backdrop(0.f, IColor(255, 18, 18, 28), IBlend());
-    Backdrop.ConstructAndRegister(&hub, "P:PresetsPage", -1, nullptr, &backdrop, nullptr, false);
-    Backdrop.Hide(true);
-    const PlaneStyle open = PageButtonStyle("Presets");
-    OpenButton.Construct(&hub, "B:Presets", -1, nullptr, &open, nullptr, false, false);
-    OpenButton.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { ShowPage(true); }));
-    const PlaneStyle back = PageButtonStyle("Back");
-    BackButton.Construct(&hub, "B:PresetsBack", -1, nullptr, &back, nullptr, false, false);
-    BackButton.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { ShowPage(false); }));
-    BackButton.Hide(true);
     KeepValues();
-}
-
-void PresetLink::LayOut(float w, float h)
-{
-    PresetManager& p = Main.Presets;
-    Backdrop.Layout->SetRect(IRECT(0.f, 0.f, w, h), true);
-    OpenButton.Layout->SetRect(IRECT(860.f, 410.f, 990.f, 450.f), true);
-    BackButton.Layout->SetRect(IRECT(w - 130.f, 4.f, w - 20.f, 32.f), true);
-    p.RemoteControl.MainPlane.Layout->SetRect(IRECT(620.f, 4.f, std::max(660.f, w - 300.f), 28.f), true);
-    p.RemoteControl.SetBounds(false, false);
-    const float top = 44.f, row = 32.f;
-    p.AddPresetButton.Layout->SetRect(IRECT(20.f, top, 20.f + 1.4f * row, top + row), true);
-    p.NewFolderButton.Layout->SetRect(IRECT(30.f + 1.4f * row, top, 30.f + 2.8f * row, top + row), true);
-    p.FactoryPresetsButton.Layout->SetRect(IRECT(std::max(200.f, w - 320.f), top, w - 20.f, top + row), true);
-    p.Browser.MainPlane.Layout->SetRect(
-        IRECT(20.f, top + row + 10.f, w - 20.f, std::max(top + 2.f * row, h - 20.f)), true);
-    p.Browser.UpdateBounds();
-}
-
-void PresetLink::Attach(IGraphics& g)
-{
-    Graphics = &g;
-    Hub& hub = *Main.HubPtr;
-    LayOut(hub.EditorWidth(), hub.EditorHeight());
-    Backdrop.Attach(&g, -1);
-    BackButton.Attach(&g, -1);
-    OpenButton.Attach(&g, -1);
-    // New controls show what the planes say: the closed page takes no mouse from the window.
-    Backdrop.Hide(!Shown);
-    BackButton.Hide(!Shown);
-    OpenButton.Hide(Shown);
-    // Counted from the top: the file browser's controls go from one above the position given.
-    if (Shown) Main.Presets.Attach(&g, g.NControls());
-    Main.Presets.RemoteControl.Attach(&g, -1);
-    // The menu and the tool tips stay above the open page.
-    if (!Shown) return;
-    if (hub.Menu) hub.Menu->Attach(&g, -1);
-    if (hub.Tips) hub.Tips->Attach(&g, -1);
 }
 
 void PresetLink::Release()
 {
-    if (!Graphics) return;
-    Main.Presets.Remove(Graphics);
-    Main.Presets.RemoteControl.Remove(Graphics);
-    for (Plane* p : {&Backdrop, static_cast<Plane*>(&OpenButton), static_cast<Plane*>(&BackButton)})
-        p->Detach();
-    Graphics = nullptr;
+    IGraphics* g = Main.HubPtr->GetUI();
+    if (!g) return;
+    Main.Presets.Remove(g);
+    Main.Presets.RemoteControl.Remove(g);
 }
 
-void PresetLink::ShowPage(bool show)
+void PresetLink::DetachForReset()
 {
-    Shown = show;
-    Backdrop.Hide(!show);
-    BackButton.Hide(!show);
-    OpenButton.Hide(show);
     PresetManager& p = Main.Presets;
-    if (!Graphics) return;
-    if (show)
-    {
-        // The browser goes on top of the page; the strip, the menu and the tool tips above it.
-        Attach(*Graphics);
-        p.Hide(false);
-        p.InitView();
-    }
-    else
-        p.Remove(Graphics);
+    p.Browser.FileTable.ResetSelection();
+    p.Work.Detach();
+    p.RemoteControl.RePaintName();
 }
 
 void PresetLink::TakeRestoredValues()

@@ -1,17 +1,13 @@
 // The preset manager inside the instance: what a state load brings for it (the work preset, the
-// browser's folders and the factory-preset mode) and what it keeps for the next save, the sound it
-// picks, and its page in the editor until the main window's options panel holds it.
+// browser's folders and the factory-preset mode) and what it keeps for the next save, and the sound
+// it picks. Its browser lives on the options panel's presets page, its strip in the menu.
 #pragma once
 
 #include <string>
 
-#include "ui/plane.h"
-#include "ui/widgets/button.h"
-
 namespace ZADRIX
 {
 
-class IGraphics;
 class ZadrixPelvonar;
 
 class PresetLink
@@ -30,25 +26,16 @@ class PresetLink
     // The first and last step of OnIdle alone: a load applied outside the idle step publishes
     // the preset values the manager takes from it.
     void Exchange();
-    // The strip on top of the newly opened editor and the page's button; the browser itself is
-    // attached only while its page is open.
-    void Attach(IGraphics& g);
+    // The browser and the strip leave the closing editor.
     void Release();
-    void ShowPage(bool show);
-    bool PageShown() const { return Shown; }
-
-    Plane Backdrop;
-    Button OpenButton;
-    Button BackButton;
+    // Before the instrument goes back to its initial sound: no preset is selected or worked on.
+    void DetachForReset();
 
   private:
     void TakeRestoredValues();
     void KeepValues();
-    void LayOut(float w, float h);
 
     ZadrixPelvonar& Main;
-    IGraphics* Graphics = nullptr;
-    bool Shown = false;
     // The manager's values as the settings last held them: a difference is a state load's.
     std::string Record, Root, Current;
     int Mode = -1;
