@@ -263,7 +263,12 @@ SampleLibrary::Sample* Kit::Record(const std::string& name, double ms,
         for (double& v : mono)
             v *= 0.9 / peak;
     Main.MainChain.DeleteAllDevices();
-    return Main.SampleStore.AddSampleToLibrary(name, kBuildRate / 2.0, HalveRate(mono), {});
+    // Kept at 24-bit resolution, as a recording is: the last bits of a render differ between an
+    // optimised and an unoptimised build, and the stored take must be the same from both.
+    std::vector<double> take = HalveRate(mono);
+    for (double& v : take)
+        v = std::round(v * 8388608.0) / 8388608.0;
+    return Main.SampleStore.AddSampleToLibrary(name, kBuildRate / 2.0, std::move(take), {});
 }
 
 PelvonarDevice* Kit::Sampler(SampleLibrary::Sample* sample, PelvonarDevice* parent)
