@@ -199,14 +199,13 @@ void FileBrowser::TakeOverResult()
         SetSearchInActive();
     FolderTable.TablePlane.DrawEnabled = !SearchActive;
 
-    if (!ShowDiskFiles && ShowRamFiles)
-    {
-        // In-memory files only: there are no folders to show.
-        FolderTable.TablePlane.DrawEnabled = false;
-        FolderTable.TablePlane.IgnoreMouse = true;
-        if (FolderTable.TablePlane.Control) FolderTable.TablePlane.Control->SetIgnoreMouse(true);
-        FolderTable.TablePlane.RePaint(nullptr);
-    }
+    // In-memory files only: there are no folders to show or click; with files on disk listed
+    // again, the folder bar takes clicks again.
+    const bool noFolders = !ShowDiskFiles && ShowRamFiles;
+    if (noFolders) FolderTable.TablePlane.DrawEnabled = false;
+    FolderTable.TablePlane.IgnoreMouse = noFolders;
+    if (FolderTable.TablePlane.Control) FolderTable.TablePlane.Control->SetIgnoreMouse(noFolders);
+    if (noFolders) FolderTable.TablePlane.RePaint(nullptr);
 
     FileListUpdateCompleteFunc();
 

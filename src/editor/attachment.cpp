@@ -47,7 +47,6 @@ void ZadrixPelvonar::Attach(IGraphics& g)
     // The devices place themselves into their layers, above the overlay and the keyboard strip.
     if (MainChain.mEditor) MainChain.mEditor->Attach(&g);
     WaveSwitch.Attach(g, Layers.ZI_MASTEROUT);
-    AttachPresetRemoteControl(g);
     // The overlays stay on top of everything the window brought.
     PlugMasterReAttach();
     // A wave designer that was open when the editor closed opens again.
@@ -59,13 +58,11 @@ void ZadrixPelvonar::Attach(IGraphics& g)
     OnEditorResize(g.Width(), g.Height(), false);
 }
 
-// The preset browser's strip joins the menu once the preset browser exists in this program.
-void ZadrixPelvonar::AttachPresetRemoteControl(IGraphics&) {}
-
 void ZadrixPelvonar::ReleaseEditor()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     IsAttached = false;
+    PresetPage.Release();
     // A point drag cut short by the closing editor would leave the host's gesture open.
     EnvelopeModel.EndGesture();
     NoteEnv.EditorCurve.DropCachedDrawings();

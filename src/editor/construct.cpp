@@ -312,12 +312,10 @@ void ZadrixPelvonar::UpdateChainWindowEdges()
     }
 }
 
-// The sample analysis, the range selector and the preset browser are built by their own
-// subsystems' construction once those exist in this program.
+// The sample analysis and the range selector are built by their own subsystems' construction once
+// those exist in this program.
 void ZadrixPelvonar::ConstructSampleAnalysis() {}
 
 void ZadrixPelvonar::ConstructRangeSelector() {}
-
-void ZadrixPelvonar::SetupPresetManager() {}
 
 } // namespace ZADRIX

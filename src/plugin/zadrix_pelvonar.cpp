@@ -151,6 +151,7 @@ void ZadrixPelvonar::OnIdle()
     Parameters.PushVelocityToHostOnIdle();
     // Deferred user-interface work waits until the host has processed audio once.
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
+    PresetPage.OnIdle();
     UpdateLengthSelectors(false);
     WaveSwitch.OnIdle();
     // A chain's idle work that asks for an undo step (a delete-all) gets one, after the deletion.
@@ -178,7 +179,12 @@ void ZadrixPelvonar::OnIdle()
     WaveDesignerChain.GetUserInteracted();
     const bool chainEdited = MainChain.GetUserInteracted();
     const bool lengthEdited = ViewLoopSelector.TakeEdited();
-    if (chainEdited || lengthEdited) State.AddUndoState(nullptr);
+    if (chainEdited || lengthEdited)
+    {
+        Presets.Work.IsAltered = true;
+        Presets.RemoteControl.RePaintName();
+        State.AddUndoState(nullptr);
+    }
     Engine.Sync.ClearChangeFlags();
     DropUnusedSamples();
     // Arrows that have run their course leave the window.
@@ -256,8 +262,10 @@ void ZadrixPelvonar::ApplyPendingState()
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }
-    // The loaded length reaches the chain before a host save reads the text.
+    // The loaded length reaches the chain before a host save reads the text, and so do the
+    // preset folders as the preset manager keeps them.
     UpdateLengthSelectors(false);
+    PresetPage.Exchange();
     State.PublishStateCache(false);
 }
 

@@ -19,8 +19,10 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/note_envelope_editor.h"
+#include "plugin/preset_link.h"
 #include "plugin/sampler_link.h"
 #include "plugin/wave_table_switch.h"
+#include "presets/preset_manager.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
 #include "state/main_chain_link.h"
@@ -220,6 +222,9 @@ class ZadrixPelvonar
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
+    // The preset browser, its strip and the factory presets, and what ties them to the state.
+    PresetManager Presets;
+    PresetLink PresetPage{*this};
 
     // ---- main window: layers, planes, buttons, view ports, length selectors, master out
     // Defined in src/editor/main_window/.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/file_browser.h"
+#include "browser_settle.h"
 
 namespace ZADRIX::test
 {
@@ -64,24 +65,6 @@ class TempFolder : public ::testing::Test
     }
     fs::path dir;
 };
-
-// Runs the browser's idle step until its scans are done, their results shown
-// and sorted. The worker is joined, so nothing here waits on time.
-inline void Settle(FileBrowser& b)
-{
-    for (int pass = 0; pass < 50; ++pass)
-    {
-        b.OnIdle();
-        if (b.Worker.joinable()) b.Worker.join();
-        bool pending = false;
-        {
-            std::lock_guard<std::mutex> lock(b.RequestMutex);
-            pending = !b.PendingRequests.empty();
-        }
-        if (!pending && !b.WorkerBusy.load() && !b.ResultReady.load() && !b.SortPending) return;
-    }
-    ADD_FAILURE() << "the browser did not settle";
-}
 
 inline FileBrowser::FileItem* ItemOf(const VarTable::VarPtr& row)
 {

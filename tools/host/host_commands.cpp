@@ -38,7 +38,7 @@ const char* kUsage = R"(usage:
   pelvonar-host info <bundle>
   pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--block N] [--precision 32|64]
                 [--notes "START:NOTE:VELOCITY:LENGTH,..."] [--length SECONDS] [--set INDEX=VALUE ...]
-                [--state FILE]
+                [--state FILE | --preset FILE.ZadrixPelvonarPreset]
   pelvonar-host state save <bundle> --out FILE [--set INDEX=VALUE ...]
   pelvonar-host state restore <bundle> --in FILE
   pelvonar-host stress <bundle> [--rounds N] [--seed N]
@@ -377,6 +377,19 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         if (!ReadFile(*get("state"), bytes) || plug->SetState(bytes) != kResultOk)
         {
             err << "pelvonar-host: cannot restore state from " << *get("state") << "\n";
+            return 1;
+        }
+    }
+    if (get("preset"))
+    {
+        std::vector<uint8_t> document, state;
+        const std::string text = ReadFile(*get("preset"), document)
+                                     ? PresetDocumentToHostText(std::string(document.begin(), document.end()))
+                                     : std::string();
+        if (text.empty() || plug->GetState(state) != kResultOk || !ReplaceStateText(state, text) ||
+            plug->SetState(state) != kResultOk)
+        {
+            err << "pelvonar-host: cannot load the preset " << *get("preset") << "\n";
             return 1;
         }
     }
@@ -742,6 +755,49 @@ int RunStress(const Options& o, std::ostream& out, std::ostream& err)
 
 } // namespace
 
+std::string PresetDocumentToHostText(const std::string& document)
+{
+    // A preset document is one line of tag text: its state sits in "PresetPlugState", its samples
+    // in the state's "SampleLibrary".
+    auto between = [](const std::string& text, const std::string& tag, size_t& start, size_t& end)
+    {
+        start = text.find("<" + tag + ">");
+        if (start == std::string::npos) return false;
+        end = text.find("</" + tag + ">", start);
+        return end != std::string::npos;
+    };
+    size_t start = 0, end = 0;
+    if (!between(document, "PresetPlugState", start, end)) return {};
+    const size_t open = std::string("<PresetPlugState>").size();
+    std::string state = document.substr(start + open, end - start - open);
+    std::string library;
+    if (between(state, "SampleLibrary", start, end))
+    {
+        const size_t tag = std::string("<SampleLibrary>").size();
+        library = state.substr(start + tag, end - start - tag);
+        state.erase(start, end + tag + 1 - start);
+    }
+    return "<CompareSlot>0</CompareSlot><SampleLibrary>" + library + "</SampleLibrary><StateA>" + state +
+           "</StateA>";
+}
+
+bool ReplaceStateText(std::vector<uint8_t>& state, const std::string& text)
+{
+    int32_t length = 0;
+    if (state.size() < sizeof length) return false;
+    std::memcpy(&length, state.data(), sizeof length);
+    if (length < 0 || static_cast<size_t>(length) > state.size() - sizeof length) return false;
+    std::vector<uint8_t> replaced(sizeof length);
+    const auto newLength = static_cast<int32_t>(text.size());
+    std::memcpy(replaced.data(), &newLength, sizeof newLength);
+    replaced.insert(replaced.end(), text.begin(), text.end());
+    replaced.insert(replaced.end(),
+                    state.begin() + static_cast<long>(sizeof length + static_cast<size_t>(length)),
+                    state.end());
+    state = std::move(replaced);
+    return true;
+}
+
 int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     if (args.empty())
@@ -758,7 +814,7 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     static const std::map<std::string, std::vector<std::string>> kOptions = {
         {"info", {}},
-        {"render", {"out", "rate", "block", "precision", "notes", "length", "set", "state"}},
+        {"render", {"out", "rate", "block", "precision", "notes", "length", "set", "state", "preset"}},
         {"state", {"out", "in", "set"}},
         {"stress", {"rounds", "seed"}},
     };

@@ -11,4 +11,13 @@ namespace ZADRIX::Host
 
 int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The state text a host would hand the instrument to restore the sound of a preset document: the
+// preset's samples, and its state as the first compare slot's, which is active. Empty when the
+// document holds no state.
+std::string PresetDocumentToHostText(const std::string& document);
+
+// The component state with its text (the 32-bit length and the bytes it leads) replaced; false
+// when the state has no such text.
+bool ReplaceStateText(std::vector<uint8_t>& state, const std::string& text);
+
 } // namespace ZADRIX::Host

@@ -227,9 +227,12 @@ void ZadrixPelvonar::SetupButtons()
     load.Text = "load default config";
     load.TextFitScale = 0.6f;
     LoadGlobalButton.StateStyles.assign(1, load);
-    LoadGlobalButton.RemoteFuncs.MouseUp.push_back(
-        Mouse([this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
-              { ResetToInitPending = true; }));
+    LoadGlobalButton.RemoteFuncs.MouseUp.push_back(Mouse(
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+        {
+            PresetPage.DetachForReset();
+            ResetToInitPending = true;
+        }));
 
     // 24. The work area's length fields, over the lengths the state keeps.
     ViewLoopSelector.Construct(2, hub, "ViewLoop", -1, nullptr, &ButtonStyle2, menu, true);

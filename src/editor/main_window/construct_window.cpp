@@ -83,9 +83,10 @@ void ZadrixPelvonar::AttachMainWindow(IGraphics& g)
                      static_cast<Plane*>(&ShowGridButton), static_cast<Plane*>(&GridAutomaticScalingButton),
                      static_cast<Plane*>(&DecibelScaleButton), static_cast<Plane*>(&ShowOptionsButton),
                      static_cast<Plane*>(&PresetsTabButton), static_cast<Plane*>(&ConfigTabButton),
-                     static_cast<Plane*>(&UndoButton), static_cast<Plane*>(&RedoButton),
-                     static_cast<Plane*>(&ExportButton)})
+                     static_cast<Plane*>(&UndoButton), static_cast<Plane*>(&RedoButton)})
         AttachInto(g, *p, Layers.ZI_MENU);
+    AttachPresetRemoteControl(g);
+    AttachInto(g, ExportButton, Layers.ZI_MENU);
     ComparePanel.Attach(g);
     for (Plane* p : {&LabelAdjusterPlane, static_cast<Plane*>(&LabelAdjusterVariable), &DevicePanel})
         AttachInto(g, *p, Layers.ZI_MENU);

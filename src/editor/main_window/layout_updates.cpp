@@ -161,15 +161,18 @@ void ZadrixPelvonar::SetShowOptions(bool show)
     {
         if (show)
         {
+            // The preset browser just above the options' layer, the global buttons above it.
             const int options = Layers.ZI_OPTIONS.Position(*g);
+            const int above = Presets.Attach(g, options < 0 ? -1 : options + 1);
             for (Button* b : {&SaveGlobalButton, &LoadGlobalButton})
             {
                 b->Detach();
-                b->Attach(g, options < 0 ? -1 : Layers.ZI_OPTIONS.Position(*g) + 1);
+                b->Attach(g, options < 0 || above < 0 ? -1 : above);
             }
         }
         else
         {
+            Presets.Remove(g);
             SaveGlobalButton.Detach();
             LoadGlobalButton.Detach();
         }
@@ -190,6 +193,7 @@ void ZadrixPelvonar::SetShowOptions(bool show)
     UpdateSubMenuButtons();
     MainWindowView.OptionsShown = show;
     UpdateDeviceChainIsShown(Devices);
+    Presets.Hide(!show || OptionsPresetsPlane.Hidden);
 }
 
 void ZadrixPelvonar::SetOptionsSubMenu(bool presets)
@@ -198,6 +202,7 @@ void ZadrixPelvonar::SetOptionsSubMenu(bool presets)
     PresetsTabButton.SetActiveState(presets ? 1 : 0);
     OptionsConfigPlane.Hide(presets);
     OptionsPresetsPlane.Hide(!presets);
+    Presets.Hide(!presets || !ShowOptions);
     for (Button* b : {&SaveGlobalButton, &LoadGlobalButton})
         b->Hide(presets);
 }

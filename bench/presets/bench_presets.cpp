@@ -1,0 +1,239 @@
+// The preset browser listing a folder of 200 one-megabyte presets (the scan worker's part and the
+// idle step's take-over), loading the largest factory preset with its render, and a save with
+// the reload that follows it.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "foundation/program_globals.h"
+#include "plugin/shell/pelvonar_rezi.h"
+#include "presets/factory_presets.h"
+#include "presets/preset_document.h"
+#include "presets/preset_manager.h"
+#include "state/state_sections.h"
+#include "ui/headless_editor.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using Item = FileBrowser::FileItem;
+
+// A temporary HOME whose Documents folder holds the presets folder, made once per run.
+const fs::path& Home()
+{
+    static const fs::path home = []
+    {
+        const fs::path p =
+            fs::temp_directory_path() / ("pelvonar-bench-presets-" + std::to_string(::getpid()));
+        fs::create_directories(p / "Documents");
+        ::setenv("HOME", p.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_DATA_HOME");
+        std::atexit(
+            []
+            {
+                std::error_code ec;
+                fs::remove_all(
+                    fs::temp_directory_path() / ("pelvonar-bench-presets-" + std::to_string(::getpid())), ec);
+            });
+        return p;
+    }();
+    return home;
+}
+
+// 200 presets of one megabyte each: a real head, then a megabyte of sample data.
+const fs::path& BigFolder()
+{
+    static const fs::path folder = []
+    {
+        const fs::path f = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Big";
+        fs::create_directories(f);
+        const std::string head(FactoryPresetDocument(0).substr(0, 2000));
+        const std::string samples(1 << 20, 'Q');
+        for (int i = 0; i < 200; ++i)
+        {
+            std::ofstream out(f / ("Kick " + std::to_string(i) + ".ZadrixPelvonarPreset"), std::ios::binary);
+            out << head << "<SampleLibrary>" << samples
+                << "</SampleLibrary></PresetPlugState></ZadrixPreset>\n";
+        }
+        return f;
+    }();
+    return folder;
+}
+
+// The preset browser as the instrument sets it up, without an open editor.
+struct Browser : test::HeadlessEditor
+{
+    Browser()
+    {
+        Home();
+        SampleRate.store(48000.0);
+        SamplesPerBeat.store(24000.0);
+        presets.AttributeStopTag = "ViewLoopLength";
+        presets.AddPresetAttributes = LengthAndNoteReader(presets.LengthSelectors);
+        presets.AddHardcodedPresets = [] { return GetFactoryPresets(); };
+        PlaneStyle style = DefaultPlaneStyle();
+        presets.Construct(&hub, "PresetManager", -1, nullptr, &style, &hub.Master->Node(), true, false);
+        // Every column read is counted by the thread it runs on.
+        presets.Browser.FileItemSetupFunc = [this](Item& row)
+        {
+            (std::this_thread::get_id() == idleThread ? readsOnIdle : readsOnWorker)++;
+            presets.ReadRowAttributes(row);
+        };
+    }
+    void Scan(const fs::path& folder)
+    {
+        presets.Browser.UpdateFileList(folder.parent_path(), folder, "", "");
+        presets.Browser.UpdateFileList_OnIdle();
+        presets.Browser.Worker.join();
+    }
+    PresetManager presets;
+    std::thread::id idleThread = std::this_thread::get_id();
+    std::atomic<int> readsOnIdle{0}, readsOnWorker{0};
+};
+
+// The scan worker's part: listing the folder and reading each preset's columns, first with every
+// head read from disk, then from the heads read before.
+void BM_ListPresetsOnWorker200x1MB(benchmark::State& state)
+{
+    const fs::path& folder = BigFolder();
+    Browser b;
+    const bool cached = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        if (!cached)
+        {
+            state.PauseTiming();
+            b.presets.HeadCache.Clear();
+            state.ResumeTiming();
+        }
+        b.Scan(folder);
+        state.PauseTiming();
+        b.presets.Browser.OnIdle();
+        b.presets.Browser.OnIdle();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(b.presets.Browser.FileTable.TopLevel().size());
+}
+BENCHMARK(BM_ListPresetsOnWorker200x1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The idle step that takes the finished listing over; it reads no file.
+void BM_ListPresetsTakeOverOnIdle200x1MB(benchmark::State& state)
+{
+    const fs::path& folder = BigFolder();
+    Browser b;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        b.Scan(folder);
+        const int before = b.readsOnIdle.load();
+        state.ResumeTiming();
+        b.presets.OnIdle();
+        b.presets.OnIdle(); // the sort of the rows taken over
+        state.PauseTiming();
+        if (b.readsOnIdle.load() != before) state.SkipWithError("a preset was read on the idle thread");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(b.presets.Browser.FileTable.TopLevel().size());
+    state.counters["reads_on_idle"] = b.readsOnIdle.load();
+}
+BENCHMARK(BM_ListPresetsTakeOverOnIdle200x1MB)->Unit(benchmark::kMillisecond);
+
+// One instance without a host, its idle passes run here.
+struct Instance
+{
+    Instance() : plug(MakePlug()), main(*static_cast<PelvonarRezi*>(plug)->GetMain())
+    {
+        Home();
+        main.ResetToInitPending = false;
+        SampleRate.store(48000.0);
+        SamplesPerBeat.store(24000.0);
+    }
+    ~Instance() { plug->release(); }
+    // Idle passes until the main chain has rendered what it was given.
+    void Settle()
+    {
+        Processor& p = main.MainChain.mProcessor;
+        for (int pass = 0; pass < 50; ++pass)
+        {
+            main.OnIdle();
+            if (!p.mRendering && !p.mRenderRequested) return;
+            p.WaitForRender();
+        }
+    }
+    void Load(const std::string& text)
+    {
+        main.State.LoadState(text, kPresetLoad, InstrumentState::LoadTiming::Now, false);
+        Settle();
+    }
+    IPlugVST3* plug;
+    ZadrixPelvonar& main;
+};
+
+std::size_t LargestFactoryPreset()
+{
+    std::size_t largest = 0;
+    for (std::size_t i = 1; i < kFactoryPresetTable.size(); ++i)
+        if (FactoryPresetDocument(i).size() > FactoryPresetDocument(largest).size()) largest = i;
+    return largest;
+}
+
+// Loading the largest factory preset until its sound is rendered, after another sound.
+void BM_LoadLargestFactoryPresetWithRender(benchmark::State& state)
+{
+    Instance instance;
+    const std::size_t largest = LargestFactoryPreset();
+    const std::string document(FactoryPresetDocument(largest));
+    const std::string other(FactoryPresetDocument(largest == 0 ? 1 : 0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance.Load(other);
+        state.ResumeTiming();
+        instance.Load(document);
+    }
+    state.SetLabel(kFactoryPresetTable[largest].Name);
+    state.counters["bytes"] = static_cast<double>(document.size());
+}
+BENCHMARK(BM_LoadLargestFactoryPresetWithRender)->Unit(benchmark::kMillisecond);
+
+// Saving the current sound as a user preset, then the reload of the captured state that the next
+// idle step serves, with its render.
+void BM_SavePresetWithReload(benchmark::State& state)
+{
+    Instance instance;
+    instance.Load(std::string(FactoryPresetDocument(0)));
+    Hub& hub = *instance.main.HubPtr;
+    PresetManager presets;
+    presets.SendPlugState = [&] { presets.PlugStateText = instance.main.State.SaveState(kPresetStateText); };
+    PlaneStyle style = DefaultPlaneStyle();
+    presets.Construct(&hub, "BenchPresets", -1, nullptr, &style, &hub.Master->Node(), true, false);
+    presets.EnsurePresetsFolder();
+    presets.SetStandardRootFolder(false);
+    for (auto _ : state)
+    {
+        Item row;
+        row.Browser = &presets.Browser;
+        row.Setup(presets.MakePresetPath("bench"));
+        row.AddAttribute("Name", "bench");
+        row.AddAttribute("Author", "me");
+        row.AddAttribute("Tags", "kick");
+        if (!presets.SavePreset(row, "", true)) state.SkipWithError("the save was refused");
+        presets.PlugStateLoadPending = false;
+        instance.Load(presets.PlugStateText);
+    }
+}
+BENCHMARK(BM_SavePresetWithReload)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace ZADRIX
+
+BENCHMARK_MAIN();

@@ -1,0 +1,56 @@
+#include "presets/preset_document.h"
+
+#include "foundation/files.h"
+#include "foundation/number_text.h"
+
+namespace ZADRIX
+{
+
+std::string MakePresetDocument(const PresetHeader& header, const std::string& state)
+{
+    std::string head;
+    head += MakeStorageString("PresetVersion", NumToString(header.Version));
+    head += MakeStorageTextString("PresetAuthor", header.Author);
+    head += MakeStorageTextString("PresetTags", header.Tags);
+    head += MakeStorageTextString("PresetDate", header.Date);
+    return MakeStorageString(kPresetRootTag, MakeStorageString("PresetHeader", head) +
+                                                 MakeStorageString("PresetPlugState", state));
+}
+
+std::string ReadPresetDocument(const std::string& path)
+{
+    return ReadFile(path, kPresetEndTag, true) + kPresetEndTag;
+}
+
+std::string ReadPresetHead(const std::string& path, const std::string& stopTag)
+{
+    const std::string stop = "</" + stopTag + ">";
+    std::string head = ReadFile(path, stop, false);
+    // A document without the stop element ends at its root's end; a second one behind it is not
+    // this preset's.
+    if (const size_t end = head.find(kPresetEndTag); end != std::string::npos)
+        head.resize(end + std::char_traits<char>::length(kPresetEndTag));
+    return head;
+}
+
+std::string PresetHeaderValue(const StorageProcessor::StorageItem* tree, const std::string& text,
+                              const std::string& element)
+{
+    StorageProcessor::StorageItem parsed;
+    if (!tree)
+    {
+        parsed = StorageProcessor::StorageItem(text, "PresetHeader");
+        tree = &parsed;
+    }
+    const auto* root = tree->GetSIByTag(kPresetRootTag, false);
+    const auto* header = root ? root->GetSIByTag("PresetHeader", false) : nullptr;
+    const auto* value = header ? header->GetSIByTag(element, false) : nullptr;
+    return value ? value->GetValue(text, false, false) : std::string();
+}
+
+std::string PresetFileType(const std::string& productName)
+{
+    return "Zadrix" + productName + "Preset";
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,49 @@
+// The preset document: one line of tag text with a small header (version, author, tags, date)
+// that the browser reads for its columns without the rest, and the whole instrument state. User
+// presets are files of this form; the factory presets are the same documents compiled in.
+#pragma once
+
+#include <string>
+
+#include "foundation/storage.h"
+
+namespace ZADRIX
+{
+
+inline constexpr const char* kPresetRootTag = "ZadrixPreset";
+inline constexpr const char* kPresetEndTag = "</ZadrixPreset>";
+
+// The four header values of a document, as written.
+struct PresetHeader
+{
+    int Version = 1;
+    std::string Author;
+    std::string Tags;
+    std::string Date; // "%d-%m-%Y %H:%M:%S"
+};
+
+// The document: the header elements in their fixed order, then the state as it stands. Author and
+// tags are free text and go through StorageSafeText, so that no typed text can add or close an
+// element of the document.
+std::string MakePresetDocument(const PresetHeader& header, const std::string& state);
+
+// A stored preset's document: the file up to its first root end tag, which is appended again, so
+// text behind it (a second document, the line feed) is dropped. An unreadable file gives the end
+// tag alone.
+std::string ReadPresetDocument(const std::string& path);
+
+// The beginning of a stored preset that the browser's columns need: the file up to the first
+// closing tag of stopTag or of the root, whichever comes first, each kept. The state behind it,
+// which may be megabytes of samples, is not read.
+std::string ReadPresetHead(const std::string& path, const std::string& stopTag);
+
+// A header element's value ("PresetVersion", "PresetAuthor", "PresetTags", "PresetDate") of a
+// parsed document, or of the text parsed up to the header's end when tree is null. Empty when the
+// root, the header or the element is missing.
+std::string PresetHeaderValue(const StorageProcessor::StorageItem* tree, const std::string& text,
+                              const std::string& element);
+
+// "Zadrix" + product + "Preset", the file type of user presets.
+std::string PresetFileType(const std::string& productName);
+
+} // namespace ZADRIX

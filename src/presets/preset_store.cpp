@@ -1,0 +1,434 @@
+// The preset store: documents and names, the presets folder, loading, saving, updating and
+// deleting presets, the folder operations, the factory presets and the idle step.
+#include <algorithm>
+#include <map>
+#include <system_error>
+
+#include "browser/file_recycle.h"
+#include "browser/path_display.h"
+#include "foundation/files.h"
+#include "foundation/time_text.h"
+#include "presets/preset_document.h"
+#include "presets/preset_manager.h"
+#include "ui/hub.h"
+
+namespace ZADRIX
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+bool IsFolder(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::status(path, ec));
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The state text without its first work-preset element: a preset never carries one.
+std::string WithoutWorkPreset(std::string state)
+{
+    const size_t start = state.find("<WorkPreset>");
+    if (start == std::string::npos) return state;
+    const std::string close = "</WorkPreset>";
+    const size_t end = state.find(close, start);
+    if (end == std::string::npos) return state;
+    state.erase(start, end + close.size() - start);
+    return state;
+}
+
+// A folder lies in the tree under root (root itself included), compared by name.
+bool InTree(const fs::path& path, const fs::path& root)
+{
+    if (path.empty() || root.empty()) return false;
+    try
+    {
+        return FileIsInFolder(path, root, true);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+} // namespace
+
+PresetManager::PresetManager() = default;
+PresetManager::~PresetManager() = default;
+
+// ---------------------------------------------------------------- documents and names
+
+std::string PresetManager::MakePreset(const std::string& state, const std::string& author,
+                                      const std::string& tags) const
+{
+    return MakePresetDocument({CurrentVersion, author, tags, GetDateAndTime()}, state);
+}
+
+std::string PresetManager::GetPresetData(const std::string& path)
+{
+    return ReadPresetDocument(path);
+}
+
+std::string PresetManager::GetPresetAttribute(const StorageProcessor::StorageItem* tree,
+                                              const std::string& text, const std::string& element)
+{
+    return PresetHeaderValue(tree, text, element);
+}
+
+std::string PresetManager::MakePresetFileType() const
+{
+    return PresetFileType(ProductName);
+}
+
+std::string PresetManager::MakePresetFileName(const std::string& name, bool withExtension) const
+{
+    return withExtension ? name + "." + MakePresetFileType() : name;
+}
+
+fs::path PresetManager::MakePresetPath(const std::string& name) const
+{
+    return Browser.CurrentFolder / MakePresetFileName(name, true);
+}
+
+fs::path PresetManager::PresetsFolder() const
+{
+    const std::string documents = getDocumentsDir();
+    if (documents.empty()) return {};
+    return fs::path(documents) / "Zadrix" / (ProductName + "Presets");
+}
+
+// ---------------------------------------------------------------- folders of the browser
+
+bool PresetManager::EnsurePresetsFolder()
+{
+    const fs::path folder = PresetsFolder();
+    if (folder.empty()) return false;
+    if (IsFolder(folder)) return true;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return !ec && IsFolder(folder);
+}
+
+void PresetManager::SetStandardRootFolder(bool refresh)
+{
+    const fs::path folder = PresetsFolder();
+    if (folder.empty() || !IsFolder(folder))
+    {
+        // Made when a preset is first written or the browser is first shown; until then the
+        // browser points at where it will be, and scans have nothing of the disk to list.
+        if (!folder.empty()) Browser.RootFolder = Browser.CurrentFolder = folder;
+        return;
+    }
+    Browser.SetRootFolder(folder);
+    if (!InTree(Browser.CurrentFolder, folder) || !IsFolder(Browser.CurrentFolder))
+        Browser.SetCurrentFolder(folder);
+    if (refresh) Browser.UpdateFileList("", "", "", "");
+}
+
+std::string PresetManager::GetRootFolder() const
+{
+    return Browser.RootFolder.string();
+}
+
+std::string PresetManager::GetCurrentFolder() const
+{
+    return Browser.CurrentFolder.string();
+}
+
+void PresetManager::RestoreFolders(const std::string& root, const std::string& current)
+{
+    const fs::path presets = PresetsFolder();
+    if (presets.empty()) return;
+    auto usable = [&presets](const fs::path& p) { return InTree(p, presets) && IsFolder(p); };
+    const fs::path newRoot = usable(root) ? fs::path(root) : presets;
+    const fs::path newCurrent = usable(current) && InTree(current, newRoot) ? fs::path(current) : newRoot;
+    if (!IsFolder(newRoot))
+    {
+        Browser.RootFolder = Browser.CurrentFolder = presets;
+        return;
+    }
+    Browser.SetRootFolder(newRoot);
+    Browser.SetCurrentFolder(newCurrent);
+}
+
+void PresetManager::Rescan(const fs::path& select)
+{
+    Browser.UpdateFileList(Browser.RootFolder, Browser.CurrentFolder, "", select);
+}
+
+void PresetManager::SelectRowQuietly(const FileItem& row)
+{
+    if (row.IsRamFile)
+    {
+        for (const VarTable::VarPtr& var : Browser.FileTable.TopLevel())
+            if (const auto* item = var ? static_cast<const FileItem*>(var->RowPlane.get()) : nullptr;
+                item && item->IsRamFile && item->Name == row.Name)
+            {
+                Browser.FileTable.SetSelection(var, false);
+                Browser.FileTable.MoveSelectedItemInView();
+                return;
+            }
+        return; // the completion of the next listing selects it
+    }
+    if (Browser.GetFileItemByPath(row.Path))
+    {
+        Browser.SelectFileItemByPath(row.Path, false);
+        return;
+    }
+    if (Exists(row.Path)) Browser.UpdateFileList("", "", "", row.Path);
+}
+
+// ---------------------------------------------------------------- presets
+
+void PresetManager::LoadPreset(FileItem& row)
+{
+    std::string text;
+    if (row.IsRamFile)
+    {
+        if (const std::string* data = row.GetRamFileData()) text = *data;
+        Work.IsRam = true;
+        Work.Path = MakePresetFileName(row.Name, true);
+    }
+    else if (row.IsFolderRow())
+        return;
+    else
+    {
+        text = ReadFile(row.Path.string());
+        Work.IsRam = false;
+        Work.Path = row.Path;
+    }
+    RemoteControl.RePaintName();
+    Work.IsAltered = false;
+    if (text.empty()) return;
+
+    const StorageProcessor::StorageItem parsed(text, "");
+    const StorageProcessor::StorageItem* root = parsed.GetSIByTag(kPresetRootTag, false);
+    if (!root) root = &parsed;
+    const auto* state = root->GetSIByTag("PresetPlugState", false);
+    Work.Author = "Author";
+    Work.Tags = "Tags";
+    if (const auto* header = root->GetSIByTag("PresetHeader", false))
+    {
+        if (const auto* author = header->GetSIByTag("PresetAuthor", false))
+            Work.Author = author->GetValue(text, false, false);
+        if (const auto* tags = header->GetSIByTag("PresetTags", false))
+            Work.Tags = tags->GetValue(text, false, false);
+    }
+    PlugStateText = state ? state->GetValue(text, false, false) : std::string();
+    UpdatePresetInputFields(row);
+    PlugStateLoadPending = true;
+    Browser.SetSelected(&row);
+}
+
+bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool overwrite)
+{
+    if (row.IsRamFile) return false;
+    std::map<std::string, std::string> attributes;
+    for (const FileBrowser::Attribute& a : row.Attributes)
+        attributes.emplace(a.Name, a.Value);
+    const std::string name = attributes["Name"];
+    if (!IsSinglePathComponent(name)) return false;
+    const fs::path target = MakePresetPath(name);
+
+    // Only a preset file is ever replaced; a folder or anything else in the way refuses the save.
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(target, ec);
+    if (fs::exists(there))
+    {
+        if (!fs::is_regular_file(fs::status(target, ec)) || !overwrite) return false;
+    }
+
+    // The state captured for the document also carries the new binding, which the reload of the
+    // next idle step restores; a failed write puts the old one back.
+    const WorkPreset before = Work;
+    Work.Path = target;
+    Work.IsRam = false;
+    Work.IsAltered = false;
+    PlugStateText.clear();
+    SendPlugState();
+    const std::string document = MakePreset(WithoutWorkPreset(state.empty() ? PlugStateText : state),
+                                            attributes["Author"], attributes["Tags"]);
+    if (!WritePresetFile(target, document))
+    {
+        Work = before;
+        return false;
+    }
+
+    Browser.FileTable.ResetSelection();
+    Browser.UpdateFileList("", "", "", target);
+    PlugStateLoadPending = true;
+    return true;
+}
+
+bool PresetManager::WritePresetFile(const fs::path& target, const std::string& document)
+{
+    // The new document is complete on disk before anything is replaced: a full disk or a
+    // refused folder leaves the old preset where it was.
+    const fs::path folder = target.parent_path();
+    std::string hidden = target.filename().string();
+    hidden.insert(hidden.begin(), '.');
+    hidden.append(".part");
+    const fs::path part = folder / hidden;
+    try
+    {
+        fs::create_directories(folder);
+        WriteFileAtomically(part.string(), document + "\n");
+    }
+    catch (...)
+    {
+        std::error_code ec;
+        fs::remove(part, ec);
+        return false;
+    }
+    std::error_code ec;
+    // A replaced preset can be had back from the trash; where there is none, the rename below
+    // replaces it in one step.
+    if (fs::exists(fs::symlink_status(target, ec))) TrashFile(target);
+    fs::rename(part, target, ec);
+    if (ec)
+    {
+        fs::remove(part, ec);
+        return false;
+    }
+    HeadCache.Forget(target);
+    return true;
+}
+
+bool PresetManager::TrashFile(const fs::path& path)
+{
+    HeadCache.Forget(path);
+    return FileRecycle(path);
+}
+
+void PresetManager::DeletePreset(FileItem& row, bool refresh)
+{
+    if (row.IsRamFile || row.IsFolderRow()) return;
+    if (!TrashFile(row.Path)) return;
+    Work.Detach();
+    RemoteControl.RePaintName();
+    if (refresh) Rescan({});
+}
+
+void PresetManager::UpdatePreset(FileItem& row)
+{
+    FileItem copy;
+    copy.Browser = &Browser;
+    copy.CopyFromOther(row);
+    const fs::path target = MakePresetPath(copy.Name);
+    if (row.IsRamFile) copy.Setup(target);
+    copy.IsRamFile = false;
+    const fs::path old = row.IsRamFile ? fs::path() : row.Path;
+    if (!SavePreset(copy, "", true)) return;
+    // A preset written under another path than its old file's replaces that file too.
+    if (!old.empty() && !SamePath(old, target)) TrashFile(old);
+}
+
+// ---------------------------------------------------------------- folders
+
+bool PresetManager::MakeFolder(const std::string& name)
+{
+    if (!IsSinglePathComponent(name)) return false;
+    if (SamePath(Browser.CurrentFolder, PresetsFolder())) EnsurePresetsFolder();
+    const fs::path path = Browser.CurrentFolder / name;
+    if (Exists(path)) return false;
+    std::error_code ec;
+    if (!fs::create_directory(path, ec) || ec) return false;
+    Rescan({});
+    return true;
+}
+
+bool PresetManager::RenameFolder(const std::string& newName, const fs::path& folder)
+{
+    if (!IsSinglePathComponent(newName) || SamePath(folder, Browser.RootFolder) ||
+        !InTree(folder, Browser.RootFolder) || !IsFolder(folder))
+        return false;
+    const fs::path path = folder.parent_path() / newName;
+    if (Exists(path)) return false;
+    std::error_code ec;
+    fs::rename(folder, path, ec);
+    if (ec) return false;
+    HeadCache.Clear();
+    Rescan({});
+    return true;
+}
+
+bool PresetManager::DeleteFolder(const fs::path& folder)
+{
+    if (folder.empty() || SamePath(folder, Browser.RootFolder) || !InTree(folder, Browser.RootFolder))
+        return false;
+    if (!FileRecycle(folder)) return false;
+    HeadCache.Clear();
+    Rescan({});
+    return true;
+}
+
+// ---------------------------------------------------------------- factory presets
+
+void PresetManager::AddHardCodePresets()
+{
+    Browser.RamFiles.clear();
+    for (HardcodePreset& preset : AddHardcodedPresets())
+        Browser.AddRamFile({std::move(preset.Name), std::move(preset.Text)});
+}
+
+void PresetManager::ApplyFactoryPresetMode(int mode)
+{
+    FactoryPresetMode = std::clamp(mode, static_cast<int>(kFactoryOff), static_cast<int>(kFactoryOnly));
+    Browser.ShowRamFiles = FactoryPresetMode != kFactoryOff;
+    Browser.ShowDiskFiles = FactoryPresetMode != kFactoryOnly;
+    FactoryPresetsButton.PlaneValue = FactoryPresetMode / 2.0;
+}
+
+void PresetManager::SetShowFactoryPresets(int mode, bool refresh)
+{
+    ApplyFactoryPresetMode(mode);
+    AddHardCodePresets();
+    if (refresh) Browser.UpdateFileList("", "", "", "");
+}
+
+// ---------------------------------------------------------------- idle step
+
+bool PresetManager::IsListed(const FileItem* item) const
+{
+    if (!item) return false;
+    for (const VarTable::VarPtr& var : Browser.FileTable.TopLevel())
+        if (var && var->RowPlane.get() == item) return true;
+    return false;
+}
+
+void PresetManager::OnIdle()
+{
+    if (StripStep != -1)
+    {
+        Browser.SelectNextPrev(StripStep == 1);
+        if (ListenOnClickActive) AuditionRequested = true;
+        StripStep = -1;
+    }
+    if (FileItem* row = PendingUpdateRow)
+    {
+        PendingUpdateRow = nullptr;
+        if (IsListed(row)) UpdatePreset(*row);
+    }
+    IGraphics* g = HubPtr ? HubPtr->GetUI() : nullptr;
+    if (PanelRemovalPending && g)
+    {
+        PanelRemovalPending = false;
+        Panel.Remove(g);
+    }
+    ListenOnClickActive = Browser.SpeakerButton.GetActiveState() != 0;
+    CloseAbandonedFolderInputs();
+    Browser.OnIdle();
+    if (g && !IsHidden()) UpdateInlineOptions(g);
+    RemoteControl.HasName = Work.GetName() != "-";
+    // A change of the sound marks the work preset altered from outside: the star shows at once.
+    if (RemoteControl.DisplayText() != RemoteControl.ShownText) RemoteControl.RePaintName();
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,39 @@
+// Any byte string as a stored preset or a work-preset record: the header reader, the browser's
+// column reader and the work preset's restore never crash, raise or leak, and a restored work
+// preset stores the same text again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/program_globals.h"
+#include "presets/preset_attributes.h"
+#include "presets/preset_document.h"
+#include "presets/work_preset.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace ZADRIX;
+    SampleRate.store(48000.0);
+    SamplesPerBeat.store(24000.0);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    for (const char* element : {"PresetVersion", "PresetAuthor", "PresetTags", "PresetDate"})
+        (void)PresetHeaderValue(nullptr, text, element);
+    const StorageProcessor::StorageItem head(text, "ViewLoopLength");
+    (void)PresetHeaderValue(&head, text, "PresetTags");
+    SampleLengthMod ms;
+    ms.Type = SampleLengthMod::kMilliseconds;
+    (void)LengthAndNoteAttributes(head, text, {ms, SampleLengthMod()}, 440.0);
+    (void)DateSortKey(text);
+    (void)DigitKey(text);
+    (void)LengthSortValue(text, 440.0);
+
+    WorkPreset work(nullptr);
+    work.StringToWorkPreset(text);
+    const std::string stored = work.WorkPresetToString();
+    WorkPreset again(nullptr);
+    again.StringToWorkPreset(stored);
+    if (again.WorkPresetToString() != stored) std::abort();
+    return 0;
+}

@@ -1,0 +1,442 @@
+// The preset document and the store: writing, reading and replacing preset files, the names
+// that may become files and folders, deleting to the trash, and loading into the work preset.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "presets_fixture.h"
+#include "support/child_process.h"
+
+namespace ZADRIX::test
+{
+namespace
+{
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(PresetDocument, HeaderReadsBackAndTextBehindTheEndIsIgnored)
+{
+    TempFolder dir{"pelvonar_document"};
+    PresetManager presets;
+    const std::string doc = presets.MakePreset(FakeState("x"), "Ann <b>", "techno rumble");
+    EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, doc, "PresetVersion"), "1");
+    EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, doc, "PresetTags"), "techno rumble");
+    // Angle brackets typed by a user cannot open an element of the document.
+    EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, doc, "PresetAuthor"), "Ann \u2039b\u203a");
+    EXPECT_EQ(DateSortKey(PresetManager::GetPresetAttribute(nullptr, doc, "PresetDate")) > 0, true);
+
+    struct Case
+    {
+        std::string file; // what is on disk
+        std::string expected;
+    } cases[] = {
+        {doc + "\n", doc},
+        {doc + "\n<PresetAuthor>late</PresetAuthor>", doc},
+        // An append without the removal before it: the first document is the preset.
+        {doc + "\n" + presets.MakePreset("other", "B", "t") + "\n", doc},
+        {"<ZadrixPreset><PresetHeader>", "<ZadrixPreset><PresetHeader></ZadrixPreset>"},
+    };
+    for (const Case& c : cases)
+    {
+        const fs::path file = dir / "p.ZadrixPelvonarPreset";
+        std::ofstream(file, std::ios::binary) << c.file;
+        EXPECT_EQ(PresetManager::GetPresetData(file.string()), c.expected);
+    }
+    EXPECT_EQ(PresetManager::GetPresetData((dir / "missing").string()), "</ZadrixPreset>");
+}
+
+TEST(PresetDocument, HeadStopsAtTheStopTagOrTheRootEnd)
+{
+    TempFolder dir{"pelvonar_document"};
+    const fs::path file = dir / "p.ZadrixPelvonarPreset";
+    const std::string head =
+        "<ZadrixPreset><PresetHeader></PresetHeader><PresetPlugState><RootNote>A1 </RootNote>"
+        "<ViewLoopLength><SLMOD>1 / 8|1</SLMOD></ViewLoopLength>";
+    std::ofstream(file, std::ios::binary)
+        << head << std::string(200000, 'x') << "</PresetPlugState></ZadrixPreset>";
+    EXPECT_EQ(ReadPresetHead(file.string(), "ViewLoopLength"), head);
+    // Without the stop tag, the first document ends the head.
+    std::ofstream(file, std::ios::binary) << "<ZadrixPreset>a</ZadrixPreset><ZadrixPreset><ViewLoopLength>"
+                                          << "</ViewLoopLength>";
+    EXPECT_EQ(ReadPresetHead(file.string(), "ViewLoopLength"), "<ZadrixPreset>a</ZadrixPreset>");
+}
+
+using Store = PresetsTest;
+
+TEST_F(Store, SaveWritesOneDocumentAndReplacesOnlyWithOverwrite)
+{
+    Build();
+    fs::create_directories(Root() / "Drums");
+    Open(Root() / "Drums");
+    const fs::path kick = Root() / "Drums" / "kick.ZadrixPelvonarPreset";
+
+    FileBrowser::FileItem row = NewRow("kick");
+    ASSERT_TRUE(presets->SavePreset(row, "", false));
+    EXPECT_TRUE(fs::is_regular_file(kick));
+    EXPECT_TRUE(presets->PlugStateLoadPending);
+    EXPECT_EQ(presets->Work.Path, kick);
+    const std::string first = ReadFile(kick.string());
+    EXPECT_EQ(CountOf(first, "<WorkPreset>"), 0) << "a preset never carries the work preset";
+    EXPECT_EQ(first.back(), '\n');
+
+    presets->PlugStateLoadPending = false;
+    sound = "second";
+    EXPECT_FALSE(presets->SavePreset(row, "", false));
+    EXPECT_EQ(ReadFile(kick.string()), first);
+    EXPECT_FALSE(presets->PlugStateLoadPending);
+
+    ASSERT_TRUE(presets->SavePreset(row, "", true));
+    const std::string second = ReadFile(kick.string());
+    EXPECT_EQ(CountOf(second, "</ZadrixPreset>"), 1);
+    EXPECT_NE(second.find("second"), std::string::npos);
+    // The replaced preset can be had back.
+    EXPECT_EQ(ReadFile((TrashFolder() / "kick.ZadrixPelvonarPreset").string()), first);
+    Settle();
+    EXPECT_EQ(Listed(), std::vector<std::string>{"kick"}) << "no half-written file is listed";
+}
+
+TEST_F(Store, RefusedSavesChangeNothing)
+{
+    Build({{"808", "doc"}});
+    const fs::path before = "/nowhere/old.ZadrixPelvonarPreset";
+    struct Case
+    {
+        const char* what;
+        std::function<FileBrowser::FileItem()> row;
+    };
+    fs::create_directories(Root() / "taken.ZadrixPelvonarPreset" / "inside");
+    const Case cases[] = {
+        {"a factory row",
+         [&]
+         {
+             FileBrowser::FileItem row = NewRow("808");
+             row.IsRamFile = true;
+             return row;
+         }},
+        {"a folder where the file would go", [&] { return NewRow("taken"); }},
+        {"an empty name", [&] { return NewRow(""); }},
+        {"a name with a slash", [&] { return NewRow("../escape"); }},
+        {"a dot", [&] { return NewRow("."); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        presets->Work.Path = before;
+        presets->PlugStateLoadPending = false;
+        FileBrowser::FileItem row = c.row();
+        EXPECT_FALSE(presets->SavePreset(row, "", true));
+        EXPECT_EQ(presets->Work.Path, before);
+        EXPECT_FALSE(presets->PlugStateLoadPending);
+    }
+    EXPECT_TRUE(fs::is_directory(Root() / "taken.ZadrixPelvonarPreset" / "inside")) << "never wiped";
+    EXPECT_FALSE(fs::exists(Root().parent_path() / "escape.ZadrixPelvonarPreset"));
+}
+
+// A write that fails (a folder the user may not write, a full disk) reports it, keeps the work
+// preset's binding and leaves any old preset where it was.
+TEST_F(Store, AFailedWriteIsReportedAndKeepsEverything)
+{
+    Build();
+    const fs::path locked = Root() / "locked", full = Root() / "full";
+    fs::create_directories(locked);
+    fs::create_directories(full);
+    auto attempt = [this](const fs::path& folder)
+    {
+        presets->Browser.CurrentFolder = folder;
+        sound = "old";
+        FileBrowser::FileItem row = NewRow("kick");
+        ASSERT_TRUE(presets->SavePreset(row, "", true));
+        const std::string before = ReadFile((folder / "kick.ZadrixPelvonarPreset").string());
+        presets->Work.Path = "/was/here.ZadrixPelvonarPreset";
+        presets->PlugStateLoadPending = false;
+        ::chmod(folder.c_str(), 0555);
+        sound = std::string(256 * 1024, 'n');
+        EXPECT_FALSE(presets->SavePreset(row, "", true));
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(presets->Work.Path, "/was/here.ZadrixPelvonarPreset");
+        EXPECT_FALSE(presets->PlugStateLoadPending);
+        EXPECT_EQ(ReadFile((folder / "kick.ZadrixPelvonarPreset").string()), before);
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "no part file left";
+    };
+    EXPECT_TRUE(RunInChild({.unprivileged = true, .folder = locked}, [&] { attempt(locked); }));
+    // A full disk: the folder stays writable, the new document does not fit.
+    EXPECT_TRUE(RunInChild({.fullBytes = 64 * 1024, .folder = full},
+                           [&]
+                           {
+                               presets->Browser.CurrentFolder = full;
+                               sound = "old";
+                               FileBrowser::FileItem row = NewRow("kick");
+                               ASSERT_TRUE(presets->SavePreset(row, "", true));
+                               const fs::path kick = full / "kick.ZadrixPelvonarPreset";
+                               const std::string before = ReadFile(kick.string());
+                               sound = std::string(256 * 1024, 'n');
+                               EXPECT_FALSE(presets->SavePreset(row, "", true));
+                               EXPECT_EQ(ReadFile(kick.string()), before);
+                           }));
+}
+
+TEST_F(Store, NamesAreSinglePathComponents)
+{
+    Build();
+    struct Case
+    {
+        std::string name;
+        bool accepted;
+    } cases[] = {
+        {"Drums", true}, {"New Folder 2", true}, {"", false},     {".", false},
+        {"..", false},   {"a/b", false},         {"/tmp", false}, {std::string("a\0b", 3), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(presets->MakeFolder(c.name), c.accepted);
+    }
+    EXPECT_FALSE(presets->MakeFolder("Drums")) << "taken";
+    EXPECT_FALSE(presets->RenameFolder("../out", Root() / "Drums"));
+    EXPECT_FALSE(presets->RenameFolder("x", Root())) << "the root stays";
+    EXPECT_TRUE(presets->RenameFolder("Kicks", Root() / "Drums"));
+    EXPECT_TRUE(fs::is_directory(Root() / "Kicks"));
+    EXPECT_FALSE(presets->DeleteFolder(Root()));
+    EXPECT_FALSE(presets->DeleteFolder(home.Path())) << "outside the presets folder";
+    EXPECT_TRUE(presets->DeleteFolder(Root() / "Kicks"));
+    EXPECT_TRUE(fs::is_directory(TrashFolder() / "Kicks"));
+}
+
+TEST_F(Store, RestoredFoldersStayInsideThePresetsFolder)
+{
+    Build();
+    fs::create_directories(Root() / "A" / "B");
+    struct Case
+    {
+        fs::path root, current, expectedRoot, expectedCurrent;
+    } cases[] = {
+        {Root(), Root() / "A" / "B", Root(), Root() / "A" / "B"},
+        {Root() / "A", Root() / "A" / "B", Root() / "A", Root() / "A" / "B"},
+        {"/etc", "/etc", Root(), Root()},
+        {Root(), Root() / ".." / "..", Root(), Root()},
+        {Root() / "A", Root(), Root() / "A", Root() / "A"},
+        {Root() / "gone", Root() / "gone", Root(), Root()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.root.string() + " " + c.current.string());
+        presets->RestoreFolders(c.root.string(), c.current.string());
+        EXPECT_EQ(presets->GetRootFolder(), c.expectedRoot.string());
+        EXPECT_EQ(presets->GetCurrentFolder(), c.expectedCurrent.string());
+    }
+}
+
+TEST_F(Store, DeleteGoesToTheTrashAndDetachesTheWorkPreset)
+{
+    Build();
+    Write(Root() / "kick.ZadrixPelvonarPreset", presets->MakePreset(FakeState("a"), "me", "t") + "\n");
+    Write(TrashFolder() / "kick.ZadrixPelvonarPreset", "older");
+    Open(Root());
+    FileBrowser::FileItem* row = Row("kick");
+    ASSERT_NE(row, nullptr);
+    presets->LoadPreset(*row);
+    EXPECT_EQ(presets->Work.GetName(), "kick");
+    presets->DeletePreset(*row, true);
+    EXPECT_TRUE(fs::exists(TrashFolder() / "kick 1.ZadrixPelvonarPreset"));
+    EXPECT_EQ(ReadFile((TrashFolder() / "kick.ZadrixPelvonarPreset").string()), "older");
+    EXPECT_EQ(presets->Work.GetName(), "-");
+    EXPECT_TRUE(presets->Work.Path.empty());
+    Settle();
+    EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(Store, LoadTakesTheStateAndTheHeaderWithPlaceholders)
+{
+    Build();
+    Write(Root() / "bare.ZadrixPelvonarPreset",
+          "<ZadrixPreset><PresetHeader><PresetVersion>0</PresetVersion></PresetHeader>"
+          "<PresetPlugState><Sound>bare</Sound></PresetPlugState></ZadrixPreset>\n");
+    Write(Root() / "full.ZadrixPelvonarPreset",
+          presets->MakePreset("<Sound>full</Sound>", "Ann", "deep") + "\n");
+    // User presets are listed whatever the case of their extension.
+    Write(Root() / "upper.ZADRIXPELVONARPRESET", presets->MakePreset("<Sound>up</Sound>", "U", "u") + "\n");
+    fs::create_directories(Root() / "Folder");
+    Open(Root());
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Folder", "bare", "full", "upper"}));
+
+    presets->Work.IsAltered = true;
+    presets->LoadPreset(*Row("bare"));
+    EXPECT_EQ(presets->PlugStateText, "<Sound>bare</Sound>");
+    EXPECT_TRUE(presets->PlugStateLoadPending);
+    EXPECT_FALSE(presets->Work.IsAltered);
+    EXPECT_EQ(presets->Work.Author, "Author");
+    EXPECT_EQ(presets->Work.Tags, "Tags");
+    presets->LoadPreset(*Row("full"));
+    EXPECT_EQ(presets->Work.Author, "Ann");
+    EXPECT_EQ(presets->Work.Tags, "deep");
+
+    // A folder row changes nothing.
+    presets->PlugStateLoadPending = false;
+    presets->LoadPreset(*Row("Folder"));
+    EXPECT_FALSE(presets->PlugStateLoadPending);
+    EXPECT_EQ(presets->Work.GetName(), "full");
+}
+
+TEST_F(Store, UpdateRewritesAUserPresetAndCopiesAFactoryPreset)
+{
+    const std::string factoryDoc = "<ZadrixPreset><PresetHeader><PresetAuthor>Zadrix</PresetAuthor>"
+                                   "<PresetTags>basic</PresetTags></PresetHeader><PresetPlugState>"
+                                   "<Sound>808</Sound></PresetPlugState></ZadrixPreset>\n";
+    Build({{"808", factoryDoc}});
+    ASSERT_NE(Row("808", true), nullptr);
+    sound = "changed";
+    presets->UpdatePreset(*Row("808", true));
+    const fs::path copy = Root() / "808.ZadrixPelvonarPreset";
+    ASSERT_TRUE(fs::exists(copy));
+    const std::string written = ReadFile(copy.string());
+    EXPECT_NE(written.find("<PresetAuthor>Zadrix</PresetAuthor>"), std::string::npos);
+    EXPECT_NE(written.find("changed"), std::string::npos);
+    Settle();
+    ASSERT_NE(Row("808", true), nullptr) << "the factory preset stays";
+    ASSERT_NE(Row("808"), nullptr);
+
+    sound = "again";
+    presets->UpdatePreset(*Row("808"));
+    EXPECT_NE(ReadFile(copy.string()).find("again"), std::string::npos);
+    EXPECT_TRUE(fs::exists(TrashFolder() / "808.ZadrixPelvonarPreset"));
+}
+
+TEST_F(Store, FactoryModeListsWhatItSays)
+{
+    Build({{"808", "<ZadrixPreset></ZadrixPreset>"}, {"thumb", "<ZadrixPreset></ZadrixPreset>"}});
+    Write(Root() / "mine.ZadrixPelvonarPreset", presets->MakePreset("s", "a", "t") + "\n");
+    struct Case
+    {
+        int mode;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {PresetManager::kFactoryOff, {"mine"}},
+        {PresetManager::kFactoryOnly, {"808", "thumb"}},
+        {PresetManager::kFactoryMixed, {"808", "mine", "thumb"}},
+    };
+    for (const Case& c : cases)
+    {
+        presets->SetShowFactoryPresets(c.mode, true);
+        Settle();
+        EXPECT_EQ(presets->FactoryPresetMode, c.mode);
+        EXPECT_EQ(Listed(), c.listed);
+    }
+    presets->AddHardCodePresets();
+    presets->AddHardCodePresets();
+    EXPECT_EQ(presets->Browser.RamFiles.size(), 2u);
+}
+
+TEST_F(Store, ColumnsSortByMeaning)
+{
+    using Item = FileBrowser::FileItem;
+    Build();
+    auto compare = [this](const std::string& column)
+    {
+        for (const FileBrowser::Attribute& a : presets->Browser.AttributeProto)
+            if (a.Name == column) return a.Compare;
+        return std::function<bool(const Item&, const Item&)>();
+    };
+    auto item = [this](const std::string& column, const std::string& value)
+    {
+        Item i;
+        i.Browser = &presets->Browser;
+        i.AddAttribute(column, value);
+        return i;
+    };
+    struct Case
+    {
+        std::string column, first, second;
+        bool before; // first sorts before second
+    } cases[] = {
+        {"Name", "Kick", "kick", false},
+        {"Name", "kick", "Kick", false},
+        {"Name", "Kick", "kick 2", true},
+        {"Tags", "", "basic", true},
+        {"Date", "01-12-2026 00:00:00", "14-07-2025 14:15:27", false},
+        {"Date", "14-07-2025 14:15:27", "14-07-2025 14:15:28", true},
+        {"Date", "Factory Preset", "01-01-2000 00:00:00", true},
+        {"Length", "20.00ms ", "100.00ms ", true},
+        {"Length", "1/16 ", "1/8 ", true},
+        {"Note", "C1 ", "F#1 ", true},
+        {"Note", "-", "C-1 ", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.column + ": " + c.first + " / " + c.second);
+        const auto less = compare(c.column);
+        ASSERT_TRUE(less);
+        EXPECT_EQ(less(item(c.column, c.first), item(c.column, c.second)), c.before);
+    }
+}
+
+TEST_F(Store, HeadsAreReadOncePerFileVersion)
+{
+    Build();
+    const fs::path file = Root() / "kick.ZadrixPelvonarPreset";
+    Write(file, "one");
+    int reads = 0;
+    auto read = [&reads](const fs::path& p)
+    {
+        ++reads;
+        return ReadFile(p.string());
+    };
+    PresetHeadCache cache;
+    EXPECT_EQ(cache.Get(file, read), "one");
+    EXPECT_EQ(cache.Get(file, read), "one");
+    EXPECT_EQ(reads, 1);
+    Write(file, "three");
+    EXPECT_EQ(cache.Get(file, read), "three");
+    EXPECT_EQ(reads, 2);
+}
+
+TEST_F(Store, LengthAndNoteColumns)
+{
+    struct Case
+    {
+        std::string state;
+        std::vector<PresetAttribute> expected;
+    } cases[] = {
+        {"<RootNote>F#1 </RootNote><ViewLoopLength><SLMOD>350 ms|2</SLMOD></ViewLoopLength>",
+         {{"Length", "350.00ms "}, {"Note", "F#1 "}}},
+        {"<ViewLoopLength><SLMOD>1 / 8|1</SLMOD></ViewLoopLength>", {{"Length", "1/8 "}, {"Note", "-"}}},
+        {"<ViewLoopLength>plain text</ViewLoopLength>", {{"Length", "plaintext "}, {"Note", "-"}}},
+        {"<RootNote>C2 </RootNote>", {{"Note", "C2 "}}},
+    };
+    // The main window's millisecond field shows no decimals: the column follows it.
+    SampleLengthMod ms;
+    ms.Type = SampleLengthMod::kMilliseconds;
+    ms.Decimals = 0;
+    LengthDisplaySettings settings;
+    settings.Set({ms}, 440.0);
+    const std::string stored = "<ViewLoopLength><SLMOD>350 ms|2</SLMOD></ViewLoopLength>";
+    const StorageProcessor::StorageItem parsed(stored, "ViewLoopLength");
+    EXPECT_EQ(LengthAndNoteReader(settings)(parsed, stored).front().Value, "350ms ");
+    // Before the host has played there is no rate to show a length at: the stored text stands.
+    SampleRate.store(0.0);
+    EXPECT_EQ(LengthAndNoteReader(settings)(parsed, stored).front().Value, "350ms ");
+    SampleRate.store(48000.0);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        const StorageProcessor::StorageItem tree(c.state, "ViewLoopLength");
+        const std::vector<PresetAttribute> got = LengthAndNoteAttributes(tree, c.state, {}, 440.0);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_EQ(got[i].Name, c.expected[i].Name);
+            EXPECT_EQ(got[i].Value, c.expected[i].Value);
+        }
+    }
+}
+
+} // namespace
+} // namespace ZADRIX::test
