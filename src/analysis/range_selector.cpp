@@ -377,6 +377,13 @@ void RangeSelector::TakeSelect()
 
 void RangeSelector::OnIdle()
 {
+    // The sampler it serves left the chain (deleted, pasted over, replaced by the analysis): the
+    // panel closes, and nothing reaches the device again.
+    if (Sampler && !SamplerIsInChain())
+    {
+        Sampler = nullptr;
+        if (IsAttached()) RemoveRequested = true;
+    }
     TakeLoad();
     TakeSelect();
     if (FinishRequested)

@@ -244,7 +244,7 @@ void RangeSelector::SetBounds()
     {
         const float inset = std::max(
             0.5f, PlaneStyle::StrokeWidth(Panel.Style, EditorBounds(HubPtr).W(), EditorBounds(HubPtr).H()));
-        wave = wave.GetPadded(-inset, 0.f, -inset, 0.f);
+        wave = wave.GetPadded(inset, 0.f, -inset, 0.f);
     }
     if (WaveformPlane.BridgePlane) WaveformPlane.BridgePlane->Layout->SetRect(wave, false);
     WaveformDrawer.Rect = wave;
