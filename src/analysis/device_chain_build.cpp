@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include "analysis/wave_cycles.h"
@@ -90,6 +91,8 @@ void DeviceChainBuild::Clear()
     Roi = {};
     Result = {};
     Intermediate = {};
+    PitchFits = {};
+    GainFits = {};
     Oscillator = nullptr;
     Envelope = nullptr;
 }
@@ -134,7 +137,7 @@ std::vector<Point> DeviceChainBuild::FixEnd(const std::vector<Point>& points)
 // ---------------------------------------------------------------- curve fit
 
 bool DeviceChainBuild::PercPointChainToBPC(BezierChain& target, const std::vector<Point>& points,
-                                           float tolerance, bool splitAtPhase, bool exact)
+                                           float tolerance, bool splitAtPhase, bool exact, FitCaches* caches)
 {
     const double tol = tolerance;
     std::vector<Section> sections;
@@ -153,24 +156,31 @@ bool DeviceChainBuild::PercPointChainToBPC(BezierChain& target, const std::vecto
         // The part before the anchor is fitted backwards from the anchor, so both fits start there
         // and the curve passes through it exactly.
         std::reverse(before.begin(), before.end());
-        const std::vector<Section> reversed =
-            BezierAlgos::SimplifyToSections<Point>(before, tol, nullptr, AbortRequested);
+        const std::vector<Section> reversed = BezierAlgos::SimplifyToSections<Point>(
+            before, tol, caches ? &caches->Before : nullptr, AbortRequested);
         std::vector<Section> joined;
         for (std::size_t i = reversed.size(); i-- > 0;)
             joined.push_back(
                 {reversed[i].point, i + 1 < reversed.size() ? reversed[i + 1].control : reversed[i].point});
-        for (const Section& s : BezierAlgos::SimplifyToSections<Point>(after, tol, nullptr, AbortRequested))
+        for (const Section& s : BezierAlgos::SimplifyToSections<Point>(
+                 after, tol, caches ? &caches->After : nullptr, AbortRequested))
             joined.push_back(s);
         for (const Section& s : joined)
         {
             if (!sections.empty() && std::fabs(s.point.x - sections.back().point.x) <= kSameX) continue;
             sections.push_back(s);
-            if (CancelRequested()) return false;
+            if (CancelRequested()) break;
         }
     }
     else
-        sections = BezierAlgos::SimplifyToSections<Point>(points, tol, nullptr, AbortRequested);
-    if (CancelRequested()) return false;
+        sections = BezierAlgos::SimplifyToSections<Point>(points, tol, caches ? &caches->Whole : nullptr,
+                                                          AbortRequested);
+    if (CancelRequested())
+    {
+        // A stopped fit leaves meaningless controls behind.
+        if (caches) *caches = {};
+        return false;
+    }
 
     sections = BezierAlgos::RemoveDuplicatePoints(sections, 1e-12);
     if (sections.empty())
@@ -264,15 +274,21 @@ bool DeviceChainBuild::UpdateDeviceCurves()
         return false;
     }
     RemoveAllPoints(Oscillator->mPitchCurve);
-    if (!PercPointChainToBPC(Oscillator->mPitchCurve, PitchPoints, Options.PitchSmoothAmount, true,
-                             !Options.SmoothPitch))
-    {
-        Abort();
-        return false;
-    }
     RemoveAllPoints(Envelope->mAmplitudeCurve);
-    if (!PercPointChainToBPC(Envelope->mAmplitudeCurve, GainPoints, Options.EnvelopeSmoothAmount, false,
-                             !Options.SmoothEnvelope))
+    // The two fits share nothing but the read-only point lists and the stop flag, and each costs
+    // a few hundred milliseconds on a long sound: they run side by side.
+    std::future<bool> pitch = std::async(std::launch::async,
+                                         [this]
+                                         {
+                                             return PercPointChainToBPC(Oscillator->mPitchCurve, PitchPoints,
+                                                                        Options.PitchSmoothAmount, true,
+                                                                        !Options.SmoothPitch, &PitchFits);
+                                         });
+    const bool envelopeFitted =
+        PercPointChainToBPC(Envelope->mAmplitudeCurve, GainPoints, Options.EnvelopeSmoothAmount, false,
+                            !Options.SmoothEnvelope, &GainFits);
+    const bool pitchFitted = pitch.get();
+    if (!pitchFitted || !envelopeFitted)
     {
         Abort();
         return false;
@@ -289,8 +305,8 @@ bool DeviceChainBuild::UpdateDeviceCurves()
 
 // ---------------------------------------------------------------- wavetable
 
-std::string DeviceChainBuild::CycleDesignerText(double move, bool invert, double waveStart,
-                                                double waveEnd) const
+std::string DeviceChainBuild::CycleDesignerText(PelvonarWaveSelector& selector, double move, bool invert,
+                                                double waveStart, double waveEnd) const
 {
     const StorageProcessor::StorageItem root(SourceSamplerText, "");
     const StorageProcessor::StorageItem* element = FindDirectChild(root, "SampleModifier");
@@ -305,9 +321,8 @@ std::string DeviceChainBuild::CycleDesignerText(double move, bool invert, double
                                 modifier.values.SampleModifierToString() +
                                 SourceSamplerText.substr(static_cast<std::size_t>(element->end) + 1);
 
-    DeviceContext context;
-    PelvonarWaveSelector selector;
-    selector.Construct(nullptr, &context, nullptr, nullptr);
+    // Every cycle's selector is a device of its own in the designer chain that renders it.
+    selector.mDeviceID = PelvonarDevice::NewDeviceID();
     selector.mGrab.WaveStart = std::clamp(waveStart, 0.0, 1.0);
     selector.mGrab.WaveEnd = std::clamp(waveEnd, 0.0, 1.0);
     selector.mGrab.Wave.WaveBlend = 0.0;
@@ -335,6 +350,9 @@ bool DeviceChainBuild::buildWaveTableFromZCs(const std::vector<double>& signal,
 
     const double W = Instrument.DesignLength;
     const double L = Instrument.RecordLength;
+    DeviceContext context;
+    PelvonarWaveSelector selector;
+    selector.Construct(nullptr, &context, nullptr, nullptr);
     std::vector<Point> morph;
     std::size_t next = 0; // a skipped cycle leaves its position to the next one
     for (const std::size_t index : chosen)
@@ -343,7 +361,7 @@ bool DeviceChainBuild::buildWaveTableFromZCs(const std::vector<double>& signal,
         const WaveCycles::WaveDef& cycle = kept[index];
         const double move = kCycleStartFraction * W - cycle.start;
         const std::string designer =
-            W > 0 ? CycleDesignerText(move, WaveCycles::FirstHalfIsNegative(cycle, signal),
+            W > 0 ? CycleDesignerText(selector, move, WaveCycles::FirstHalfIsNegative(cycle, signal),
                                       (cycle.start + move) / W, (cycle.end + move) / W)
                   : std::string();
         if (designer.empty()) continue;
@@ -448,6 +466,8 @@ bool DeviceChainBuild::Process()
 
     Report("Finalizing Curves");
     Roi = {Result.startSample, Result.endSample, Result.startSample, Result.endSample};
+    PitchFits = {};
+    GainFits = {};
     if (!UpdateDeviceCurves()) return false;
 
     Report("Building Wavetable");
@@ -456,6 +476,7 @@ bool DeviceChainBuild::Process()
         Abort();
         return false;
     }
+    WaveTableText = oscillator.mWaveTable.WaveTableToString();
     if (oscillator.mMixVolLane)
         oscillator.mMixVolLane->mValueVariable.Changer.SetValue(std::log(std::fabs(Peak)) * kDbPerNeper,
                                                                 false);

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "analysis/sample_analyzer.h"
+#include "curves/bezier_algos.h"
 #include "foundation/point.h"
 
 namespace ZADRIX
 {
 
 class BezierChain;
+class PelvonarWaveSelector;
 class PelvonarOscillator;
 class PelvonarEnvelope;
 
@@ -84,12 +86,20 @@ class DeviceChainBuild
     static std::vector<Point> FixEnd(const std::vector<Point>& points);
 
     // --- curves ---
+    // Fitted control points of one point list by span; they do not depend on the tolerance, so a
+    // refit at another smoothing amount reuses them. Emptied whenever the lists change.
+    struct FitCaches
+    {
+        BezierAlgos::FitCache<Point> Before, After, Whole;
+    };
+
     // Fits the point list into the chain's points (the chain is emptied first by the caller).
     bool PercPointChainToBPC(BezierChain& target, const std::vector<Point>& points, float tolerance,
-                             bool splitAtPhase, bool exact);
+                             bool splitAtPhase, bool exact, FitCaches* caches = nullptr);
     // Pins the envelope to zero, sharp, fixed and not deletable at the region's anchors.
     void ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const ROI& roi) const;
-    // Refits both curves from PitchPoints and GainPoints; false (Aborted set) on failure.
+    // Refits both curves from PitchPoints and GainPoints (the two fits side by side); false
+    // (Aborted set) on failure.
     bool UpdateDeviceCurves();
 
     // --- wavetable ---
@@ -97,9 +107,10 @@ class DeviceChainBuild
     // fits its morph lane; false only when cancelled or when the morph curve could not be fitted.
     bool buildWaveTableFromZCs(const std::vector<double>& signal, const std::vector<double>& crossings);
     // The wave-designer text of one cycle: a copy of the source sampler moved by `move` samples
-    // (and inverted), and a wave select device with its grab; empty when the sampler's text holds
-    // no sample modifier.
-    std::string CycleDesignerText(double move, bool invert, double waveStart, double waveEnd) const;
+    // (and inverted), and the wave select device with its grab; empty when the sampler's text
+    // holds no sample modifier.
+    std::string CycleDesignerText(PelvonarWaveSelector& selector, double move, bool invert, double waveStart,
+                                  double waveEnd) const;
 
     // Forgets every result (the settings and the frame stay).
     void Clear();
@@ -118,6 +129,8 @@ class DeviceChainBuild
     double PhaseStartPerc = 0.0;
     std::string OscillatorText; // "QX-OSC" element
     std::string EnvelopeText;   // "QX-ENV" element
+    // The wavetable cut from the cycles; its waves are rendered from their designer texts the
+    // first time the oscillator uses it.
     std::string WaveTableText;
     std::vector<double> AnalysedSignal;
     ROI Roi;
@@ -138,6 +151,7 @@ class DeviceChainBuild
 
   private:
     bool CancelRequested() const;
+    FitCaches PitchFits, GainFits;
     void Abort();
 };
 

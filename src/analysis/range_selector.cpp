@@ -37,6 +37,28 @@ std::vector<double> Cut(const std::vector<double>& channel, int32_t start, int32
             channel.begin() + static_cast<std::ptrdiff_t>(b)};
 }
 
+} // namespace
+
+// The waveform's min/max cache, built in slices that ask for cancellation between them.
+bool RangeSelector::BuildWaveformCache(const std::vector<double>& waveform, DrawCacheV2& cache,
+                                       const std::function<bool()>& cancelled)
+{
+    const int frames = static_cast<int>(std::min<std::size_t>(waveform.size(), INT32_MAX));
+    cache.Init(frames);
+    std::vector<float> slice;
+    for (int start = 0; start < frames; start += kCacheCheckFrames)
+    {
+        if (cancelled()) return false;
+        const int count = std::min(kCacheCheckFrames, frames - start);
+        slice.assign(waveform.begin() + start, waveform.begin() + start + count);
+        cache.PushChunk(slice.data(), count, start);
+    }
+    return true;
+}
+
+namespace
+{
+
 // A selection bound as a frame index: clamped into [0, frames] before the conversion, so a
 // selection that was never clamped (no load taken yet) never overflows it.
 int32_t FrameIndex(double position, int32_t frames)
@@ -187,46 +209,48 @@ void RangeSelector::StartAsyncLoad()
     const bool readFile = !ec && status.type() != std::filesystem::file_type::not_found;
     SampleCopy copy = readFile ? SampleCopy{} : CopyOfSampleAtHostRate();
     const Generation generation{&TaskGeneration, TaskGeneration.load()};
-    LoadTask =
-        std::async(std::launch::async,
-                   [path, rate, readFile, generation, copy = std::move(copy)]() mutable -> AsyncLoadResult
-                   {
-                       try
-                       {
-                           if (generation.Changed()) return {};
-                           AsyncLoadResult result;
-                           if (readFile)
-                           {
-                               std::vector<std::vector<double>> channels =
-                                   ReadChannelsAtRate(path, rate, [&] { return generation.Changed(); });
-                               if (generation.Changed() || channels.empty()) return {};
-                               result.left = std::move(channels[0]);
-                               if (channels.size() >= 2) result.right = std::move(channels[1]);
-                           }
-                           else
-                           {
-                               result.left = std::move(copy.left);
-                               result.right = std::move(copy.right);
-                           }
-                           if (result.right.empty())
-                           {
-                               result.mono = result.left;
-                               return result;
-                           }
-                           const std::size_t n = std::min(result.left.size(), result.right.size());
-                           result.mono.resize(n);
-                           for (std::size_t i = 0; i < n; ++i)
-                           {
-                               if (i % kMonoCheckFrames == 0 && generation.Changed()) return {};
-                               result.mono[i] = (result.left[i] + result.right[i]) * 0.5;
-                           }
-                           return result;
-                       }
-                       catch (...)
-                       {
-                           return {};
-                       }
-                   });
+    LoadTask = std::async(
+        std::launch::async,
+        [path, rate, readFile, generation, copy = std::move(copy)]() mutable -> AsyncLoadResult
+        {
+            try
+            {
+                if (generation.Changed()) return {};
+                AsyncLoadResult result;
+                if (readFile)
+                {
+                    std::vector<std::vector<double>> channels =
+                        ReadChannelsAtRate(path, rate, [&] { return generation.Changed(); });
+                    if (generation.Changed() || channels.empty()) return {};
+                    result.left = std::move(channels[0]);
+                    if (channels.size() >= 2) result.right = std::move(channels[1]);
+                }
+                else
+                {
+                    result.left = std::move(copy.left);
+                    result.right = std::move(copy.right);
+                }
+                if (result.right.empty())
+                    result.mono = result.left;
+                else
+                {
+                    const std::size_t n = std::min(result.left.size(), result.right.size());
+                    result.mono.resize(n);
+                    for (std::size_t i = 0; i < n; ++i)
+                    {
+                        if (i % kMonoCheckFrames == 0 && generation.Changed()) return {};
+                        result.mono[i] = (result.left[i] + result.right[i]) * 0.5;
+                    }
+                }
+                if (!BuildWaveformCache(result.mono, result.cache, [&] { return generation.Changed(); }))
+                    return {};
+                return result;
+            }
+            catch (...)
+            {
+                return {};
+            }
+        });
 }
 
 void RangeSelector::StartAsyncSelect(int32_t start, int32_t end)
@@ -322,7 +346,7 @@ void RangeSelector::TakeLoad()
         Waveform = result.mono.empty() ? result.left : std::move(result.mono);
         Left = std::make_shared<const std::vector<double>>(std::move(result.left));
         Right = std::make_shared<const std::vector<double>>(std::move(result.right));
-        WaveformDrawer.BuildCacheV2(Waveform);
+        WaveformDrawer.Cache = std::move(result.cache);
         FrameCount = static_cast<int32_t>(std::min<std::size_t>(Waveform.size(), INT32_MAX));
         ResetView();
         if (SelectWholeOnLoad)

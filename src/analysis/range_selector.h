@@ -70,10 +70,12 @@ class PlayControl
 class RangeSelector
 {
   public:
-    // Nothing loaded: all three empty.
+    // Nothing loaded: all three empty. The waveform's min/max cache is built with them, so the idle
+    // step only takes it over.
     struct AsyncLoadResult
     {
         std::vector<double> left, right, mono;
+        DrawCacheV2 cache;
     };
     // Nothing cut: both empty.
     struct AsyncSelResult
@@ -81,8 +83,9 @@ class RangeSelector
         std::vector<double> left, right;
     };
 
-    // The mono mix asks for cancellation this often.
+    // The mono mix asks for cancellation this often, the waveform's cache every so many frames.
     static constexpr std::size_t kMonoCheckFrames = 16384;
+    static constexpr int kCacheCheckFrames = 1 << 20;
 
     RangeSelector();
     ~RangeSelector();
@@ -104,6 +107,9 @@ class RangeSelector
     static std::string GetSampleKey(const SampleLibrary::Sample* sample);
 
     void StartAsyncLoad();
+    // The waveform's min/max cache, built in slices; false when cancelled between two.
+    static bool BuildWaveformCache(const std::vector<double>& waveform, DrawCacheV2& cache,
+                                   const std::function<bool()>& cancelled);
     void StartAsyncSelect(int32_t start, int32_t end);
     // A new audition of the selection: cut now, or after the running cut.
     void SelectListen();

@@ -9,6 +9,7 @@
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
+#include "devices/chain/stored_values.h"
 #include "devices/envelope/envelope_model.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/oscillator/oscillator_model.h"
@@ -397,9 +398,18 @@ void SampleToDevices::FinalizeInitialWavetableBuild()
     if (!Oscillator || !Envelope) return;
     try
     {
+        // The oscillator comes without its wavetable: each of its waves would be rendered through
+        // the wave designer while loading, only to make way for the sine unless "Wavetable" is on.
+        // The table's text is kept (WaveTableText) and rendered when the oscillator uses it.
+        std::string oscillator = Build.OscillatorText;
+        const StorageProcessor::StorageItem parsed(oscillator, "");
+        if (!parsed.children.empty())
+            if (const auto* editor = FindDirectChild(*parsed.children.front(), "OSCWaveTableEditor"))
+                oscillator.erase(static_cast<std::size_t>(editor->start),
+                                 static_cast<std::size_t>(editor->end - editor->start + 1));
         bool loaded = true;
         for (const auto& [device, text] :
-             {std::pair<PelvonarDevice*, const std::string*>{Oscillator, &Build.OscillatorText},
+             {std::pair<PelvonarDevice*, const std::string*>{Oscillator, &oscillator},
               std::pair<PelvonarDevice*, const std::string*>{Envelope, &Build.EnvelopeText}})
         {
             const StorageProcessor::StorageItem root(*text, "");
@@ -408,14 +418,7 @@ void SampleToDevices::FinalizeInitialWavetableBuild()
             else
                 device->mStringToDevice(*root.children.front(), *text);
         }
-        if (loaded)
-        {
-            WaveSettings::ApplyToTable(Oscillator->mWaveTable, WaveSettings::Setting::Normalize, 1.0);
-            WaveSettings::ApplyToTable(Oscillator->mWaveTable, WaveSettings::Setting::ZeroOffset, 1.0);
-            Build.WaveTableText = Oscillator->mWaveTable.WaveTableToString();
-        }
-        else
-            Build.WaveTableText.clear();
+        if (!loaded) Build.WaveTableText.clear();
     }
     catch (...)
     {
@@ -484,6 +487,8 @@ void SampleToDevices::UpdateUseWaveTable()
         table.StringToWaveTable(root, Build.WaveTableText);
         WaveSettings::ApplyToTable(table, WaveSettings::Setting::Normalize, 1.0);
         WaveSettings::ApplyToTable(table, WaveSettings::Setting::ZeroOffset, 1.0);
+        // The waves now point to their rendered cycles: the next use finds them in the library.
+        Build.WaveTableText = table.WaveTableToString();
     }
     else
     {
@@ -528,9 +533,9 @@ void SampleToDevices::RebuildWaveTableInteractive()
     // The source as it is now; the one the analysis read when the source is gone.
     if (Valid(SourceSampler)) Build.SourceSamplerText = SourceSampler->mDeviceToString();
     Build.Oscillator = Oscillator;
-    Build.buildWaveTableFromZCs(Build.AnalysedSignal, Build.ZeroCrossings);
+    if (Build.buildWaveTableFromZCs(Build.AnalysedSignal, Build.ZeroCrossings))
+        Build.WaveTableText = Oscillator->mWaveTable.WaveTableToString();
     Build.Oscillator = nullptr;
-    Build.WaveTableText = Oscillator->mWaveTable.WaveTableToString();
     UpdateUseWaveTable();
 }
 

@@ -290,6 +290,25 @@ TEST(RangeSelector, FinishKeepsAtMostTheLibrarysLength)
     EXPECT_EQ(f.selector.CurrentSample, nullptr);
 }
 
+TEST(RangeSelector, TheWaveformCacheBuiltInSlicesIsTheWholeBuild)
+{
+    std::vector<double> waveform(RangeSelector::kCacheCheckFrames * 2 + 12345);
+    for (std::size_t i = 0; i < waveform.size(); ++i)
+        waveform[i] =
+            std::sin(0.001 * static_cast<double>(i)) * (1.0 + 0.5 * std::sin(1e-5 * static_cast<double>(i)));
+    DrawCacheV2 sliced;
+    ASSERT_TRUE(RangeSelector::BuildWaveformCache(waveform, sliced, [] { return false; }));
+    DataDrawer whole;
+    whole.BuildCacheV2(waveform);
+    ASSERT_EQ(sliced.Levels.size(), whole.Cache.Levels.size());
+    for (std::size_t j = 0; j < sliced.Levels.size(); ++j)
+    {
+        EXPECT_EQ(sliced.Levels[j].Min, whole.Cache.Levels[j].Min) << j;
+        EXPECT_EQ(sliced.Levels[j].Max, whole.Cache.Levels[j].Max) << j;
+    }
+    EXPECT_FALSE(RangeSelector::BuildWaveformCache(waveform, sliced, [] { return true; }));
+}
+
 TEST(RangeSelector, AStoppedReadGivesNothing)
 {
     test::TempFolder folder;

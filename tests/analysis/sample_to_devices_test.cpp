@@ -35,6 +35,10 @@ void FakeSuccess(DeviceChainBuild& build)
     build.Roi = {100, 9000, 100, 9000};
     build.OscillatorText = MakeStorageString("QX-OSC", oscillator.mDeviceToString());
     build.EnvelopeText = MakeStorageString("QX-ENV", envelope.mDeviceToString());
+    WaveTable table;
+    table.AddWaveFunction(0.0, WaveTable::Triangle, 888);
+    table.AddWaveFunction(1.0, WaveTable::Saw, 888);
+    build.WaveTableText = table.WaveTableToString();
 }
 
 struct Driver : test::AnalysisFixture
@@ -267,6 +271,49 @@ TEST(SampleToDevices, ALostDeviceOrASecondRequestClosesThePanel)
         EXPECT_FALSE(d.analysis.PanelOpen);
         EXPECT_EQ(d.DeviceCount(), deleteDevice ? built - 1 : built);
     }
+}
+
+TEST(SampleToDevices, SettingsReshapeTheBuiltDevices)
+{
+    Driver d;
+    d.analysis.ProcessFunc = FakeSuccess;
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    d.RunToEnd();
+    PelvonarOscillator* oscillator = d.analysis.Oscillator;
+    ASSERT_NE(oscillator, nullptr);
+    auto waves = [&] { return oscillator->mWaveTable.Waves; };
+    // "Wavetable" starts off: one sine at position 0, the morph lane on its fixed value.
+    ASSERT_EQ(waves().size(), 1u);
+    EXPECT_EQ(waves()[0]->WFT, WaveTable::Sine);
+    EXPECT_EQ(waves()[0]->Pos, 0.0);
+    EXPECT_TRUE(oscillator->mWaveTableMorphLane->UseValue);
+
+    d.analysis.BuildWaveTable = true;
+    d.analysis.UseWaveTableChanged = true;
+    d.analysis.OnIdle();
+    ASSERT_EQ(waves().size(), 2u);
+    EXPECT_EQ(waves()[1]->WFT, WaveTable::Saw);
+    EXPECT_FALSE(oscillator->mWaveTableMorphLane->UseValue);
+    d.analysis.BuildWaveTable = false;
+    d.analysis.UseWaveTableChanged = true;
+    d.analysis.OnIdle();
+    ASSERT_EQ(waves().size(), 1u);
+    EXPECT_EQ(waves()[0]->WFT, WaveTable::Sine);
+
+    // "Sample" off takes the copy and both equalisers away; on brings fresh ones.
+    const std::size_t built = d.DeviceCount();
+    d.analysis.AddSample = false;
+    d.analysis.SettingsChanged = true;
+    d.analysis.OnIdle();
+    EXPECT_EQ(d.DeviceCount(), built - 3);
+    EXPECT_EQ(d.analysis.SampleCopy, nullptr);
+    EXPECT_TRUE(d.analysis.PanelOpen); // the removed devices are no loss
+    d.analysis.AddSample = true;
+    d.analysis.SettingsChanged = true;
+    d.analysis.OnIdle();
+    EXPECT_EQ(d.DeviceCount(), built);
+    EXPECT_TRUE(d.analysis.Valid(d.analysis.HighEQ));
+    EXPECT_TRUE(d.analysis.PanelOpen);
 }
 
 TEST(SampleToDevices, RowsFollowTheirSwitches)
