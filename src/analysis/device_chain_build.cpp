@@ -273,21 +273,27 @@ bool DeviceChainBuild::UpdateDeviceCurves()
         Abort();
         return false;
     }
-    RemoveAllPoints(Oscillator->mPitchCurve);
-    RemoveAllPoints(Envelope->mAmplitudeCurve);
-    // The two fits share nothing but the read-only point lists and the stop flag, and each costs
-    // a few hundred milliseconds on a long sound: they run side by side.
-    std::future<bool> pitch = std::async(std::launch::async,
-                                         [this]
-                                         {
-                                             return PercPointChainToBPC(Oscillator->mPitchCurve, PitchPoints,
-                                                                        Options.PitchSmoothAmount, true,
-                                                                        !Options.SmoothPitch, &PitchFits);
-                                         });
-    const bool envelopeFitted =
-        PercPointChainToBPC(Envelope->mAmplitudeCurve, GainPoints, Options.EnvelopeSmoothAmount, false,
-                            !Options.SmoothEnvelope, &GainFits);
+    // The two fits cost a few hundred milliseconds each on a long sound and run side by side, each
+    // into a curve of its own that nothing else sees; the devices' curves (whose editors react to
+    // their points) take the results on this thread.
+    BezierChain pitchFit, gainFit;
+    std::future<bool> pitch =
+        std::async(std::launch::async,
+                   [this, &pitchFit]
+                   {
+                       return PercPointChainToBPC(pitchFit, PitchPoints, Options.PitchSmoothAmount, true,
+                                                  !Options.SmoothPitch, &PitchFits);
+                   });
+    const bool envelopeFitted = PercPointChainToBPC(gainFit, GainPoints, Options.EnvelopeSmoothAmount, false,
+                                                    !Options.SmoothEnvelope, &GainFits);
     const bool pitchFitted = pitch.get();
+    for (auto [curve, fit] :
+         {std::pair{&Oscillator->mPitchCurve, &pitchFit}, std::pair{&Envelope->mAmplitudeCurve, &gainFit}})
+    {
+        RemoveAllPoints(*curve);
+        curve->Points = std::move(fit->Points);
+        curve->UpdatePending = true;
+    }
     if (!pitchFitted || !envelopeFitted)
     {
         Abort();
