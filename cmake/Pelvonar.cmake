@@ -17,6 +17,7 @@ pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 
 set(PELVONAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 

@@ -22,7 +22,7 @@ UI = HEADLESS + ["plugin/engine", "ui"]
 UI_EDITORS = UI + ["theme/editor", "curves/editor"]
 CHAIN = UI + ["curves/editor", "wavetable", "devices/dsp", "devices/samples", "devices/chain"]
 DEVICE_MODEL = [a for a in CHAIN if a != "ui" and not a.endswith("/editor")] + ["device"]
-DEVICE_EDITOR = DEVICE_MODEL + ["ui", "curves/editor", "theme/editor", "wavetable/editor", "device/editor"]
+DEVICE_EDITOR = DEVICE_MODEL + ["ui", "curves/editor", "theme/editor", "wavetable/editor", "device/editor", "browser"]
 UPPER = sorted(set(UI_EDITORS + CHAIN + DEVICE_EDITOR + ["wavetable/editor", "browser", "analysis", "presets", "state"]))
 EVERYTHING = None  # no limit
 

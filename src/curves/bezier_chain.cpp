@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "curves/bezier_segment.h"
 #include "curves/simplify_worker.h"
@@ -320,37 +321,38 @@ struct SegmentSampler
                                              BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp));
     }
 
-    // Fills data[i, end), every x of which lies in this segment. Corners keep the
-    // solver; the quadratic between them runs through QuadraticRun.
-    void Fill(double* data, int i, int end, double last) const noexcept
+    // Fills the samples i..end-1, every x of which lies in this segment, into data, which holds
+    // the samples from `from` on. Corners keep the solver; the quadratic between them runs
+    // through QuadraticRun.
+    void Fill(double* data, int from, int i, int end, double last) const noexcept
     {
         if (leftCorner)
         {
             const int stop = FirstSampleWhere(i, end, last,
                                               [&](double x) { return !(startX <= x && x <= leftCornerEnd); });
             for (; i < stop; ++i)
-                data[i] = CornerValue(left, SampleX(i, last));
+                data[i - from] = CornerValue(left, SampleX(i, last));
         }
         int middleEnd = end;
         if (rightCorner)
             middleEnd =
                 FirstSampleWhere(i, end, last, [&](double x) { return rightCornerStart <= x && x <= endX; });
-        FillQuadratic(data, i, middleEnd, last);
+        FillQuadratic(data + (i - from), i, middleEnd, last);
         for (i = middleEnd; i < end; ++i)
-            data[i] = CornerValue(right, SampleX(i, last));
+            data[i - from] = CornerValue(right, SampleX(i, last));
     }
 
-    void FillQuadratic(double* data, int i, int end, double last) const noexcept
+    // base holds the samples from i on.
+    void FillQuadratic(double* base, int i, int end, double last) const noexcept
     {
         QuadraticRun run;
         const int count = end - i;
         if (!run.Prepare(quadratic, i, count, last))
         {
-            for (; i < end; ++i)
-                data[i] = QuadraticValue(quadratic, SampleX(i, last));
+            for (int j = 0; j < count; ++j)
+                base[j] = QuadraticValue(quadratic, SampleX(i + j, last));
             return;
         }
-        double* base = data + i;
         for (int j = 0; j < run.exactHead; ++j)
             base[j] = QuadraticValue(quadratic, SampleX(i + j, last));
         FillQuadraticRun(run, base, run.exactHead, count - run.exactTail);
@@ -438,10 +440,18 @@ void BezierChain::UpdateSmoothPoints(const SplinePoint* point, PointVector* poin
 
 void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* points)
 {
+    GetBezierDataRange(out, N, 0, std::max(N, 0), points);
+}
+
+void BezierChain::GetBezierDataRange(std::vector<double>* out, long long N, long long first, int count,
+                                     PointVector* points)
+{
     if (!out) return;
-    // A negative count would ask for an enormous buffer.
-    out->resize(static_cast<size_t>(std::max(N, 0)));
-    if (!points || points->empty() || N <= 0) return;
+    // A negative count would ask for an enormous buffer; the range stays inside the N samples.
+    first = std::max(first, 0LL);
+    const long long to = std::min(first + std::max(count, 0), std::max(N, 0LL));
+    out->resize(static_cast<size_t>(std::max(to - first, 0LL)));
+    if (!points || points->empty() || to <= first) return;
     UpdateSmoothPoints(nullptr, points);
     double* data = out->data();
     if (N == 1)
@@ -451,32 +461,35 @@ void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* po
     }
     const double last = static_cast<double>(N - 1);
     const PointVector& v = *points;
-    if (!SortedByX(v))
+    if (!SortedByX(v) || N > std::numeric_limits<int>::max())
     {
-        for (int i = 0; i < N; ++i)
-            data[i] = ClampUnit(GetYPercByXPerc(static_cast<double>(i) / last, points, true));
+        for (long long i = first; i < to; ++i)
+            data[i - first] = ClampUnit(GetYPercByXPerc(static_cast<double>(i) / last, points, true));
         return;
     }
     // x only grows, so each segment takes the run of samples up to its end: on sorted
     // points that is the segment a bisection would find (the largest index whose x does
     // not exceed x), and the segment is set up once for its whole run.
+    const int from = static_cast<int>(first);
+    const int end = static_cast<int>(to);
     const int n = static_cast<int>(v.size());
     const double firstX = v[0]->xperc;
-    int i = 0;
-    for (; i < N && static_cast<double>(i) / last < firstX; ++i)
-        data[i] = ClampUnit(v[0]->yperc);
+    int i = from;
+    for (; i < end && static_cast<double>(i) / last < firstX; ++i)
+        data[i - from] = ClampUnit(v[0]->yperc);
     SegmentSampler sampler;
-    for (int segment = 0; segment + 1 < n && i < N; ++segment)
+    for (int segment = 0; segment + 1 < n && i < end; ++segment)
     {
-        const double end = v[segment + 1]->xperc;
-        const int runEnd = FirstSampleWhere(i, N, last, [end](double x) { return !(x < end); });
-        if (runEnd == i) continue; // a vertical step: no sample falls inside
+        const double segmentEnd = v[segment + 1]->xperc;
+        const int runEnd =
+            FirstSampleWhere(i, end, last, [segmentEnd](double x) { return !(x < segmentEnd); });
+        if (runEnd == i) continue; // a vertical step (or a segment before the range): no sample inside
         sampler.Prepare(v, segment);
-        sampler.Fill(data, i, runEnd, last);
+        sampler.Fill(data, from, i, runEnd, last);
         i = runEnd;
     }
-    for (; i < N; ++i)
-        data[i] = ClampUnit(v[n - 1]->yperc);
+    for (; i < end; ++i)
+        data[i - from] = ClampUnit(v[n - 1]->yperc);
 }
 
 void BezierChain::SortAndRefresh()

@@ -158,6 +158,10 @@ class BezierChain
     // where it is NaN): runs of a segment are solved together, in a different order of
     // rounding, and only where that order keeps to the bound.
     static void GetBezierData(std::vector<double>* out, int N, PointVector* points);
+    // Samples first..first+count-1 of GetBezierData's N samples (cut to the N), alone: a renderer
+    // that writes a few of a very long curve's samples evaluates only those.
+    static void GetBezierDataRange(std::vector<double>* out, long long N, long long first, int count,
+                                   PointVector* points);
 
     // Refreshes the corner cache of one point (found by identity), or of every point.
     static void UpdateSmoothPoints(const SplinePoint* point, PointVector* points);

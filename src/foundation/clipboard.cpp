@@ -126,7 +126,8 @@ bool ClipBoardPathIsAudioFile()
     std::string lower;
     for (char c : ext)
         lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return lower == ".wav" || lower == ".aiff";
+    // The extensions the sampler's browser and a drop on the editor take.
+    return lower == ".wav" || lower == ".aiff" || lower == ".aif";
 }
 
 } // namespace ZADRIX

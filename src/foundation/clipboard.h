@@ -33,7 +33,7 @@ void CopyToClipBoard(const std::string& path);
 // clipboard. Returns the file's path.
 std::string CopyTempFileToClipBoard(const std::string& text, const std::string& extension);
 
-// True when the clipboard's file ends in ".wav" or ".aiff", in any case.
+// True when the clipboard's file ends in ".wav", ".aiff" or ".aif", in any case.
 bool ClipBoardPathIsAudioFile();
 
 } // namespace ZADRIX

@@ -25,15 +25,34 @@ std::vector<double> InterpolateLinear(const std::vector<double>& signal, int cou
 
 std::vector<double> InterpolateCubic(const std::vector<double>& signal, int count)
 {
-    if (count <= 0 || signal.empty()) return {};
-    if (count == 1) return {signal.front()};
-    if (signal.size() == 1) return std::vector<double>(static_cast<size_t>(count), signal.front());
+    return InterpolateCubicRange(signal, count, 0, count);
+}
 
-    const size_t n = signal.size();
-    std::vector<double> out(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
+std::vector<double> InterpolateCubicRange(const std::vector<double>& signal, long long count, long long first,
+                                          long long length)
+{
+    first = std::max(first, 0LL);
+    const long long end = std::min(first + std::max(length, 0LL), count);
+    if (count <= 0 || signal.empty() || end <= first) return {};
+    std::vector<double> out(static_cast<size_t>(end - first));
+    if (count == 1)
     {
-        const double p = static_cast<double>(i) / (count - 1) * static_cast<double>(n - 1);
+        out[0] = signal.front();
+        return out;
+    }
+    if (signal.size() == 1)
+    {
+        std::fill(out.begin(), out.end(), signal.front());
+        return out;
+    }
+
+    // Each value depends on its own index alone, so any part of the result is computed as the
+    // whole would compute it.
+    const size_t n = signal.size();
+    const double span = static_cast<double>(count - 1);
+    for (long long i = first; i < end; ++i)
+    {
+        const double p = static_cast<double>(i) / span * static_cast<double>(n - 1);
         const size_t k = std::min(static_cast<size_t>(std::floor(p)), n - 2);
         const double t = p - static_cast<double>(k);
         const double y0 = signal[k];
@@ -47,7 +66,7 @@ std::vector<double> InterpolateCubic(const std::vector<double>& signal, int coun
         const double m1 = d1 * d2 > 0 ? 2 * d1 * d2 / (d1 + d2) : 0.0;
         const double t2 = t * t;
         const double t3 = t2 * t;
-        out[static_cast<size_t>(i)] =
+        out[static_cast<size_t>(i - first)] =
             (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * y1 + (t3 - t2) * m1;
     }
     return out;

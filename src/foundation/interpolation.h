@@ -16,6 +16,10 @@ std::vector<double> InterpolateLinear(const std::vector<double>& signal, int cou
 // The signal resampled to count values by a monotone cubic (harmonic-mean
 // tangents): no overshoot between two samples, flat at local peaks.
 std::vector<double> InterpolateCubic(const std::vector<double>& signal, int count);
+// Values first..first+length-1 of InterpolateCubic(signal, count) (cut to the count), computed
+// alone with the same values: a long resample is paid only where it is used.
+std::vector<double> InterpolateCubicRange(const std::vector<double>& signal, long long count, long long first,
+                                          long long length);
 
 // y at x of the Hermite curve from A to D that leaves A towards handle B and
 // arrives at D from the direction of handle C; M sets the handle lengths (its

@@ -80,7 +80,10 @@ double PitchOffSetStringToDouble(std::string text)
 {
     const std::vector<double> n = StringToDoubleVector(text);
     if (n.empty()) return std::numeric_limits<double>::quiet_NaN();
-    return n.size() == 1 ? n[0] : n[0] + n[1] / 100.0;
+    if (n.size() == 1) return n[0];
+    // The cents count in the direction of the whole semitones ("-1 , 50 Cents" is -1.5, and
+    // "-0 , 50 Cents" -0.5), so a shown offset typed back unchanged keeps its value.
+    return n[0] + std::copysign(n[1], n[0]) / 100.0;
 }
 
 std::string NoteNumberToString(double noteNumber, bool wholeCents, int mode)

@@ -23,8 +23,8 @@ std::string SampleLengthToBreakString(double samples, bool coarse);
 // "+2 , 50 Cents", "+1 , 1 Cent", "-0 , 50 Cents", "0 ".
 std::string PitchOffsetCentsToString(double cents);
 
-// Semitones from a typed offset: the first number plus the second / 100; NaN
-// when the text holds no number.
+// Semitones from a typed offset: the first number plus the second / 100 in the
+// first's direction (its sign, that of "-0" included); NaN when the text holds no number.
 double PitchOffSetStringToDouble(std::string text);
 
 // Note numbers are MIDI numbers extended to fractions (60 = C4, 69 = A4); the

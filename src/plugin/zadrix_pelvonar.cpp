@@ -11,6 +11,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
+#include "devices/sampler/sampler_model.h"
 #include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
@@ -18,6 +19,7 @@
 #include "editor/device_page.h"
 #include "editor/stand_in_window.h"
 #include "foundation/files.h"
+#include "state/samples_in_use.h"
 #include "theme/color_manager.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
@@ -31,6 +33,8 @@
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/record_length.h"
+
+#include <cmath>
 
 namespace ZADRIX
 {
@@ -78,6 +82,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         tips->Tip.Text = text;
     };
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
+    hub.OnFileDrop = [this](Plane*, const std::vector<std::filesystem::path>& paths) { OnFileDrop(paths); };
 
     InitParams();
     Devices.MainChain = &MainChain;
@@ -85,6 +90,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Devices.GlobalPhase = &Settings;
     Devices.WaveSwitch = &WaveSwitch;
     Devices.Samples = &SampleStore;
+    Devices.Sampler = &Samplers;
     // Until the main window exists, the stand-in's device page is the window the chains' editors
     // read and shows the main chain.
     DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
@@ -104,6 +110,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         chain->RegisterDeviceType<PelvonarClipper>();
         chain->RegisterDeviceType<PelvonarDistortion>();
         chain->RegisterDeviceType<PelvonarTool>();
+        chain->RegisterDeviceType<PelvonarSampler>();
         chain->RegisterDeviceType<PelvonarRoom>();
         chain->RegisterDeviceType<PelvonarDisperser>();
         chain->RegisterDeviceType<PelvonarWaveDesigner>();
@@ -226,6 +233,12 @@ void ZadrixPelvonar::OnIdle()
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
     if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
+    // A listen-on-click in a sampler's browser plays the render with the new sample once.
+    if (rendered.HandedOver && Samplers.PlayAfterRenderPending)
+    {
+        Samplers.PlayAfterRenderPending = false;
+        Engine.RetriggerRequested.store(true, std::memory_order_release);
+    }
     WaveDesignerChain.mProcessor.Process();
     // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
     // nothing.
@@ -237,6 +250,7 @@ void ZadrixPelvonar::OnIdle()
     WaveDesignerChain.GetUserInteracted();
     if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
     Engine.Sync.ClearChangeFlags();
+    DropUnusedSamples();
     State.OnIdleEnd();
 }
 
@@ -373,6 +387,71 @@ void ZadrixPelvonar::ReleaseEditor()
     EnvelopeModel.EndGesture();
     NoteEnv.EditorCurve.DropCachedDrawings();
     StandIn->Release();
+}
+
+void ZadrixPelvonar::SetWorkAreaLength(double samples, int displayType)
+{
+    if (!std::isfinite(samples) || !(samples >= 1.0)) return;
+    MainChain.TerminateProcessThread();
+    WaveDesignerChain.TerminateProcessThread();
+    const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+    Settings.ViewLoop.SetWorkAreaLength(samples, displayType, pitch);
+    Settings.ViewLoop.Changed = false;
+    RecordLengthChanged(false);
+}
+
+SampleLibrary ZadrixPelvonar::GetInUseSampleLibrary() const
+{
+    return ZADRIX::GetInUseSampleLibrary(MainChain, SampleStore);
+}
+
+std::set<std::string> ZadrixPelvonar::GetReferencedSampleIDs() const
+{
+    return State.GetReferencedSampleIDs();
+}
+
+std::vector<const void*> ZadrixPelvonar::CurrentSampleUseSignature() const
+{
+    std::vector<const void*> signature{reinterpret_cast<const void*>(SampleStore.Samples.size())};
+    for (const UndoRedo& history : State.UndoRedoSlots)
+    {
+        signature.push_back(reinterpret_cast<const void*>(history.History.size()));
+        signature.push_back(history.History.empty() ? nullptr : history.History.back().get());
+    }
+    return signature;
+}
+
+void ZadrixPelvonar::DropUnusedSamples()
+{
+    if (State.LoadingDepth != 0) return;
+    std::vector<const void*> signature = CurrentSampleUseSignature();
+    if (signature == SampleUseSignature) return;
+    SampleUseSignature = std::move(signature);
+
+    std::set<std::string> keep = GetReferencedSampleIDs();
+    // Every device of both chains holds its sample by pointer, the designer chain's too, and so
+    // does a load queued for the next idle step.
+    for (const DeviceManager* chain : {&MainChain, &WaveDesignerChain})
+    {
+        for (const SampleLibrary::Sample* sample : SamplesInUse(*chain, SampleStore))
+            keep.insert(sample->UniqueID);
+        for (const PelvonarSampler* sampler : chain->GetAllDevicesOfThisType<PelvonarSampler>())
+            if (sampler->mLoadRequest.sample) keep.insert(sampler->mLoadRequest.sample->UniqueID);
+    }
+    std::vector<std::shared_ptr<SampleLibrary::Sample>> kept;
+    kept.reserve(SampleStore.Samples.size());
+    bool dropped = false;
+    for (auto& sample : SampleStore.Samples)
+    {
+        if (keep.count(sample->UniqueID) || State.HistoryNamesSample(sample->UniqueID))
+            kept.push_back(std::move(sample));
+        else
+            dropped = true;
+    }
+    SampleStore.Samples = std::move(kept);
+    if (!dropped) return;
+    SampleUseSignature = CurrentSampleUseSignature();
+    State.SamplesChanged = true;
 }
 
 bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const

@@ -14,6 +14,7 @@
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/note_envelope_editor.h"
+#include "plugin/sampler_link.h"
 #include "plugin/wave_table_switch.h"
 #include "state/instrument_settings.h"
 #include "state/instrument_state.h"
@@ -21,10 +22,13 @@
 #include "theme/palette/palette.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace ZADRIX
 {
@@ -91,10 +95,27 @@ class ZadrixPelvonar
     // sampleRateChanged: the length follows a new sample rate, which never stretches.
     void RecordLengthChanged(bool sampleRateChanged);
     bool ConstrainEditorResize(int& width, int& height) const;
+    // The work area's new length in samples (display type 5 keeps the shown type): both chains
+    // stop rendering and the main chain takes the length at once.
+    void SetWorkAreaLength(double samples, int displayType);
 
     // ---- editor thread: the scene of a newly opened editor, and its release on close
     void AttachEditor(IGraphics& g);
     void ReleaseEditor();
+
+    // ---- the main window's file drop: each audio file goes to the sampler under the pointer (or
+    // a new one at the end of the chain on show), through the range selector.
+    void OnFileDrop(const std::vector<std::filesystem::path>& paths);
+
+    // ---- the samples in use
+    // A new library of copies of the samples the current sound uses, in the order they are found.
+    SampleLibrary GetInUseSampleLibrary() const;
+    // Those samples' identifiers and the ones a compare slot's stored state names.
+    std::set<std::string> GetReferencedSampleIDs() const;
+    // Removes from the library the samples that nothing refers to any more: not the current state,
+    // no undo or redo step, no compare slot, no device of either chain and no queued load. Runs at
+    // the idle step's end after the library or the histories changed.
+    void DropUnusedSamples();
 
     // ---- host state text
     // The text a host save stores; the host's save only.
@@ -131,6 +152,8 @@ class ZadrixPelvonar
     SampleLibrary SampleStore;
     // Which wave the wave designer edits, and the switch between the two chains.
     WaveTableSwitch WaveSwitch;
+    // What the samplers ask of this object.
+    SamplerLink Samplers{*this};
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
@@ -145,6 +168,9 @@ class ZadrixPelvonar
     std::unique_ptr<StandInWindow> StandIn;
 
   private:
+    // What DropUnusedSamples last looked at: the library's size and each history's newest step.
+    std::vector<const void*> SampleUseSignature;
+    std::vector<const void*> CurrentSampleUseSignature() const;
     // Idle pass steps that are more than one call.
     void ResetOrLoadHostState();
     // The length selectors: a tempo or sample-rate change (or timingChanged, the host's set-up)

@@ -109,7 +109,7 @@ void InstrumentState::PublishStateCache(bool tellHost)
 
     if (SamplesChanged)
     {
-        std::set<std::string> ids = GetReferencedSampleIDs(StateCache.WorkPart, StateCache.ComparePart);
+        std::set<std::string> ids = GetReferencedSampleIDs();
         if (SamplesCheckPending || ids != PublishedSampleIDs)
         {
             std::string value;

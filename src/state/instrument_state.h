@@ -115,6 +115,12 @@ class InstrumentState
     // The active slot's state becomes the slot's text and a step of its history.
     void CopyToCompareSlot(int index);
 
+    // ---- the samples the state refers to
+    // The samples in use and those whose identifiers a compare slot's stored state names.
+    std::set<std::string> GetReferencedSampleIDs() const;
+    // Whether any undo or redo step of any slot names the sample.
+    bool HistoryNamesSample(const std::string& id) const;
+
     // ---- the options file ("save as default config")
     bool SaveOptionFile(std::string* error = nullptr);
 
@@ -153,9 +159,6 @@ class InstrumentState
     // Loads with a fall-back: on failure the sections read are loaded back from before.
     bool LoadGuarded(const LoadState_State& load);
     void LoadHostStateParts(std::string text, bool hostStateRestore);
-    // The library's samples whose identifiers occur in the work state or the slots' texts.
-    std::set<std::string> GetReferencedSampleIDs(const std::string& workState,
-                                                 const std::string& slots) const;
     void AfterUndoRedo(const std::shared_ptr<const std::string>& text);
     UndoRedo& ActiveHistory();
     const UndoRedo& ActiveHistory() const;

@@ -6,6 +6,7 @@
 #include "devices/chain/device_manager.h"
 #include "devices/chain/edited_wave.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "state/samples_in_use.h"
 
 namespace ZADRIX
 {
@@ -53,6 +54,11 @@ std::string MainChainLink::EditedWaveToString()
 {
     EditedWaveSwitch* edited = Chain.mMain ? Chain.mMain->WaveSwitch : nullptr;
     return edited ? edited->CurrentEditedWaveTableToString() : std::string();
+}
+
+std::vector<SampleLibrary::Sample*> MainChainLink::SamplesInUse(const SampleLibrary& library) const
+{
+    return ZADRIX::SamplesInUse(Chain, library);
 }
 
 void MainChainLink::StringToEditedWave(const std::string& text)

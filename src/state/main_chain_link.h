@@ -22,6 +22,7 @@ class MainChainLink : public StoredChain
     void SetOscillatorsPhaseStart(double fraction, bool inverted) override;
     std::string EditedWaveToString() override;
     void StringToEditedWave(const std::string& text) override;
+    std::vector<SampleLibrary::Sample*> SamplesInUse(const SampleLibrary& library) const override;
 
   private:
     DeviceManager& Chain;

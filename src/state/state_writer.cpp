@@ -98,11 +98,10 @@ std::string InstrumentState::SaveState(StateSections sections)
     {
         if (sections.OnlyUsedSamples)
         {
-            if (!sections.Preset) devices = Parts.Chain.DevicesToString();
-            const std::set<std::string> used = GetReferencedSampleIDs(devices, {});
+            // The samples in use, in the order they are found.
             std::string value;
-            for (const auto& sample : Parts.Samples.Samples)
-                if (used.count(sample->UniqueID)) value += Parts.Samples.SampleToString(sample.get());
+            for (SampleLibrary::Sample* sample : Parts.Chain.SamplesInUse(Parts.Samples))
+                value += Parts.Samples.SampleToString(sample);
             add("SampleLibrary", value);
         }
         else
@@ -116,20 +115,31 @@ std::string InstrumentState::GetLowestRootNoteOfAllOscillators() const
     return LowestRootNote(Parts.Chain.OscillatorPitches());
 }
 
-std::set<std::string> InstrumentState::GetReferencedSampleIDs(const std::string& workState,
-                                                              const std::string& slots) const
+std::set<std::string> InstrumentState::GetReferencedSampleIDs() const
 {
-    // A sample is in use when its identifier (a content hash) appears in a text that refers to it:
-    // the devices' stored text (samplers, wavetables and the designer chains inside them) or a
-    // compare slot.
+    // The samples in use, and every sample whose identifier (a content hash) a compare slot's
+    // stored state names.
     std::set<std::string> ids;
-    for (const auto& sample : Parts.Samples.Samples)
+    for (const SampleLibrary::Sample* sample : Parts.Chain.SamplesInUse(Parts.Samples))
+        ids.insert(sample->UniqueID);
+    for (int slot = 0; slot < ComparePanel.StateCount; ++slot)
     {
-        const std::string& id = sample->UniqueID;
-        if (id.empty()) continue;
-        if (workState.find(id) != std::string::npos || slots.find(id) != std::string::npos) ids.insert(id);
+        const std::string& text = ComparePanel.Slot(slot).SlotText;
+        for (const auto& sample : Parts.Samples.Samples)
+        {
+            const std::string& id = sample->UniqueID;
+            if (!ids.count(id) && text.find(id) != std::string::npos) ids.insert(id);
+        }
     }
     return ids;
+}
+
+bool InstrumentState::HistoryNamesSample(const std::string& id) const
+{
+    for (const UndoRedo& history : UndoRedoSlots)
+        for (const auto& step : history.History)
+            if (step && step->find(id) != std::string::npos) return true;
+    return false;
 }
 
 double InstrumentState::ConcertPitch() const

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/samples/sample_library.h"
 #include "foundation/storage.h"
 #include "state/root_note.h"
 
@@ -30,6 +31,17 @@ class StoredChain
     // place ("WaveTableEditState"); read after the devices. A chain without a designer keeps none.
     virtual std::string EditedWaveToString() { return {}; }
     virtual void StringToEditedWave(const std::string&) {}
+    // The library's samples the chain uses, each once, in the order they are found. A chain that
+    // knows only its text: the samples whose identifiers the text holds, in the library's order.
+    virtual std::vector<SampleLibrary::Sample*> SamplesInUse(const SampleLibrary& library) const
+    {
+        const std::string text = DevicesToString();
+        std::vector<SampleLibrary::Sample*> found;
+        for (const auto& sample : library.Samples)
+            if (!sample->UniqueID.empty() && text.find(sample->UniqueID) != std::string::npos)
+                found.push_back(sample.get());
+        return found;
+    }
 };
 
 } // namespace ZADRIX

@@ -192,6 +192,19 @@ TEST(BezierChainSampling, MatchesSingleEvaluationOnEverySample)
                 else
                     ASSERT_NEAR(out[i], y, kBound) << name << " N " << N << " at " << i;
             }
+            // Any part of the samples alone gives the same values as the whole.
+            for (const auto [first, count] : {std::pair<int, int>{0, N}, {N / 3, N / 2 + 1}, {N - 1, 5}})
+            {
+                std::vector<double> part;
+                BezierChain::GetBezierDataRange(&part, N, first, count, &v);
+                ASSERT_EQ(part.size(), static_cast<size_t>(std::min(count, N - first)));
+                for (size_t k = 0; k < part.size(); ++k)
+                    if (std::isnan(out[first + k]))
+                        ASSERT_TRUE(std::isnan(part[k]));
+                    else
+                        ASSERT_NEAR(part[k], out[first + k], kBound)
+                            << name << " N " << N << " from " << first;
+            }
         }
     };
     struct Case

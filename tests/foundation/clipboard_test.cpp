@@ -90,11 +90,10 @@ TEST_F(Clipboard, AudioFileTest)
         const char* path;
         bool audio;
     };
-    const Case cases[] = {{"/a/KICK.WAV", true},
-                          {"/a/kick.aiff", true},
-                          {"/a/kick.aif", false},
-                          {"/a/kick.wav.txt", false},
-                          {"/a/wav", false}};
+    const Case cases[] = {{"/a/KICK.WAV", true},      {"/a/kick.aiff", true},
+                          {"/a/kick.aif", true}, // as the browser and a drop take it
+                          {"/a/kick.AIF", true},      {"/a/kick.flac", false},
+                          {"/a/kick.wav.txt", false}, {"/a/wav", false}};
     for (const Case& c : cases)
     {
         GetClipBoardPath(std::string(c.path));

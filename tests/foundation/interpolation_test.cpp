@@ -65,6 +65,31 @@ TEST(Interpolation, CubicKeepsSamplesAndNeverOvershoots)
     EXPECT_TRUE(InterpolateCubic({1, 2}, 0).empty());
 }
 
+TEST(Interpolation, CubicRangeIsThatPartOfTheWhole)
+{
+    std::vector<double> signal(37);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin(0.7 * static_cast<double>(i)) + 0.1 * static_cast<double>(i % 5);
+    for (const int count : {1, 2, 50, 1000})
+    {
+        const std::vector<double> whole = InterpolateCubic(signal, count);
+        for (const auto [first, length] :
+             {std::pair<long long, long long>{0, count}, {count / 2, 7}, {count - 1, 9}})
+        {
+            const std::vector<double> part = InterpolateCubicRange(signal, count, first, length);
+            ASSERT_EQ(part.size(), static_cast<size_t>(std::min<long long>(length, count - first)));
+            for (size_t k = 0; k < part.size(); ++k)
+                EXPECT_EQ(part[k], whole[static_cast<size_t>(first) + k])
+                    << count << " " << first << " " << k;
+        }
+    }
+    // A part of a resample far longer than any buffer, computed alone.
+    const std::vector<double> far = InterpolateCubicRange(signal, 1LL << 40, (1LL << 39) - 2, 4);
+    ASSERT_EQ(far.size(), 4u);
+    EXPECT_NEAR(far[2], signal[18], 1e-9);
+    EXPECT_TRUE(InterpolateCubicRange(signal, 10, 12, 3).empty());
+}
+
 TEST(Interpolation, HermiteConnector)
 {
     const Point A{0, 0};

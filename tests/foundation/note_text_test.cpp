@@ -73,7 +73,7 @@ TEST(NoteText, PitchOffsetTextsBothWays)
     const Case cases[] = {
         {250, "+2 , 50 Cents", 2.5},   {200, "+2 ", 2},
         {101, "+1 , 1 Cent", 1.01},    {0, "0 ", 0},
-        {-150, "-1 , 50 Cents", -0.5}, {-50, "-0 , 50 Cents", 0.5},
+        {-150, "-1 , 50 Cents", -1.5}, {-50, "-0 , 50 Cents", -0.5},
         {99.9, "0 , 99 Cents", 0.99},  {-0.5, "0 ", 0},
     };
     for (const Case& c : cases)

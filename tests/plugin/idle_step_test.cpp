@@ -18,13 +18,18 @@ namespace ZADRIX::Testing
 namespace
 {
 
-// A host's state whose sound is one device the chain keeps as stored (a type with no class of its
-// own in this build, so its text comes back as it went in), named by a mark inside it.
+// The sounds a test names, each marked by a sampler's placement start.
+const char* const kSoundNames[] = {"host", "restored", "second", "first", "newest"};
+
+// A host's state whose sound is one sampler, named by the mark of its placement start.
 std::string HostText(const std::string& name)
 {
+    int mark = 0;
+    for (int i = 0; i < 5; ++i)
+        if (name == kSoundNames[i]) mark = i + 1;
     return "<CompareSlot>0</CompareSlot><StateA><NoteEnvelope><IsOn>1</IsOn></NoteEnvelope>"
-           "<QX-Devices><QX-SMPLR><Mark>" +
-           name + "</Mark></QX-SMPLR></QX-Devices></StateA>";
+           "<QX-Devices><QX-SMPLR><SampleModifier>" +
+           std::to_string(mark) + "|100|0|100|1|0</SampleModifier></QX-SMPLR></QX-Devices></StateA>";
 }
 
 // HOME in a folder of the test's own: no options file of the user's decides the first sound.
@@ -47,8 +52,13 @@ struct IdlePass : ::testing::Test
     std::string Sound()
     {
         const std::string text = Published();
-        const size_t at = text.find("<Mark>");
-        if (at != std::string::npos) return text.substr(at + 6, text.find("</Mark>") - at - 6);
+        const std::string tag = "<SampleModifier>";
+        const size_t at = text.find(tag);
+        if (at != std::string::npos)
+        {
+            const int mark = std::atoi(text.c_str() + at + tag.size());
+            return mark >= 1 && mark <= 5 ? kSoundNames[mark - 1] : "unnamed";
+        }
         return text.find("<QX-OSC>") != std::string::npos ? "initial" : "constructed";
     }
     // A first audio block: the transport follower now holds host time information.

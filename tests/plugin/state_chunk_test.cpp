@@ -68,12 +68,12 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
         // The idle thread runs beside the test: changes are made under the instance's lock.
         std::lock_guard<std::recursive_mutex> lock(first.Mutex);
         first.ApplyPendingState();
-        // The sampler has no class of its own in this build: the chain keeps its text as stored.
-        SetDevices(first.MainChain, "<QX-SMPLR><Mark>a</Mark></QX-SMPLR>");
+        // Samplers told apart by their placement start.
+        SetDevices(first.MainChain, "<QX-SMPLR><SampleModifier>1|100|0|100|1|0</SampleModifier></QX-SMPLR>");
         first.State.AddUndoState(nullptr);
         first.State.CopyToCompareSlot(2);
         first.State.SelectCompareSlot(2);
-        SetDevices(first.MainChain, "<QX-SMPLR><Mark>c</Mark></QX-SMPLR>");
+        SetDevices(first.MainChain, "<QX-SMPLR><SampleModifier>3|100|0|100|1|0</SampleModifier></QX-SMPLR>");
         first.Settings.ShowGrid = false;
         first.State.AddUndoState(nullptr);
         first.API->SendParameterValueFromUI(kParamGain, 0.25);
@@ -100,7 +100,7 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
         EXPECT_EQ(second.State.ComparePanel.CurrentIndex, 2);
         const std::string devices = second.MainChain.DevicesToString();
         EXPECT_EQ(devices.rfind("<QX-Devices><QX-SMPLR>", 0), 0u) << devices;
-        EXPECT_NE(devices.find("<Mark>c</Mark>"), std::string::npos) << devices;
+        EXPECT_NE(devices.find("<SampleModifier>3|"), std::string::npos) << devices;
         EXPECT_FALSE(second.Settings.ShowGrid);
     }
     std::vector<uint8_t> again;

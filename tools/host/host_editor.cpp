@@ -5,15 +5,19 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <poll.h>
@@ -109,6 +113,7 @@ class EditorFrame final : public IPlugFrame, public Linux::IRunLoop
             {
                 XEvent e;
                 XNextEvent(mDisplay, &e);
+                if (OnEvent) OnEvent(e);
             }
             const auto now = Clock::now();
             auto timers = mTimers;
@@ -125,6 +130,8 @@ class EditorFrame final : public IPlugFrame, public Linux::IRunLoop
     }
 
     int mResizeRequests = 0;
+    // Sees every event of the host's own connection (a drag source answers its selection here).
+    std::function<void(XEvent&)> OnEvent;
 
   private:
     struct Timer
@@ -137,6 +144,118 @@ class EditorFrame final : public IPlugFrame, public Linux::IRunLoop
     Window mWindow;
     std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> mHandlers;
     std::vector<Timer> mTimers;
+};
+
+// The host as the source of a drag of files onto the editor, as a file manager is: it owns the
+// XdndSelection with the files' text/uri-list and walks the target through enter, position and
+// drop, answering the target's request for the selection from its run loop.
+class FileDragSource
+{
+  public:
+    FileDragSource(Display* d, Window source) : mDisplay(d), mSource(source)
+    {
+        mSelection = XInternAtom(d, "XdndSelection", False);
+        mUriList = XInternAtom(d, "text/uri-list", False);
+        mTargets = XInternAtom(d, "TARGETS", False);
+        mStatus = XInternAtom(d, "XdndStatus", False);
+        mFinished = XInternAtom(d, "XdndFinished", False);
+    }
+
+    static std::string Uri(const std::string& path)
+    {
+        static const char* hex = "0123456789ABCDEF";
+        std::string uri = "file://";
+        for (unsigned char c : std::filesystem::absolute(path).string())
+        {
+            if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~')
+                uri += static_cast<char>(c);
+            else
+            {
+                uri += '%';
+                uri += hex[c >> 4];
+                uri += hex[c & 15];
+            }
+        }
+        return uri;
+    }
+
+    // Offers the files and sends enter and position for (x, y) of the target window.
+    void Start(Window target, int x, int y, const std::vector<std::string>& paths)
+    {
+        mTarget = target;
+        mList.clear();
+        for (const std::string& p : paths)
+            mList += Uri(p) + "\r\n";
+        XSetSelectionOwner(mDisplay, mSelection, mSource, CurrentTime);
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(mDisplay, target, DefaultRootWindow(mDisplay), x, y, &rx, &ry, &child);
+        Send("XdndEnter", 5L << 24, static_cast<long>(mUriList), 0, 0);
+        Send("XdndPosition", 0, (static_cast<long>(rx) << 16) | (ry & 0xFFFF), CurrentTime,
+             static_cast<long>(XInternAtom(mDisplay, "XdndActionCopy", False)));
+    }
+    void Drop() { Send("XdndDrop", 0, CurrentTime, 0, 0); }
+
+    // The target's answers and its request for the selection.
+    void OnEvent(XEvent& e)
+    {
+        if (e.type == ClientMessage && e.xclient.message_type == mStatus)
+            Accepted = e.xclient.data.l[1] & 1;
+        else if (e.type == ClientMessage && e.xclient.message_type == mFinished)
+            Finished = true;
+        else if (e.type == SelectionRequest && e.xselectionrequest.selection == mSelection)
+        {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.display = mDisplay;
+            reply.xselection.requestor = r.requestor;
+            reply.xselection.selection = r.selection;
+            reply.xselection.target = r.target;
+            reply.xselection.time = r.time;
+            reply.xselection.property = r.property;
+            if (r.target == mUriList)
+                XChangeProperty(mDisplay, r.requestor, r.property, mUriList, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(mList.data()),
+                                static_cast<int>(mList.size()));
+            else if (r.target == mTargets)
+            {
+                const Atom targets[2] = {mTargets, mUriList};
+                XChangeProperty(mDisplay, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(targets), 2);
+            }
+            else
+                reply.xselection.property = None;
+            XSendEvent(mDisplay, r.requestor, False, NoEventMask, &reply);
+            XFlush(mDisplay);
+        }
+    }
+
+    bool Accepted = false;
+    bool Finished = false;
+
+  private:
+    void Send(const char* type, long l1, long l2, long l3, long l4)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.display = mDisplay;
+        e.xclient.window = mTarget;
+        e.xclient.message_type = XInternAtom(mDisplay, type, False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(mSource);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(mDisplay, mTarget, False, NoEventMask, &e);
+        XFlush(mDisplay);
+    }
+
+    Display* mDisplay;
+    Window mSource, mTarget = 0;
+    Atom mSelection, mUriList, mTargets, mStatus, mFinished;
+    std::string mList;
 };
 
 Window EditorChild(Display* d, Window top)
@@ -467,6 +586,23 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                     XSync(display, False);
                     view->onSize(&r);
                     out << "resized to " << r.getWidth() << "x" << r.getHeight() << "\n";
+                }
+                else if (step.verb == "drop" && step.args.size() >= 3 && child)
+                {
+                    // Files dragged from elsewhere and let go at (x, y) of the editor.
+                    FileDragSource source(display, top);
+                    frame.OnEvent = [&source](XEvent& e) { source.OnEvent(e); };
+                    source.Start(child, std::atoi(step.args[0].c_str()), std::atoi(step.args[1].c_str()),
+                                 std::vector<std::string>(step.args.begin() + 2, step.args.end()));
+                    frame.Run(Clock::now() + std::chrono::milliseconds(200));
+                    source.Drop();
+                    const auto until = Clock::now() + std::chrono::seconds(5);
+                    while (!source.Finished && Clock::now() < until)
+                        frame.Run(Clock::now() + std::chrono::milliseconds(20));
+                    frame.OnEvent = nullptr;
+                    out << "dropped " << (step.args.size() - 2) << " file(s)"
+                        << (source.Accepted ? "" : ", refused") << (source.Finished ? "" : ", unfinished")
+                        << "\n";
                 }
                 else if (step.verb == "shot" && !step.args.empty())
                 {

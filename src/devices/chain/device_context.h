@@ -7,6 +7,7 @@ class DeviceManager;
 struct ChainWindow;
 class EditedWaveSwitch;
 class SampleLibrary;
+class SamplerServices;
 
 // The main window's phase start for every oscillator at once: while UseGlobalPhase is set, its
 // position and inversion replace each oscillator's own.
@@ -18,8 +19,8 @@ struct GlobalPhaseStart
 };
 
 // What devices and chains read of the instrument's main object: its two chains, its global phase
-// start, its window, the wave designer's record and the sample library. The main object owns one
-// and hands it to both chains and every device.
+// start, its window, the wave designer's record, the sample library and what samplers ask of it. The main
+// object owns one and hands it to both chains and every device.
 struct DeviceContext
 {
     DeviceManager* MainChain = nullptr;
@@ -28,6 +29,7 @@ struct DeviceContext
     ChainWindow* Window = nullptr;          // the main window as the chains' editors read it; null: no editor
     EditedWaveSwitch* WaveSwitch = nullptr; // the wave designer's record; null: no designer
     SampleLibrary* Samples = nullptr;       // the instrument's samples, which designed waves join
+    SamplerServices* Sampler = nullptr;     // work area, range selector, analysis; null: none
 };
 
 } // namespace ZADRIX

@@ -1,5 +1,7 @@
 #include "devices/samples/audio_handler.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -216,18 +218,159 @@ double DecodeBigEndian(const unsigned char* p, int bits)
     }
 }
 
-AudioHandler::AudioData ReadFile(const std::filesystem::path& path,
-                                 AudioHandler::AudioData (*reader)(std::istream&, bool), bool headerOnly)
+// The decoder's view of one read: its callbacks feed it the stream's bytes and collect the stream
+// information and the decoded frames.
+struct FlacReading
+{
+    ByteReader& In;
+    AudioHandler::AudioData& Out;
+    bool HeaderOnly = false;
+    std::uint64_t MaxFrames = AudioHandler::kAllFrames;
+    bool InfoSeen = false;
+    bool Failed = false;
+    std::uint64_t Wanted = 0;  // frames the read is to decode
+    std::uint64_t Decoded = 0; // frames decoded so far
+    bool LengthKnown = false;  // the stream information gave the frame count
+    double Scale = 0.0;        // 1 / 2^(bits - 1)
+
+    static FlacReading& Of(void* data) { return *static_cast<FlacReading*>(data); }
+
+    static FLAC__StreamDecoderReadStatus Read(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
+                                              void* data)
+    {
+        FlacReading& self = Of(data);
+        if (*bytes == 0) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        *bytes = self.In.Read(buffer, *bytes);
+        return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
+                           : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+    }
+    static FLAC__StreamDecoderSeekStatus Seek(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data)
+    {
+        FlacReading& self = Of(data);
+        if (offset > self.In.Size()) return FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+        self.In.SetPos(offset);
+        return FLAC__STREAM_DECODER_SEEK_STATUS_OK;
+    }
+    static FLAC__StreamDecoderTellStatus Tell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
+    {
+        *offset = Of(data).In.Pos();
+        return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    }
+    static FLAC__StreamDecoderLengthStatus Length(const FLAC__StreamDecoder*, FLAC__uint64* length,
+                                                  void* data)
+    {
+        *length = Of(data).In.Size();
+        return FLAC__STREAM_DECODER_LENGTH_STATUS_OK;
+    }
+    static FLAC__bool Eof(const FLAC__StreamDecoder*, void* data) { return Of(data).In.AtEnd(); }
+
+    static void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* metadata, void* data)
+    {
+        FlacReading& self = Of(data);
+        if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO || self.InfoSeen) return;
+        self.InfoSeen = true;
+        const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
+        const double rate = info.sample_rate;
+        const int channels = static_cast<int>(info.channels);
+        const int bits = static_cast<int>(info.bits_per_sample);
+        if (!RateIsUsable(rate) || channels <= 0 || channels > AudioHandler::kMaxChannels || bits < 4 ||
+            bits > 32)
+        {
+            self.Failed = true;
+            return;
+        }
+        self.Out.SampleRate = rate;
+        self.Out.NumChannels = channels;
+        self.Out.BitsPerSample = bits;
+        self.Out.NumFrames = info.total_samples;
+        self.LengthKnown = info.total_samples > 0;
+        self.Scale = std::ldexp(1.0, 1 - bits);
+        // A stream of unknown length is decoded up to the limit and counted as it goes.
+        const std::uint64_t cap = AudioHandler::kMaxDecodedValues / static_cast<std::uint64_t>(channels);
+        if (self.LengthKnown && info.total_samples > cap)
+        {
+            self.Failed = true;
+            return;
+        }
+        self.Wanted = std::min(self.LengthKnown ? info.total_samples : cap, self.MaxFrames);
+        if (!self.HeaderOnly && !MakeChannels(self.Out, self.LengthKnown ? self.Wanted : 0, channels))
+            self.Failed = true;
+    }
+
+    static FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                                const FLAC__int32* const buffer[], void* data)
+    {
+        FlacReading& self = Of(data);
+        // Every frame must match the stream information it belongs to.
+        if (!self.InfoSeen || self.Failed || self.HeaderOnly ||
+            static_cast<int>(frame->header.channels) != self.Out.NumChannels ||
+            static_cast<int>(frame->header.bits_per_sample) != self.Out.BitsPerSample)
+        {
+            self.Failed = true;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        const std::uint64_t take =
+            std::min<std::uint64_t>(frame->header.blocksize, self.Wanted - self.Decoded);
+        try
+        {
+            for (int c = 0; c < self.Out.NumChannels; ++c)
+            {
+                auto& channel = self.Out.Channels[static_cast<std::size_t>(c)];
+                for (std::uint64_t i = 0; i < take; ++i)
+                    channel.push_back(buffer[c][i] * self.Scale);
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            self.Failed = true;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+        self.Decoded += take;
+        // Enough: the rest of the file is neither decoded nor read.
+        if (self.Decoded >= self.Wanted) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+    }
+
+    // Whether the decoded frames are what the read asked for: every frame up to the limit of a
+    // stream of known length; any frame of one whose length was not given (it is then counted),
+    // unless it ran into the decoding limit.
+    bool Complete()
+    {
+        if (Failed) return false;
+        if (LengthKnown) return Decoded == Wanted;
+        const std::uint64_t cap =
+            AudioHandler::kMaxDecodedValues / static_cast<std::uint64_t>(Out.NumChannels);
+        if (Decoded == 0 || (Decoded >= cap && MaxFrames >= cap)) return false;
+        Out.NumFrames = Decoded;
+        return true;
+    }
+
+    static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
+    {
+        Of(data).Failed = true;
+    }
+};
+
+using Reader = AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t);
+
+AudioHandler::AudioData ReadFile(const std::filesystem::path& path, Reader reader, bool headerOnly,
+                                 std::uint64_t maxFrames)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return {};
-    return reader(in, headerOnly);
+    return reader(in, headerOnly, maxFrames);
+}
+
+// The frames a full read decodes: what the file holds, cut to the read's limit.
+std::uint64_t FramesToDecode(std::uint64_t frames, std::uint64_t maxFrames)
+{
+    return std::min(frames, maxFrames);
 }
 } // namespace
 
-AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly)
+AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
 {
     AudioData d;
     ByteReader r(in);
@@ -310,18 +453,21 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly)
         return d;
     }
 
+    const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(dataStart);
     Block bytes;
-    if (!ReadBlock(r, bytes, dataSize) || !MakeChannels(d, frames, channels)) return AudioData{};
+    if (!ReadBlock(r, bytes, decoded * channels * static_cast<std::uint64_t>(bytesPerSample)) ||
+        !MakeChannels(d, decoded, channels))
+        return AudioData{};
     const unsigned char* p = bytes.data.get();
-    for (std::uint64_t f = 0; f < frames; ++f)
+    for (std::uint64_t f = 0; f < decoded; ++f)
         for (int c = 0; c < channels; ++c, p += bytesPerSample)
             d.Channels[static_cast<std::size_t>(c)].push_back(DecodeLittleEndian(p, bits, format));
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly)
+AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
 {
     AudioData d;
     ByteReader r(in);
@@ -396,60 +542,82 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
         return d;
     }
 
+    const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(ssndStart + ssndOffset);
     Block bytes;
-    if (!ReadBlock(r, bytes, dataBytes) || !MakeChannels(d, frames, channels)) return AudioData{};
+    if (!ReadBlock(r, bytes, decoded * channels * static_cast<std::uint64_t>(bytesPerSample)) ||
+        !MakeChannels(d, decoded, channels))
+        return AudioData{};
     const unsigned char* p = bytes.data.get();
-    for (std::uint64_t f = 0; f < frames; ++f)
+    for (std::uint64_t f = 0; f < decoded; ++f)
         for (int c = 0; c < channels; ++c, p += bytesPerSample)
             d.Channels[static_cast<std::size_t>(c)].push_back(DecodeBigEndian(p, bits));
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly)
+AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
 {
     AudioData d;
     ByteReader r(in);
     char tag[4];
     if (!r.ReadTag(tag) || !TagIs(tag, "fLaC")) return d;
+    r.SetPos(0);
+
+    FlacReading reading{r, d, headerOnly, maxFrames};
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    if (!decoder) return d;
+    const bool initialised =
+        FLAC__stream_decoder_init_stream(decoder, &FlacReading::Read, &FlacReading::Seek, &FlacReading::Tell,
+                                         &FlacReading::Length, &FlacReading::Eof, &FlacReading::Write,
+                                         &FlacReading::Metadata, &FlacReading::Error,
+                                         &reading) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+    bool ok = initialised && FLAC__stream_decoder_process_until_end_of_metadata(decoder) &&
+              reading.InfoSeen && !reading.Failed;
+    if (ok && !headerOnly)
+    {
+        // Decoding stops by itself once the limit is reached: the write callback aborts then.
+        FLAC__stream_decoder_process_until_end_of_stream(decoder);
+        ok = reading.Complete();
+    }
+    FLAC__stream_decoder_delete(decoder);
+    if (!ok) return AudioData{};
+    if (headerOnly) d.Channels.clear();
     d.IsValid = true;
-    d.SampleRate = 44100;
-    d.BitsPerSample = 16;
-    d.NumChannels = 2;
-    d.NumFrames = 44100;
-    if (!headerOnly) d.Channels.assign(2, std::vector<double>(44100, 0.0));
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::GetAudioDataWAV(const std::filesystem::path& path) const
+AudioHandler::AudioData AudioHandler::GetAudioDataWAV(const std::filesystem::path& path,
+                                                      std::uint64_t maxFrames) const
 {
-    return ReadFile(path, &AudioHandler::ReadWAV, false);
+    return ReadFile(path, &AudioHandler::ReadWAV, false, maxFrames);
 }
 
-AudioHandler::AudioData AudioHandler::GetAudioDataAIFF(const std::filesystem::path& path) const
+AudioHandler::AudioData AudioHandler::GetAudioDataAIFF(const std::filesystem::path& path,
+                                                       std::uint64_t maxFrames) const
 {
-    return ReadFile(path, &AudioHandler::ReadAIFF, false);
+    return ReadFile(path, &AudioHandler::ReadAIFF, false, maxFrames);
 }
 
-AudioHandler::AudioData AudioHandler::GetAudioDataFLAC(const std::filesystem::path& path) const
+AudioHandler::AudioData AudioHandler::GetAudioDataFLAC(const std::filesystem::path& path,
+                                                       std::uint64_t maxFrames) const
 {
-    return ReadFile(path, &AudioHandler::ReadFLAC, false);
+    return ReadFile(path, &AudioHandler::ReadFLAC, false, maxFrames);
 }
 
 AudioHandler::AudioData AudioHandler::GetAudioDataWAVHeaderOnly(const std::filesystem::path& path) const
 {
-    return ReadFile(path, &AudioHandler::ReadWAV, true);
+    return ReadFile(path, &AudioHandler::ReadWAV, true, kAllFrames);
 }
 
 AudioHandler::AudioData AudioHandler::GetAudioDataAIFFHeaderOnly(const std::filesystem::path& path) const
 {
-    return ReadFile(path, &AudioHandler::ReadAIFF, true);
+    return ReadFile(path, &AudioHandler::ReadAIFF, true, kAllFrames);
 }
 
 AudioHandler::AudioData AudioHandler::GetAudioDataFLACHeaderOnly(const std::filesystem::path& path) const
 {
-    return ReadFile(path, &AudioHandler::ReadFLAC, true);
+    return ReadFile(path, &AudioHandler::ReadFLAC, true, kAllFrames);
 }
 
 std::string AudioHandler::SupportedExtension(const std::filesystem::path& path)
@@ -461,15 +629,17 @@ std::string AudioHandler::SupportedExtension(const std::filesystem::path& path)
     return {};
 }
 
-AudioHandler::AudioData AudioHandler::ReadAudioFile(const std::filesystem::path& path, bool headerOnly) const
+AudioHandler::AudioData AudioHandler::ReadAudioFile(const std::filesystem::path& path, bool headerOnly,
+                                                    std::uint64_t maxFrames) const
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return {};
     const std::string ext = SupportedExtension(path);
-    if (ext == ".wav") return headerOnly ? GetAudioDataWAVHeaderOnly(path) : GetAudioDataWAV(path);
+    if (ext == ".wav") return headerOnly ? GetAudioDataWAVHeaderOnly(path) : GetAudioDataWAV(path, maxFrames);
     if (ext == ".aif" || ext == ".aiff")
-        return headerOnly ? GetAudioDataAIFFHeaderOnly(path) : GetAudioDataAIFF(path);
-    if (ext == ".flac") return headerOnly ? GetAudioDataFLACHeaderOnly(path) : GetAudioDataFLAC(path);
+        return headerOnly ? GetAudioDataAIFFHeaderOnly(path) : GetAudioDataAIFF(path, maxFrames);
+    if (ext == ".flac")
+        return headerOnly ? GetAudioDataFLACHeaderOnly(path) : GetAudioDataFLAC(path, maxFrames);
     return {};
 }
 

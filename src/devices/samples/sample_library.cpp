@@ -117,16 +117,17 @@ SampleLibrary::Sample* SampleLibrary::DuplicateSampleWithDifferentRange(Sample* 
 
 std::optional<SampleLibrary::Sample> SampleLibrary::PathToSample(const std::filesystem::path& path)
 {
-    AudioHandler::AudioData data = Handler.ReadAudioFile(path, false);
+    // Only the frames the library keeps are read and decoded.
+    const auto limit = MaxFrames();
+    const std::uint64_t maxFrames = limit ? static_cast<std::uint64_t>(*limit) : AudioHandler::kAllFrames;
+    AudioHandler::AudioData data = Handler.ReadAudioFile(path, false, maxFrames);
     if (!data.IsValid || data.Channels.empty()) return std::nullopt;
 
     Sample sample;
     sample.FileName = path.filename().string();
     sample.SampleRate = data.SampleRate;
     sample.Path = path;
-    std::uint64_t frames = data.NumFrames;
-    if (const auto limit = MaxFrames())
-        frames = std::min<std::uint64_t>(frames, static_cast<std::uint64_t>(*limit));
+    const std::uint64_t frames = std::min<std::uint64_t>(data.NumFrames, maxFrames);
     FillChannelByChannel(sample, data.Channels.size(),
                          [&](std::size_t c)
                          {

@@ -18,19 +18,29 @@ std::string SampleModifier::Values::SampleModifierToString() const
     return MakeStorageString("SampleModifier", value);
 }
 
+bool SampleModifier::Values::SameAs(const Values& o) const
+{
+    return placeStart == o.placeStart && placeEnd == o.placeEnd && cropStart == o.cropStart &&
+           cropEnd == o.cropEnd && stretch == o.stretch && moveDelta == o.moveDelta &&
+           cropStartDelta == o.cropStartDelta && cropEndDelta == o.cropEndDelta &&
+           placeStartDelta == o.placeStartDelta && placeEndDelta == o.placeEndDelta && invert == o.invert;
+}
+
 void SampleModifier::Values::StringToSampleModifier(std::string& text)
 {
     const std::vector<double> numbers = StringToDoubleVector(text);
+    // A number that is not finite counts as missing: among the first five it leaves fewer than
+    // five, and the values stay; as the sixth it leaves the inversion as it is. Finite values are
+    // taken as they are; the renderers compute only what lands in their output.
     if (numbers.size() < 5) return;
-    // A damaged text (nan, inf, absurd sizes) changes nothing rather than reaching the renderer.
     for (std::size_t i = 0; i < 5; ++i)
-        if (!std::isfinite(numbers[i]) || std::abs(numbers[i]) > kMaxMagnitude) return;
+        if (!std::isfinite(numbers[i])) return;
     placeStart = numbers[0];
     placeEnd = numbers[1];
     cropStart = numbers[2];
     cropEnd = numbers[3];
     stretch = numbers[4];
-    if (numbers.size() >= 6) invert = numbers[5] != 0;
+    if (numbers.size() >= 6 && std::isfinite(numbers[5])) invert = numbers[5] != 0;
 }
 
 void SampleModifier::modifyCurrentValues(double amount, Action action, bool start)

@@ -33,6 +33,10 @@ class SampleModifier
         double placeEndDelta = 0;
         bool invert = false;
 
+        // Every number equal as a double (a NaN never is) and the same inversion: the change test of
+        // the devices that render with these values.
+        bool SameAs(const Values& other) const;
+
         std::string SampleModifierToString() const;
         void StringToSampleModifier(std::string& text);
     };
@@ -44,9 +48,16 @@ class SampleModifier
     static std::vector<double> getUpdatedSample(Values* values, std::vector<double> channel);
     void modifyCurrentValues(double amount, Action action, bool start);
 
-    // Stored values beyond these are treated as damaged text: no edit reaches them, and they would
-    // ask the renderer for an output of billions of samples.
-    static constexpr double kMaxMagnitude = 1e9;
+    // The length getUpdatedSample gives a channel of n frames (0 for an empty crop), as a double:
+    // stored values may ask for far more samples than any buffer holds.
+    static double UpdatedLength(const Values& values, std::size_t n);
+    // Samples first..first+count-1 of getUpdatedSample's result (cut to its length), computed
+    // alone with the same values: a device renders only what lands in its output, however long
+    // the stretched crop is.
+    static std::vector<double> getUpdatedSampleRange(const Values& values, const std::vector<double>& channel,
+                                                     double first, std::size_t count);
+
+    // The whole result is built only up to this length; a renderer asks for the part it writes.
     static constexpr double kMaxOutputSamples = 1 << 26;
 };
 

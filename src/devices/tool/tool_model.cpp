@@ -65,6 +65,7 @@ void PelvonarTool::StorageItemToDevice(const StorageProcessor::StorageItem& item
         std::string value = modifier->GetValue(text, false, false);
         mModifier.values.StringToSampleModifier(value);
     }
+    UpdateVT_Controls();
 }
 
 bool PelvonarTool::GetUserInteracted()

@@ -66,8 +66,13 @@ class PelvonarTool : public PelvonarDevice
     bool IsHidden() override;
 
     // Placement and crop over the whole record (or the known signal length when shorter),
-    // stretch 1, not inverted.
+    // stretch 1; the inversion stays.
     void ResetToRecord();
+    // The reset of the Reset button and a double click on the placed signal: ResetToRecord, no
+    // inversion, a new render and an undo step.
+    void ResetSample();
+    // Refreshes the editor's rows and buttons (the selected device only); nothing headless.
+    void UpdateVT_Controls();
 
     DataPixelBridge* mBridge = nullptr; // the chain view's time axis; not owned
     SampleModifier mModifier;

@@ -303,14 +303,20 @@ TEST(EffectEditors, ToolGainCurveSpansThePlacedSignalAboveTheZeroLine)
         EXPECT_LT(r.T, r.B);
     }
 
-    // Hiding concerns the buttons only; a faded tool lets the mouse through to the devices under it.
+    // Hiding concerns the buttons only; a faded tool lets the mouse through to the devices under
+    // it. The curve takes the mouse only through the tool's sample control plane.
+    const Plane& handles = tool->mEditor->Editing.ControlPlane;
+    EXPECT_EQ(handles.Name(), "Tool:P_SampleControl");
     tool->Hide(true);
     EXPECT_FALSE(tool->IsHidden());
+    EXPECT_TRUE(tool->mEditor->Editing.ResetButton.Hidden);
     tool->SetControlsDrawWeight(0.5f);
     EXPECT_TRUE(curve.IgnoreMouse);
+    EXPECT_TRUE(handles.IgnoreMouse);
     EXPECT_FALSE(tool->mGainCurve.Settings.ShowPoints);
     tool->SetControlsDrawWeight(1.f);
-    EXPECT_FALSE(curve.IgnoreMouse);
+    EXPECT_TRUE(curve.IgnoreMouse);
+    EXPECT_FALSE(handles.IgnoreMouse);
     EXPECT_TRUE(tool->mGainCurve.Settings.ShowPoints);
 }
 

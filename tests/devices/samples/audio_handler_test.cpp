@@ -1,6 +1,7 @@
 #include "devices/samples/audio_handler.h"
 
 #include "devices/samples/audio_file_builder.h"
+#include "devices/samples/flac_builder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -356,6 +357,7 @@ TEST_F(AudioHandlerFiles, MetadataByExtensionInAnyCase)
 {
     const std::string wav = Wav(1, 2, 48000, 16, std::string(4 * 480, '\0'));
     const std::string aiff = Aiff(1, 441, 16, 44100, std::string(882, '\0'));
+    const std::string flac = Flac({std::vector<std::int32_t>(441, 5)}, 16, 44100);
     struct Case
     {
         const char* name;
@@ -364,10 +366,10 @@ TEST_F(AudioHandlerFiles, MetadataByExtensionInAnyCase)
         double ms;
     };
     const Case cases[] = {
-        {"a.wav", wav, true, 10.0},      {"b.WAV", wav, true, 10.0},   {"c.aif", aiff, true, 10.0},
-        {"d.AIF", aiff, true, 10.0},     {"e.aiff", aiff, true, 10.0}, {"f.flac", "fLaC\0\0", true, 1000.0},
-        {"g.wave", wav, false, 0},       {"h.aif", wav, false, 0},     {"i.flac", "OggS", false, 0},
-        {"no_extension", wav, false, 0},
+        {"a.wav", wav, true, 10.0},       {"b.WAV", wav, true, 10.0},      {"c.aif", aiff, true, 10.0},
+        {"d.AIF", aiff, true, 10.0},      {"e.aiff", aiff, true, 10.0},    {"f.flac", flac, true, 10.0},
+        {"g.wave", wav, false, 0},        {"h.aif", wav, false, 0},        {"i.flac", "OggS", false, 0},
+        {"j.flac", "fLaC\0\0", false, 0}, {"no_extension", wav, false, 0},
     };
     for (const auto& c : cases)
     {
@@ -386,12 +388,87 @@ TEST_F(AudioHandlerFiles, MetadataByExtensionInAnyCase)
     EXPECT_FALSE(handler.GetAudioDataWAV(dir / "folder.wav").IsValid);
 }
 
-TEST_F(AudioHandlerFiles, FlacIsOneSecondOfStereoSilence)
+TEST_F(AudioHandlerFiles, FlacIsDecodedAndDamagedFlacIsRefused)
 {
-    const auto d = handler.GetAudioDataFLAC(Put("x.flac", "fLaC"));
-    ASSERT_TRUE(d.IsValid);
-    EXPECT_EQ(d.SampleRate, 44100);
-    ASSERT_EQ(d.Channels.size(), 2u);
-    EXPECT_EQ(d.Channels[1], std::vector<double>(44100, 0.0));
+    struct Case
+    {
+        const char* name;
+        unsigned bits, rate;
+        std::size_t channels;
+    };
+    const Case cases[] = {
+        {"mono16.flac", 16, 44100, 1}, {"stereo24.flac", 24, 48000, 2}, {"8bit.flac", 8, 8000, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::int32_t>> channels(c.channels);
+        const std::int32_t full = (1 << (c.bits - 1)) - 1;
+        for (std::size_t ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < 5000; ++i)
+                channels[ch].push_back(static_cast<std::int32_t>(full * std::sin(0.01 * i * (ch + 1))));
+        channels[0][7] = -full - 1;
+        const std::string bytes = Flac(channels, c.bits, c.rate);
+        ASSERT_FALSE(bytes.empty());
+        const auto path = Put(c.name, bytes);
+        const auto d = handler.GetAudioDataFLAC(path);
+        ASSERT_TRUE(d.IsValid);
+        EXPECT_EQ(d.SampleRate, c.rate);
+        EXPECT_EQ(d.BitsPerSample, static_cast<int>(c.bits));
+        EXPECT_EQ(d.NumFrames, 5000u);
+        ASSERT_EQ(d.Channels.size(), c.channels);
+        const double scale = std::ldexp(1.0, 1 - static_cast<int>(c.bits));
+        for (std::size_t ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < 5000; i += 37)
+                ASSERT_EQ(d.Channels[ch][i], channels[ch][i] * scale) << ch << " " << i;
+        EXPECT_EQ(d.Channels[0][7], -1.0);
+
+        // The header read gives the same facts without samples; a cut read stops early.
+        const auto header = handler.GetAudioDataFLACHeaderOnly(path);
+        ASSERT_TRUE(header.IsValid);
+        EXPECT_EQ(header.NumFrames, 5000u);
+        EXPECT_TRUE(header.Channels.empty());
+        const auto cut = handler.GetAudioDataFLAC(path, 1000);
+        ASSERT_TRUE(cut.IsValid);
+        EXPECT_EQ(cut.NumFrames, 5000u);
+        EXPECT_EQ(cut.Channels[0].size(), 1000u);
+
+        // A file cut short, or with a damaged frame, does not decode.
+        EXPECT_FALSE(
+            handler.GetAudioDataFLAC(Put("short.flac", bytes.substr(0, bytes.size() * 2 / 3))).IsValid);
+        std::string damaged = bytes;
+        damaged[damaged.size() / 2] ^= 0x5A;
+        EXPECT_FALSE(handler.GetAudioDataFLAC(Put("damaged.flac", damaged)).IsValid);
+    }
     EXPECT_FALSE(handler.GetAudioDataFLAC(Put("y.flac", "fLa")).IsValid);
+    EXPECT_FALSE(handler.GetAudioDataFLAC(Put("z.flac", "fLaC")).IsValid);
+}
+
+TEST(AudioHandlerWav, AFullReadReadsNoMoreThanItsFrameLimit)
+{
+    // A stream that counts what the reader takes out of it.
+    struct CountingBuf : std::stringbuf
+    {
+        explicit CountingBuf(const std::string& s) : std::stringbuf(s) {}
+        std::streamsize xsgetn(char* s, std::streamsize n) override
+        {
+            const std::streamsize got = std::stringbuf::xsgetn(s, n);
+            Read += got;
+            return got;
+        }
+        int_type underflow() override { return std::stringbuf::underflow(); }
+        std::streamsize Read = 0;
+    };
+    const std::string data(2 * 2 * 480000, '\x11'); // 10 s of 16-bit stereo at 48 kHz
+    for (const bool aiff : {false, true})
+    {
+        const std::string file = aiff ? Aiff(2, 480000, 16, 48000, data) : Wav(1, 2, 48000, 16, data);
+        CountingBuf buf(file);
+        std::istream in(&buf);
+        const auto d = aiff ? AudioHandler::ReadAIFF(in, false, 480) : AudioHandler::ReadWAV(in, false, 480);
+        ASSERT_TRUE(d.IsValid) << aiff;
+        EXPECT_EQ(d.NumFrames, 480000u);
+        EXPECT_EQ(d.Channels[1].size(), 480u);
+        // The header and 480 frames of 4 bytes; never the rest of the data chunk.
+        EXPECT_LT(buf.Read, 4096) << aiff;
+    }
 }

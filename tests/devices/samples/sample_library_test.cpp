@@ -1,6 +1,7 @@
 #include "devices/samples/sample_library.h"
 
 #include "devices/samples/audio_file_builder.h"
+#include "devices/samples/flac_builder.h"
 #include "devices/samples/sample_hash.h"
 #include "support/temp_folder.h"
 
@@ -215,17 +216,27 @@ TEST_F(SampleLibraryFiles, LongFilesAreCutButGetMsReportsTheFile)
     EXPECT_NEAR(sample->GetMs(), 480 / 44.1, 1e-9);
 }
 
-TEST_F(SampleLibraryFiles, EveryFlacIsTheSameSilence)
+TEST_F(SampleLibraryFiles, TwoFlacFilesAreTwoSamples)
 {
-    const auto a = library.PathToSample(Put("a.flac", "fLaC1"));
-    const auto b = library.PathToSample(Put("b.FLAC", "fLaC2"));
+    std::vector<std::int32_t> low(3000), high(3000);
+    for (int i = 0; i < 3000; ++i)
+    {
+        low[i] = static_cast<std::int32_t>(20000 * std::sin(0.02 * i));
+        high[i] = static_cast<std::int32_t>(4000000 * std::sin(0.07 * i));
+    }
+    const auto a = library.PathToSample(Put("a.flac", Flac({low}, 16, 44100)));
+    const auto b = library.PathToSample(Put("b.FLAC", Flac({high, low}, 24, 48000)));
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->UniqueID, b->UniqueID);
-    EXPECT_DOUBLE_EQ(a->ms, 1000.0);
+    EXPECT_NE(a->UniqueID, b->UniqueID);
+    EXPECT_EQ(a->Channels.size(), 1u);
+    EXPECT_EQ(b->Channels.size(), 2u);
+    EXPECT_NEAR(a->ms, 3000 / 44.1, 1e-9);
+    EXPECT_EQ(a->Channels[0][100], low[100] / 32768.0);
+    EXPECT_EQ(b->Channels[0][100], high[100] / 8388608.0);
     Sample first = *a, second = *b;
-    Sample* stored = library.AddSampleToLibrary(second);
-    EXPECT_EQ(library.AddSampleToLibrary(first), stored);
-    EXPECT_EQ(library.Samples.front()->FileName, "b.FLAC");
+    EXPECT_NE(library.AddSampleToLibrary(first), library.AddSampleToLibrary(second));
+    EXPECT_EQ(library.Samples.size(), 2u);
+    EXPECT_FALSE(library.PathToSample(Put("c.flac", "fLaC1")).has_value());
 }
 
 TEST(SampleSanitizer, InitialisesTheKnownIds)

@@ -40,8 +40,10 @@ TEST(SampleModifierText, ReaderTakesFiveOrSixNumbersAndRefusesDamage)
         {"0|100|0|100|1", true, true},          // five numbers keep invert
         {"0|100|0|100|1|0|7", true, false},     // sixth sets it, seventh ignored
         {"1 2 3 4", false, true},               // four numbers change nothing
-        {"0|100|0|100|-inf|0", false, true},    // not finite: nothing changes
-        {"0|100|0|1e300|1|0", false, true},     // absurd size: nothing changes
+        {"0|100|0|100|-inf|0", false, true},    // not finite: counts as missing, nothing changes
+        {"0|100|0|1e999|1|0", false, true},     // so does a number beyond any double
+        {"0|100|0|1e300|1|-nan", true, true},   // a sixth that is not finite keeps the inversion
+        {"0|100|0|1e300|1|0", true, false},     // finite sizes are taken: renders write only a part
         {"a0;b100;c0;d100;e1;f0", true, false}, // separators are free
     };
     for (const auto& c : cases)

@@ -1,0 +1,57 @@
+// The sampler's render: its sample at the render rate, cropped, stretched, inverted and placed by
+// the modifier and shaped by the gain curve over the placed sample; silence everywhere else.
+
+#include "devices/sampler/placed_render.h"
+#include "devices/sampler/sampler_model.h"
+
+namespace ZADRIX
+{
+
+void PelvonarSampler::dsp::Construct(PelvonarSampler* device)
+{
+    mDevice = device;
+    // A generator: the chain gives it silence, not its input.
+    mIsEffect = false;
+    mSaveStateFunc = [this](PelvonarDevice*)
+    {
+        if (mDevice) SaveState(*mDevice);
+    };
+    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    ProcessThread = [this] { Process(); };
+}
+
+void PelvonarSampler::dsp::SaveState(PelvonarSampler& device)
+{
+    GainPoints = device.mGainCurve.GetPointChainCopy();
+    Values = device.mModifier.values;
+    RenderRate = device.RenderRate();
+    const std::size_t record = static_cast<std::size_t>(std::max(device.GetSignalLength(), 0));
+    LeftSource.reserve(record);
+    RightSource.reserve(record);
+    if (SampleLibrary::Sample* sample = device.mSample)
+    {
+        Stereo = sample->Channels.size() >= 2;
+        LeftSource = PelvonarSampler::ChannelAtRate(*sample, 0, RenderRate);
+        if (Stereo) RightSource = PelvonarSampler::ChannelAtRate(*sample, 1, RenderRate);
+    }
+    else
+    {
+        Stereo = false;
+        LeftSource.assign(record, 0.0);
+    }
+}
+
+bool PelvonarSampler::dsp::IsEqual(const PelvonarSampler& device) const
+{
+    return device.mGainCurve.PointChainsAreEqual(&GainPoints) && device.mModifier.values.SameAs(Values);
+}
+
+void PelvonarSampler::dsp::Process()
+{
+    // The chain has filled the outputs with zeros: nothing placed stays silent.
+    if (!RenderPlaced(Values, LeftSource, Stereo ? &RightSource : nullptr, GainPoints, ModifiedL, ModifiedR,
+                      GainData, mOutL, mOutR, [this] { return ShouldStop(); }))
+        ThreadStopAction();
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,193 @@
+// The instrument's samples through the real main object: the add menu's sampler is the device,
+// the samples in use and the ones the compare slots name, the migration of old empty samples,
+// and the library dropping what nothing refers to any more.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "devices/chain/device_types.h"
+#include "devices/distortion/distortion_model.h"
+#include "devices/oscillator/oscillator_model.h"
+#include "devices/sampler/sampler_model.h"
+#include "devices/samples/audio_file_builder.h"
+#include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+std::string Wav(const std::vector<double>& v)
+{
+    std::string data;
+    for (double x : v)
+        data += AudioFileBuilder::LE16(
+            static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(x * 30000))));
+    return AudioFileBuilder::Wav(1, 1, 48000, 16, data);
+}
+
+struct SampleStore : ::testing::Test
+{
+    SampleStore()
+    {
+        setenv("HOME", home.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        Main().OnIdle();
+    }
+
+    ZadrixPelvonar& Main() { return rig.Main(); }
+
+    // A file of n frames whose content depends on seed.
+    std::filesystem::path File(int seed, std::size_t n = 600)
+    {
+        std::vector<double> v(n);
+        for (std::size_t i = 0; i < n; ++i)
+            v[i] = 0.5 * std::sin(0.01 * static_cast<double>(i) * (seed + 1));
+        const auto path = home.Path() / ("s" + std::to_string(seed) + ".wav");
+        AudioFileBuilder::WriteFile(path, Wav(v));
+        return path;
+    }
+
+    PelvonarSampler* AddSampler()
+    {
+        return static_cast<PelvonarSampler*>(
+            Main().MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true));
+    }
+
+    test::TempFolder home{"pelvonar_samples_home"};
+    PelvonarRig rig{Hosting::kUnhosted};
+};
+
+TEST_F(SampleStore, TheAddMenusSamplerIsTheDevice)
+{
+    // The menu offers the types whose class the chain knows; "Sampler" builds the real device,
+    // not a stand-in tile that keeps a stored element.
+    EXPECT_TRUE(Main().MainChain.HasDeviceClass(PelvonarDevice::kSampler));
+    PelvonarDevice* added = Main().MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true);
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(dynamic_cast<PelvonarSampler*>(added), nullptr);
+    EXPECT_EQ(added->Name(), "SAMPLE");
+    EXPECT_NE(dynamic_cast<PelvonarSampler*>(
+                  Main().WaveDesignerChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, false)),
+              nullptr);
+}
+
+TEST_F(SampleStore, InUseInDiscoveryOrderAndNamedBySlots)
+{
+    ZadrixPelvonar& m = Main();
+    m.MainChain.DeleteAllDevices();
+    PelvonarSampler* first = AddSampler();
+    PelvonarSampler* second = AddSampler();
+    auto* osc = static_cast<PelvonarOscillator*>(
+        m.MainChain.AddDeviceOfType(PelvonarDevice::kOscillator, -1, nullptr, false));
+    auto* dist = static_cast<PelvonarDistortion*>(
+        m.MainChain.AddDeviceOfType(PelvonarDevice::kDistortion, -1, nullptr, false));
+    ASSERT_TRUE(first && second && osc && dist);
+    ASSERT_TRUE(second->LoadSample(File(1), false, false));
+    ASSERT_TRUE(first->LoadSample(File(2), false, false));
+    auto add = [&](int seed)
+    {
+        auto sample = m.SampleStore.PathToSample(File(seed));
+        return m.SampleStore.AddSampleToLibrary(*sample);
+    };
+    SampleLibrary::Sample* distWave = add(3);
+    SampleLibrary::Sample* oscWave = add(4);
+    SampleLibrary::Sample* designed = add(5);
+    SampleLibrary::Sample* unused = add(6);
+    // Two samplers of one sample are one entry; the order is samplers, oscillator waves, then
+    // distortion waves, with the samples a wave's designer chain names after the wave's own.
+    second->mSample = first->mSample;
+    dist->mWaveTable.Waves.front()->LibrarySample = distWave;
+    osc->mWaveTable.Waves.front()->LibrarySample = oscWave;
+    osc->mWaveTable.Waves.front()->WaveDesignerStorage =
+        "<QX-Devices><Device><QX-SMPLR><Sample-ID>" + designed->UniqueID +
+        "</Sample-ID></QX-SMPLR>"
+        "<Other><Sample-ID>" +
+        unused->UniqueID + "</Sample-ID></Other></Device></QX-Devices>";
+
+    const SampleLibrary used = m.GetInUseSampleLibrary();
+    std::vector<std::string> ids;
+    for (const auto& s : used.Samples)
+        ids.push_back(s->UniqueID);
+    EXPECT_EQ(ids, (std::vector<std::string>{first->mSample->UniqueID, oscWave->UniqueID, designed->UniqueID,
+                                             distWave->UniqueID}));
+    EXPECT_EQ(used.MaxSeconds, -1);
+
+    // A sample that only slot B's stored state names is referenced while A is current.
+    EXPECT_FALSE(m.GetReferencedSampleIDs().count(unused->UniqueID));
+    m.State.ComparePanel.Slot(1).SlotText = "<QX-Devices>" + unused->UniqueID + "</QX-Devices>";
+    EXPECT_EQ(m.State.ComparePanel.CurrentIndex, 0);
+    EXPECT_TRUE(m.GetReferencedSampleIDs().count(unused->UniqueID));
+}
+
+TEST_F(SampleStore, OldEmptySamplesLoadAsSilenceUnderTheSilentId)
+{
+    ZadrixPelvonar& m = Main();
+    const std::string empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    const std::string silent = "9f1dcbc35c350d6027f98be0f5c8b43b42ca52b7604459c0c42be3aa88913d47";
+    // A saved host state with a sampler that names the old id, and a library that holds the old
+    // empty sample.
+    AddSampler();
+    m.State.AddUndoState(nullptr);
+    std::string state = m.StateTextForHost();
+    ASSERT_NE(state.find("<Sample-ID>empty</Sample-ID>"), std::string::npos);
+    const std::string none = "<Sample-ID>empty</Sample-ID>";
+    for (std::size_t at = state.find(none); at != std::string::npos; at = state.find(none, at))
+        state.replace(at + 11, 5, empty);
+    const std::string library = "<Sample><UniqueID>" + empty +
+                                "</UniqueID><FileName>old</FileName><SampleRate>48000</SampleRate><ms>0</ms>"
+                                "<ChannelData><C0></C0></ChannelData></Sample>";
+    const std::size_t at = state.find("<SampleLibrary>");
+    ASSERT_NE(at, std::string::npos);
+    state.insert(at + 15, library);
+    m.MainChain.DeleteAllDevices();
+    m.QueueHostStateText(state);
+    m.ApplyPendingState();
+    const auto samplers = m.MainChain.GetAllDevicesOfThisType<PelvonarSampler>();
+    ASSERT_FALSE(samplers.empty());
+    ASSERT_NE(samplers.back()->mSample, nullptr);
+    EXPECT_EQ(samplers.back()->mSample->UniqueID, silent);
+    EXPECT_EQ(samplers.back()->mSample->Channels[0], std::vector<double>(2048, 0.0));
+    const std::string saved = m.StateTextForHost();
+    EXPECT_NE(saved.find("<Sample-ID>" + silent + "</Sample-ID>"), std::string::npos);
+    EXPECT_EQ(saved.find(empty), std::string::npos);
+}
+
+TEST_F(SampleStore, TheLibraryDropsWhatNothingRefersTo)
+{
+    ZadrixPelvonar& m = Main();
+    for (UndoRedo& history : m.State.UndoRedoSlots)
+        history.MaxSteps = 3;
+    PelvonarSampler* sampler = AddSampler();
+    // Twelve loads, each of its own file: each is an undo step; older steps leave the history.
+    for (int seed = 0; seed < 12; ++seed)
+    {
+        ASSERT_TRUE(sampler->LoadSample(File(seed), false, false));
+        m.OnIdle();
+    }
+    // What the state, the three undo steps (and the compare slots, which mirror it) name stays.
+    EXPECT_LE(m.SampleStore.Samples.size(), 4u);
+    EXPECT_GE(m.SampleStore.Samples.size(), 1u);
+    ASSERT_NE(sampler->mSample, nullptr);
+    bool current = false;
+    for (const auto& s : m.SampleStore.Samples)
+        current = current || s.get() == sampler->mSample;
+    EXPECT_TRUE(current);
+    // A queued load holds its sample until the load.
+    auto pending = m.SampleStore.PathToSample(File(40));
+    SampleLibrary::Sample* queued = m.SampleStore.AddSampleToLibrary(*pending);
+    sampler->mLoadRequest = {true, queued, {}, false, false};
+    m.State.AddUndoState(nullptr);
+    m.DropUnusedSamples();
+    EXPECT_EQ(sampler->mLoadRequest.sample, queued);
+    m.OnIdle();
+    EXPECT_EQ(sampler->mSample, queued);
+    EXPECT_EQ(sampler->mSample->Channels[0].size(), 600u);
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
