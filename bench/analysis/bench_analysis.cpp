@@ -47,12 +47,7 @@ struct Instrument : test::AnalysisFixture
         analysis.MainChain = &main;
         analysis.StatusGUI.Construct(&editor.hub, &analysis);
         analysis.SettingsGUI.Construct(&editor.hub, &analysis);
-        main.AddDevice<test::TestSampler>(-1, nullptr, false);
-        sampler = main.GetAllDevices().back();
-        SampleModifier::Values values;
-        static_cast<test::TestSampler*>(sampler)->mKeptPayload =
-            MakeStorageString("Sample-ID", "empty") + values.SampleModifierToString();
-        sampler->mDSP->mDrawL = Kick();
+        sampler = AddSampler(Kick());
         MaxWaves = maxWaves;
     }
 

@@ -61,9 +61,8 @@ class SlicedFileBuffer : public std::streambuf
     bool StoppedRead = false;
 };
 
-// The resample of a long channel is the longest step after the read; it is asked to stop between
-// channels.
 constexpr double kMaxResampledFrames = INT_MAX;
+constexpr long long kResampleSlice = 1 << 18;
 
 } // namespace
 
@@ -94,9 +93,19 @@ std::vector<std::vector<double>> ReadChannelsAtRate(const std::filesystem::path&
     {
         const double m = std::round(static_cast<double>(channel.size()) * (rate / data.SampleRate));
         if (!std::isfinite(m) || m < 0 || m > kMaxResampledFrames) return {};
-        out.push_back(InterpolateCubic(channel, static_cast<int>(m)));
+        // The resample of a long channel takes as long as its read: it is made in slices too.
+        const auto count = static_cast<long long>(m);
+        std::vector<double> resampled;
+        resampled.reserve(static_cast<std::size_t>(count));
+        for (long long first = 0; first < count; first += kResampleSlice)
+        {
+            if (stop && stop()) return {};
+            const std::vector<double> part =
+                InterpolateCubicRange(channel, count, first, std::min(kResampleSlice, count - first));
+            resampled.insert(resampled.end(), part.begin(), part.end());
+        }
+        out.push_back(std::move(resampled));
         std::vector<double>().swap(channel);
-        if (stop && stop()) return {};
     }
     return out;
 }

@@ -16,6 +16,7 @@
 #include "devices/envelope/envelope_model.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
 #include "devices/samples/sample_library.h"
 #include "devices/wave_design/wave_design_model.h"
@@ -73,9 +74,6 @@ struct FakeAnalysisHost : AnalysisHost
     int WaveTableChanges = 0;
 };
 
-// A sampler until the sampler's own class joins the chains: it keeps its stored text.
-using TestSampler = KeptDevice<PelvonarDevice::kSampler>;
-
 struct AnalysisFixture
 {
     static constexpr double kRate = 48000.0;
@@ -94,6 +92,7 @@ struct AnalysisFixture
         {
             chain->RegisterDeviceType<PelvonarEnvelope>();
             chain->RegisterDeviceType<PelvonarEQ>();
+            chain->RegisterDeviceType<PelvonarSampler>();
             chain->RegisterDeviceType<PelvonarWaveDesigner>();
             chain->RegisterDeviceType<PelvonarWaveSelector>();
         }
@@ -101,6 +100,17 @@ struct AnalysisFixture
         designer.SetRecordLength(4096);
         host.Chain = &main;
         host.Library = &library;
+    }
+
+    // A sampler at the end of the main chain holding a sample of the signal (one channel, at the
+    // fixture's rate); its last render is the signal, as the analysis reads it.
+    PelvonarSampler* AddSampler(const std::vector<double>& signal)
+    {
+        auto* sampler = static_cast<PelvonarSampler*>(main.AddDevice<PelvonarSampler>(-1, nullptr, false));
+        SampleLibrary::Sample* sample = library.AddSampleToLibrary("kick.wav", kRate, signal, {});
+        sampler->LoadSample(sample, false, false);
+        sampler->mDSP->mDrawL = signal;
+        return sampler;
     }
 
     ~AnalysisFixture()

@@ -30,11 +30,9 @@ TEST(AnalysisTeardown, DestroyingTheDriverDuringAnAnalysisStopsTheWorker)
         analysis->MainChain = &f.main;
         analysis->StatusGUI.Construct(&f.editor.hub, analysis.get());
         analysis->SettingsGUI.Construct(&f.editor.hub, analysis.get());
-        f.main.AddDevice<test::TestSampler>(-1, nullptr, false);
-        PelvonarDevice* sampler = f.main.GetAllDevices().back();
         test::SyntheticKick kick;
         kick.Seconds = 6.0;
-        sampler->mDSP->mDrawL = kick.Samples();
+        PelvonarDevice* sampler = f.AddSampler(kick.Samples());
 
         std::promise<void> started;
         analysis->ProcessFunc = [&started](DeviceChainBuild& build)

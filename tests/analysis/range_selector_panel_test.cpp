@@ -5,7 +5,6 @@
 
 #include "analysis/range_selector.h"
 #include "analysis_fixture.h"
-#include "sampler_link_stub.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
 
@@ -176,8 +175,7 @@ TEST(RangeSelectorPanel, ButtonsAskForFinishAnalyseAndClose)
 TEST(RangeSelectorPanel, DeletingItsSamplerClosesThePanel)
 {
     Panel p;
-    p.main.AddDevice<test::TestSampler>(-1, nullptr, false);
-    PelvonarDevice* sampler = p.main.GetAllDevices().back();
+    PelvonarDevice* sampler = p.main.AddDevice<PelvonarSampler>(-1, nullptr, false);
     p.selector.LoadSample(&p.sample, sampler, &p.main, false, false);
     p.Settle();
     ASSERT_TRUE(p.selector.IsAttached());

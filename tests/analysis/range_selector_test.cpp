@@ -9,7 +9,6 @@
 
 #include "analysis/file_channels.h"
 #include "analysis_fixture.h"
-#include "sampler_link_stub.h"
 #include "support/temp_folder.h"
 
 namespace ZADRIX
@@ -18,16 +17,11 @@ namespace
 {
 
 using test::Ramp;
-using test::SamplerLink;
 using test::WriteWav;
 
 struct SelectorFixture : test::AnalysisFixture
 {
-    SelectorFixture()
-    {
-        selector.Construct(&host, &editor.hub, "RangeSelector");
-        SamplerLink() = {};
-    }
+    SelectorFixture() { selector.Construct(&host, &editor.hub, "RangeSelector"); }
 
     // A library sample read from a WAV written for the test.
     SampleLibrary::Sample* FileSample(const std::string& name,
@@ -206,8 +200,9 @@ TEST(RangeSelector, ADropReloadKeepsTheSelection)
 {
     SelectorFixture f;
     SampleLibrary::Sample* a = f.FileSample("drop.wav", {Ramp(4000)});
-    f.selector.LoadSample(a, nullptr, &f.main, false, true);
-    EXPECT_EQ(SamplerLink().LoadedNow, a); // the whole sample goes into the sampler at once
+    auto* sampler = static_cast<PelvonarSampler*>(f.main.AddDevice<PelvonarSampler>(-1, nullptr, false));
+    f.selector.LoadSample(a, sampler, &f.main, false, true);
+    EXPECT_EQ(sampler->mSample, a); // the whole sample goes into the sampler at once
     // The sampler's own load makes it call again with the same sample.
     f.selector.LoadSample(a, nullptr, &f.main, false, false);
     f.Settle();
@@ -218,9 +213,7 @@ TEST(RangeSelector, ADropReloadKeepsTheSelection)
 TEST(RangeSelector, FinishKeepsExactlyWhatTheAuditionPlays)
 {
     SelectorFixture f;
-    test::TestSampler* sampler = f.main.AddDevice<test::TestSampler>(-1, nullptr, false)
-                                     ? f.main.GetAllDevicesOfThisType<test::TestSampler>().front()
-                                     : nullptr;
+    auto* sampler = static_cast<PelvonarSampler*>(f.main.AddDevice<PelvonarSampler>(-1, nullptr, false));
     ASSERT_NE(sampler, nullptr);
     const struct
     {
@@ -229,7 +222,7 @@ TEST(RangeSelector, FinishKeepsExactlyWhatTheAuditionPlays)
     } cases[] = {{"mono.wav", 1}, {"stereo.wav", 2}};
     for (const auto& c : cases)
     {
-        SamplerLink() = {};
+        sampler->mLoadRequest = {};
         std::vector<std::vector<double>> channels{Ramp(5000)};
         if (c.channels == 2) channels.push_back(Ramp(5000, 0.3));
         SampleLibrary::Sample* a = f.FileSample(c.name, channels);
@@ -244,9 +237,15 @@ TEST(RangeSelector, FinishKeepsExactlyWhatTheAuditionPlays)
 
         f.selector.FinishRequested = true;
         f.selector.OnIdle();
-        SampleLibrary::Sample* made = SamplerLink().HandedOver;
+        // The sampler loads it in its next idle step, adapting the work area, and then asks for the
+        // analysis.
+        const PelvonarSampler::SampleLoadRequest& request = sampler->mLoadRequest;
+        SampleLibrary::Sample* made = request.sample;
         ASSERT_NE(made, nullptr) << c.name;
-        EXPECT_TRUE(SamplerLink().HandedOverAnalyse);
+        EXPECT_TRUE(request.pending);
+        EXPECT_TRUE(request.path.empty());
+        EXPECT_TRUE(request.adaptLength);
+        EXPECT_TRUE(request.analyse);
         EXPECT_EQ(made->FileName, std::string(c.name) + "_subset");
         EXPECT_EQ(made->Channels[0], played) << c.name;
         // A one-channel file plays the same on both sides.
@@ -264,8 +263,7 @@ TEST(RangeSelector, FinishKeepsAtMostTheLibrarysLength)
 {
     SelectorFixture f;
     f.library.MaxSeconds = 0.01; // 480 frames
-    f.main.AddDevice<test::TestSampler>(-1, nullptr, false);
-    PelvonarDevice* sampler = f.main.GetAllDevices().back();
+    auto* sampler = static_cast<PelvonarSampler*>(f.main.AddDevice<PelvonarSampler>(-1, nullptr, false));
     SampleLibrary::Sample sample;
     sample.FileName = "long";
     sample.SampleRate = 48000;
@@ -277,16 +275,16 @@ TEST(RangeSelector, FinishKeepsAtMostTheLibrarysLength)
     ASSERT_EQ(f.selector.FrameCount, 3000);
     f.selector.FinishRequested = true;
     f.selector.OnIdle();
-    ASSERT_NE(SamplerLink().HandedOver, nullptr);
-    EXPECT_EQ(SamplerLink().HandedOver->Channels[0].size(), 480u);
+    ASSERT_NE(sampler->mLoadRequest.sample, nullptr);
+    EXPECT_EQ(sampler->mLoadRequest.sample->Channels[0].size(), 480u);
 
     // Without a sampler in the chain nothing is handed over.
-    SamplerLink() = {};
+    sampler->mLoadRequest = {};
     f.selector.LoadSample(stored, nullptr, &f.main, false, false);
     f.Settle();
     f.selector.FinishRequested = true;
     f.selector.OnIdle();
-    EXPECT_EQ(SamplerLink().HandedOver, nullptr);
+    EXPECT_EQ(sampler->mLoadRequest.sample, nullptr);
     EXPECT_EQ(f.selector.CurrentSample, nullptr);
 }
 

@@ -52,14 +52,9 @@ struct Driver : test::AnalysisFixture
         analysis.StatusGUI.Construct(&editor.hub, &analysis);
         analysis.SettingsGUI.Construct(&editor.hub, &analysis);
 
-        main.AddDevice<test::TestSampler>(-1, nullptr, false);
-        sampler = main.GetAllDevices().back();
-        SampleModifier::Values values;
-        static_cast<test::TestSampler*>(sampler)->mKeptPayload =
-            MakeStorageString("Sample-ID", "empty") + values.SampleModifierToString();
         test::SyntheticKick kick;
         kick.Seconds = 0.3;
-        sampler->mDSP->mDrawL = kick.Samples();
+        sampler = AddSampler(kick.Samples());
         other = static_cast<PelvonarEQ*>(main.AddDevice<PelvonarEQ>(-1, nullptr, false));
         other->mDeviceIsSolo = true;
         main.mAnySolo = true;
@@ -79,7 +74,7 @@ struct Driver : test::AnalysisFixture
     std::size_t DeviceCount() const { return main.GetAllDevices().size(); }
 
     SampleToDevices analysis;
-    PelvonarDevice* sampler = nullptr;
+    PelvonarSampler* sampler = nullptr;
     PelvonarEQ* other = nullptr;
 };
 
@@ -130,8 +125,9 @@ TEST(SampleToDevices, SuccessSwitchesTheOldChainOffAndAddsTheImitation)
         EXPECT_TRUE(built->mDeviceIsOn);
     EXPECT_TRUE(d.sampler->mOscillogramAdjuster.IsOn);
     // The copy is the source sampler, under an identity of its own.
-    EXPECT_EQ(static_cast<test::TestSampler*>(d.analysis.SampleCopy)->mKeptPayload,
-              static_cast<test::TestSampler*>(d.sampler)->mKeptPayload);
+    auto* copy = static_cast<PelvonarSampler*>(d.analysis.SampleCopy);
+    EXPECT_EQ(copy->mSample, d.sampler->mSample);
+    EXPECT_EQ(copy->DeviceToString(), d.sampler->DeviceToString());
     EXPECT_NE(d.analysis.SampleCopy->mDeviceID, d.sampler->mDeviceID);
     // What the worker measured reaches the instrument on success.
     EXPECT_EQ(d.host.PhaseStarts, 1);
