@@ -124,6 +124,17 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     WaveDesignerChain.SetRecordLength(kWaveDesignLength);
     hub.ColorMan = std::make_unique<ColorManager>();
     SetupColors();
+    // The analysis's panels and the range selector link their colours to the palette.
+    SampleAnalysis.HubPtr = &hub;
+    SampleAnalysis.Main = &AnalysisWindow;
+    SampleAnalysis.MainChain = &MainChain;
+    SampleAnalysis.Ranges = &RangeSelect;
+    SampleAnalysis.StatusGUI.Construct(&hub, &SampleAnalysis);
+    SampleAnalysis.SettingsGUI.Construct(&hub, &SampleAnalysis);
+    RangeSelect.Construct(&AnalysisWindow, &hub, "RangeSelector");
+    RangeSelect.Analysis = &SampleAnalysis;
+    Engine.Audition = RangeSelect.PreviewPlayer;
+    State.Analysis = &SampleAnalysis;
     ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     StandIn->ThemeEditor = ThemeEditor.get();
 
@@ -230,6 +241,7 @@ void ZadrixPelvonar::OnIdle()
     WaveSwitch.OnIdle();
     MainChain.OnIdle();
     WaveDesignerChain.OnIdle();
+    RangeSelect.OnIdle();
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
     if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
@@ -249,6 +261,7 @@ void ZadrixPelvonar::OnIdle()
     // owner's edit when the render it asks for is taken over.
     WaveDesignerChain.GetUserInteracted();
     if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
+    SampleAnalysis.OnIdle();
     Engine.Sync.ClearChangeFlags();
     DropUnusedSamples();
     State.OnIdleEnd();
@@ -346,6 +359,8 @@ void ZadrixPelvonar::TerminateAllASyncs()
     // Renders, folder scans and analyses that run on workers are stopped and joined here.
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     MainChain.TerminateProcessThread(); // the wave designer's first
+    SampleAnalysis.TerminateAsyncs();
+    RangeSelect.TerminateAsyncs();
 }
 
 void ZadrixPelvonar::OnActivate()
@@ -438,6 +453,8 @@ void ZadrixPelvonar::DropUnusedSamples()
         for (const PelvonarSampler* sampler : chain->GetAllDevicesOfThisType<PelvonarSampler>())
             if (sampler->mLoadRequest.sample) keep.insert(sampler->mLoadRequest.sample->UniqueID);
     }
+    // The range selector shows a sample until another replaces it.
+    if (RangeSelect.CurrentSample) keep.insert(RangeSelect.CurrentSample->UniqueID);
     std::vector<std::shared_ptr<SampleLibrary::Sample>> kept;
     kept.reserve(SampleStore.Samples.size());
     bool dropped = false;

@@ -4,10 +4,13 @@
 // subsystem at its place in a fixed order.
 #pragma once
 
+#include "analysis/range_selector.h"
+#include "analysis/sample_to_devices.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
 #include "devices/samples/sample_library.h"
 #include "framework/shell/iplug_structs.h"
+#include "plugin/analysis_link.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_queue.h"
@@ -157,6 +160,11 @@ class ZadrixPelvonar
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
+    // The range selector of long files and the sample analysis, and what both read of this object.
+    // After the library and the chains they serve, so that they go first.
+    AnalysisLink AnalysisWindow{*this};
+    RangeSelector RangeSelect;
+    SampleToDevices SampleAnalysis;
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;
