@@ -22,8 +22,10 @@ pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 set(PELVONAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 if(PELVONAR_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined" in GCC: a stored 1e308 turned into an int must fail here.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 elseif(PELVONAR_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -35,6 +37,7 @@ if(PELVONAR_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "PELVONAR_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
+  # Clang's "undefined" includes float-cast-overflow.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -55,6 +58,12 @@ set(PELVONAR_SANITIZER_DEFAULTS ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp
 # Everything the selected build variant needs to run its tests.
 if(NOT TARGET pelvonar_check)
   add_custom_target(pelvonar_check)
+endif()
+# The tests that need neither a display nor our host nor the bundle: what the optimised build
+# runs again (scripts/test.sh), so it compiles and links nothing else.
+set(PELVONAR_UNIT_LABELS_EXCLUDED "x11|host|layers")
+if(NOT TARGET pelvonar_unit_check)
+  add_custom_target(pelvonar_unit_check)
 endif()
 
 # pelvonar_add_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
@@ -90,10 +99,13 @@ function(pelvonar_add_test name)
   gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   add_dependencies(pelvonar_check ${name})
+  if(NOT _labels MATCHES "${PELVONAR_UNIT_LABELS_EXCLUDED}")
+    add_dependencies(pelvonar_unit_check ${name})
+  endif()
 endfunction()
 
 # pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]])
-# A libFuzzer target, built only with PELVONAR_FUZZ. ctest runs it twice within
+# A libFuzzer target, built only with PELVONAR_FUZZ. Its one ctest test runs it twice within
 # PELVONAR_FUZZ_SECONDS: three quarters of the time on the seed corpus as libFuzzer
 # grows its inputs, the last quarter with -len_control=0, so that inputs as large as
 # the largest seed come at once and faults that need size (a cost that grows faster
@@ -146,11 +158,14 @@ function(pelvonar_add_fuzzer name)
   if(_seconds LESS 1)
     set(_seconds 1)
   endif()
-  set(_run ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1 $<TARGET_FILE:${name}> -rss_limit_mb=2048
-           -timeout=10)
-  add_test(NAME ${name} COMMAND ${_run} -max_total_time=${_seconds} ${_corpus_args})
-  add_test(NAME ${name}_large_inputs COMMAND ${_run} -max_total_time=${_large_seconds} -len_control=0 ${_large_args})
-  set_tests_properties(${name} ${name}_large_inputs PROPERTIES LABELS fuzz)
+  # Both runs are one test, so that ctest counts fuzz targets.
+  list(JOIN _corpus_args "|" _corpus_joined)
+  list(JOIN _large_args "|" _large_joined)
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DSECONDS=${_seconds}
+                   -DLARGE_SECONDS=${_large_seconds} "-DCORPUS=${_corpus_joined}" "-DLARGE=${_large_joined}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
 
 # pelvonar_add_bench(NAME SOURCES ... [DEPS ...])

@@ -17,32 +17,60 @@ line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
              "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 
-echo "== layer table (includes between areas)"
+# Each stage's wall time and the CPU time (user + system) of everything it ran, so
+# a slow CI run shows where its time went.
+tick=$(getconf CLK_TCK)
+stages=()
+stage_name=""
+children_cpu() { awk '{ print $16 + $17 }' "/proc/$$/stat"; }
+stage() {
+  local now cpu
+  now=$(date +%s)
+  cpu=$(children_cpu)
+  if [[ -n "$stage_name" ]]; then
+    stages+=("$(printf '%-34s %5d s wall %6d s CPU' "$stage_name" $((now - stage_wall)) \
+                  $(((cpu - stage_cpu) / tick)))")
+    echo "-- ${stages[-1]}"
+  fi
+  stage_name=$1
+  stage_wall=$now
+  stage_cpu=$cpu
+  [[ -n "$stage_name" ]] && echo "== $stage_name"
+  return 0
+}
+
+stage "layer table (includes between areas)"
 scripts/check-deps.py || status=1
 
-echo "== unit and host tests (ASan + UBSan)"
+stage "unit and host tests (ASan + UBSan)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address "${line_tables[@]}"
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
-echo "== unit tests on the shipped build (Release, as scripts/setup.sh builds it)"
+stage "unit tests on the shipped build (Release)"
 # Faults that only optimised code shows (vectorised loops, contracted arithmetic) fail
-# here. The host-driven and X11 tests ran above and are not repeated.
+# here. The host-driven and X11 tests ran above and are not repeated, so neither they nor
+# the bundle and the host are built again (their placeholders are left out too).
 cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELVONAR_BUILD_BENCH=OFF
-cmake --build build-release-test -j "$jobs" --target pelvonar_check
-(cd build-release-test && ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'x11|host|layers') || status=1
+cmake --build build-release-test -j "$jobs" --target pelvonar_unit_check
+(cd build-release-test &&
+   ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'x11|host|layers' -E '_NOT_BUILT$') || status=1
 
-echo "== thread stress tests (TSan)"
+stage "thread stress tests (TSan)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVONAR_SANITIZE=thread \
       -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}"
 cmake --build build-tsan -j "$jobs" --target pelvonar_check
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L tsan --no-tests=ignore) || status=1
 
-echo "== fuzz targets (libFuzzer, ${PELVONAR_FUZZ_SECONDS:-20} s each)"
+stage "fuzz targets (libFuzzer, ${PELVONAR_FUZZ_SECONDS:-20} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DPELVONAR_FUZZ=ON -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_FUZZ_SECONDS="${PELVONAR_FUZZ_SECONDS:-20}" \
       "${line_tables[@]}"
 cmake --build build-fuzz -j "$jobs" --target pelvonar_check
 (cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore) || status=1
 
+stage ""
+echo "== times (on $(nproc) cores)"
+printf '%s\n' "${stages[@]}"
+echo "total CPU: $(($(children_cpu) / tick)) s"
 exit $status

@@ -38,6 +38,7 @@ void PanelRebuild3DLines(benchmark::State& state)
     for (auto _ : state)
     {
         scene.panel.Rebuild3DLines();
+        scene.panel.Prepare3DScene();
         benchmark::DoNotOptimize(scene.panel.View3D.Objects.data());
     }
     state.counters["objects"] = static_cast<double>(scene.panel.View3D.Objects.size());

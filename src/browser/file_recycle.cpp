@@ -178,6 +178,7 @@ struct Trash
 {
     fs::path Folder; // holds files/ and info/
     fs::path Top;    // what the Path= of a .trashinfo is relative to; empty: absolute
+    fs::path Entry;  // with Top: the entry in its folder's real path, as Path= names it
 };
 
 bool FindTrash(const fs::path& entry, Trash& trash)
@@ -202,14 +203,36 @@ bool FindTrash(const fs::path& entry, Trash& trash)
         return !ec && EnsurePrivateFolder(homeTrash) && EnsurePrivateFolder(homeTrash / "files") &&
                EnsurePrivateFolder(homeTrash / "info");
     }
-    trash.Top = MountTop(entry.parent_path(), entryDev);
-    trash.Folder = trash.Top / (".Trash-" + std::to_string(::getuid()));
-    if (!EnsurePrivateFolder(trash.Folder)) return false;
-    struct stat st
+    // The mount's top is found on the folder's real path: a folder reached through a link that
+    // points into another mount lies under that mount's top, not under the link.
+    std::error_code ec;
+    const fs::path folder = fs::canonical(entry.parent_path(), ec);
+    if (ec) return false;
+    trash.Top = MountTop(folder, entryDev);
+    trash.Entry = folder / entry.filename();
+    const std::string uid = std::to_string(::getuid());
+    // An administrator's shared trash, "$top/.Trash" (a real folder with the sticky bit), holds a
+    // folder per user and comes first; without it, the user's own "$top/.Trash-$uid".
+    const auto usable = [](const fs::path& p)
+    {
+        struct stat st
+        {
+        };
+        return EnsurePrivateFolder(p) && ::lstat(p.c_str(), &st) == 0 && st.st_uid == ::getuid() &&
+               EnsurePrivateFolder(p / "files") && EnsurePrivateFolder(p / "info");
+    };
+    struct stat shared
     {
     };
-    if (::lstat(trash.Folder.c_str(), &st) != 0 || st.st_uid != ::getuid()) return false;
-    return EnsurePrivateFolder(trash.Folder / "files") && EnsurePrivateFolder(trash.Folder / "info");
+    const fs::path sharedTrash = trash.Top / ".Trash";
+    if (::lstat(sharedTrash.c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) != 0)
+    {
+        trash.Folder = sharedTrash / uid;
+        if (usable(trash.Folder)) return true;
+    }
+    trash.Folder = trash.Top / (".Trash-" + uid);
+    return usable(trash.Folder);
 }
 
 } // namespace
@@ -243,7 +266,7 @@ bool FileRecycle(const fs::path& path)
     const std::string extension = name.extension().string();
     const bool isFolder = fs::is_directory(st);
     const std::string stored =
-        trash.Top.empty() ? entry.string() : entry.lexically_relative(trash.Top).string();
+        trash.Top.empty() ? entry.string() : trash.Entry.lexically_relative(trash.Top).string();
     const std::string info =
         "[Trash Info]\nPath=" + EscapePath(stored) + "\nDeletionDate=" + LocalTimeText() + "\n";
 

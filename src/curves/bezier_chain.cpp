@@ -571,22 +571,74 @@ BezierChain::PointVector::iterator BezierChain::SafeErase(PointVector::iterator 
     return Points.erase(position);
 }
 
+void BezierChain::EraseWhere(const std::function<bool(const SplinePoint&)>& erase)
+{
+    std::vector<const SplinePoint*> gone;
+    for (const auto& p : Points)
+        if (erase(*p)) gone.push_back(p.get());
+    if (gone.empty()) return;
+    std::sort(gone.begin(), gone.end());
+    const auto isGone = [&gone](const SplinePoint* p)
+    { return std::binary_search(gone.begin(), gone.end(), p); };
+    for (SplinePoint** ref :
+         {&ActivePoint, &LastActivePoint, &AreaPoint, &LeftBoundaryPoint, &RightBoundaryPoint})
+        if (isGone(*ref)) *ref = nullptr;
+    // Selection copies run beside the selection, index for index; copies past its end stay.
+    std::vector<SplinePoint*> selection;
+    std::vector<SplinePoint> copies;
+    for (size_t i = 0; i < MultiSelection.size(); ++i)
+    {
+        if (isGone(MultiSelection[i])) continue;
+        selection.push_back(MultiSelection[i]);
+        if (i < SelectionCopies.size()) copies.push_back(std::move(SelectionCopies[i]));
+    }
+    for (size_t i = MultiSelection.size(); i < SelectionCopies.size(); ++i)
+        copies.push_back(std::move(SelectionCopies[i]));
+    MultiSelection = std::move(selection);
+    SelectionCopies = std::move(copies);
+    Companions.erase(std::remove_if(Companions.begin(), Companions.end(), isGone), Companions.end());
+    HighLights.erase(std::remove_if(HighLights.begin(), HighLights.end(),
+                                    [&isGone](const HighLighPoint& h) { return isGone(h.point); }),
+                     HighLights.end());
+    Points.erase(std::remove_if(Points.begin(), Points.end(),
+                                [&isGone](const std::shared_ptr<SplinePoint>& p) { return isGone(p.get()); }),
+                 Points.end());
+}
+
 void BezierChain::RepairPointChain(bool force)
 {
     if (!Settings.RepairRequested && !force) return;
     SortAndRefresh();
 
-    for (size_t i = 0; i + 1 < Points.size();)
+    // Of two neighbours that (nearly) coincide one goes: the later one, unless only the earlier
+    // one may be deleted. The survivor meets the next point in turn, so a run of coinciding
+    // points leaves one; decided in one pass and erased together.
     {
-        SplinePoint& a = *Points[i];
-        SplinePoint& b = *Points[i + 1];
-        if (std::fabs(b.xperc - a.xperc) < 0.001 && std::fabs(b.yperc - a.yperc) < 0.001)
+        std::vector<const SplinePoint*> survivors;
+        std::vector<const SplinePoint*> dropped;
+        for (const auto& point : Points)
         {
-            const bool keepLater = a.deleteable && !b.deleteable;
-            SafeErase(Points.begin() + static_cast<std::ptrdiff_t>(keepLater ? i : i + 1));
+            const SplinePoint& b = *point;
+            if (!survivors.empty())
+            {
+                const SplinePoint& a = *survivors.back();
+                if (std::fabs(b.xperc - a.xperc) < 0.001 && std::fabs(b.yperc - a.yperc) < 0.001)
+                {
+                    if (a.deleteable && !b.deleteable)
+                    {
+                        dropped.push_back(&a);
+                        survivors.back() = &b;
+                    }
+                    else
+                        dropped.push_back(&b);
+                    continue;
+                }
+            }
+            survivors.push_back(&b);
         }
-        else
-            ++i;
+        std::sort(dropped.begin(), dropped.end());
+        EraseWhere([&dropped](const SplinePoint& p)
+                   { return std::binary_search(dropped.begin(), dropped.end(), &p); });
     }
 
     double startY = -1.0;

@@ -8,6 +8,7 @@
 
 #include "curves/bezier_algos.h"
 #include "foundation/point.h"
+#include "foundation/storage.h"
 #include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
@@ -137,6 +138,9 @@ class BezierChain
         DragSmoothRing = 17,
     };
     static constexpr int kNoAction = NoAction;
+    // The most points a stored curve brings back; later ones are left out. Far beyond any drawn,
+    // fitted or simplified curve, it keeps the cost of a damaged or crafted text in bounds.
+    static constexpr size_t kMaxStoredPoints = 10000;
     static constexpr int kOverActivePoint = OverActivePoint;
 
     BezierChain();
@@ -181,6 +185,8 @@ class BezierChain
 
     void RepairPointChain(bool force);
     PointVector::iterator SafeErase(PointVector::iterator position);
+    // SafeErase of every point for which erase is true, in one pass over the chain.
+    void EraseWhere(const std::function<bool(const SplinePoint&)>& erase);
     SplinePoint* AddPoint(const SplinePoint& point, bool notify, bool skipSort);
     SplinePoint* AddPoint(double x, double y, double bxp, double byp, bool fixedx, bool fixedy,
                           bool deleteable, std::vector<std::string> names, std::vector<double> values,
@@ -218,7 +224,13 @@ class BezierChain
     static std::string PointToString(const SplinePoint* point);
     static std::string GetDblAttributesStorageString(const SplinePoint* point);
     static SplinePoint StringToPoint(const std::string& text);
+    // The same on a point's element of an already parsed text.
+    static SplinePoint ReadPoint(const StorageProcessor::StorageItem& item, const std::string& text);
     void StringToPointChain(const std::string& text, bool update, bool repair, bool rescale);
+    // The same from the element that holds the chain's text, read where it stands in an already
+    // parsed text: a stored curve is never copied out and parsed again.
+    void StorageItemToPointChain(const StorageProcessor::StorageItem& element, const std::string& text,
+                                 bool update, bool repair, bool rescale);
 
     // --- curve simplification gesture ---
     //

@@ -24,9 +24,11 @@ constexpr char kAttributeSeparator = '|';
 double ReadNumber(const StorageProcessor::StorageItem& item, const std::string& text, const char* tag,
                   double fallback)
 {
-    const std::string value = item.GetVal(text, tag);
+    const StorageProcessor::StorageItem* child = item.GetChild(tag);
+    if (!child) return fallback;
     double number = 0.0;
-    if (value.empty() || !TryStringToDouble(value, number) || !std::isfinite(number)) return fallback;
+    if (!TryStringToDouble(child->GetValue(text, false, false), number) || !std::isfinite(number))
+        return fallback;
     return number;
 }
 
@@ -88,7 +90,13 @@ std::string BezierChain::PointChainToString() const
 
 BezierChain::SplinePoint BezierChain::StringToPoint(const std::string& text)
 {
-    const StorageProcessor::StorageItem root(text, "");
+    return ReadPoint(StorageProcessor::StorageItem(text, ""), text);
+}
+
+// A point's fields from its element's direct children, read where they stand in the parsed text.
+BezierChain::SplinePoint BezierChain::ReadPoint(const StorageProcessor::StorageItem& root,
+                                                const std::string& text)
+{
     SplinePoint p;
     p.xperc = ReadNumber(root, text, "xperc", 0.0);
     p.yperc = ReadNumber(root, text, "yperc", 0.0);
@@ -99,14 +107,19 @@ BezierChain::SplinePoint BezierChain::StringToPoint(const std::string& text)
     p.fixedy = ReadFlag(root, text, "fixedy");
     p.deleteable = ReadFlag(root, text, "deleteable");
     p.smooth = ReadNumber(root, text, "smooth", 0.0);
-    const std::string attributes = root.GetVal(text, "dblattri");
-    if (!attributes.empty())
-        for (double v : StringToDoubleVector(attributes))
+    if (const StorageProcessor::StorageItem* attributes = root.GetChild("dblattri"))
+        for (double v : StringToDoubleVector(attributes->GetValue(text, false, false)))
             p.dblattri.push_back(std::isfinite(v) ? v : 0.0);
     return p;
 }
 
 void BezierChain::StringToPointChain(const std::string& text, bool update, bool repair, bool rescale)
+{
+    StorageItemToPointChain(StorageProcessor::StorageItem(text, ""), text, update, repair, rescale);
+}
+
+void BezierChain::StorageItemToPointChain(const StorageProcessor::StorageItem& element,
+                                          const std::string& text, bool update, bool repair, bool rescale)
 {
     const int mouseAction = MouseAction;
     std::vector<size_t> selected;
@@ -122,22 +135,20 @@ void BezierChain::StringToPointChain(const std::string& text, bool update, bool 
     while (!Points.empty())
         SafeErase(Points.end() - 1);
 
-    const StorageProcessor::StorageItem root(text, "");
     double storedMs = -1.0;
     {
-        double v = 0.0;
-        const std::string value = root.GetVal(text, kDataSizeTag);
         // A stored length of zero or less would fold every point onto x = 0.
-        if (!value.empty() && TryStringToDouble(value, v) && std::isfinite(v) && v > 0.0) storedMs = v;
+        const double v = ReadNumber(element, text, kDataSizeTag, -1.0);
+        if (v > 0.0) storedMs = v;
     }
     // The writer puts "Settings" inside the chain's own element, which owners wrap once
     // more; the scale is looked for there too, or a reload would lose the user's choice.
     // The stored length stays a top-level lookup: stored curves load at the positions
     // they were saved with.
-    const StorageProcessor::StorageItem* settings = root.GetSIByTag(kSettingsTag, false);
+    const StorageProcessor::StorageItem* settings = element.GetChild(kSettingsTag);
     if (!settings)
-        if (const StorageProcessor::StorageItem* chain = root.GetSIByTag(StorageTag, false))
-            settings = chain->GetSIByTag(kSettingsTag, false);
+        if (const StorageProcessor::StorageItem* chain = element.GetChild(StorageTag))
+            settings = chain->GetChild(kSettingsTag);
     if (settings)
     {
         // NaN marks an unreadable value, which keeps the current scale.
@@ -145,9 +156,11 @@ void BezierChain::StringToPointChain(const std::string& text, bool update, bool 
         if (!std::isnan(logScale)) Settings.LogScale = logScale != 0.0;
     }
 
-    for (const StorageProcessor::StorageItem* item : root.GetAllSIWithTag(kPointTag, nullptr))
+    size_t read = 0;
+    for (const StorageProcessor::StorageItem* item : element.GetAllSIWithTag(kPointTag, nullptr))
     {
-        SplinePoint p = StringToPoint(item->GetValue(text, false, false));
+        if (read++ == kMaxStoredPoints) break;
+        SplinePoint p = ReadPoint(*item, text);
         p.xperc = std::clamp(p.xperc, 0.0, 1.0);
         AddPoint(p, false, true);
     }

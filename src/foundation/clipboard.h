@@ -3,6 +3,7 @@
 #include "framework/platform/clipboard_transport.h"
 #include "framework/platform/file_uri.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ namespace ZADRIX
 // the plug-in with SetClipboardTransport; until one is installed, an in-process
 // transport keeps the path, so copy and paste work headless and between the
 // instances of one process.
+
+// The largest clipboard file a paste reads (a device, a wavetable, a wave, a colour): a device
+// with a full table of designed waves fits many times over. Pastes read clipboard files with
+// ReadRegularFile (foundation/files.h), so a FIFO or a device given the right name is refused.
+inline constexpr std::uintmax_t kMaxClipboardFileBytes = std::uintmax_t{16} << 20;
 
 // Installs the process-wide transport; null restores the in-process one.
 void SetClipboardTransport(std::shared_ptr<ClipboardTransport> transport);

@@ -198,19 +198,60 @@ std::string getDocumentsDir()
     return (fs::path(home) / "Documents").string();
 }
 
+namespace
+{
+// A descriptor of the regular file at path, or -1. Opened without blocking: opening a FIFO for
+// reading would wait for a writer. The check is made on what was opened.
+int OpenRegularFile(const std::string& path, struct stat& st)
+{
+    if (path.empty() || path.find('\0') != std::string::npos) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Up to size bytes into data; the count read, or -1 on an error.
+ssize_t ReadSome(int fd, char* data, size_t size)
+{
+    while (true)
+    {
+        const ssize_t n = ::read(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+struct ClosingDescriptor
+{
+    int fd;
+    ~ClosingDescriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+} // namespace
+
 std::string ReadFile(const std::string& path, const std::string& stopAt, bool excludeStop)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    struct stat st
+    {
+    };
+    const ClosingDescriptor file{OpenRegularFile(path, st)};
+    if (file.fd < 0) return {};
     std::string result;
     std::string carry;
     std::vector<char> block(kBlockSize);
     const size_t keep = stopAt.empty() ? 0 : stopAt.size() - 1;
-    while (in)
+    while (true)
     {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const size_t got = static_cast<size_t>(in.gcount());
-        if (got == 0) break;
+        const ssize_t n = ReadSome(file.fd, block.data(), block.size());
+        if (n <= 0) break;
+        const size_t got = static_cast<size_t>(n);
         if (stopAt.empty())
         {
             result.append(block.data(), got);
@@ -235,6 +276,27 @@ std::string ReadFile(const std::string& path, const std::string& stopAt, bool ex
     }
     result += carry;
     return result;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes)
+{
+    struct stat st
+    {
+    };
+    const ClosingDescriptor file{OpenRegularFile(path, st)};
+    if (file.fd < 0 || st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return std::nullopt;
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
+    std::vector<char> block(kBlockSize);
+    while (true)
+    {
+        const ssize_t n = ReadSome(file.fd, block.data(), block.size());
+        if (n < 0) return std::nullopt;
+        if (n == 0) return text;
+        if (text.size() + static_cast<size_t>(n) > maxBytes) return std::nullopt;
+        text.append(block.data(), static_cast<size_t>(n));
+    }
 }
 
 void AddLineToFile(const std::string& path, const std::string& line)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ZADRIX
@@ -12,8 +14,15 @@ std::string getDocumentsDir();
 
 // The file's bytes; with a non-empty stopAt only up to its first occurrence
 // (the marker itself kept unless excludeStop). Reads in 64 KiB blocks and stops
-// at the block holding the marker. Empty when the file cannot be opened.
+// at the block holding the marker. Empty when the file cannot be opened or is no
+// regular file (a FIFO, a device, a folder): it is opened without waiting and
+// checked once open, so whatever stands at the path then is what is checked.
 std::string ReadFile(const std::string& path, const std::string& stopAt = "", bool excludeStop = true);
+
+// The whole of a regular file of at most maxBytes, opened and checked as ReadFile
+// does; none for anything else (no file, a FIFO, a device, a larger file, a read
+// error). A file that grows past maxBytes while it is read is refused as well.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes);
 
 // Appends line and a line feed, creating missing parent folders (which raises
 // std::filesystem::filesystem_error on failure). An unopenable file is left alone.

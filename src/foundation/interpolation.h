@@ -2,6 +2,8 @@
 
 #include "foundation/point.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -34,23 +36,35 @@ double GetRandomDouble(double a, double b);
 
 // The same shared points ordered by their x position (`xperc`); equal positions
 // keep their input order in the ascending result, and the descending result is
-// its exact reverse.
+// its exact reverse. The order is the one of repeatedly taking the first smallest
+// of the points left (a selection sort), found in n log n: the positions that
+// compare are sorted stably, and a position that compares with nothing (NaN) is
+// taken as soon as every point before it has been taken, as the selection would.
 template <typename SplinePoint>
 std::vector<std::shared_ptr<SplinePoint>> SortVector(const std::vector<std::shared_ptr<SplinePoint>>& points,
                                                      bool ascending)
 {
-    // A selection sort: curves hold few points, and it stays well-defined for
-    // positions that do not compare (NaN), where a library sort would not.
-    std::vector<std::shared_ptr<SplinePoint>> rest = points;
+    const size_t n = points.size();
+    const auto comparable = [&points](size_t i) { return points[i]->xperc == points[i]->xperc; };
+    std::vector<size_t> ordered;
+    ordered.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        if (comparable(i)) ordered.push_back(i);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&points](size_t a, size_t b) { return points[a]->xperc < points[b]->xperc; });
+
     std::vector<std::shared_ptr<SplinePoint>> sorted;
-    sorted.reserve(rest.size());
-    while (!rest.empty())
+    sorted.reserve(n);
+    std::vector<bool> taken(n, false);
+    size_t front = 0; // the first point not taken yet, in input order
+    size_t next = 0;  // the next of the ordered positions
+    while (sorted.size() < n)
     {
-        size_t smallest = 0;
-        for (size_t i = 1; i < rest.size(); ++i)
-            if (rest[i]->xperc < rest[smallest]->xperc) smallest = i;
-        sorted.push_back(rest[smallest]);
-        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(smallest));
+        while (taken[front])
+            ++front;
+        const size_t pick = comparable(front) ? ordered[next++] : front;
+        taken[pick] = true;
+        sorted.push_back(points[pick]);
     }
     if (!ascending) return {sorted.rbegin(), sorted.rend()};
     return sorted;

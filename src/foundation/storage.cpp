@@ -32,34 +32,42 @@ struct Closing
 void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::vector<Closing>& closings,
                  int32_t stopAt)
 {
+    // 16 bytes a tag: the name's first 8 bytes, most significant first, so most comparisons of
+    // short names never reach the bytes themselves; the position; and where the name is (an
+    // opening's index into tags, or a closing's into closings, as -1 - index).
     struct Token
     {
-        uint64_t prefix;       // the name's first 8 bytes, most significant first, so most
-        std::string_view name; // comparisons of short names never reach the bytes themselves
+        uint64_t prefix;
         int32_t pos;
-        int32_t tag; // index into tags for an opening, -1 for a closing
+        int32_t ref;
     };
-    const auto make = [](std::string_view name, int32_t pos, int32_t tag)
+    const auto nameOf = [&tags, &closings](const Token& t) -> std::string_view
+    {
+        return t.ref >= 0 ? tags[static_cast<size_t>(t.ref)].OpeningTag.substr(1)
+                          : closings[static_cast<size_t>(-1 - t.ref)].rest;
+    };
+    const auto make = [](std::string_view name, int32_t pos, int32_t ref)
     {
         uint64_t prefix = 0;
         for (size_t i = 0; i < 8; ++i)
             prefix = prefix << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-        return Token{prefix, name, pos, tag};
+        return Token{prefix, pos, ref};
     };
     // Names ordered by prefix, length and then bytes: any total order that keeps each
     // name together will do.
-    const auto nameOrder = [](const Token& a, const Token& b)
+    const auto nameOrder = [&nameOf](const Token& a, const Token& b)
     {
         if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-        if (a.name.size() != b.name.size()) return a.name.size() < b.name.size() ? -1 : 1;
-        return a.name.size() <= 8 ? 0 : a.name.compare(b.name);
+        const std::string_view na = nameOf(a), nb = nameOf(b);
+        if (na.size() != nb.size()) return na.size() < nb.size() ? -1 : 1;
+        return na.size() <= 8 ? 0 : na.compare(nb);
     };
     std::vector<Token> tokens;
     tokens.reserve(tags.size() + closings.size());
     for (size_t k = 0; k < tags.size(); ++k)
         tokens.push_back(make(tags[k].OpeningTag.substr(1), tags[k].start, static_cast<int32_t>(k)));
-    for (const Closing& c : closings)
-        tokens.push_back(make(c.rest, c.pos, -1));
+    for (size_t k = 0; k < closings.size(); ++k)
+        tokens.push_back(make(closings[k].rest, closings[k].pos, -1 - static_cast<int32_t>(k)));
     // Positions are distinct, so the order is total.
     std::sort(tokens.begin(), tokens.end(),
               [&nameOrder](const Token& a, const Token& b)
@@ -83,10 +91,10 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
         for (size_t i = first; i < last; ++i)
         {
             const Token& t = tokens[i];
-            if (t.tag >= 0)
+            if (t.ref >= 0)
             {
                 // Elements the scan already closed are never open again here.
-                if (tags[static_cast<size_t>(t.tag)].end == -1) stack.push_back(t.tag);
+                if (tags[static_cast<size_t>(t.ref)].end == -1) stack.push_back(t.ref);
             }
             else if (!stack.empty())
             {
@@ -105,7 +113,7 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
         strayOpenings.clear();
         for (size_t i = first; i < last; ++i)
         {
-            const int32_t k = tokens[i].tag;
+            const int32_t k = tokens[i].ref;
             if (k < 0) continue;
             if (tags[static_cast<size_t>(k)].end == -1)
                 strayOpenings.push_back(tags[static_cast<size_t>(k)].start);
@@ -195,6 +203,16 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
     const std::string_view src(text.data(), std::min(text.size(), kMaxScanned));
     const size_t n = src.size();
     tags.reserve(n / 40);
+    // A stored element takes at least 8 bytes ("<a>1</a>"). A text with more opening or closing
+    // tags than one per 8 bytes is no stored text: it is read as holding no element, before its
+    // tags and their tree could hold more than a small multiple of the text.
+    const size_t maxTags = n / 8 + 64;
+    size_t closingTags = 0;
+    const auto refuse = [&tags]
+    {
+        tags.clear();
+        tags.shrink_to_fit();
+    };
 
     // While every closing tag closes the newest open element, that element is the one a
     // search back through the tags would find. From the first closing tag that does not,
@@ -206,9 +224,10 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
 
     size_t p = 0;
     size_t gt = std::string_view::npos; // first ">" at or after the last u, reused while still ahead
+    size_t lt = src.find('<');          // first "<" at or after p
     while (p < n)
     {
-        const size_t u = src.find('<', p);
+        const size_t u = lt;
         if (u == std::string_view::npos) break;
         if (gt == std::string_view::npos || gt < u)
         {
@@ -216,7 +235,10 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
             if (gt == std::string_view::npos) break;
         }
         const size_t e = gt;
+        // The next "<" after u: either inside this tag (which it then starts over) or the first
+        // one after it, where the next search would begin.
         const size_t nextLt = src.find('<', u + 1);
+        lt = nextLt;
         if (nextLt < e)
         {
             p = nextLt;
@@ -225,11 +247,13 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
         const std::string_view tagText = src.substr(u, e - u + 1);
         if (tagText.size() < 2 || tagText[1] != '/')
         {
+            if (tags.size() == maxTags) return refuse();
             if (nested) open.push_back(tags.size());
             tags.push_back(Tag{tagText, static_cast<int32_t>(u), -1});
         }
         else
         {
+            if (++closingTags > maxTags) return refuse();
             const std::string_view rest = src.substr(u + 2, e - u - 1);
             if (nested && !open.empty() && tags[open.back()].OpeningTag.substr(1) == rest)
             {
@@ -270,20 +294,57 @@ StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::
         buildTagMap(text, own, "");
         tags = &own;
     }
-    std::stable_sort(tags->begin(), tags->end(),
-                     [](const Tag& a, const Tag& b) { return a.start < b.start; });
+    return Nest(*tags);
+}
+
+StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& scanned)
+{
+    std::vector<Tag>* tags = &scanned;
+    // The scan lists the elements by their starts unless stray openings moved some.
+    const auto byStart = [](const Tag& a, const Tag& b) { return a.start < b.start; };
+    if (!std::is_sorted(tags->begin(), tags->end(), byStart))
+        std::stable_sort(tags->begin(), tags->end(), byStart);
+
+    // Each element's parent, and how many children each will have, so every list of children is
+    // allocated once at its size.
+    const size_t count = tags->size();
+    std::vector<int32_t> parent(count);
+    std::vector<int32_t> childCount(count + 1, 0); // [count] is the root's
+    {
+        std::vector<int32_t> open; // indexes of the elements that enclose the current one
+        for (size_t k = 0; k < count; ++k)
+        {
+            const Tag& t = (*tags)[k];
+            while (!open.empty() && (*tags)[static_cast<size_t>(open.back())].end < t.start)
+                open.pop_back();
+            parent[k] = open.empty() ? static_cast<int32_t>(count) : open.back();
+            ++childCount[static_cast<size_t>(parent[k])];
+            open.push_back(static_cast<int32_t>(k));
+        }
+    }
 
     StorageItem root;
-    std::vector<StorageItem*> stack{&root};
-    for (const Tag& t : *tags)
+    if (count == 0) return root;
+    // Every node in one block; k's parent comes before k, so its list is in place when k joins it.
+    auto block = std::make_shared<std::vector<StorageItem>>(count);
+    const std::weak_ptr<const void> home = block;
+    std::vector<StorageItem>& nodes = *block;
+    root.children.reserve(static_cast<size_t>(childCount[count]));
+    for (size_t k = 0; k < count; ++k)
     {
-        while (stack.back()->end < t.start)
-            stack.pop_back();
-        auto node = std::make_shared<StorageItem>(std::string(t.OpeningTag), t.start, t.end);
-        StorageItem* raw = node.get();
-        stack.back()->children.push_back(std::move(node));
-        stack.push_back(raw);
+        const Tag& t = (*tags)[k];
+        StorageItem& node = nodes[k];
+        node.tag.assign(t.OpeningTag);
+        node.start = t.start;
+        node.end = t.end;
+        node.Block = home;
+        node.children.reserve(static_cast<size_t>(childCount[k]));
+        StorageItem& up =
+            parent[k] == static_cast<int32_t>(count) ? root : nodes[static_cast<size_t>(parent[k])];
+        // Owning nothing: the block is kept by the root and by every copy of a node.
+        up.children.emplace_back(std::shared_ptr<StorageItem>(), &node);
     }
+    root.Keep = std::move(block);
     return root;
 }
 
@@ -292,11 +353,31 @@ StorageProcessor::StorageItem::StorageItem(std::string tag_, int32_t start_, int
 {
 }
 
+StorageProcessor::StorageItem::StorageItem(const StorageItem& other)
+    : tag(other.tag), start(other.start), end(other.end), children(other.children),
+      Keep(other.Keep ? other.Keep : other.Block.lock())
+{
+}
+
+StorageProcessor::StorageItem& StorageProcessor::StorageItem::operator=(const StorageItem& other)
+{
+    if (this == &other) return *this;
+    std::shared_ptr<const void> keep = other.Keep ? other.Keep : other.Block.lock();
+    tag = other.tag;
+    start = other.start;
+    end = other.end;
+    children = other.children;
+    Keep = std::move(keep);
+    Block.reset();
+    return *this;
+}
+
 StorageProcessor::StorageItem::StorageItem(const std::string& text, const std::string& stopTag)
 {
     std::vector<Parser::Tag> tags;
     Parser::buildTagMap(text, tags, stopTag);
-    *this = Parser::GetStructure(text, &tags);
+    // Not GetStructure: a text the scan refused would be scanned once more for nothing.
+    *this = Parser::Nest(tags);
 }
 
 StorageProcessor::StorageItem::~StorageItem()
@@ -379,6 +460,18 @@ const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(s
         }
         if (child->GetTagName() == name) return child;
         if (!child->children.empty()) stack.push_back({child, 0});
+    }
+    return nullptr;
+}
+
+const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetChild(std::string_view name) const
+{
+    for (const auto& child : children)
+    {
+        const std::string& t = child->tag;
+        if (t.size() == name.size() + 2 && t.front() == '<' && t.back() == '>' &&
+            t.compare(1, name.size(), name) == 0)
+            return child->GetValueLength(false) > 0 ? child.get() : nullptr;
     }
     return nullptr;
 }

@@ -41,10 +41,16 @@ struct StorageProcessor
 
         // Nests the elements by their starts. A null or empty tags scans the text first.
         static StorageItem GetStructure(const std::string& text, std::vector<Tag>* tags);
+        // Nests the elements of a finished scan (sorting tags by their starts); no tags, no element.
+        static StorageItem Nest(std::vector<Tag>& tags);
     };
 
     // One node of a parsed text. Holds positions only: every getter that returns a
     // value must be given the same text the tree was built from.
+    //
+    // The nodes of a parsed text live in one block, not one allocation each: the pointers in
+    // children of a parsed node own nothing, and the tree's root and every copy of any of its
+    // nodes keep the whole block alive. Children added by hand own their nodes as before.
     struct StorageItem
     {
         std::string tag = "Root";
@@ -54,10 +60,10 @@ struct StorageProcessor
 
         StorageItem() = default;
         StorageItem(std::string tag_, int32_t start_, int32_t end_);
-        StorageItem(const StorageItem&) = default;
-        StorageItem(StorageItem&&) = default;
-        StorageItem& operator=(const StorageItem&) = default;
-        StorageItem& operator=(StorageItem&&) = default;
+        StorageItem(const StorageItem& other);
+        StorageItem(StorageItem&&) noexcept = default;
+        StorageItem& operator=(const StorageItem& other);
+        StorageItem& operator=(StorageItem&&) noexcept = default;
         // Frees the subtree without recursion: a stored text may nest very deep.
         ~StorageItem();
         // Builds the tree of text and becomes its root.
@@ -68,12 +74,20 @@ struct StorageProcessor
         std::string GetValue(const std::string& text, bool withTags, bool utf8) const;
         double GetValueAsDouble(const std::string& text) const;
         const StorageItem* GetSIByTag(std::string name, bool recursive) const;
+        // The first direct child named name, or null; an element with an empty value counts as
+        // missing. Unlike GetSIByTag it never answers with the item itself.
+        const StorageItem* GetChild(std::string_view name) const;
         std::string GetVal(const std::string& text, const std::string& name) const;
         double GetValAsDouble(const std::string& text, const std::string& name) const;
         std::vector<const StorageItem*> GetAllSIWithTag(std::string name,
                                                         std::vector<const StorageItem*>* found) const;
         bool HasOneOfTheseChildren(std::vector<std::string> names, bool recursive) const;
         std::string GetValueFilteredString(const std::string& text, const std::string& childTag) const;
+
+      private:
+        friend struct Parser;
+        std::shared_ptr<const void> Keep; // the block this item's parsed children live in
+        std::weak_ptr<const void> Block;  // for a node inside a block: that block
     };
 };
 

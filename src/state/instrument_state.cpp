@@ -80,6 +80,11 @@ void InstrumentState::Construct()
 
 void InstrumentState::PublishStateCache(bool tellHost)
 {
+    Publish(tellHost, nullptr);
+}
+
+void InstrumentState::Publish(bool tellHost, const std::string* workState)
+{
     if (!IsConstructed || LoadingDepth != 0 || PublishGuard) return;
     GuardScope guard(PublishGuard);
     bool changed = false;
@@ -87,7 +92,7 @@ void InstrumentState::PublishStateCache(bool tellHost)
     if (WorkStateChanged)
     {
         WorkStateChanged = false;
-        StateCache.WorkPart = SaveState(kWorkStateText);
+        StateCache.WorkPart = workState ? *workState : SaveState(kWorkStateText);
         WorkPresetText = Parts.Settings.WorkPresetRecord;
         // The active slot always mirrors the work state.
         ComparePanel.CurrentState->SlotText = StateCache.WorkPart;
@@ -112,10 +117,12 @@ void InstrumentState::PublishStateCache(bool tellHost)
         std::set<std::string> ids = GetReferencedSampleIDs();
         if (SamplesCheckPending || ids != PublishedSampleIDs)
         {
-            std::string value;
+            // The element written directly: the samples' texts are what takes the room.
+            std::string library = "<SampleLibrary>";
             for (const auto& sample : Parts.Samples.Samples)
-                if (ids.count(sample->UniqueID)) value += Parts.Samples.SampleToString(sample.get());
-            StateCache.LibraryPart = MakeStorageString("SampleLibrary", value);
+                if (ids.count(sample->UniqueID)) library += Parts.Samples.SampleToString(sample.get());
+            library += "</SampleLibrary>";
+            StateCache.LibraryPart = std::move(library);
             PublishedSampleIDs = std::move(ids);
             changed = true;
         }
@@ -173,7 +180,8 @@ void InstrumentState::AddUndoState(const int* slot)
     UndoRedoSlots[static_cast<size_t>(index)].AddChange(text);
     ComparePanel.Slot(index).SlotText = text;
     WorkStateChanged = true;
-    PublishStateCache(true);
+    // The text just written is the work state the publication would write again.
+    Publish(true, &text);
 }
 
 void InstrumentState::Undo()

@@ -60,10 +60,8 @@ std::optional<std::string> SaveOptions::ReadOptionFile() const
     if (FilePath.empty()) return std::nullopt;
     try
     {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(FilePath, ec)) return std::nullopt;
-        std::string text = ReadFile(FilePath);
-        if (text.empty()) return std::nullopt;
+        std::optional<std::string> text = ReadRegularFile(FilePath, kMaxOptionFileBytes);
+        if (!text || text->empty()) return std::nullopt;
         return text;
     }
     catch (...)

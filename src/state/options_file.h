@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,13 @@ struct SaveOptions
     // rename), creating its folder. Nothing is removed to make room: a folder standing at the path
     // stays and the save fails. False, with the reason in error, when the file was not written.
     bool SaveOptionFile(const std::string& text, std::string* error = nullptr) const;
-    // The file's text; none when there is no readable, non-empty file.
+    // The file's text; none when there is no readable, non-empty regular file of at most
+    // kMaxOptionFileBytes (a FIFO, a device or a huge file at the path is not read).
     std::optional<std::string> ReadOptionFile() const;
+
+    // A saved default holds the whole state with the samples it uses: a few seconds of stereo
+    // sample fit; a larger file is no default config and is not read at each new instance.
+    static constexpr std::uintmax_t kMaxOptionFileBytes = std::uintmax_t{16} << 20;
 
     std::string FilePath;
     std::string FileName;

@@ -85,12 +85,6 @@ void SetBrowserFolder(std::string& folder, const std::string& path)
         folder = getDocumentsDir();
 }
 
-// The older top-level layout, from before device chains: curves and phase settings of the one
-// oscillator, its equaliser and its envelope.
-constexpr const char* kOldestFormTags[] = {"FrequencySplineChain", "GainSplineChain", "EQSpline",
-                                           "EQSplineChain",        "KBStartNote",     "PhaseStartPerc",
-                                           "PhaseStartInverted"};
-
 struct LoadingDepthScope
 {
     explicit LoadingDepthScope(int& depth) : Depth(depth) { ++Depth; }
@@ -330,12 +324,9 @@ void InstrumentState::LoadDeviceChain(const LoadState_State& load, const Item& r
     }
     else
     {
-        for (const char* tag : kOldestFormTags)
-            if (root.GetSIByTag(tag, true))
-            {
-                ConvertOldestForm(load, root);
-                return;
-            }
+        // Neither element: the text is of the oldest form, from before device chains, whatever
+        // else it holds (a text without any element never gets here).
+        ConvertOldestForm(load, root);
     }
 }
 

@@ -611,7 +611,8 @@ bool ColorManager::PasteBaseColor(const std::string& name)
     {
         const std::string path = GetClipBoardPath();
         if (!path.empty() && std::filesystem::path(path).extension() == kColorFileExtension)
-            fromFile = DeserializeColor(ReadFile(path), parsed);
+            if (const std::optional<std::string> text = ReadRegularFile(path, kMaxClipboardFileBytes))
+                fromFile = DeserializeColor(*text, parsed);
     }
     catch (const std::exception&)
     {

@@ -59,6 +59,20 @@ void TextEntryHelper::OnIdle()
     }
 }
 
+void TextEntryHelper::Cancel()
+{
+    if (!Owner) return;
+    Owner = nullptr;
+    OnDone = nullptr;
+    CreatePending = false;
+    RemovePending = true;
+    if (IGraphics* g = HubRef ? HubRef->GetUI() : nullptr)
+    {
+        g->RemoveTextEntryControl();
+        g->SetAllControlsDirty();
+    }
+}
+
 TextEntryHelper::TextEntryControlFacilitator::TextEntryControlFacilitator(TextEntryHelper* service)
     : IControl(IRECT()), EntryService(service)
 {
@@ -80,8 +94,21 @@ TextEntryHelper::TextEntryControlFacilitator::~TextEntryControlFacilitator()
 
 void TextEntryHelper::TextEntryControlFacilitator::OnMouseDown(float x, float y, const IMouseMod&)
 {
+    PressedSinceOpen = true;
     if (EntryRect.ContainsEdges(x, y) || !EntryService) return;
     OnTextEntryCompletion(EntryService->Text.c_str(), 0);
+}
+
+void TextEntryHelper::TextEntryControlFacilitator::OnMouseDblClick(float x, float y, const IMouseMod& mod)
+{
+    IGraphics* g = GetUI();
+    if (!g || !EntryService || !EntryService->Owner || PressedSinceOpen || !EntryRect.ContainsEdges(x, y))
+        return;
+    EntryService->Cancel();
+    // The press of this double click captured the entry; what lies beneath
+    // takes the double click as if the entry had never opened.
+    g->ReleaseMouseCapture();
+    g->OnMouseDblClick(x, y, mod);
 }
 
 void TextEntryHelper::TextEntryControlFacilitator::OnMouseWheel(float, float, const IMouseMod&, float)

@@ -24,13 +24,19 @@ class TextEntryHelper
         ~TextEntryControlFacilitator() override;
 
         void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+        // The second click of a double click whose first click opened the entry
+        // over the same place: the entry was not wanted; it closes unchanged and
+        // the double click goes to what lies beneath.
+        void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
         void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
         void OnRescale() override;
         void OnTextEntryCompletion(const char* str, int valIdx) override;
         void Draw(IGraphics& g) override;
-        bool IsHit(float x, float y) const override { return true; }
+        // Once the entry is done it lets everything through until the idle step removes it.
+        bool IsHit(float x, float y) const override { return EntryService && EntryService->Owner; }
 
         TextEntryHelper* EntryService = nullptr;
+        bool PressedSinceOpen = false;
         IText Style;
         IRECT EntryRect;
         float FrameRadius = 5.f;
@@ -47,6 +53,8 @@ class TextEntryHelper
                 const IPattern& framePattern);
     // The idle step's removal of a finished entry.
     void OnIdle();
+    // Closes the open entry without reporting to its owner.
+    void Cancel();
     bool IsOpen() const { return Owner != nullptr; }
 
     bool RemovePending = false;

@@ -45,11 +45,11 @@ Point Simple3D::Project(const Point3D& p, double rotX, double rotY, bool aroundG
 }
 
 Point Simple3D::ToScreen(const Point3D& p, const IRECT& r, double rotX, double rotY, double zoom,
-                         bool aroundGlobalAxis)
+                         bool aroundGlobalAxis, bool mirror)
 {
     const Point q = Project(p, rotX, rotY, aroundGlobalAxis);
     const double k = std::min(r.W(), r.H()) * kScale * zoom;
-    return {r.MW() + k * q.x, r.MH() - k * q.y};
+    return {r.MW() + (mirror ? -k : k) * q.x, r.MH() - k * q.y};
 }
 
 int Simple3D::RegionCode(const Point& p, const IRECT& r)
@@ -134,6 +134,52 @@ void Simple3D::DrawScene(IGraphics& g, const IRECT& r, const std::vector<int>& l
     if (rx == kOwnValue) rx = rotX;
     if (ry == kOwnValue) ry = rotY;
     if (zoom == kOwnValue) zoom = cameraZoom;
+
+    // Everything the picture is made of, hashed (FNV-1a).
+    std::uint64_t key = 14695981039346656037ull;
+    auto mix = [&key](const void* data, std::size_t n)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i)
+            key = (key ^ bytes[i]) * 1099511628211ull;
+    };
+    auto mixValue = [&mix](const auto& value) { mix(&value, sizeof(value)); };
+    const IGraphics* graphics = &g;
+    const float scale = g.GetTotalScale();
+    mixValue(graphics);
+    mixValue(scale);
+    for (const float edge : {r.L, r.T, r.R, r.B})
+        mixValue(edge);
+    for (const double v : {rx, ry, zoom})
+        mixValue(v);
+    mixValue(RotateAroundGlobalAxis);
+    mixValue(Mirror);
+    auto mixObject = [&](const Object3D& object)
+    {
+        mix(object.Points.data(), object.Points.size() * sizeof(Point3D));
+        mixValue(object.Points.size());
+        for (const int c : {object.Color.A, object.Color.R, object.Color.G, object.Color.B})
+            mixValue(c);
+        mixValue(object.Width);
+        mixValue(object.DepthFade);
+        mixValue(object.FadeBase);
+    };
+    auto drawn = [&layers](const Object3D& object)
+    { return layers.empty() || std::find(layers.begin(), layers.end(), object.Layer) != layers.end(); };
+    for (const auto& object : Objects)
+        if (object && drawn(*object)) mixObject(*object);
+    mixValue(extra.size());
+    for (const Object3D& object : extra)
+        mixObject(object);
+    std::vector<DrawnScene>& scenes = *Scenes;
+    if (auto found =
+            std::find_if(scenes.begin(), scenes.end(), [key](const DrawnScene& d) { return d.Key == key; });
+        found != scenes.end())
+    {
+        g.DrawLayer(found->Layer);
+        return;
+    }
+
     g.StartLayer(nullptr, r, false, 4);
     auto draw = [&](const Object3D& object)
     {
@@ -145,11 +191,11 @@ void Simple3D::DrawScene(IGraphics& g, const IRECT& r, const std::vector<int>& l
         // Where the path's pen is: a segment that starts there continues the sub-path instead of
         // starting a new one, which strokes the same line at a fraction of the cost.
         Point pen{std::nan(""), std::nan("")};
-        Point next = ToScreen(object.Points[0], r, rx, ry, zoom, RotateAroundGlobalAxis);
+        Point next = ToScreen(object.Points[0], r, rx, ry, zoom, RotateAroundGlobalAxis, Mirror);
         for (std::size_t i = 1; i < object.Points.size(); ++i)
         {
             Point a = next;
-            next = ToScreen(object.Points[i], r, rx, ry, zoom, RotateAroundGlobalAxis);
+            next = ToScreen(object.Points[i], r, rx, ry, zoom, RotateAroundGlobalAxis, Mirror);
             Point b = next;
             if (!clipLine(a, b, r)) continue;
             if (a.x != pen.x || a.y != pen.y) g.PathMoveTo(static_cast<float>(a.x), static_cast<float>(a.y));
@@ -163,16 +209,13 @@ void Simple3D::DrawScene(IGraphics& g, const IRECT& r, const std::vector<int>& l
         g.PathStroke(IPattern(color), object.Width);
     };
     for (const auto& object : Objects)
-    {
-        if (!object) continue;
-        if (!layers.empty() && std::find(layers.begin(), layers.end(), object->Layer) == layers.end())
-            continue;
-        draw(*object);
-    }
+        if (object && drawn(*object)) draw(*object);
     for (const Object3D& object : extra)
         draw(object);
-    ILayerPtr layer = g.EndLayer();
-    g.DrawLayer(layer);
+    constexpr std::size_t kScenesKept = 2;
+    if (scenes.size() >= kScenesKept) scenes.erase(scenes.begin());
+    scenes.push_back({key, g.EndLayer()});
+    g.DrawLayer(scenes.back().Layer);
 }
 
 void Simple3D::Drag(bool zoom, double dx, double dy)

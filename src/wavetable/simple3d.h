@@ -4,12 +4,14 @@
 // are checked without a window.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/point.h"
+#include "framework/graphics/igraphics_resources.h"
 #include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
@@ -59,9 +61,9 @@ class Simple3D
     // The projected point (before scaling) of p under the view's angles and rotation order.
     static Point Project(const Point3D& p, double rotX, double rotY, bool aroundGlobalAxis);
     // The screen point of p in r: the projection scaled by min(width, height) x 0.4 x zoom about
-    // r's centre, y upwards.
+    // r's centre, y upwards; mirrored, x runs the other way about the centre.
     static Point ToScreen(const Point3D& p, const IRECT& r, double rotX, double rotY, double zoom,
-                          bool aroundGlobalAxis);
+                          bool aroundGlobalAxis, bool mirror = false);
     static int RegionCode(const Point& p, const IRECT& r);
     // Clips the segment a-b to r in place; false when nothing of it lies in r. Edges are inside.
     static bool clipLine(Point& a, Point& b, const IRECT& r);
@@ -84,6 +86,7 @@ class Simple3D
     void StringToSimple3D(const std::string& text);
 
     bool RotateAroundGlobalAxis = true;
+    bool Mirror = false;        // the scene is drawn mirrored left-right
     double rotX = kDefaultRotX; // degrees
     double rotY = kDefaultRotY;
     double cameraZoom = kDefaultZoom;
@@ -94,6 +97,17 @@ class Simple3D
         view.cameraZoom = kDefaultZoom;
     };
     std::vector<std::shared_ptr<Object3D>> Objects; // drawn in order, later on top
+
+  private:
+    // The last scenes drawn (a panel and its preview may show the same view), each with what it
+    // was drawn from: a repaint with nothing changed (no rotation, zoom, line, colour or place)
+    // draws the picture again instead of stroking every line.
+    struct DrawnScene
+    {
+        std::uint64_t Key = 0;
+        ILayerPtr Layer;
+    };
+    std::shared_ptr<std::vector<DrawnScene>> Scenes = std::make_shared<std::vector<DrawnScene>>();
 };
 
 } // namespace ZADRIX

@@ -620,8 +620,9 @@ void WaveTableEditor::AddShape(WaveTable::WaveFunctionType t)
 void WaveTableEditor::Paste()
 {
     if (!Table || !WaveTable::Wave::ClipBoardHasWave()) return;
-    const std::shared_ptr<WaveTable::Wave> wave =
-        Table->AddWaveFromString(ReadFile(GetClipBoardPath(), "", true));
+    const std::optional<std::string> record = ReadRegularFile(GetClipBoardPath(), kMaxClipboardFileBytes);
+    if (!record) return;
+    const std::shared_ptr<WaveTable::Wave> wave = Table->AddWaveFromString(*record);
     if (!wave) return; // a record the table would not keep: nothing was added
     wave->Pos = MenuPos();
     Finish();
@@ -629,7 +630,7 @@ void WaveTableEditor::Paste()
 
 void WaveTableEditor::AddDesignerWave()
 {
-    if (!Table) return;
+    if (!Table || Table->Waves.size() >= WaveTable::kMaxWaves) return;
     auto wave = std::make_shared<WaveTable::Wave>();
     wave->Library = Table->Library;
     wave->Pos = MenuPos();

@@ -264,6 +264,7 @@ void WaveTable::Wave::SetSamplePointer(WaveTable* table, SampleLibrary::Sample* 
 
 void WaveTable::AddWaveFunction(double pos, WaveFunctionType type, int seed)
 {
+    if (Waves.size() >= kMaxWaves) return;
     auto wave = std::make_shared<Wave>();
     wave->Pos = pos;
     wave->WFT = type;

@@ -4,6 +4,7 @@
 #include "foundation/storage.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -153,6 +154,17 @@ class WaveTable
     bool FileToWaveTable(const std::filesystem::path& path);
 
     static constexpr int kTableLength = 2048;
+    // The most waves a table holds: twice the largest table the wave builder makes from a sample,
+    // far beyond one built by hand. A stored table with more keeps its first ones; adding to a
+    // full table adds nothing.
+    static constexpr std::size_t kMaxWaves = 256;
+
+  private:
+    // The wave a record describes (rendering a sampled wave whose sample is missing), not yet
+    // in the table; null when the record is dropped.
+    std::shared_ptr<Wave> WaveFromString(const std::string& waveRecord);
+    // The same from a wave's element where it stands in an already parsed text.
+    std::shared_ptr<Wave> WaveFromItem(const StorageProcessor::StorageItem& item, const std::string& source);
 };
 
 } // namespace ZADRIX

@@ -470,6 +470,19 @@ WaveLines::Settings WaveTableEditorGUI::LineSettings() const
 
 void WaveTableEditorGUI::Rebuild3DLines()
 {
+    LinesStale = true;
+    RepaintIfShown(View3DPlane);
+}
+
+void WaveTableEditorGUI::Prepare3DScene()
+{
+    if (LinesStale) Build3DLines();
+    Update3DColors();
+}
+
+void WaveTableEditorGUI::Build3DLines()
+{
+    LinesStale = false;
     View3D.Objects.clear();
     MorphedLine.reset();
     PositionLine.reset();
@@ -488,7 +501,8 @@ void WaveTableEditorGUI::Rebuild3DLines()
 
 void WaveTableEditorGUI::UpdateMorphed3DLine()
 {
-    if (!MorphedLine || !Table) return;
+    // Stale lines are built anew, at the current position, before they are drawn.
+    if (LinesStale || !MorphedLine || !Table) return;
     WaveLines::UpdateMorphedLine(*MorphedLine, *Table, LineSettings());
     if (!ShowMorphedLine) return;
     RepaintIfShown(View3DPlane);
@@ -497,7 +511,7 @@ void WaveTableEditorGUI::UpdateMorphed3DLine()
 
 void WaveTableEditorGUI::UpdatePos3DLine()
 {
-    if (!PositionLine || !Table) return;
+    if (LinesStale || !PositionLine || !Table) return;
     WaveLines::UpdatePositionLine(*PositionLine, *Table, LineSettings());
     if (ShowMorphedLine) return;
     RepaintIfShown(View3DPlane);
@@ -524,7 +538,7 @@ void WaveTableEditorGUI::Remote3DFunctions()
     f.Draw.push_back(Draw(
         [this](IGraphics& g, Plane& p)
         {
-            Update3DColors();
+            Prepare3DScene();
             View3D.DrawScene(g, p.Rect(), {}, {});
         }));
     f.MouseDown.push_back(Mouse(

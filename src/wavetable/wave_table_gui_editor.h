@@ -59,8 +59,13 @@ class WaveTableEditorGUI
     std::string WaveTableEditorGUIToString() const;
     void StringToWaveTableEditorGUI(const StorageProcessor::StorageItem& item, const std::string& source);
 
-    // The 3-D view.
+    // The 3-D view. Its lines are built when the view is next drawn, not at every change: a
+    // panel that is never shown (an instance without its editor open, a load) builds none.
     void Rebuild3DLines();
+    // Builds the lines when a change left them stale and gives them the current colours: every
+    // draw of View3D comes right after it.
+    void Prepare3DScene();
+    bool Lines3DStale() const { return LinesStale; }
     void UpdateMorphed3DLine();
     void UpdatePos3DLine();
     void Update3DColors();
@@ -116,6 +121,8 @@ class WaveTableEditorGUI
     bool ZoomDrag = false;
 
   private:
+    void Build3DLines();
+    bool LinesStale = true;
     // The look the snap button and the settings rows start from.
     static PlaneStyle ButtonStyle();
     std::array<SliderUI*, 4> Sliders();

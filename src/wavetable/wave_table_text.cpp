@@ -1,5 +1,6 @@
 #include "wavetable/wave_table.h"
 
+#include "foundation/clipboard.h"
 #include "foundation/files.h"
 #include "foundation/number_text.h"
 
@@ -98,14 +99,35 @@ std::string WaveTable::WaveTableToString() const
 
 std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string& waveRecord)
 {
-    const StorageProcessor::StorageItem root(waveRecord, "");
+    if (Waves.size() >= kMaxWaves) return nullptr;
+    std::shared_ptr<Wave> wave = WaveFromString(waveRecord);
+    if (!wave) return nullptr;
+    if (wave->LibrarySample == nullptr && wave->WaveDesignerStorage.empty() && wave->WFT == Sampled)
+        return wave;
+    Waves.push_back(wave);
+    sortWavesByPos();
+    UpdateBufferedDSP();
+    return wave;
+}
+
+std::shared_ptr<WaveTable::Wave> WaveTable::WaveFromString(const std::string& waveRecord)
+{
+    return WaveFromItem(StorageProcessor::StorageItem(waveRecord, ""), waveRecord);
+}
+
+std::shared_ptr<WaveTable::Wave> WaveTable::WaveFromItem(const StorageProcessor::StorageItem& item,
+                                                         const std::string& source)
+{
     auto wave = std::make_shared<Wave>();
     wave->Library = Library;
-    wave->StringToWave(root, waveRecord);
+    wave->StringToWave(item, source);
     if (wave->WFT == Sampled)
     {
-        const std::string id = root.GetVal(waveRecord, "UniqueID");
-        const std::string designer = root.GetVal(waveRecord, "WaveDesignerStorage");
+        const StorageProcessor::StorageItem* idItem = item.GetChild("UniqueID");
+        const StorageProcessor::StorageItem* designerItem = item.GetChild("WaveDesignerStorage");
+        const std::string id = idItem ? idItem->GetValue(source, false, false) : std::string();
+        const std::string designer =
+            designerItem ? designerItem->GetValue(source, false, false) : std::string();
         if (designer.empty()) return nullptr;
         SampleLibrary::Sample* known = nullptr;
         if (!id.empty() && Library != nullptr)
@@ -133,11 +155,6 @@ std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string&
             // again and can be rendered where the hooks exist; it reads as silence meanwhile.
             wave->WaveDesignerStorage = designer;
     }
-    if (wave->LibrarySample == nullptr && wave->WaveDesignerStorage.empty() && wave->WFT == Sampled)
-        return wave;
-    Waves.push_back(wave);
-    sortWavesByPos();
-    UpdateBufferedDSP();
     return wave;
 }
 
@@ -148,11 +165,14 @@ void WaveTable::StringToWaveTable(const StorageProcessor::StorageItem& item, con
     if (const StorageProcessor::StorageItem* snap = storage->GetSIByTag("SnapToFullWave", false);
         snap != nullptr && snap != storage)
         SnapToFullWave = snap->GetValue(source, false, false) == "1";
+    // The table is sorted and its audio copy built once, when every wave is read.
     std::vector<std::shared_ptr<Wave>> collected;
     for (const auto& child : storage->children)
+    {
+        if (collected.size() == kMaxWaves) break;
         if (child && child->GetTagName() == "Wave")
-            if (auto wave = AddWaveFromString(child->GetValue(source, false, false)))
-                collected.push_back(std::move(wave));
+            if (auto wave = WaveFromItem(*child, source)) collected.push_back(std::move(wave));
+    }
     if (collected.empty()) return;
     Waves = std::move(collected);
     sortWavesByPos();
@@ -172,9 +192,10 @@ bool WaveTable::Wave::FileHoldsWave(const std::filesystem::path& path)
 bool WaveTable::FileToWaveTable(const std::filesystem::path& path)
 {
     if (!FileHoldsWaveTable(path)) return false;
-    const std::string text = ReadFile(path.string());
-    const StorageProcessor::StorageItem root(text, "");
-    StringToWaveTable(root, text);
+    const std::optional<std::string> text = ReadRegularFile(path.string(), kMaxClipboardFileBytes);
+    if (!text) return false;
+    const StorageProcessor::StorageItem root(*text, "");
+    StringToWaveTable(root, *text);
     return true;
 }
 

@@ -1,12 +1,15 @@
 #include "browser/file_recycle.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
 
 #include "browser_fixture.h"
 #include "foundation/files.h"
+#include "support/child_process.h"
 
 namespace ZADRIX::test
 {
@@ -201,6 +204,107 @@ TEST_F(Trash, AnotherMountUsesItsOwnTrash)
     fs::remove(mountTrash / "files" / "other.wav", ec);
     fs::remove(mountTrash / "info" / "other.wav.trashinfo", ec);
     if (!hadTrash) fs::remove_all(mountTrash, ec);
+}
+
+// A mount of its own for the test (a small tmpfs in a child's private mount table), so that trash
+// folders made at its top concern no other test.
+class OtherMount : public Trash
+{
+  protected:
+    // Runs body with mount mounted; skips where the child may not mount.
+    void OnOtherMount(const std::function<void()>& body)
+    {
+        mount = Folder("mount");
+        const fs::path here = dir;
+        const bool ran = RunInChild({.fullBytes = 1 << 20, .folder = mount},
+                                    [&]
+                                    {
+                                        struct stat top
+                                        {
+                                        }, base{};
+                                        if (::stat(mount.c_str(), &top) != 0 ||
+                                            ::stat(here.c_str(), &base) != 0 || top.st_dev == base.st_dev)
+                                            return; // no mount of its own: nothing to show
+                                        body();
+                                    });
+        EXPECT_TRUE(ran);
+    }
+    fs::path mount;
+};
+
+// A file reached through a link to a folder on another mount goes to that mount's trash, at its
+// top, with its path relative to the top; not into a trash beside the link's target.
+TEST_F(OtherMount, AFolderLinkedFromElsewhereUsesTheTrashOfItsOwnMount)
+{
+    OnOtherMount(
+        [&]
+        {
+            fs::create_directories(mount / "kits" / "808");
+            std::ofstream(mount / "kits" / "808" / "kick.wav") << "k";
+            const fs::path link = home / "linked";
+            fs::create_symlink(mount / "kits" / "808", link);
+            ASSERT_TRUE(FileRecycle(link / "kick.wav"));
+            const fs::path own = mount / (".Trash-" + std::to_string(::getuid()));
+            EXPECT_TRUE(fs::exists(own / "files" / "kick.wav"));
+            EXPECT_FALSE(fs::exists(mount / "kits" / "808" / (".Trash-" + std::to_string(::getuid()))));
+            const std::string info = ReadFile((own / "info" / "kick.wav.trashinfo").string());
+            EXPECT_NE(info.find("Path=kits/808/kick.wav\n"), std::string::npos) << info;
+        });
+}
+
+// An administrator's shared trash at the mount's top (a folder with the sticky bit) holds a folder
+// per user, which comes before the user's own .Trash-$uid; a shared trash without the sticky bit,
+// or a link standing for it, is not used.
+TEST_F(OtherMount, TheAdministratorsStickyTrashComesFirst)
+{
+    OnOtherMount(
+        [&]
+        {
+            const std::string uid = std::to_string(::getuid());
+            struct Case
+            {
+                const char* what;
+                std::function<void()> prepare;
+                fs::path expected; // relative to the mount
+            } cases[] = {
+                {"sticky",
+                 [&]
+                 {
+                     fs::create_directories(mount / ".Trash");
+                     ::chmod((mount / ".Trash").c_str(), 01777);
+                 },
+                 fs::path(".Trash") / uid},
+                {"not sticky",
+                 [&]
+                 {
+                     fs::create_directories(mount / ".Trash");
+                     ::chmod((mount / ".Trash").c_str(), 0777);
+                 },
+                 ".Trash-" + uid},
+                {"a link",
+                 [&]
+                 {
+                     fs::create_directories(mount / "elsewhere");
+                     ::chmod((mount / "elsewhere").c_str(), 01777);
+                     fs::create_symlink(mount / "elsewhere", mount / ".Trash");
+                 },
+                 ".Trash-" + uid},
+            };
+            for (const Case& c : cases)
+            {
+                for (const char* name : {".Trash", "elsewhere"})
+                    fs::remove_all(mount / name);
+                fs::remove_all(mount / (".Trash-" + uid));
+                c.prepare();
+                std::ofstream(mount / "snare.wav") << "s";
+                ASSERT_TRUE(FileRecycle(mount / "snare.wav")) << c.what;
+                EXPECT_TRUE(fs::exists(mount / c.expected / "files" / "snare.wav")) << c.what;
+                EXPECT_NE(ReadFile((mount / c.expected / "info" / "snare.wav.trashinfo").string())
+                              .find("Path=snare.wav\n"),
+                          std::string::npos)
+                    << c.what;
+            }
+        });
 }
 
 } // namespace

@@ -244,6 +244,68 @@ TEST(BezierChainText, ScaleIsReadWhereTheWriterPutsIt)
     }
 }
 
+// A chain read where its element stands in a larger parsed text is the chain its text gives when
+// copied out and read alone, whatever stands around it.
+TEST(BezierChainText, AChainReadInPlaceIsTheChainItsTextGives)
+{
+    BezierChain written;
+    written.Settings.LogScale = true;
+    written.SetFixedStartAndEndPoint(true, false, true, false, false);
+    written.AddPoint(0.25, 0.75, 0.3, 0.6, false, false, true, {}, {1.5, -2.0}, true);
+    const std::string point = "<splinepoint><xperc>0.5</xperc><yperc>0.2</yperc></splinepoint>";
+    const std::string texts[] = {
+        written.PointChainToString(),
+        "<DPBDataSizeMs>500</DPBDataSizeMs>" + point,
+        "<Settings><LogScale>1</LogScale></Settings><PointChain>" + point + point + "</PointChain>",
+        "<splinepoint><xperc>x</xperc><yperc></yperc><dblattri>1|y|3</dblattri></splinepoint>" + point,
+        "<PointChain><splinepoint></splinepoint></PointChain>",
+    };
+    const SampleRateScope rate(48000.0);
+    DataPixelBridge bridge;
+    int32_t length = 48000;
+    bridge.DataSize = &length;
+    for (const std::string& text : texts)
+    {
+        const std::string whole = "<Before>" + point + "</Before><Device><Value>1</Value><BezierChain>" +
+                                  text + "</BezierChain></Device>" + point;
+        const StorageProcessor::StorageItem root(whole, "");
+        const StorageProcessor::StorageItem* device = root.GetChild("Device");
+        ASSERT_NE(device, nullptr);
+        const StorageProcessor::StorageItem* element = device->GetChild("BezierChain");
+        ASSERT_NE(element, nullptr) << text;
+
+        BezierChain inPlace, alone;
+        inPlace.Bridge = alone.Bridge = &bridge;
+        inPlace.StorageItemToPointChain(*element, whole, false, true, true);
+        alone.StringToPointChain(text, false, true, true);
+        EXPECT_EQ(inPlace.PointChainToString(), alone.PointChainToString()) << text;
+        EXPECT_EQ(inPlace.Settings.LogScale, alone.Settings.LogScale) << text;
+    }
+}
+
+// A stored curve brings back at most kMaxStoredPoints points, and the repair that merges points
+// lying on each other decides them in one pass.
+TEST(BezierChainText, AStoredCurveHoldsAtMostItsBoundOfPoints)
+{
+    std::string points;
+    for (int i = 0; i < 30000; ++i)
+        points +=
+            MakeStorageString("splinepoint", MakeStorageString("xperc", std::to_string((i % 997) / 997.0)) +
+                                                 MakeStorageString("yperc", "0.5"));
+    const std::string text = MakeStorageString("PointChain", points);
+    for (const bool repair : {false, true})
+    {
+        BezierChain chain;
+        chain.StringToPointChain(text, false, repair, false);
+        if (repair)
+            EXPECT_LE(chain.Points.size(), 998u + 2u); // one point per stored position, and the ends
+        else
+            EXPECT_EQ(chain.Points.size(), BezierChain::kMaxStoredPoints);
+        for (size_t i = 1; i < chain.Points.size(); ++i)
+            ASSERT_LE(chain.Points[i - 1]->xperc, chain.Points[i]->xperc);
+    }
+}
+
 TEST(BezierChainText, LoadHookMayReplaceThePoints)
 {
     BezierChain chain;

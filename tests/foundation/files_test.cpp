@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -69,6 +70,48 @@ TEST_F(Files, ReadFileStopsAtAMarkerAcrossBlocks)
     const std::string small = Write("small.txt", "ab").string();
     EXPECT_EQ(ReadFile(small, "abc", true), "ab");
     EXPECT_EQ(ReadFile(small, "b", false), "ab");
+}
+
+// What stands at a path with the right name is read only when it is a regular file within the
+// cap: a FIFO would block the reader until someone writes, a device or a huge file would be read
+// until memory runs out. Nothing here waits.
+TEST_F(Files, HostileFilesAtAPathAreRefusedWithoutWaiting)
+{
+    constexpr std::uintmax_t kCap = 1 << 20;
+    const fs::path fifo = dir / "QX-OSC.zdxdev";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = dir / "zero.zdxwt";
+    fs::create_symlink("/dev/zero", zero);
+    const fs::path sparse = dir / "Pelvonar.Zadrix";
+    {
+        std::ofstream(sparse, std::ios::binary) << "<";
+        fs::resize_file(sparse, kCap + 1);
+    }
+    const fs::path folder = dir / "folder.zdxwave";
+    fs::create_directories(folder);
+    const fs::path linked = dir / "linked.zdxdev";
+    fs::create_symlink(Write("real.txt", "<QX-OSC>1</QX-OSC>"), linked);
+
+    struct Case
+    {
+        fs::path path;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {fifo, std::nullopt},
+        {zero, std::nullopt},
+        {sparse, std::nullopt},
+        {folder, std::nullopt},
+        {dir / "missing", std::nullopt},
+        {linked, "<QX-OSC>1</QX-OSC>"},
+        {Write("exact.txt", std::string(kCap, 'x')), std::string(kCap, 'x')},
+        {Write("empty.txt", ""), std::string()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadRegularFile(c.path.string(), kCap), c.expected) << c.path;
+    // The plain reader and its marker search (the clipboard tests) refuse the same things.
+    EXPECT_EQ(ReadFile(fifo.string()), "");
+    EXPECT_EQ(ReadFile(zero.string(), "never there"), "");
+    EXPECT_EQ(ReadFile(linked.string(), "1", false), "<QX-OSC>1");
 }
 
 TEST_F(Files, AddLineToFileCreatesFoldersAndAppends)

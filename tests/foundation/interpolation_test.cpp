@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
 #include <thread>
 
 namespace ZADRIX
@@ -157,6 +159,75 @@ TEST(Interpolation, SortVectorIsStableAndReversible)
     EXPECT_EQ(up[0], points[1]); // the same shared points, not copies
     EXPECT_EQ(ids(SortVector(points, false)), (std::vector<int>{2, 0, 3, 1}));
     EXPECT_EQ(ids(points), (std::vector<int>{0, 1, 2, 3}));
+}
+
+// The order of repeatedly taking the first smallest of the points left, written the plain way.
+std::vector<int> SelectionOrder(const std::vector<std::shared_ptr<TestPoint>>& points)
+{
+    std::vector<std::shared_ptr<TestPoint>> rest = points;
+    std::vector<int> order;
+    while (!rest.empty())
+    {
+        size_t smallest = 0;
+        for (size_t i = 1; i < rest.size(); ++i)
+            if (rest[i]->xperc < rest[smallest]->xperc) smallest = i;
+        order.push_back(rest[smallest]->id);
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(smallest));
+    }
+    return order;
+}
+
+TEST(Interpolation, SortVectorKeepsTheSelectionOrderWithPositionsThatDoNotCompare)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0.0, 0.25, 0.5, 0.5, 1.0, nan};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::vector<std::shared_ptr<TestPoint>> points;
+        const int count = static_cast<int>(rng() % 12);
+        for (int i = 0; i < count; ++i)
+            points.push_back(std::make_shared<TestPoint>(TestPoint{values[rng() % std::size(values)], i}));
+        std::vector<int> up;
+        for (const auto& p : SortVector(points, true))
+            up.push_back(p->id);
+        ASSERT_EQ(up, SelectionOrder(points)) << "round " << round;
+    }
+}
+
+// A position that counts how often it is compared.
+struct CountedPosition
+{
+    double value;
+    static inline long comparisons = 0;
+    bool operator<(const CountedPosition& other) const
+    {
+        ++comparisons;
+        return value < other.value;
+    }
+    bool operator==(const CountedPosition& other) const { return value == other.value; }
+};
+
+struct CountedPoint
+{
+    CountedPosition xperc;
+};
+
+// A stored curve can hold many points: sorting them must not compare every point with every other.
+TEST(Interpolation, SortVectorComparesInNLogN)
+{
+    constexpr size_t kCount = 20000;
+    std::vector<std::shared_ptr<CountedPoint>> points;
+    std::mt19937 rng(3);
+    for (size_t i = 0; i < kCount; ++i)
+        points.push_back(std::make_shared<CountedPoint>(CountedPoint{{static_cast<double>(rng() % 1000)}}));
+    CountedPosition::comparisons = 0;
+    const auto sorted = SortVector(points, true);
+    ASSERT_EQ(sorted.size(), kCount);
+    for (size_t i = 1; i < kCount; ++i)
+        ASSERT_LE(sorted[i - 1]->xperc.value, sorted[i]->xperc.value);
+    // A selection sort makes n (n - 1) / 2 = 2e8 comparisons here; n log2 n is about 3e5.
+    EXPECT_LT(CountedPosition::comparisons, 2'000'000);
 }
 
 } // namespace

@@ -127,6 +127,29 @@ TEST(TagText, EmptyElementCountsAsMissing)
     EXPECT_EQ(a->GetValAsDouble(text, "B"), 0.0);
 }
 
+// A child lookup: direct children only, the first of the name decides (an empty one counts as
+// missing), never the element itself, and names that only begin or end alike do not match.
+TEST(TagText, ChildLookup)
+{
+    const std::string text = "<B><C><B>deep</B></C><BB>x</BB><B>first</B><B>second</B><E></E><E>9</E></B>";
+    const Item root(text, "");
+    const Item* b = root.GetChild("B");
+    ASSERT_NE(b, nullptr);
+    struct Case
+    {
+        const char* name;
+        const char* expected; // null: no child
+    };
+    const Case cases[] = {{"B", "first"}, {"BB", "x"},    {"E", nullptr},   {"C", "<B>deep</B>"},
+                          {"", nullptr},  {"b", nullptr}, {"Root", nullptr}};
+    for (const Case& c : cases)
+    {
+        const Item* child = b->GetChild(c.name);
+        const std::string value = child ? child->GetValue(text, false, false) : "(none)";
+        EXPECT_EQ(value, c.expected ? c.expected : "(none)") << c.name;
+    }
+}
+
 TEST(TagText, NumberFieldWithoutNumberRaises)
 {
     const std::string text = "<A>abc</A><B> 2.5x</B>";
@@ -211,10 +234,11 @@ namespace
 {
 TEST(TagText, DeepNestingDoesNotExhaustTheStack)
 {
+    // Each level takes the bytes of a stored element with a name and a value.
     constexpr int kDepth = 200000;
     std::string text;
     for (int i = 0; i < kDepth; ++i)
-        text += "<a>";
+        text += "<a>1";
     text += "<v>1</v>";
     for (int i = 0; i < kDepth; ++i)
         text += "</a>";
@@ -459,6 +483,31 @@ TEST(TagText, MatchesThePlainAlgorithmOnRandomTexts)
     }
 }
 
+// A stored element takes at least 8 bytes: a text packed tighter with tags is no stored text and
+// holds no element, whatever its shape, so its tags never take more than a small multiple of it.
+TEST(TagText, TextsDenserInTagsThanAnyStoredTextHoldNoElement)
+{
+    const auto repeat = [](const std::string& unit, size_t bytes)
+    {
+        std::string s;
+        while (s.size() + unit.size() <= bytes)
+            s += unit;
+        return s;
+    };
+    for (const char* unit : {"<></>", "<a></a>", "<><>", "</a>", "<a><b></b></a>"})
+    {
+        const std::string text = repeat(unit, 1 << 20);
+        EXPECT_TRUE(StorageProcessor::StorageItem(text, "").children.empty()) << unit;
+        std::vector<StorageProcessor::Parser::Tag> tags;
+        StorageProcessor::Parser::buildTagMap(text, tags, "");
+        EXPECT_TRUE(tags.empty()) << unit;
+    }
+    // One element of a name and a value in 8 bytes is within bounds; so is a small text of anything.
+    EXPECT_EQ(StorageProcessor::StorageItem(repeat("<a>1</a>", 1 << 20), "").children.size(),
+              size_t{1} << 17);
+    EXPECT_EQ(StorageProcessor::StorageItem(repeat("<></>", 200), "").children.size(), 40u);
+}
+
 // Texts of about 1 MB shaped so that matching by searching costs a pass over
 // every tag per tag (many minutes); matched per name they read at once.
 TEST(TagText, HostileShapesReadInOnePass)
@@ -479,27 +528,27 @@ TEST(TagText, HostileShapesReadInOnePass)
     }
     {
         // Every other empty-named opening stays open and is absorbed by the next element.
-        const std::string text = repeat("<></><>", kCount);
+        const std::string text = repeat("<>12345678901</><>", kCount);
         const StorageProcessor::StorageItem root(text, "");
         ASSERT_EQ(root.children.size(), kCount);
-        EXPECT_EQ(root.children[1]->start, 5);
-        EXPECT_EQ(root.children[1]->end, 11);
+        EXPECT_EQ(root.children[1]->start, 16);
+        EXPECT_EQ(root.children[1]->end, 33);
     }
     {
         // Stray closings: the last element extends to the last of them.
-        const std::string text = repeat("<a></a>", kCount) + repeat("</a>", kCount);
+        const std::string text = repeat("<a>1234567</a>", kCount) + repeat("</a>", kCount);
         const StorageProcessor::StorageItem root(text, "");
         ASSERT_EQ(root.children.size(), kCount);
         EXPECT_EQ(root.children.back()->end, static_cast<int32_t>(text.size()) - 1);
-        EXPECT_EQ(root.children.front()->end, 6);
+        EXPECT_EQ(root.children.front()->end, 13);
     }
     {
         // Stray openings: the first element starts at the first of them.
-        const std::string text = repeat("<a>", kCount) + repeat("<a></a>", kCount);
+        const std::string text = repeat("<a>", kCount) + repeat("<a>1234567</a>", kCount);
         const StorageProcessor::StorageItem root(text, "");
         ASSERT_EQ(root.children.size(), kCount);
         EXPECT_EQ(root.children.front()->start, 0);
-        EXPECT_EQ(root.children.back()->start, static_cast<int32_t>(text.size()) - 7);
+        EXPECT_EQ(root.children.back()->start, static_cast<int32_t>(text.size()) - 14);
     }
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 #include "foundation/files.h"
 #include "plugin/engine/initial_preset.h"
@@ -109,6 +110,15 @@ TEST_F(OptionsFileTest, WithoutAUsableFileANewInstanceStartsFromTheInitialSound)
         {"an empty file", [](const fs::path& f) { std::ofstream(f) << ""; }},
         {"a foreign file", [](const fs::path& f) { std::ofstream(f) << "<Something>else</Something>\n"; }},
         {"a folder", [](const fs::path& f) { fs::create_directories(f); }},
+        // Read at every new instance: nothing that would block it or fill its memory.
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to a device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+        {"a file larger than any default",
+         [](const fs::path& f)
+         {
+             std::ofstream(f) << InitialPresetText();
+             fs::resize_file(f, SaveOptions::kMaxOptionFileBytes + 1);
+         }},
     };
     for (const Case& c : cases)
     {

@@ -259,6 +259,8 @@ TEST(StateLoad, OlderFormsBecomeTheChainTheyDescribe)
         {"oldest form with the pitch curve alone",
          "<FrequencySplineChain>" + pitch + "</FrequencySplineChain>",
          OldestChain("<BezierChain>" + pitch + "</BezierChain>", "", ""), false, true},
+        {"neither a device list nor an envelope is the oldest form, whatever else it holds",
+         "<Unknown>1</Unknown>", OldestChain("", "", ""), false, true},
         {"oldest form keeping its equaliser curve as EQSplineChain",
          "<PresetPlugState><EQSplineChain>" + eq + "</EQSplineChain></PresetPlugState>",
          OldestChain("", "<EQ><EQ-Chain>" + eq + "</EQ-Chain></EQ>", ""), false, true},
@@ -308,8 +310,8 @@ TEST(StateLoad, TheWorkAreaLengthIsReadInEachOfItsForms)
     } cases[] = {
         {"current form, note value", "<SLMOD>1 / 8|1</SLMOD>", 1, 0.5},
         {"current form, milliseconds", "<SLMOD>250 ms|2</SLMOD>", 0, 0.5},
-        {"current form without a type keeps the active field", "<SLMOD>1 / 2</SLMOD>", 1, 0.25},
-        {"a type that is not a number keeps the active field", "<SLMOD>1 / 2|x</SLMOD>", 1, 0.25},
+        {"current form without a type keeps the active field", "<SLMOD>1 / 2</SLMOD>", 1, 2.0},
+        {"a type that is not a number keeps the active field", "<SLMOD>1 / 2|x</SLMOD>", 1, 2.0},
         {"oldest tagged form", "<SLM>12000|1</SLM>", 1, 0.5},
         {"oldest tagged form without a type", "<SLM>12000</SLM>", 1, 0.25},
         {"bare note value", "1 / 4", 1, 1.0},
@@ -350,15 +352,6 @@ TEST(StateLoad, ATextWithoutElementsChangesNoSound)
         rig.state.LoadState(text, kWholeLoad, InstrumentState::LoadTiming::Now, false);
         EXPECT_EQ(rig.state.SaveState(kWorkStateText), before) << text;
     }
-}
-
-TEST(StateLoad, OnlyATextOfTheOldestFormIsConvertedIntoItsChain)
-{
-    StateRig rig;
-    rig.chain.Devices = kDevices;
-    rig.state.LoadState("<Unknown>1</Unknown>", kPresetLoad, InstrumentState::LoadTiming::Now, false);
-    EXPECT_EQ(rig.chain.Devices, kDevices);
-    EXPECT_EQ(rig.chain.Loads, 0);
 }
 
 // ---- damaged values

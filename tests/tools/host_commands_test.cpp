@@ -182,6 +182,17 @@ TEST(HostCommandLine, RenderWithoutNotesSaysSoInTheHelp)
     EXPECT_NE(r.err.find("render without --notes plays no note"), std::string::npos) << r.err;
 }
 
+TEST(HostCommandLine, AskingForHelpPrintsTheUsageAndSucceeds)
+{
+    for (const char* ask : {"--help", "-h"})
+    {
+        const Result r = RunHost({ask});
+        EXPECT_EQ(r.code, 0) << ask;
+        EXPECT_EQ(r.out.rfind("usage:", 0), 0u) << ask << ": " << r.out;
+        EXPECT_EQ(r.err, "") << ask;
+    }
+}
+
 double PeakOf(const Result& r)
 {
     const size_t at = r.out.find("peak ");

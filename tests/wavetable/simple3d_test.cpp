@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/storage.h"
+#include "framework/graphics/igraphics.h"
 #include "ui/headless_editor.h"
 #include "wavetable/simple3d.h"
 #include "wavetable/wave_lines.h"
@@ -28,6 +32,10 @@ TEST(Simple3D, ProjectionOfTheDefaultView)
     EXPECT_DOUBLE_EQ(up.y, 50.0 - 60.0);
     const Point right = Simple3D::ToScreen({1, 0, 0}, r, 0.0, 0.0, 1.5, true);
     EXPECT_DOUBLE_EQ(right.x, 160.0);
+    // Mirrored, x runs the other way about the centre; y stays.
+    const Point mirrored = Simple3D::ToScreen({1, 1, 0}, r, 0.0, 0.0, 1.5, true, true);
+    EXPECT_DOUBLE_EQ(mirrored.x, 40.0);
+    EXPECT_DOUBLE_EQ(mirrored.y, 50.0 - 60.0);
 
     // Both rotation orders agree when either angle is 0.
     const Simple3D::Point3D p{0.3, -0.7, 0.4};
@@ -41,6 +49,65 @@ TEST(Simple3D, ProjectionOfTheDefaultView)
     const Point global = Simple3D::Project(p, 17.0, 45.0, true);
     const Point local = Simple3D::Project(p, 17.0, 45.0, false);
     EXPECT_GT(std::abs(global.x - local.x) + std::abs(global.y - local.y), 1e-3);
+}
+
+// A scene drawn again comes from the picture kept of it while nothing it is made of changed,
+// and looks, after any change, as a scene drawn for the first time.
+TEST(Simple3D, ASceneDrawnAgainLooksAsAFreshOne)
+{
+    test::HeadlessEditor editor(200, 120);
+    IGraphics& g = editor.Open();
+    const IRECT r(10, 10, 190, 110);
+    auto picture = [&g, &r](const Simple3D& view, const std::vector<Simple3D::Object3D>& extra)
+    {
+        g.StartLayer(nullptr, r);
+        view.DrawScene(g, r, {}, extra);
+        ILayerPtr layer = g.EndLayer();
+        cairo_surface_t* surface = layer->GetSurface();
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const int h = cairo_image_surface_get_height(surface);
+        return std::vector<unsigned char>(data, data + static_cast<size_t>(stride) * h);
+    };
+    Simple3D view;
+    auto wave = std::make_shared<Simple3D::Object3D>();
+    for (int i = 0; i <= 40; ++i)
+        wave->Points.push_back({i / 20.0 - 1.0, std::sin(i * 0.3), 0.2});
+    view.Objects.push_back(wave);
+    const Simple3D::Object3D marker{{{0, -1, 0}, {0, 1, 0}}, COLOR_RED, 2.f};
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        bool withMarker;
+    };
+    const Step steps[] = {
+        {"first", [] {}, false},
+        {"unchanged", [] {}, false},
+        {"rotated", [&] { view.rotY += 5.0; }, false},
+        {"zoomed", [&] { view.cameraZoom *= 1.2; }, false},
+        {"mirrored", [&] { view.Mirror = true; }, false},
+        {"a point moved", [&] { wave->Points[7].y += 0.3; }, false},
+        {"recoloured", [&] { wave->Color = COLOR_GREEN; }, false},
+        {"with a marker", [] {}, true},
+        {"unchanged again", [] {}, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const std::vector<Simple3D::Object3D> extra =
+            step.withMarker ? std::vector<Simple3D::Object3D>{marker} : std::vector<Simple3D::Object3D>{};
+        Simple3D fresh;
+        fresh.rotX = view.rotX;
+        fresh.rotY = view.rotY;
+        fresh.cameraZoom = view.cameraZoom;
+        fresh.Mirror = view.Mirror;
+        fresh.Objects = {std::make_shared<Simple3D::Object3D>(*wave)};
+        EXPECT_TRUE(picture(view, extra) == picture(fresh, extra));
+    }
 }
 
 TEST(Simple3D, ClipLine)

@@ -103,6 +103,11 @@ TEST_F(Panel, ConstructStartsFromThreeWavesWithoutSnapping)
     EXPECT_FALSE(table.SnapToFullWave);
     EXPECT_EQ(panel.SnapButton.GetActiveState(), 0);
     EXPECT_EQ(panel.WTPos, 0.5);
+    // The lines wait for the first draw of the view.
+    EXPECT_TRUE(panel.Lines3DStale());
+    EXPECT_TRUE(panel.View3D.Objects.empty());
+    panel.Prepare3DScene();
+    EXPECT_FALSE(panel.Lines3DStale());
     EXPECT_EQ(panel.View3D.Objects.size(), 155u) << "150 copies, three waves, morphed and position line";
 
     // An owner that filled its table itself passes no library: waves and snap stay.
@@ -137,6 +142,7 @@ TEST_F(Panel, SnapButtonTogglesTheTableAndReportsEachClick)
 TEST_F(Panel, MorphPositionIsHeldToZeroToOne)
 {
     const std::pair<double, double> cases[] = {{-0.2, 0.0}, {1.7, 1.0}, {0.3, 0.3}, {std::nan(""), 0.0}};
+    panel.Prepare3DScene();
     for (const auto& [in, out] : cases)
     {
         panel.SetWTPos(in);
@@ -154,11 +160,14 @@ TEST_F(Panel, ResetSlidersGivesTheSliderMappingsNotTheStartValues)
     EXPECT_EQ(panel.AxisScaleX, 1.0);
     EXPECT_DOUBLE_EQ(panel.AxisScaleY, 0.323606797749979);
     EXPECT_EQ(panel.AxisScaleZ, 1.0);
+    panel.Prepare3DScene();
     EXPECT_EQ(panel.View3D.Objects.size(), 155u);
 
-    // A slider drawn by the pointer rebuilds the lines at once.
+    // A slider drawn by the pointer has the lines rebuilt at the next draw.
     panel.ScaleSliderZ.ValueChangedFunc(0.25);
     EXPECT_EQ(panel.AxisScaleZ, 0.5);
+    EXPECT_TRUE(panel.Lines3DStale());
+    panel.Prepare3DScene();
     EXPECT_DOUBLE_EQ(panel.MorphedLine->Points[0].z, -0.25);
 }
 

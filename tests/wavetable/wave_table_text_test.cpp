@@ -116,6 +116,29 @@ TEST(WaveTableText, ReaderToleratesOddAndDamagedValues)
     EXPECT_EQ(table.Waves[0]->WFT, WT::Triangle);
 }
 
+// A stored table of thousands of waves keeps the first kMaxWaves, each rendered once, and a full
+// table takes no more: reading sorts and builds the audio copy once, not once per wave.
+TEST(WaveTableText, ATableHoldsAtMostItsBoundOfWaves)
+{
+    Hooked h;
+    std::string waves;
+    for (int i = 0; i < 4000; ++i)
+        waves += "<Wave><Pos>" + std::to_string((i % 1000) / 1000.0) +
+                 "</Pos><WFT>6</WFT><WaveDesignerStorage><D>" + std::to_string(i) +
+                 "</D></WaveDesignerStorage></Wave>";
+    ReadTable(h.table, MakeStorageString("WaveTableStorage", waves));
+    ASSERT_EQ(h.table.Waves.size(), WT::kMaxWaves);
+    EXPECT_EQ(h.renders, static_cast<int>(WT::kMaxWaves)); // equal cycles share one sample
+    EXPECT_EQ(h.table.BufferedDSP.Waves.size(), WT::kMaxWaves);
+    for (size_t i = 1; i < h.table.Waves.size(); ++i)
+        EXPECT_LE(h.table.Waves[i - 1]->Pos, h.table.Waves[i]->Pos);
+
+    h.table.AddWaveFunction(0.5, WT::Sine, 0);
+    EXPECT_EQ(h.table.Waves.size(), WT::kMaxWaves);
+    EXPECT_EQ(h.table.AddWaveFromString("<Pos>0.5</Pos><WFT>0</WFT>"), nullptr);
+    EXPECT_EQ(h.table.Waves.size(), WT::kMaxWaves);
+}
+
 TEST(WaveTableText, SampledWavesBindRenderOrDrop)
 {
     Hooked h;

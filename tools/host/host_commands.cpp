@@ -747,6 +747,11 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
         return 2;
     }
     const std::string& mode = args[0];
+    if (mode == "--help" || mode == "-h")
+    {
+        out << kUsage;
+        return 0;
+    }
     if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     static const std::map<std::string, std::vector<std::string>> kOptions = {
         {"info", {}},

@@ -107,13 +107,18 @@ std::string DeviceAutomation::DeviceAutomationToString() const
 
 void DeviceAutomation::StringToDeviceAutomation(const std::string& text)
 {
-    const StorageProcessor::StorageItem root(text, "");
-    ReadStoredNumber(root, text, "Value", Value);
-    ReadStoredFlag(root, text, "UseValue", UseValue);
-    if (const auto* adjuster = FindDirectChild(root, "DrawAdjuster"))
+    StorageItemToDeviceAutomation(StorageProcessor::StorageItem(text, ""), text);
+}
+
+void DeviceAutomation::StorageItemToDeviceAutomation(const StorageProcessor::StorageItem& item,
+                                                     const std::string& text)
+{
+    ReadStoredNumber(item, text, "Value", Value);
+    ReadStoredFlag(item, text, "UseValue", UseValue);
+    if (const auto* adjuster = FindDirectChild(item, "DrawAdjuster"))
         mDrawAdjuster.StringToDrawAdjuster(*adjuster, text);
-    if (const auto* curve = FindDirectChild(root, "BezierChain"))
-        Curve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+    if (const auto* curve = FindDirectChild(item, "BezierChain"))
+        Curve.StorageItemToPointChain(*curve, text, false, true, true);
     SetState(mDrawAdjuster.IsOn);
 }
 

@@ -73,6 +73,8 @@ class DeviceAutomation : public Plane
     std::string DeviceAutomationToString() const;
     // Reads the text inside the lane's element; a missing or empty tag leaves its member.
     void StringToDeviceAutomation(const std::string& text);
+    // The same from the lane's element where it stands in an already parsed text.
+    void StorageItemToDeviceAutomation(const StorageProcessor::StorageItem& item, const std::string& text);
 
     Hub* mHub = nullptr;
     DeviceContext* mMain = nullptr;

@@ -190,6 +190,17 @@ void DeviceManager::MoveSelection(int direction)
     SelectDevice(nullptr, true, true);
 }
 
+namespace
+{
+
+// A row that holds a device: plus rows and rows without a plane are not devices.
+bool IsDeviceRow(const VarTable::VarPtr& row)
+{
+    return row && !row->IsPlus && row->RowPlane;
+}
+
+} // namespace
+
 int DeviceManager::GetPosFromDeviceInParent(PelvonarDevice* device) const
 {
     const VarTable::VarPtr row = GetVariableByDevice(device);
@@ -197,8 +208,23 @@ int DeviceManager::GetPosFromDeviceInParent(PelvonarDevice* device) const
     const VarTable::VarPtr parent = row->Parent.lock();
     const VarTable::VarList* list = parent ? parent->CurrentList() : nullptr;
     if (!list) return -1;
-    const auto it = std::find(list->begin(), list->end(), row);
-    return it == list->end() ? -1 : static_cast<int>(it - list->begin());
+    int position = 0;
+    for (const VarTable::VarPtr& other : *list)
+    {
+        if (other == row) return position;
+        if (IsDeviceRow(other)) ++position;
+    }
+    return -1;
+}
+
+int DeviceManager::RowIndexOfPosition(PelvonarDevice* parent, int position) const
+{
+    const VarTable::VarPtr parentRow = parent ? GetVariableByDevice(parent) : mDeviceTable.Root;
+    const VarTable::VarList* list = parentRow ? parentRow->CurrentList() : nullptr;
+    if (!list || position < 0) return -1;
+    for (size_t i = 0; i < list->size(); ++i)
+        if (IsDeviceRow((*list)[i]) && position-- == 0) return static_cast<int>(i);
+    return -1;
 }
 
 PelvonarDevice* DeviceManager::GetWaveDesignerDevice()

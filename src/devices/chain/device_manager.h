@@ -68,7 +68,11 @@ class DeviceManager
     void SelectDevice(PelvonarDevice* device, bool hideOthers, bool scrollIntoView);
     // To the previous row when direction is not 0, else to the next.
     void MoveSelection(int direction);
+    // The device's index among the devices of its parent's list (plus rows are not counted).
     int GetPosFromDeviceInParent(PelvonarDevice* device) const;
+    // The row index, as adding a device takes it (plus rows counted), of the device at
+    // `position` among parent's devices (the top level's when parent is null); -1 past them.
+    int RowIndexOfPosition(PelvonarDevice* parent, int position) const;
     // The device's row in any sub-chain of the table, or none.
     VarTable::VarPtr GetVariableByDevice(const PelvonarDevice* device) const;
     PelvonarDevice* GetWaveDesignerDevice();

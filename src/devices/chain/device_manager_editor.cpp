@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "devices/chain/chain_window_editor.h"
@@ -350,19 +351,23 @@ void DeviceManagerEditor::CopyDeviceToClipBoard(PelvonarDevice* device)
     const std::string text = Manager.DeviceToString(device);
     const DeviceTypeInfo* info = FindDeviceType(device->mType);
     const std::string name = (info ? std::string(info->Tag) : std::string()) + kDeviceFileExtension;
+    fs::path folder;
     std::string path;
     try
     {
         // A new private folder per copy; folders older than a day go when the next one is made.
-        path = (GetTemporaryFilePath() / name).string();
-        AddLineToFile(path, text);
+        folder = GetTemporaryFilePath();
+        path = (folder / name).string();
+        // Written whole or not at all: a full disk must not leave half a device to be pasted.
+        WriteFileAtomically(path, text + "\n", NewFileAccess::OwnerOnly);
     }
-    catch (const fs::filesystem_error&)
+    catch (const std::exception& e)
     {
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+        std::cerr << "Could not copy the device to the clipboard: " << e.what() << std::endl;
         return;
     }
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return;
     CopyToClipBoard(path);
 }
 
@@ -398,7 +403,9 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
     if (target && !DeviceExists(target)) return;
     if (DeviceInClipBoard() == 0) return;
 
-    const std::string text = ReadFile(GetClipBoardPath());
+    const std::optional<std::string> file = ReadRegularFile(GetClipBoardPath(), kMaxClipboardFileBytes);
+    if (!file) return;
+    const std::string& text = *file;
     const StorageProcessor::StorageItem root(text, "");
     if (root.children.empty() || !root.children.front()) return;
     const StorageProcessor::StorageItem& item = *root.children.front();
@@ -410,8 +417,9 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
         pasted = Manager.StringToDevice(item, nullptr, text, mPasteIndex);
     else if (mPasteReplace && targetInfo && item.GetTagName() == targetInfo->Tag)
     {
-        const int position = Manager.GetPosFromDeviceInParent(target);
-        pasted = Manager.StringToDevice(item, target->GetParent(), text, position);
+        PelvonarDevice* parent = target->GetParent();
+        const int position = Manager.RowIndexOfPosition(parent, Manager.GetPosFromDeviceInParent(target));
+        pasted = Manager.StringToDevice(item, parent, text, position);
         // The target goes only once its replacement stands in its place.
         if (pasted)
         {

@@ -1,5 +1,7 @@
 // The stored element of a device: the common part every device has, then the type's own part.
 
+#include <algorithm>
+
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
 #include "devices/chain/stored_values.h"
@@ -11,18 +13,23 @@ namespace ZADRIX
 namespace
 {
 
-// The first element of a text, parsed on its own, with the positions of the text it came from.
-struct ParsedElement
+// The element without the span its direct children of the tag cover (from the first one's start to
+// the last one's end), read in place: what reading its text with that span cut out would give.
+void LeaveOut(StorageProcessor::StorageItem& element, const std::string& childTag)
 {
-    std::string Text;
-    StorageProcessor::StorageItem Root;
-    const StorageProcessor::StorageItem* First = nullptr;
-
-    explicit ParsedElement(std::string text) : Text(std::move(text)), Root(Text, "")
+    bool any = false;
+    int32_t first = 0, last = 0;
+    for (const auto& child : element.children)
     {
-        if (!Root.children.empty()) First = Root.children.front().get();
+        if (child->tag != childTag) continue;
+        first = any ? std::min(first, child->start) : child->start;
+        last = any ? std::max(last, child->end) : child->end;
+        any = true;
     }
-};
+    if (!any || !(element.start < first && last < element.end)) return;
+    std::erase_if(element.children, [first, last](const std::shared_ptr<StorageProcessor::StorageItem>& child)
+                  { return child->start >= first && child->end <= last; });
+}
 
 // The element of the index-th lane (from 0) with the tag among the lanes' elements: lanes that share a
 // tag read its elements in the order they stand. An empty element counts as missing.
@@ -92,7 +99,7 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
             for (std::size_t i = 0; i < mDeviceAutomations.size(); ++i)
                 if (DeviceAutomation* lane = mDeviceAutomations[i])
                     if (const auto* element = FindLaneElement(*lanes, lane->Name, SameNameLanesBefore(i)))
-                        lane->StringToDeviceAutomation(element->GetValue(text, false, false));
+                        lane->StorageItemToDeviceAutomation(*element, text);
             if (mKeepUnknownLanes)
             {
                 mUnknownLaneText.clear();
@@ -125,13 +132,17 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
         ReadStoredFloat(*options, text, "DeviceInactiveWeight", mInactiveWeight);
     }
 
-    // The type's own reader sees neither the children's elements nor the common options.
-    const ParsedElement withoutChildren(item.GetValueFilteredString(text, "<Children>"));
-    if (withoutChildren.First)
+    // The type's own reader sees neither the children's elements nor the common options: its element,
+    // read in place, without them. A device kept as it was stored leaves them out itself and keeps
+    // whatever stands between its elements, so it reads its element as it stands.
+    if (mKeepUnknownLanes)
+        StorageItemToDevice(item, text);
+    else
     {
-        const ParsedElement payload(
-            withoutChildren.First->GetValueFilteredString(withoutChildren.Text, "<QX-GeneralOptions>"));
-        if (payload.First) StorageItemToDevice(*payload.First, payload.Text);
+        StorageProcessor::StorageItem own = item;
+        LeaveOut(own, "<Children>");
+        LeaveOut(own, "<QX-GeneralOptions>");
+        StorageItemToDevice(own, text);
     }
 
     if (selected && mDeviceManager) mDeviceManager->SelectDevice(this, true, true);

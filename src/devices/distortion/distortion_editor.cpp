@@ -120,6 +120,7 @@ void DistortionEditor::Construct()
         mPanel.ResetSliders();
     };
     mPanel.View3D.ResetViewFunc(mPanel.View3D);
+    mPanel.View3D.Mirror = true;
     // A drag or a reset of the view is kept in the model's stored text.
     WavePreview::StoreViewAfterGestures(mPanel, Device.m3DViewText);
     SetupDistortionWaveTableStyle(ChainWindowOf(Device), mPanel);
@@ -208,7 +209,8 @@ void DistortionEditor::Hide(bool hide)
 
 IRECT DistortionEditor::PanelBounds() const
 {
-    if (!Device.mFrame) return IRECT();
+    // Out of the window while another device is selected.
+    if (!Device.mFrame || !Device.DeviceIsSelected()) return IRECT(-10.f, -10.f, -9.f, -9.f);
     IRECT side = Device.mFrame->mSidePanelBG.Rect();
     // A window that gives the side panel no room of its own (the stand-in window) lends the chain
     // view to it instead.

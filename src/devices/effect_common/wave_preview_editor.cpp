@@ -45,7 +45,7 @@ void Draw(IGraphics& g, const IRECT& r, WaveTableEditorGUI& panel, bool sidePane
         panel.Draw2DMorphWave(g, r.GetScaledAboutCentre(0.8f), look.WaveColor, look.WaveWidth);
     else
     {
-        panel.Update3DColors();
+        panel.Prepare3DScene();
         panel.View3D.DrawScene(g, r, {}, {});
     }
 

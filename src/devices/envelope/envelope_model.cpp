@@ -47,7 +47,7 @@ void PelvonarEnvelope::StorageItemToDevice(const StorageProcessor::StorageItem& 
     if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Mix", mix))
         mMixVolLane->mValueVariable.Changer.SetValue(mix, false);
     if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mAmplitudeCurve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+        mAmplitudeCurve.StorageItemToPointChain(*curve, text, false, true, true);
 }
 
 void PelvonarEnvelope::UpdateRecordLength(bool scale, double factor)

@@ -413,7 +413,7 @@ void EQModel::StringToEQ(const StorageProcessor::StorageItem& parent, const std:
     if (const auto* chain = FindDirectChild(parent, "EQ-Chain"))
     {
         // The chain's x is a place on the keyboard, not a time: a stored length is never applied.
-        BandChain.StringToPointChain(chain->GetValue(text, false, false), false, true, false);
+        BandChain.StorageItemToPointChain(*chain, text, false, true, false);
         RepairBandChain();
     }
     if (const auto* view = FindDirectChild(parent, "DPB"))

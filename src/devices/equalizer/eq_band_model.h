@@ -92,6 +92,10 @@ class EQModel
     // installs the point-list hook.
     void ConstructModel(Hub* hub);
 
+    // The identifier the model is known by ("S:EQ" for the render's snapshot); an editor's
+    // planes take it as their prefix.
+    std::string Name;
+
     // --- the keyboard axis ---
     void SetKeyRange(double lowNote, double highNote);
     double LowNote() const { return LowKey; }

@@ -189,7 +189,6 @@ class EQGUI : public EQModel
     bool PanelDragged = false;
     bool KeyboardHover = false; // the pointer is over the keyboard
 
-    std::string Name;
     DataPixelBridgePlane FreqBridgePlane{FreqBridge};
     DataPixelBridgePlane GainBridgePlane{GainBridge};
     CurveEditor ChainEditor{BandChain};

@@ -79,6 +79,7 @@ void PelvonarEQ::dsp::SaveState(PelvonarEQ& device)
     if (!Shadow)
     {
         Shadow = std::make_unique<EQModel>();
+        Shadow->Name = "S:EQ";
         Shadow->ConstructModel(device.mHub);
     }
     EQModel& shadow = *Shadow;

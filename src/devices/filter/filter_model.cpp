@@ -166,12 +166,21 @@ void PelvonarFilter::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* d
     ConstructEditor();
 }
 
-void PelvonarFilter::SetupDeviceAutomations(const std::string&)
+void PelvonarFilter::SetupDeviceAutomations(const std::string& deviceName)
 {
+    // Each lane's row is a plane of its own, "FILT:DA_Freq" and so on; its stored tag stays the short
+    // name.
+    auto addLane = [this, &deviceName](const char* name)
+    {
+        DeviceAutomation* lane = AddDeviceAutomation(deviceName + ":DA_" + name);
+        lane->Name = name;
+        return lane;
+    };
+
     auto toHz = [this](double v) { return FrequencyOfValue(v, kLowestKey, kHighestKey, ConcertPitch()); };
     auto fromHz = [this](double hz) { return ValueOfFrequency(hz, kLowestKey, kHighestKey, ConcertPitch()); };
 
-    mFreqLane = AddDeviceAutomation("Freq");
+    mFreqLane = addLane("Freq");
     mFreqLane->Label = "FREQ";
     mFreqLane->Title = "Filter Frequency:";
     mFreqLane->SetupVarChanger(0.0, 1.0, fromHz(ConcertPitch()), &mNeedsUpdateFunc);
@@ -180,7 +189,7 @@ void PelvonarFilter::SetupDeviceAutomations(const std::string&)
     mFreqLane->mValueVariable.Changer.ValueInTransformFunc = fromHz;
     mFreqLane->mValueVariable.Name = "Hz";
 
-    mQLane = AddDeviceAutomation("Q");
+    mQLane = addLane("Q");
     mQLane->Label = mQLane->Name; // "Q", as its stored tag
     mQLane->Title = "Filter Q:";
     mQLane->SetupVarChanger(kMinQ, kMaxQ, kDefaultQ, &mNeedsUpdateFunc);
@@ -188,13 +197,13 @@ void PelvonarFilter::SetupDeviceAutomations(const std::string&)
 
     // The same stored tag as the common gain lane: the base reads same-tag lanes in the order
     // they stand, so this one reads the second "Gain".
-    mFilterGainLane = AddDeviceAutomation("Gain");
+    mFilterGainLane = addLane("Gain");
     mFilterGainLane->Label = "GAIN";
     mFilterGainLane->Title = "Filter Gain:";
     mFilterGainLane->SetupVarChanger(kMinGain, kMaxGain, 0.0, &mNeedsUpdateFunc);
     mFilterGainLane->mValueVariable.Name = "dB";
 
-    mTypeLane = AddDeviceAutomation("Type");
+    mTypeLane = addLane("Type");
     mTypeLane->Label = "TYPE";
     mTypeLane->Title = "Filter Type:";
     mTypeLane->SetupVarChanger(0.0, kKindCount - 1, 0.0, &mNeedsUpdateFunc);

@@ -239,7 +239,7 @@ void PelvonarMultiband::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     SetupDeviceAutomations("MULTIBAND");
 }
 
-void PelvonarMultiband::SetupDeviceAutomations(const std::string&)
+void PelvonarMultiband::SetupDeviceAutomations(const std::string& deviceName)
 {
     OnBandsChangedFunc = [this]
     {
@@ -269,7 +269,10 @@ void PelvonarMultiband::SetupDeviceAutomations(const std::string&)
     for (std::size_t k = 0; k < 3; ++k)
     {
         const SplitSetup& setup = kSplits[k];
-        DeviceAutomation* lane = AddDeviceAutomation(setup.Name);
+        // The row's plane is "MULTIBAND:DA_SplitLow" and so on; the stored tag stays the short
+        // name.
+        DeviceAutomation* lane = AddDeviceAutomation(deviceName + ":DA_" + setup.Name);
+        lane->Name = setup.Name;
         this->*(setup.Member) = lane;
         lane->Label = setup.Label;
         lane->Title = setup.Caption;

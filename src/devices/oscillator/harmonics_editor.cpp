@@ -25,7 +25,7 @@ namespace
 {
 
 // A clipboard file larger than this holds no harmonics list a user made.
-constexpr std::uintmax_t kMaxClipboardFileBytes = 4u << 20;
+constexpr std::uintmax_t kMaxHarmonicsFileBytes = 4u << 20;
 
 IRECT InnerArea(const IRECT& plane, bool expanded)
 {
@@ -801,11 +801,9 @@ void HarmonicsUI::HasHarmonicsInCplipBoard_OnIdle()
 void HarmonicsUI::PasteHarmonicsFromClipBoard()
 {
     if (!HasHarmonicsInClipboard()) return;
-    const std::string path = GetClipBoardPath();
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxClipboardFileBytes) return;
-    std::vector<Harmo> harmonics = HarmonicsOfClipboardText(ReadFile(path));
+    const std::optional<std::string> text = ReadRegularFile(GetClipBoardPath(), kMaxHarmonicsFileBytes);
+    if (!text) return;
+    std::vector<Harmo> harmonics = HarmonicsOfClipboardText(*text);
     if (harmonics.empty()) return;
     mOscillator->mHarmonics.List = std::move(harmonics);
     mHarmoEdit.UpdateHUI();

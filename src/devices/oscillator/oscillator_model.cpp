@@ -270,7 +270,7 @@ void PelvonarOscillator::StorageItemToDevice(const StorageProcessor::StorageItem
     if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Gain", gain))
         mMixVolLane->mValueVariable.Changer.SetValue(gain, false);
     if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mPitchCurve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+        mPitchCurve.StorageItemToPointChain(*curve, text, false, true, true);
     ReadStoredNumber(*own, text, "KBStartNote", KBStartNote);
     if (const auto* root = FindDirectChild(*own, "RootNote"))
         mRootNote.StringToRootNote(*root, text, mPitchCurve);
@@ -287,7 +287,7 @@ void PelvonarOscillator::StorageItemToDevice(const StorageProcessor::StorageItem
     }
     // Older texts kept the mix outside the lanes; it overrides the lane read before.
     if (const auto* mix = FindDirectChild(*own, "HarmoMix"); mix && mHarmoMixLane)
-        mHarmoMixLane->StringToDeviceAutomation(mix->GetValue(text, false, false));
+        mHarmoMixLane->StorageItemToDeviceAutomation(*mix, text);
     ReadStoredNumber(*own, text, "PhaseStartPerc", PhaseStartPerc);
     ReadStoredFlag(*own, text, "PhaseStartInverted", PhaseStartInverted);
     if (const auto* editor = FindDirectChild(*own, "OSCWaveTableEditor"))

@@ -53,7 +53,7 @@ void PelvonarPitch::StorageItemToDevice(const StorageProcessor::StorageItem& ite
     if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Mix", mix))
         mMixVolLane->mValueVariable.Changer.SetValue(mix, false);
     if (const auto* curve = FindDirectChild(*own, "BezierChain"); curve && mPitchLane)
-        mPitchLane->Curve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+        mPitchLane->Curve.StorageItemToPointChain(*curve, text, false, true, true);
 }
 
 bool PelvonarPitch::GetUserInteracted()

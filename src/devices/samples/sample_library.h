@@ -28,6 +28,10 @@ class SampleLibrary
         std::vector<std::vector<double>> Channels; // one vector per channel, nominal range -1..1
         std::vector<std::vector<double>> Cache;    // channels 0 and 1 resampled to CacheRate
         double CacheRate = -1;                     // rate of Cache; -1 before the first build
+        // The sample's element as SampleToString writes it, kept from the text it was read from
+        // or from its last writing, so that an unchanged sample is never encoded again. Valid
+        // while the fields it was made from are as they were (SampleToString checks).
+        std::shared_ptr<const std::string> StoredText;
 
         // Brings the channels into the stored shape: at least one channel, all of the same length,
         // 2048 zeros each when every channel is empty.
@@ -71,6 +75,10 @@ class SampleLibrary
                                   bool clear);
     Sample StringToSample(const std::string& text);
     std::vector<std::vector<double>> ChannelStringToSampleData(const std::string& text);
+    // The same readers on an element of an already parsed text, without copying or parsing it again.
+    Sample ItemToSample(const StorageProcessor::StorageItem& item, const std::string& text);
+    std::vector<std::vector<double>> ItemToSampleData(const StorageProcessor::StorageItem& item,
+                                                      const std::string& text);
 
     static SanitizeSampleData& GetSanitizer();
 

@@ -4,9 +4,13 @@
 #include "foundation/number_text.h"
 #include "foundation/text_utils.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace ZADRIX
 {
@@ -20,13 +24,86 @@ std::string ChannelTag(std::size_t index)
     return tag;
 }
 
+using Item = StorageProcessor::StorageItem;
+
 // A number that does not read as a finite number counts as missing.
-double ReadNumberOr(const StorageProcessor::StorageItem& item, const std::string& text,
-                    const std::string& tag, double fallback)
+double ReadNumberOr(const Item& item, const std::string& text, const std::string& tag, double fallback)
 {
     double value = 0;
     if (TryStringToDouble(item.GetVal(text, tag), value) && std::isfinite(value)) return value;
     return fallback;
+}
+
+// The first direct child of that name, when its value is not empty (as a lookup without recursion).
+const Item* DirectChild(const Item& item, const std::string& name)
+{
+    const std::string key = "<" + name + ">";
+    for (const auto& child : item.children)
+        if (child->tag == key) return child->GetValueLength(false) > 0 ? child.get() : nullptr;
+    return nullptr;
+}
+
+// An element's value (without its tags) as a view into the text it was parsed from.
+std::string_view ValueView(const Item& item, const std::string& text)
+{
+    const int32_t length = item.GetValueLength(false);
+    if (length <= 0 || item.start < 0) return {};
+    const std::size_t from = static_cast<std::size_t>(item.start) + item.GetTagName().size() + 2;
+    if (from >= text.size()) return {};
+    return std::string_view(text).substr(from, static_cast<std::size_t>(length));
+}
+
+// Base64 as the encoder writes it: strictly formed (DecodeBase64 checks that) and with the bits the
+// last character carries beyond the bytes all zero, so that encoding the bytes gives it back.
+bool EndsCanonically(std::string_view base64)
+{
+    const std::size_t n = base64.size();
+    if (n < 4 || base64[n - 1] != '=') return true;
+    const bool two = base64[n - 2] == '=';
+    const char last = base64[n - (two ? 3 : 2)];
+    int value = 63;
+    if (last >= 'A' && last <= 'Z')
+        value = last - 'A';
+    else if (last >= 'a' && last <= 'z')
+        value = last - 'a' + 26;
+    else if (last >= '0' && last <= '9')
+        value = last - '0' + 52;
+    else if (last == '+')
+        value = 62;
+    return (value & (two ? 0xF : 0x3)) == 0;
+}
+
+// What SampleToString writes before the channels, and after them.
+std::string SampleTextHead(const SampleLibrary::Sample& sample)
+{
+    std::string head = "<Sample>";
+    head += MakeStorageString("UniqueID", sample.UniqueID);
+    head += MakeStorageTextString("FileName", sample.FileName);
+    head += MakeStorageString("SampleRate", NumToString(sample.SampleRate, 16, true));
+    head += MakeStorageString("ms", NumToString(sample.ms, 16, true));
+    head += "<ChannelData>";
+    return head;
+}
+constexpr std::string_view kSampleTextTail = "</ChannelData></Sample>";
+
+// The size of the channel elements SampleToString writes for the sample's channels.
+std::size_t ChannelTextSize(const SampleLibrary::Sample& sample)
+{
+    std::size_t size = 0;
+    for (std::size_t c = 0; c < sample.Channels.size(); ++c)
+        size += 2 * ChannelTag(c).size() + 5 + 4 * ((sample.Channels[c].size() * sizeof(double) + 2) / 3);
+    return size;
+}
+
+// Whether the kept text is still what SampleToString would write: the same fields before the
+// channels (the id covers their content) and the size the channels give.
+bool StoredTextHolds(const SampleLibrary::Sample& sample)
+{
+    if (!sample.StoredText) return false;
+    const std::string& text = *sample.StoredText;
+    const std::string head = SampleTextHead(sample);
+    return text.compare(0, head.size(), head) == 0 &&
+           text.size() == head.size() + ChannelTextSize(sample) + kSampleTextTail.size();
 }
 } // namespace
 
@@ -40,12 +117,14 @@ std::string SampleLibrary::LibraryToString()
 
 std::string SampleLibrary::SampleToString(Sample* sample)
 {
-    std::string value = MakeStorageString("UniqueID", sample->UniqueID);
-    value += MakeStorageTextString("FileName", sample->FileName);
-    value += MakeStorageString("SampleRate", NumToString(sample->SampleRate, 16, true));
-    value += MakeStorageString("ms", NumToString(sample->ms, 16, true));
-    value += MakeStorageString("ChannelData", SampleDataToChannelString(sample));
-    return MakeStorageString("Sample", value);
+    sample->NormaliseChannels();
+    // An unchanged sample is written as it was read or last written, without encoding it again.
+    if (StoredTextHolds(*sample)) return *sample->StoredText;
+    std::string text = SampleTextHead(*sample);
+    text += SampleDataToChannelString(sample);
+    text += kSampleTextTail;
+    sample->StoredText = std::make_shared<const std::string>(text);
+    return text;
 }
 
 std::string SampleLibrary::SampleDataToChannelString(Sample* sample)
@@ -71,9 +150,10 @@ SampleLibrary SampleLibrary::StringToLibrary(const StorageProcessor::StorageItem
     {
         std::vector<const StorageProcessor::StorageItem*> found;
         library->GetAllSIWithTag("Sample", &found);
+        // Each sample is read where it stands in the parsed text.
         for (const auto* element : found)
         {
-            Sample sample = StringToSample(element->GetValue(text, false, false));
+            Sample sample = ItemToSample(*element, text);
             AddSampleToLibrary(sample);
         }
     }
@@ -83,32 +163,108 @@ SampleLibrary SampleLibrary::StringToLibrary(const StorageProcessor::StorageItem
 
 SampleLibrary::Sample SampleLibrary::StringToSample(const std::string& text)
 {
-    const StorageProcessor::StorageItem root(text, "");
-    const StorageProcessor::StorageItem* item = root.GetSIByTag("Sample", false);
-    if (item == nullptr) item = &root;
+    return ItemToSample(StorageProcessor::StorageItem(text, ""), text);
+}
+
+SampleLibrary::Sample SampleLibrary::ItemToSample(const StorageProcessor::StorageItem& item,
+                                                  const std::string& text)
+{
+    // As the element's value read on its own: a "Sample" element at its top level is the sample.
+    const Item* nested = DirectChild(item, "Sample");
+    const Item& element = nested ? *nested : item;
     Sample sample;
-    sample.FileName = item->GetVal(text, "FileName");
-    sample.SampleRate = ReadNumberOr(*item, text, "SampleRate", 0);
-    sample.Channels = ChannelStringToSampleData(item->GetVal(text, "ChannelData"));
-    sample.ms = ReadNumberOr(*item, text, "ms", 0);
+    sample.FileName = element.GetVal(text, "FileName");
+    sample.SampleRate = ReadNumberOr(element, text, "SampleRate", 0);
+    const Item* data = DirectChild(element, "ChannelData");
+    if (data) sample.Channels = ItemToSampleData(*data, text);
+    sample.ms = ReadNumberOr(element, text, "ms", 0);
     sample.SetUniqueID();
+
+    // A sample stored exactly as the writer writes it keeps its text: publishing it again encodes
+    // nothing. The channels' base64 is taken as stored when it is what encoding them gives.
+    if (nested || !data || item.GetTagName() != "Sample" || item.start < 0 ||
+        static_cast<std::size_t>(item.end) >= text.size() || data->children.size() != sample.Channels.size())
+        return sample;
+    std::string written = SampleTextHead(sample);
+    written.reserve(written.size() + ChannelTextSize(sample) + kSampleTextTail.size());
+    for (std::size_t c = 0; c < sample.Channels.size(); ++c)
+    {
+        const Item& channel = *data->children[c];
+        const std::string tag = ChannelTag(c);
+        const std::string_view base64 = ValueView(channel, text);
+        if (channel.tag != "<" + tag + ">" ||
+            base64.size() != 4 * ((sample.Channels[c].size() * sizeof(double) + 2) / 3) ||
+            !EndsCanonically(base64))
+            return sample;
+        written += "<" + tag + ">";
+        written += base64;
+        written += "</" + tag + ">";
+    }
+    written += kSampleTextTail;
+    const std::string_view stored = std::string_view(text).substr(
+        static_cast<std::size_t>(item.start), static_cast<std::size_t>(item.end - item.start) + 1);
+    if (stored == written) sample.StoredText = std::make_shared<const std::string>(std::move(written));
     return sample;
 }
 
 std::vector<std::vector<double>> SampleLibrary::ChannelStringToSampleData(const std::string& text)
 {
-    const StorageProcessor::StorageItem root(text, "");
-    std::vector<std::vector<double>> channels;
-    for (std::size_t i = 0;; ++i)
+    return ItemToSampleData(StorageProcessor::StorageItem(text, ""), text);
+}
+
+std::vector<std::vector<double>> SampleLibrary::ItemToSampleData(const StorageProcessor::StorageItem& root,
+                                                                 const std::string& text)
+{
+    // The first direct child of each channel's tag, found in one pass: channel i is "C" and i in
+    // decimal, as the writer names it. More channels than a file may have are never read.
+    std::vector<const StorageProcessor::StorageItem*> byIndex(
+        static_cast<std::size_t>(AudioHandler::kMaxChannels), nullptr);
+    for (const auto& child : root.children)
     {
-        const StorageProcessor::StorageItem* element = root.GetSIByTag(ChannelTag(i), false);
-        if (element == nullptr || element == &root) break;
-        std::vector<double> channel;
-        if (const auto bytes = DecodeBase64(element->GetValue(text, false, false)))
+        const std::string& tag = child->tag;
+        if (tag.size() < 4 || tag[0] != '<' || tag[1] != 'C' || tag.back() != '>') continue;
+        const std::string_view digits(tag.data() + 2, tag.size() - 3);
+        if (digits.size() > 1 && digits[0] == '0') continue;
+        std::size_t index = 0;
+        bool number = !digits.empty();
+        for (char d : digits)
         {
-            channel.resize(bytes->size() / sizeof(double));
-            if (!channel.empty()) std::memcpy(channel.data(), bytes->data(), channel.size() * sizeof(double));
+            if (d < '0' || d > '9' || index >= byIndex.size())
+            {
+                number = false;
+                break;
+            }
+            index = index * 10 + static_cast<std::size_t>(d - '0');
         }
+        if (number && index < byIndex.size() && byIndex[index] == nullptr) byIndex[index] = child.get();
+    }
+
+    // Every channel is later padded to the longest: channels are read while that padding at most
+    // doubles what the text itself holds, so a few bytes of text never stand for a whole sample.
+    std::vector<std::vector<double>> channels;
+    std::size_t longest = 0;
+    std::size_t total = 0;
+    for (const StorageProcessor::StorageItem* element : byIndex)
+    {
+        if (element == nullptr || element->GetValueLength(false) <= 0) break;
+        std::vector<double> channel;
+        const std::string_view base64 = ValueView(*element, text);
+        if (const std::optional<std::size_t> bytes = Base64DecodedSize(base64))
+        {
+            // Decoded in place; bytes past the last whole double are dropped.
+            channel.resize((*bytes + sizeof(double) - 1) / sizeof(double));
+            if (!channel.empty() &&
+                !DecodeBase64Into(base64, reinterpret_cast<unsigned char*>(channel.data())))
+                channel.clear();
+            channel.resize(*bytes / sizeof(double));
+        }
+        const std::size_t nextLongest = std::max(longest, channel.size());
+        const std::size_t nextTotal = total + channel.size();
+        const std::size_t frames = nextLongest > 0 ? nextLongest : std::size_t{2048};
+        if (!channels.empty() && (channels.size() + 1) * frames > 2 * std::max<std::size_t>(nextTotal, 2048))
+            break;
+        longest = nextLongest;
+        total = nextTotal;
         channels.push_back(std::move(channel));
     }
     return channels;
@@ -117,31 +273,93 @@ std::vector<std::vector<double>> SampleLibrary::ChannelStringToSampleData(const 
 void SampleLibrary::SanitizeSampleData::MigrateStorage(std::string& text)
 {
     Init();
-    if (text.find(EmptyInputID) == std::string::npos) return;
+    // Most texts hold no old id: a skipping search rules that out at a fraction of a byte each.
+    if (std::search(text.begin(), text.end(),
+                    std::boyer_moore_horspool_searcher(EmptyInputID.begin(), EmptyInputID.end())) ==
+        text.end())
+        return;
     static const std::string kOpen = "<Sample>", kClose = "</Sample>", kEmptyChannel = "<C0></C0>";
+
+    // Every position the migration looks at, found in one pass each. The silent channel and the
+    // new id hold none of these texts, so the positions hold for the rewritten text as well.
+    const auto all = [&text](const std::string& what)
+    {
+        std::vector<std::size_t> at;
+        for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+            at.push_back(p);
+        return at;
+    };
+    const std::vector<std::size_t> opens = all(kOpen), closes = all(kClose), empties = all(kEmptyChannel),
+                                   hits = all(EmptyInputID);
+
+    // Each old sample (an id of empty input) gets the silent channel in its first empty "C0". The
+    // silent channel is written into no more samples than keep the migrated text within twice the
+    // stored one (one at least): a later sample keeps its empty "C0", which reads as the same
+    // silent sample.
+    std::vector<bool> expand(empties.size(), false);
+    std::size_t budget = std::max<std::size_t>(1, text.size() / (SilentChannelBase64.size() + 1));
+    std::size_t nextEmpty = 0; // the empties before it are written or passed
+    std::size_t h = 0, o = 0, c = 0;
     std::size_t p = 0;
     while (true)
     {
-        const std::size_t h = text.find(EmptyInputID, p);
-        if (h == std::string::npos) break;
-        const std::size_t s = text.rfind(kOpen, h);
-        const std::size_t e = text.find(kClose, h);
-        if (e == std::string::npos) break;
-        if (s != std::string::npos)
+        while (h < hits.size() && hits[h] < p)
+            ++h;
+        if (h == hits.size()) break;
+        const std::size_t hit = hits[h];
+        while (o < opens.size() && opens[o] <= hit)
+            ++o;
+        while (c < closes.size() && closes[c] < hit)
+            ++c;
+        if (c == closes.size()) break;
+        const std::size_t close = closes[c];
+        if (o > 0 && budget > 0)
         {
-            const std::size_t c = text.find(kEmptyChannel, s);
-            if (c != std::string::npos && c < e)
-                text.replace(c, kEmptyChannel.size(), "<C0>" + SilentChannelBase64 + "</C0>");
-            const std::size_t e2 = text.find(kClose, s);
-            const std::size_t i = text.find(EmptyInputID, s);
-            if (e2 != std::string::npos && i != std::string::npos && i < e2)
-                text.replace(i, EmptyInputID.size(), SilentSampleID);
+            const std::size_t open = opens[o - 1];
+            std::size_t e = std::max<std::size_t>(
+                nextEmpty, static_cast<std::size_t>(std::lower_bound(empties.begin(), empties.end(), open) -
+                                                    empties.begin()));
+            if (e < empties.size() && empties[e] < close)
+            {
+                expand[e] = true;
+                nextEmpty = e + 1;
+                --budget;
+            }
         }
-        const std::size_t n = text.find(kClose, h);
-        if (n == std::string::npos) break;
-        p = n + kClose.size();
+        p = close + kClose.size();
     }
-    text = StringReplace(text, EmptyInputID, SilentSampleID);
+
+    std::string out;
+    out.reserve(text.size() + (std::count(expand.begin(), expand.end(), true)) * SilentChannelBase64.size());
+    const std::string silent = "<C0>" + SilentChannelBase64 + "</C0>";
+    std::size_t from = 0, e = 0, i = 0;
+    while (true)
+    {
+        while (e < empties.size() && !expand[e])
+            ++e;
+        // Ids are replaced left to right without overlapping, as a plain replace would.
+        while (i < hits.size() && hits[i] < from)
+            ++i;
+        const std::size_t nextId = i < hits.size() ? hits[i] : std::string::npos;
+        const std::size_t nextChannel = e < empties.size() ? empties[e] : std::string::npos;
+        if (nextId == std::string::npos && nextChannel == std::string::npos) break;
+        if (nextChannel < nextId)
+        {
+            out.append(text, from, nextChannel - from);
+            out += silent;
+            from = nextChannel + kEmptyChannel.size();
+            ++e;
+        }
+        else
+        {
+            out.append(text, from, nextId - from);
+            out += SilentSampleID;
+            from = nextId + EmptyInputID.size();
+            ++i;
+        }
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
 }
 
 } // namespace ZADRIX

@@ -59,7 +59,7 @@ void PelvonarTool::StorageItemToDevice(const StorageProcessor::StorageItem& item
     if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Gain", gain))
         mMixVolLane->mValueVariable.Changer.SetValue(gain, false);
     if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mGainCurve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+        mGainCurve.StorageItemToPointChain(*curve, text, false, true, true);
     if (const auto* modifier = FindDirectChild(*own, "SampleModifier"))
     {
         std::string value = modifier->GetValue(text, false, false);

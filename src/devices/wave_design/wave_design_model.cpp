@@ -49,7 +49,7 @@ void PelvonarWaveDesigner::StorageItemToDevice(const StorageProcessor::StorageIt
     const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
     if (!own) return;
     if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mCurve.StringToPointChain(curve->GetValue(text, false, false), false, true, false);
+        mCurve.StorageItemToPointChain(*curve, text, false, true, false);
 }
 
 void PelvonarWaveDesigner::UpdateRecordLength(bool scale, double factor)

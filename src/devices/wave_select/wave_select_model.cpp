@@ -39,9 +39,7 @@ std::string PelvonarWaveSelector::WaveGrab::WaveGrabToString() const
 
 void PelvonarWaveSelector::WaveGrab::StringToWaveGrab(const std::string& text)
 {
-    std::vector<StorageProcessor::Parser::Tag> tags;
-    StorageProcessor::Parser::buildTagMap(text, tags, "");
-    const StorageProcessor::StorageItem root = StorageProcessor::Parser::GetStructure(text, &tags);
+    const StorageProcessor::StorageItem root(text, "");
     ReadStoredNumber(root, text, "WaveStart", WaveStart);
     ReadStoredNumber(root, text, "WaveEnd", WaveEnd);
     if (const auto* wave = FindDirectChild(root, "Wave")) Wave.StringToWave(*wave, text);

@@ -5,42 +5,36 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace ZADRIX
 {
 namespace
 {
-// EVP_EncodeBlock and EVP_DecodeBlock take int lengths, so long inputs go through in slices
-// whose sizes keep the 3-byte / 4-character groups whole.
+// EVP_EncodeBlock takes int lengths, so long inputs go through in slices whose sizes keep the
+// 3-byte groups whole.
 constexpr std::size_t kEncodeSlice = 3u * (1u << 20);
-constexpr std::size_t kDecodeSlice = 4u * (1u << 20);
 
-constexpr std::array<bool, 256> MakeAlphabet()
+// Each character's six bits; kNotInAlphabet for every other byte.
+constexpr uint8_t kNotInAlphabet = 0x40;
+constexpr std::array<uint8_t, 256> MakeAlphabet()
 {
-    std::array<bool, 256> table{};
-    for (char c = 'A'; c <= 'Z'; ++c)
-        table[static_cast<unsigned char>(c)] = true;
-    for (char c = 'a'; c <= 'z'; ++c)
-        table[static_cast<unsigned char>(c)] = true;
-    for (char c = '0'; c <= '9'; ++c)
-        table[static_cast<unsigned char>(c)] = true;
-    table[static_cast<unsigned char>('+')] = true;
-    table[static_cast<unsigned char>('/')] = true;
+    std::array<uint8_t, 256> table{};
+    table.fill(kNotInAlphabet);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (uint8_t i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = i;
     return table;
 }
-constexpr std::array<bool, 256> kAlphabet = MakeAlphabet();
+constexpr std::array<uint8_t, 256> kAlphabet = MakeAlphabet();
 
-// Counts the closing "=" and checks everything else is alphabet; -1 when the text is malformed.
+// Counts the closing "=" of a text whose length is a multiple of 4; -1 otherwise.
 int PaddingOf(std::string_view text)
 {
     if (text.size() % 4 != 0) return -1;
-    int padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
-    const std::size_t body = text.size() - static_cast<std::size_t>(padding);
-    for (std::size_t i = 0; i < body; ++i)
-        if (!kAlphabet[static_cast<unsigned char>(text[i])]) return -1;
-    return padding;
+    if (text.empty() || text.back() != '=') return 0;
+    return text[text.size() - 2] == '=' ? 2 : 1;
 }
 } // namespace
 
@@ -69,26 +63,51 @@ std::string EncodeBase64(std::string_view bytes)
     }
 }
 
-std::optional<std::string> DecodeBase64(std::string_view text)
+std::optional<std::size_t> Base64DecodedSize(std::string_view text)
 {
     const int padding = PaddingOf(text);
     if (padding < 0) return std::nullopt;
+    return text.size() / 4 * 3 - static_cast<std::size_t>(padding);
+}
+
+bool DecodeBase64Into(std::string_view text, unsigned char* out)
+{
+    const int padding = PaddingOf(text);
+    if (padding < 0) return false;
+    // One pass: the alphabet check rides on the lookups (any byte outside it sets bit 6).
+    const std::size_t groups = text.size() / 4;
+    const std::size_t whole = padding == 0 ? groups : groups - 1;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    uint32_t invalid = 0;
+    for (std::size_t g = 0; g < whole; ++g, in += 4, out += 3)
+    {
+        const uint32_t a = kAlphabet[in[0]], b = kAlphabet[in[1]], c = kAlphabet[in[2]], d = kAlphabet[in[3]];
+        invalid |= a | b | c | d;
+        const uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        out[0] = static_cast<unsigned char>(v >> 16);
+        out[1] = static_cast<unsigned char>(v >> 8);
+        out[2] = static_cast<unsigned char>(v);
+    }
+    if (padding > 0)
+    {
+        const uint32_t a = kAlphabet[in[0]], b = kAlphabet[in[1]];
+        const uint32_t c = padding == 1 ? kAlphabet[in[2]] : 0;
+        invalid |= a | b | c;
+        const uint32_t v = a << 18 | b << 12 | c << 6;
+        out[0] = static_cast<unsigned char>(v >> 16);
+        if (padding == 1) out[1] = static_cast<unsigned char>(v >> 8);
+    }
+    return (invalid & kNotInAlphabet) == 0;
+}
+
+std::optional<std::string> DecodeBase64(std::string_view text)
+{
+    const std::optional<std::size_t> size = Base64DecodedSize(text);
+    if (!size) return std::nullopt;
     try
     {
-        std::string out;
-        out.resize(text.size() / 4 * 3);
-        std::size_t written = 0;
-        for (std::size_t pos = 0; pos < text.size(); pos += kDecodeSlice)
-        {
-            const std::size_t n = std::min(kDecodeSlice, text.size() - pos);
-            const int got = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                            reinterpret_cast<const unsigned char*>(text.data() + pos),
-                                            static_cast<int>(n));
-            if (got < 0) return std::nullopt;
-            written += static_cast<std::size_t>(got);
-        }
-        // EVP_DecodeBlock counts the padding as decoded zero bytes.
-        out.resize(written - static_cast<std::size_t>(padding));
+        std::string out(*size, '\0');
+        if (!DecodeBase64Into(text, reinterpret_cast<unsigned char*>(out.data()))) return std::nullopt;
         return out;
     }
     catch (const std::bad_alloc&)

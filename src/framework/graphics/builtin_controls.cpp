@@ -87,6 +87,7 @@ void ITextEntryControl::Open(IControl& owner, const IText& text, const IRECT& bo
     mStyle = text;
     mText = str ? str : "";
     mInitial = mText;
+    mPressedSinceOpen = false;
     mValIdx = valIdx;
     mMaxChars = owner.GetTextEntryLength();
     mCaret = static_cast<int>(mText.size());
@@ -275,6 +276,7 @@ int ITextEntryControl::CaretFromX(float x) const
 void ITextEntryControl::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
     if (!mOwner) return;
+    mPressedSinceOpen = true;
     if (!GetRECT().Contains(x, y))
     {
         // A press elsewhere ends the entry with the text it was opened with.
@@ -296,6 +298,11 @@ void ITextEntryControl::OnMouseDrag(float x, float y, float dX, float dY, const 
 void ITextEntryControl::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
     if (!mOwner) return;
+    if (!mPressedSinceOpen)
+    {
+        mOwner->OnMouseDblClick(x, y, mod);
+        if (!mOwner) return;
+    }
     if (!GetRECT().Contains(x, y))
     {
         Finish(false);

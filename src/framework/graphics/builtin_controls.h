@@ -67,6 +67,9 @@ class ITextEntryControl : public IControl
     bool IsHit(float x, float y) const override { return true; }
     void OnMouseDown(float x, float y, const IMouseMod& mod) override;
     void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;
+    // A double click with no press since the entry opened is the second click of
+    // the double click whose first click opened it: the owner hears it first and
+    // may close the entry to pass it on to what lies beneath.
     void OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
     void OnMouseWheel(float x, float y, const IMouseMod& mod, float d) override;
     bool OnKeyDown(float x, float y, const IKeyPress& key) override;
@@ -86,6 +89,7 @@ class ITextEntryControl : public IControl
     IText mStyle;
     std::string mText;
     std::string mInitial;
+    bool mPressedSinceOpen = false;
     int mValIdx = 0;
     int mCaret = 0; // byte offsets, always on character boundaries
     int mAnchor = 0;

@@ -374,6 +374,16 @@ class IGraphics
     std::unique_ptr<ShapeCache> mShapes; // masks of shapes drawn again and again
     std::unordered_map<std::string, IBitmap> mBitmapCache;
     std::unordered_map<std::string, ISVG> mSVGCache;
+    // The last few drop shadows: a layer whose alpha is the same as one of theirs gets the same
+    // blur, so a repaint that does not change what casts a shadow does not blur it again.
+    struct ShadowCacheEntry
+    {
+        int Width = 0, Height = 0;
+        float BlurSize = 0.f;
+        std::vector<unsigned char> Alpha; // what cast it, rows of Width bytes
+        std::shared_ptr<cairo_surface_t> Blurred;
+    };
+    std::vector<ShadowCacheEntry> mShadowCache; // most recent first
     std::unique_ptr<ChildProcessWatch> mChildren;
 };
 

@@ -167,6 +167,7 @@ void IGraphics::ReleaseImageCaches()
 {
     mBitmapCache.clear();
     mSVGCache.clear();
+    mShadowCache.clear();
 }
 
 // ------------------------------------------------------------------------------ shadows
@@ -183,22 +184,63 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_surface_get_device_offset(src, &ox, &oy);
 
     // The shadow is the layer's alpha, blurred in device pixels.
-    cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    std::vector<unsigned char> cast(static_cast<size_t>(w) * static_cast<size_t>(h));
     {
         const unsigned char* s = cairo_image_surface_get_data(src);
         const int ss = cairo_image_surface_get_stride(src);
-        unsigned char* a = cairo_image_surface_get_data(alpha);
-        const int as = cairo_image_surface_get_stride(alpha);
         for (int y = 0; y < h; ++y)
         {
             const auto* row = reinterpret_cast<const uint32_t*>(s + y * ss);
-            unsigned char* arow = a + y * as;
+            unsigned char* arow = cast.data() + static_cast<size_t>(y) * w;
             for (int x = 0; x < w; ++x)
                 arow[x] = static_cast<unsigned char>(row[x] >> 24);
         }
-        BoxBlurA8(a, w, h, as, shadow.mBlurSize);
-        cairo_surface_mark_dirty(alpha);
     }
+    auto cached = std::find_if(mShadowCache.begin(), mShadowCache.end(),
+                               [&](const ShadowCacheEntry& e) {
+                                   return e.Width == w && e.Height == h && e.BlurSize == shadow.mBlurSize &&
+                                          e.Alpha == cast;
+                               });
+    if (cached == mShadowCache.end())
+    {
+        // The same layer drawn again with a little changed (a hover mark, a moved point): blur
+        // again only around what changed.
+        cached = std::find_if(mShadowCache.begin(), mShadowCache.end(),
+                              [&](const ShadowCacheEntry& e)
+                              { return e.Width == w && e.Height == h && e.BlurSize == shadow.mBlurSize; });
+        if (cached != mShadowCache.end())
+        {
+            cairo_surface_t* blurred = cached->Blurred.get();
+            cairo_surface_flush(blurred);
+            if (BoxBlurA8Update(cached->Alpha.data(), cast.data(), w, h,
+                                cairo_image_surface_get_data(blurred),
+                                cairo_image_surface_get_stride(blurred), shadow.mBlurSize))
+            {
+                cairo_surface_mark_dirty(blurred);
+                cached->Alpha = std::move(cast);
+            }
+            else
+                cached = mShadowCache.end();
+        }
+    }
+    if (cached == mShadowCache.end())
+    {
+        constexpr size_t kShadowCacheEntries = 4;
+        if (mShadowCache.size() >= kShadowCacheEntries) mShadowCache.pop_back();
+        std::shared_ptr<cairo_surface_t> blurred(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h),
+                                                 cairo_surface_destroy);
+        unsigned char* a = cairo_image_surface_get_data(blurred.get());
+        const int as = cairo_image_surface_get_stride(blurred.get());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(cast.data() + static_cast<size_t>(y) * w, w, a + static_cast<size_t>(y) * as);
+        BoxBlurA8(a, w, h, as, shadow.mBlurSize);
+        cairo_surface_mark_dirty(blurred.get());
+        mShadowCache.insert(mShadowCache.begin(),
+                            ShadowCacheEntry{w, h, shadow.mBlurSize, std::move(cast), blurred});
+    }
+    else if (cached != mShadowCache.begin())
+        std::rotate(mShadowCache.begin(), cached, cached + 1);
+    cairo_surface_t* alpha = mShadowCache.front().Blurred.get();
     cairo_surface_set_device_scale(alpha, sx, sy);
     cairo_surface_set_device_offset(alpha, ox, oy);
 
@@ -217,7 +259,6 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
         cairo_paint(cr);
     }
     cairo_destroy(cr);
-    cairo_surface_destroy(alpha);
     cairo_surface_flush(out);
 
     cairo_surface_destroy(layer->mSurface);

@@ -125,23 +125,45 @@ void IPlugAPIBase::QueueParamChangeForUI(int paramIdx) noexcept
 
 // ---- the state-call guard -------------------------------------------------
 
-bool IPlugAPIBase::TryTakeStateCallGuard() noexcept
+namespace
+{
+bool TryTake(std::atomic<uint8_t>& guard) noexcept
 {
     uint8_t expected = 0;
-    return mStateCallGuard.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+    return guard.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+}
+
+bool TakeWithin(std::atomic<uint8_t>& guard, int64_t limitNs) noexcept
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!TryTake(guard))
+    {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count() > limitNs) return false;
+        sched_yield();
+    }
+    return true;
+}
+} // namespace
+
+bool IPlugAPIBase::TryTakeStateCallGuard() noexcept
+{
+    return TryTake(mStateCallGuard);
 }
 
 bool IPlugAPIBase::TakeStateCallGuardWithTimeout() noexcept
 {
-    const auto start = std::chrono::steady_clock::now();
-    while (!TryTakeStateCallGuard())
-    {
-        const auto waited = std::chrono::steady_clock::now() - start;
-        if (std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count() > kStateCallWaitNs)
-            return false;
-        sched_yield();
-    }
-    return true;
+    return TakeWithin(mStateCallGuard, kStateCallWaitNs);
+}
+
+bool IPlugAPIBase::TakeHostStateCallGuardWithTimeout() noexcept
+{
+    return TakeWithin(mHostStateCallGuard, kStateCallWaitNs);
+}
+
+void IPlugAPIBase::ReleaseHostStateCallGuard() noexcept
+{
+    mHostStateCallGuard.store(0, std::memory_order_release);
 }
 
 void IPlugAPIBase::TakeStateCallGuardSpinning() noexcept

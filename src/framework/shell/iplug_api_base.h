@@ -40,7 +40,8 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // must not lock or allocate. Every other source passes -1 and runs off
     // the audio thread.
     virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) {}
-    // One idle pass; never re-entered and never concurrent with a state call.
+    // One idle pass; never re-entered, and never concurrent with a state call unless
+    // StateCallsWaitForIdle says the state calls need not wait for it.
     virtual void OnIdle() {}
     // The host switched processing on or off (its main thread, never during
     // process()). Work that must be ready before the first block, such as
@@ -91,6 +92,12 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     void OnRunLoopIdleTimer();
     bool IdleIsOnRunLoop() const;
 
+    // Whether the host's state calls must wait for idle passes. A plug-in whose state calls touch
+    // only what is safe across threads (a queue under its own lock, a triple buffer, atomic
+    // parameters) answers false: its state calls then wait only for each other, so a long load
+    // in an idle pass never makes the host's save or restore fail.
+    virtual bool StateCallsWaitForIdle() const { return true; }
+
     // The state-call guard: a byte, 0 free and 1 held.
     bool TryTakeStateCallGuard() noexcept;
     // Retries with sched_yield; false after kStateCallWaitNs.
@@ -98,6 +105,10 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // Retries with sched_yield without a limit (editor attach and removal).
     void TakeStateCallGuardSpinning() noexcept;
     void ReleaseStateCallGuard() noexcept;
+    // The guard the host's state calls share when they do not wait for idle passes; the same
+    // limit of kStateCallWaitNs.
+    bool TakeHostStateCallGuardWithTimeout() noexcept;
+    void ReleaseHostStateCallGuard() noexcept;
 
   protected:
     // Calls the shell forwards to the host's component handler.
@@ -141,6 +152,7 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     void FallbackLoop();
 
     std::atomic<uint8_t> mStateCallGuard{0};
+    std::atomic<uint8_t> mHostStateCallGuard{0};
 
     std::unique_ptr<std::atomic<bool>[]> mParamUIPending;
     std::unique_ptr<std::atomic<int>[]> mOpenGestures;
@@ -182,6 +194,35 @@ class StateCallGuardHolder
 
   private:
     IPlugAPIBase& mPlug;
+    bool mHeld = false;
+};
+
+// The guard of one host state call (getState, setState): the state-call guard, or the host calls'
+// own guard when the plug-in's state calls need not wait for idle passes. Released on every exit.
+class HostStateCallGuard
+{
+  public:
+    explicit HostStateCallGuard(IPlugAPIBase& plug) : mPlug(plug), mWithIdle(plug.StateCallsWaitForIdle()) {}
+    ~HostStateCallGuard()
+    {
+        if (!mHeld) return;
+        if (mWithIdle)
+            mPlug.ReleaseStateCallGuard();
+        else
+            mPlug.ReleaseHostStateCallGuard();
+    }
+    HostStateCallGuard(const HostStateCallGuard&) = delete;
+    HostStateCallGuard& operator=(const HostStateCallGuard&) = delete;
+
+    bool TakeWithTimeout()
+    {
+        return mHeld = mWithIdle ? mPlug.TakeStateCallGuardWithTimeout()
+                                 : mPlug.TakeHostStateCallGuardWithTimeout();
+    }
+
+  private:
+    IPlugAPIBase& mPlug;
+    const bool mWithIdle;
     bool mHeld = false;
 };
 

@@ -242,7 +242,7 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    StateCallGuardHolder guard(*this);
+    HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     FlushHostNotifications();
     try
@@ -271,7 +271,7 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
 tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
-    StateCallGuardHolder guard(*this);
+    HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     FlushHostNotifications();
     std::vector<double> before;

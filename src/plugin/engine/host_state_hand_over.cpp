@@ -29,7 +29,7 @@ bool HostStateHandOver::OnIdle()
 {
     std::lock_guard lock(Mutex);
     if (Queue.empty() || Busy.load()) return false;
-    HandOverText = std::move(Queue.front().Text);
+    HandOverText = std::make_shared<const std::string>(std::move(Queue.front().Text));
     HandOverHostStateRestore = Queue.front().HostStateRestore;
     Queue.pop_front();
     Applying = HandOverText;
@@ -40,7 +40,7 @@ bool HostStateHandOver::OnIdle()
 void HostStateHandOver::LoadApplied()
 {
     std::lock_guard lock(Mutex);
-    Applying.clear();
+    Applying.reset();
     ApplyingPending = false;
 }
 
@@ -48,7 +48,7 @@ std::string HostStateHandOver::TextForSave(const std::string& published) const
 {
     std::lock_guard lock(Mutex);
     if (!Queue.empty()) return Queue.back().Text;
-    if (ApplyingPending) return Applying;
+    if (ApplyingPending && Applying) return *Applying;
     return published;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -34,7 +35,8 @@ class HostStateHandOver
     // Host save: the newest restore not yet applied, else the published state text.
     std::string TextForSave(const std::string& published) const;
 
-    std::string HandOverText;             // idle thread only
+    // Idle thread only; shared, unchanged, with a host save made while it is being applied.
+    std::shared_ptr<const std::string> HandOverText = std::make_shared<const std::string>();
     bool HandOverHostStateRestore = true; // idle thread only: HandOverText is the host's own restore
     std::atomic<bool> Busy{false};        // set while a load is being applied
 
@@ -46,7 +48,7 @@ class HostStateHandOver
         bool HostStateRestore = true;
     };
     std::deque<Item> Queue;
-    std::string Applying; // the handed-over text until it is loaded
+    std::shared_ptr<const std::string> Applying; // the handed-over text until it is loaded
     bool ApplyingPending = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ZADRIX
 {
@@ -21,7 +22,11 @@ double ClampLevel(double v) noexcept
 
 int StageTag(const BezierChain::SplinePoint& p) noexcept
 {
-    return p.dblattri.empty() ? -1 : static_cast<int>(p.dblattri.front());
+    if (p.dblattri.empty()) return -1;
+    // A stored attribute can hold any number; one no int holds names no stage.
+    const double tag = p.dblattri.front();
+    if (!(tag > -2147483649.0 && tag < 2147483648.0)) return std::numeric_limits<int>::min();
+    return static_cast<int>(tag);
 }
 } // namespace
 

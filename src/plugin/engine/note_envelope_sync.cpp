@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "foundation/number_text.h"
@@ -93,8 +94,7 @@ void NoteEnvelopeSync::KeepShape()
     auto& points = EditorCurve.Points;
     auto held = [this](const BezierChain::SplinePoint* p)
     { return std::any_of(Shape.begin(), Shape.end(), [p](const PointRef& s) { return s.get() == p; }); };
-    for (auto it = points.begin(); it != points.end();)
-        it = held(it->get()) ? std::next(it) : EditorCurve.SafeErase(it);
+    EditorCurve.EraseWhere([&held](const BezierChain::SplinePoint& p) { return !held(&p); });
     for (const PointRef& s : Shape)
         if (std::none_of(points.begin(), points.end(), [&s](const PointRef& p) { return p == s; }))
             points.push_back(s);
@@ -124,9 +124,24 @@ void NoteEnvelopeSync::OnCurveUpdated()
 void NoteEnvelopeSync::SyncEveryPoint(bool knobsToPoints, bool pointToKnobs, bool sendToHost)
 {
     if (EditorCurve.Points.empty() || SyncPending) return;
+    SyncPoints(knobsToPoints, pointToKnobs, sendToHost, false);
+}
+
+void NoteEnvelopeSync::SyncPoints(bool knobsToPoints, bool pointToKnobs, bool sendToHost, bool reversed)
+{
     std::vector<BezierChain::SplinePoint*> points;
     for (const auto& p : EditorCurve.Points)
         points.push_back(p.get());
+    if (reversed) std::reverse(points.begin(), points.end());
+    StageCacheValid = false;
+    for (int stage = kAttack; stage <= kRelease; ++stage)
+        StageCache[static_cast<std::size_t>(stage)] = StagePoint(stage);
+    StageCacheValid = true;
+    struct Invalidate
+    {
+        bool& Valid;
+        ~Invalidate() { Valid = false; }
+    } invalidate{StageCacheValid};
     for (BezierChain::SplinePoint* p : points)
     {
         if (SyncPending) break;
@@ -141,11 +156,20 @@ void NoteEnvelopeSync::MarkStateChanged() noexcept
 
 int NoteEnvelopeSync::StageTag(const BezierChain::SplinePoint* point) noexcept
 {
-    return (point && !point->dblattri.empty()) ? static_cast<int>(point->dblattri.front()) : -1;
+    if (!point || point->dblattri.empty()) return -1;
+    // A stored attribute can hold any number: one no int can hold names no stage, and is no
+    // start point's missing tag either.
+    const double tag = point->dblattri.front();
+    constexpr double kBelow = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;
+    constexpr double kAbove = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
+    if (!(tag > kBelow && tag < kAbove)) return std::numeric_limits<int>::min();
+    return static_cast<int>(tag);
 }
 
 BezierChain::SplinePoint* NoteEnvelopeSync::StagePoint(int stage) const noexcept
 {
+    if (StageCacheValid && stage >= kAttack && stage <= kRelease)
+        return StageCache[static_cast<std::size_t>(stage)];
     for (const auto& p : EditorCurve.Points)
         if (StageTag(p.get()) == stage) return p.get();
     return nullptr;
@@ -248,7 +272,7 @@ void NoteEnvelopeSync::StringToNoteEnvelope(const StorageProcessor::StorageItem&
     if (const StorageProcessor::StorageItem* curve = item.GetSIByTag(kCurveTag, false))
     {
         Reading = true;
-        EditorCurve.StringToPointChain(curve->GetValue(source, false, false), true, false, true);
+        EditorCurve.StorageItemToPointChain(*curve, source, true, false, true);
         Reading = false;
         CaptureShape();
         KeepShape();
@@ -257,11 +281,7 @@ void NoteEnvelopeSync::StringToNoteEnvelope(const StorageProcessor::StorageItem&
         // later points from the decay and release knobs, so those knobs take their values from
         // the loaded points first: the points are taken last to first. The loader suspends change
         // marking while it runs, so this marks no change of the state.
-        std::vector<BezierChain::SplinePoint*> points;
-        for (const auto& p : EditorCurve.Points)
-            points.push_back(p.get());
-        for (auto it = points.rbegin(); it != points.rend() && !SyncPending; ++it)
-            RequestSync(false, true, sendToHost, *it);
+        if (!SyncPending) SyncPoints(false, true, sendToHost, true);
     }
     // The mark of a damaged text must not switch the envelope off: only a number counts.
     const std::string on = item.GetVal(source, kOnTag);

@@ -130,6 +130,12 @@ class NoteEnvelopeSync
     // envelope holds its own points and puts them back after such a repair.
     std::array<PointRef, 5> Shape; // start, attack, decay, sustain, release
     bool Reading = false;          // a stored curve is being read
+    // The stage points, looked up once for a run of synchronisations, one per point of the curve:
+    // each moves points but never adds, removes or re-tags one.
+    std::array<BezierChain::SplinePoint*, 4> StageCache{};
+    bool StageCacheValid = false;
+    // Synchronises every point, the points taken last to first when reversed.
+    void SyncPoints(bool knobsToPoints, bool pointToKnobs, bool sendToHost, bool reversed);
     bool StateChanged = false;
     bool PublishRequested = false;
 };

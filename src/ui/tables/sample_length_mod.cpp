@@ -224,12 +224,15 @@ void SampleLengthMod::SetStorage(const std::string& text, float concertPitch)
     const std::string current = GetStringBetween(text, "<SLMOD>", "</SLMOD>");
     if (!current.empty())
     {
+        // The text alone decides the length and its type; the stored type is
+        // only a hint, so a missing or unreadable one does not refuse the text.
         const std::vector<std::string> pieces = SeperateString(current, "|");
-        int32_t type = 0;
-        if (pieces.size() >= 2 && ReadInt(pieces[1], type) && GetInputType(pieces[0]) != kInvalid)
+        const std::string text = pieces.empty() ? current : pieces[0];
+        if (GetInputType(text) != kInvalid)
         {
-            Text = pieces[0];
-            Type = type;
+            Text = text;
+            int32_t type = 0;
+            if (pieces.size() >= 2 && ReadInt(pieces[1], type)) Type = type;
             UpdateStringAndSampleLength(concertPitch);
         }
     }

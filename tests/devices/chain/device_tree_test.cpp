@@ -106,8 +106,16 @@ TEST(DeviceTree, QueriesFollowTheRows)
     EXPECT_EQ(f.main.GetAllDevicesOfThisType<TestHalfEffect>(),
               (std::vector<TestHalfEffect*>{child, grandchild, second}));
     EXPECT_TRUE(f.main.GetAllDevicesOfThisType<TestBandSplit>().empty());
-    EXPECT_EQ(f.main.GetPosFromDeviceInParent(top), f.main.GetPosFromDeviceInParent(second) - 2)
-        << "positions count the plus row between two devices";
+    // Positions count devices only: the plus rows that lead each list and follow
+    // each device are not places a device stands in.
+    auto* sibling = f.Add<TestHalfEffect>(top);
+    EXPECT_EQ(f.main.GetPosFromDeviceInParent(top), 0);
+    EXPECT_EQ(f.main.GetPosFromDeviceInParent(second), 1);
+    EXPECT_EQ(f.main.GetPosFromDeviceInParent(child), 0);
+    EXPECT_EQ(f.main.GetPosFromDeviceInParent(sibling), 1);
+    EXPECT_EQ(f.main.GetPosFromDeviceInParent(grandchild), 0);
+    EXPECT_EQ(f.main.GetPosFromDeviceInParent(nullptr), -1);
+    EXPECT_EQ(f.main.GetDeviceChildren(top), (std::vector<PelvonarDevice*>{child, grandchild, sibling}));
 
     // Nothing selected before: the first device is; selecting another unselects it.
     EXPECT_TRUE(top->DeviceIsSelected());

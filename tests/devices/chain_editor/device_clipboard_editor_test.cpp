@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
+#include "../../support/child_process.h"
 #include "../../support/temp_folder.h"
 #include "editor_fixture.h"
 #include "foundation/clipboard.h"
@@ -247,6 +249,50 @@ TEST(DeviceClipboard, NothingHappensWithoutADeviceOrWithAFileThatHoldsNone)
         EXPECT_EQ(f.main.GetAllDevices().size(), 1u);
         EXPECT_FALSE(f.main.mEditor->mPasteRequested);
     }
+}
+
+// What stands at the clipboard's path under a device file's name is pasted only when it is a regular
+// file: a FIFO would block the editor until someone writes to it, a link to a device would be read
+// until memory runs out.
+TEST(DeviceClipboard, APasteReadsNothingButARegularFile)
+{
+    ClipboardFixture f;
+    f.Add<PelvonarDevice::kOscillator>();
+    const fs::path fifo = fs::path(f.files.Path()) / "QX-EQ.PelvonarDevice";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path zero = fs::path(f.files.Path()) / "sub" / "QX-EQ.PelvonarDevice";
+    fs::create_directories(zero.parent_path());
+    fs::create_symlink("/dev/zero", zero);
+    for (const fs::path& path : {fifo, zero})
+    {
+        f.Install(path.string());
+        f.main.mEditor->RequestPaste(nullptr, -1, false);
+        f.main.OnIdle();
+        EXPECT_EQ(f.main.GetAllDevices().size(), 1u) << path;
+    }
+}
+
+// A copy on a full disk puts nothing on the clipboard and leaves no truncated file that a later
+// paste would offer: what was copied before stays on the clipboard.
+TEST(DeviceClipboard, ACopyThatCannotBeWrittenWholeOffersNothing)
+{
+    ClipboardFixture f;
+    PelvonarDevice* osc = f.Add<PelvonarDevice::kOscillator>();
+    for (int i = 0; i < 3; ++i)
+        f.Add<PelvonarDevice::kEnvelope>(osc);
+    const std::string before = f.Offer("QX-EQ.PelvonarDevice", "<QX-EQ></QX-EQ>");
+    const fs::path full = fs::path(f.runtime.Path()) / "full";
+    fs::create_directories(full);
+    const auto onFullDisk = [&]
+    {
+        setenv("XDG_RUNTIME_DIR", full.c_str(), 1);
+        ASSERT_GT(f.main.DeviceToString(osc).size(), 4u * 1024);
+        f.main.mEditor->CopyDeviceToClipBoard(osc);
+        EXPECT_EQ(f.pasteboard->Path, before);
+        for (const auto& entry : fs::recursive_directory_iterator(full))
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+    };
+    EXPECT_TRUE(RunInChild({.fullBytes = 4 * 1024, .folder = full}, onFullDisk));
 }
 
 TEST(DeviceClipboard, AReplaceRequestForADeviceDeletedMeanwhileTakesNothing)

@@ -40,6 +40,7 @@ TEST_F(DistortionPanel, BuiltOverTheDevicesTableAndStyledFromThePalette)
     EXPECT_EQ(panel.View3D.rotY, 145.0);
     EXPECT_EQ(panel.View3D.cameraZoom, 1.35);
     EXPECT_DOUBLE_EQ(panel.AxisScaleY, 0.323606797749979) << "the reset also reset the sliders";
+    EXPECT_TRUE(panel.View3D.Mirror) << "the shaping table's view is drawn mirrored";
 
     struct Case
     {
@@ -61,6 +62,17 @@ TEST_F(DistortionPanel, BuiltOverTheDevicesTableAndStyledFromThePalette)
         ASSERT_NE(palette, nullptr) << c.key;
         EXPECT_EQ(c.color->Alias, palette) << c.key;
     }
+}
+
+TEST_F(DistortionPanel, ThePanelLiesOutsideTheWindowWhileAnotherDeviceIsSelected)
+{
+    const IRECT selected = Panel().GetBoundsFunc();
+    EXPECT_GT(selected.W(), 1.f);
+    f.main.SelectDevice(f.Add<PelvonarDevice::kEnvelope>(), true, false);
+    ASSERT_FALSE(device->DeviceIsSelected());
+    EXPECT_EQ(Panel().GetBoundsFunc(), IRECT(-10.f, -10.f, -9.f, -9.f));
+    f.main.SelectDevice(device, true, false);
+    EXPECT_EQ(Panel().GetBoundsFunc(), selected);
 }
 
 TEST_F(DistortionPanel, SidePanelShowsAndRemovesThePanel)
@@ -115,6 +127,8 @@ TEST_F(DistortionPanel, ViewIsKeptInTheDevicesTextBothWays)
     const std::string wrapped = MakeStorageString(PelvonarDistortion::kStorageTag, text);
     copy->StorageItemToDevice(StorageProcessor::StorageItem(wrapped, ""), wrapped);
     EXPECT_DOUBLE_EQ(copy->mEditor->mPanel.View3D.rotY, 148.0);
+    copy->mEditor->mPanel.Prepare3DScene();
+    panel.Prepare3DScene();
     EXPECT_EQ(copy->mEditor->mPanel.View3D.Objects.size(), panel.View3D.Objects.size());
 }
 

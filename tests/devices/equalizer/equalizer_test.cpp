@@ -205,6 +205,7 @@ TEST(Equalizer, RenderKeepsItsOwnBandResponses)
         ASSERT_TRUE(chain.Render());
     }
     const EQModel& shadow = *eq->mRender->Shadow;
+    EXPECT_EQ(shadow.Name, "S:EQ");
     ASSERT_EQ(shadow.BandChain.Points.size(), 3u);
     const FilterMod* copied = shadow.GetFilterMod(shadow.BandChain.Points[1].get());
     ASSERT_NE(copied, nullptr);

@@ -148,6 +148,28 @@ TEST(FilterDevice, HeardMagnitudeAtTheCutoffIsWhatTheViewDraws)
     }
 }
 
+TEST(FilterDevice, LaneRowsAreNamedAfterTheDeviceAndStoredByTheirOwnNames)
+{
+    SignalChain chain(test::Impulse(100, 50));
+    auto* filter = chain.Add<PelvonarFilter>();
+    struct Case
+    {
+        const DeviceAutomation* lane;
+        const char* id;
+        const char* stored;
+    };
+    for (const Case& c :
+         {Case{filter->mFreqLane, "FILT:DA_Freq", "Freq"}, Case{filter->mQLane, "FILT:DA_Q", "Q"},
+          Case{filter->mFilterGainLane, "FILT:DA_Gain", "Gain"},
+          Case{filter->mTypeLane, "FILT:DA_Type", "Type"}})
+    {
+        EXPECT_EQ(c.lane->Layout->Name, c.id);
+        EXPECT_EQ(c.lane->Name, c.stored);
+    }
+    EXPECT_NE(filter->mFilterGainLane->Layout->Name, filter->mGainLane->Layout->Name)
+        << "the filter's gain row is not the common gain row";
+}
+
 TEST(FilterDevice, StoredTextKeepsOrderAndBothGains)
 {
     SignalChain chain(test::Impulse(100, 50));

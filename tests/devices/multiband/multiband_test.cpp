@@ -78,6 +78,20 @@ TEST(Multiband, BandsSumToTheInput)
         }
 }
 
+TEST(Multiband, SplitRowsAreNamedAfterTheDeviceAndStoredByTheirOwnNames)
+{
+    SignalChain chain(test::Impulse(100, 50));
+    auto* split = chain.Add<PelvonarMultiband>();
+    const std::pair<const DeviceAutomation*, const char*> lanes[] = {
+        {split->mSplitLow, "SplitLow"}, {split->mSplitMid, "SplitMid"}, {split->mSplitHigh, "SplitHigh"}};
+    for (const auto& [lane, name] : lanes)
+    {
+        EXPECT_EQ(lane->Layout->Name, std::string("MULTIBAND:DA_") + name);
+        EXPECT_EQ(lane->Name, name);
+        EXPECT_NE(chain.main.DeviceToString(split).find(std::string("<") + name + ">"), std::string::npos);
+    }
+}
+
 TEST(Multiband, BandCountAndSubChainNames)
 {
     struct Case

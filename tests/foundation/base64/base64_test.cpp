@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace ZADRIX;
@@ -63,6 +64,27 @@ TEST(Base64, LongInputCrossesTheSliceBoundaries)
     const auto back = DecodeBase64(text);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, bytes);
+}
+
+// Decoding into the caller's memory: the size first, then every byte, at each length of the last group.
+TEST(Base64, DecodingIntoMemoryOfTheCaller)
+{
+    for (std::size_t n = 0; n < 40; ++n)
+    {
+        std::string bytes(n, '\0');
+        for (std::size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<char>(0xA5 ^ (i * 37u));
+        const std::string text = EncodeBase64(bytes);
+        const std::optional<std::size_t> size = Base64DecodedSize(text);
+        ASSERT_EQ(size, n);
+        std::string out(n, '\0');
+        EXPECT_TRUE(DecodeBase64Into(text, reinterpret_cast<unsigned char*>(out.data()))) << n;
+        EXPECT_EQ(out, bytes) << n;
+    }
+    EXPECT_FALSE(Base64DecodedSize("Zg=").has_value());
+    unsigned char out[3];
+    EXPECT_FALSE(DecodeBase64Into("Z-==", out));
+    EXPECT_FALSE(DecodeBase64Into("Zm9v Zg==", out));
 }
 
 TEST(Base64, SilentChannelOf16384ZeroBytes)

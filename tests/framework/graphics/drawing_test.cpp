@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "framework/graphics/box_blur.h"
+
 namespace ZADRIX::test
 {
 namespace
@@ -266,6 +271,145 @@ TEST_F(DrawingTest, ArcAnglesStartAtTwelveOClock)
     EXPECT_EQ(At(23, 13).r, 0);
 }
 
+// The blur as three plain box passes over the whole image, each axis walked sample by sample.
+void ReferenceBlur(std::vector<unsigned char>& image, int w, int h, float blurSize)
+{
+    int widths[3];
+    BoxBlurWidths(0.5f * blurSize, widths);
+    auto pass = [](std::vector<int> in, int r)
+    {
+        std::vector<int> out(in.size());
+        const int n = static_cast<int>(in.size()), box = 2 * r + 1;
+        for (int i = 0; i < n; ++i)
+        {
+            int sum = 0;
+            for (int j = i - r; j <= i + r; ++j)
+                sum += j >= 0 && j < n ? in[static_cast<size_t>(j)] : 0;
+            out[static_cast<size_t>(i)] = (sum + box / 2) / box;
+        }
+        return out;
+    };
+    for (const int width : widths)
+    {
+        const int r = (width - 1) / 2;
+        if (r <= 0) continue;
+        for (int y = 0; y < h; ++y)
+        {
+            std::vector<int> row(image.begin() + y * w, image.begin() + (y + 1) * w);
+            row = pass(row, r);
+            for (int x = 0; x < w; ++x)
+                image[static_cast<size_t>(y * w + x)] =
+                    static_cast<unsigned char>(row[static_cast<size_t>(x)]);
+        }
+        for (int x = 0; x < w; ++x)
+        {
+            std::vector<int> column(static_cast<size_t>(h));
+            for (int y = 0; y < h; ++y)
+                column[static_cast<size_t>(y)] = image[static_cast<size_t>(y * w + x)];
+            column = pass(column, r);
+            for (int y = 0; y < h; ++y)
+                image[static_cast<size_t>(y * w + x)] =
+                    static_cast<unsigned char>(column[static_cast<size_t>(y)]);
+        }
+    }
+}
+
+// The blur works on the covered part of the image only and walks memory in rows; every pixel
+// comes out as three plain box passes over the whole image give it.
+TEST(BoxBlur, EveryPixelIsThatOfThePlainPasses)
+{
+    struct Case
+    {
+        const char* name;
+        int w, h;
+        float blurSize;
+        int left, top, right, bottom; // the covered box (right, bottom exclusive)
+    };
+    const Case cases[] = {
+        {"a spot in the middle", 120, 80, 8.f, 50, 30, 60, 36},
+        {"a spot at a corner", 60, 50, 12.f, 0, 0, 5, 4},
+        {"a spot at the far corner", 60, 50, 6.f, 55, 46, 60, 50},
+        {"covered everywhere", 33, 17, 5.f, 0, 0, 33, 17},
+        {"a blur wider than the image", 9, 7, 40.f, 3, 2, 5, 4},
+        {"nothing covered", 20, 10, 8.f, 0, 0, 0, 0},
+        {"a blur too small to do anything", 20, 10, 0.4f, 2, 2, 8, 8},
+    };
+    std::mt19937 random(7);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int stride = c.w + 5; // rows padded, as a surface's may be
+        std::vector<unsigned char> image(static_cast<size_t>(c.w * c.h));
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x)
+                image[static_cast<size_t>(y * c.w + x)] = static_cast<unsigned char>(random() % 256);
+        std::vector<unsigned char> strided(static_cast<size_t>(stride * c.h), 0);
+        for (int y = 0; y < c.h; ++y)
+            std::copy(image.begin() + y * c.w, image.begin() + (y + 1) * c.w, strided.begin() + y * stride);
+
+        BoxBlurA8(strided.data(), c.w, c.h, stride, c.blurSize);
+        if (0.5f * c.blurSize > 0.25f) ReferenceBlur(image, c.w, c.h, c.blurSize);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                ASSERT_EQ(strided[static_cast<size_t>(y * stride + x)],
+                          image[static_cast<size_t>(y * c.w + x)])
+                    << x << ", " << y;
+    }
+}
+
+// A blur brought up to date around a change is, pixel for pixel, the blur of the changed image.
+TEST(BoxBlur, AnUpdateAroundAChangeIsTheBlurOfTheChangedImage)
+{
+    struct Case
+    {
+        const char* name;
+        int left, top, right, bottom; // the changed box (right, bottom exclusive)
+        bool updated;                 // small enough to update
+    };
+    const int w = 160, h = 60;
+    const float blurSize = 8.f;
+    const Case cases[] = {
+        {"nothing changed", 0, 0, 0, 0, true},
+        {"a spot in the middle", 70, 25, 76, 30, true},
+        {"a spot at the edge", 0, 50, 4, 60, true},
+        {"most of the image", 0, 0, 150, 60, false},
+    };
+    std::mt19937 random(11);
+    std::vector<unsigned char> before(static_cast<size_t>(w * h));
+    for (int y = 10; y < 50; ++y)
+        for (int x = 20; x < 140; ++x)
+            before[static_cast<size_t>(y * w + x)] = static_cast<unsigned char>(random() % 256);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> after = before;
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x)
+                after[static_cast<size_t>(y * w + x)] = static_cast<unsigned char>(random() % 256);
+        const int stride = w + 3;
+        std::vector<unsigned char> blurred(static_cast<size_t>(stride * h));
+        for (int y = 0; y < h; ++y)
+            std::copy_n(before.begin() + y * w, w, blurred.begin() + y * stride);
+        BoxBlurA8(blurred.data(), w, h, stride, blurSize);
+        const std::vector<unsigned char> old = blurred;
+
+        const bool updated =
+            BoxBlurA8Update(before.data(), after.data(), w, h, blurred.data(), stride, blurSize);
+        ASSERT_EQ(updated, c.updated);
+        if (!updated)
+        {
+            EXPECT_EQ(blurred, old);
+            continue;
+        }
+        std::vector<unsigned char> fresh = after;
+        ReferenceBlur(fresh, w, h, blurSize);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(blurred[static_cast<size_t>(y * stride + x)], fresh[static_cast<size_t>(y * w + x)])
+                    << x << ", " << y;
+    }
+}
+
 TEST_F(DrawingTest, DropShadowBlursAlphaUnderTheForeground)
 {
     ILayerPtr layer;
@@ -295,6 +439,39 @@ TEST_F(DrawingTest, DropShadowBlursAlphaUnderTheForeground)
             gr.ApplyLayerDropShadow(layer, IShadow(COLOR_RED, 2.f, 0.f, 0.f, 0.f, false));
         });
     EXPECT_EQ(PixelAt(layer->GetSurface(), 10, 10).a, 0) << "opacity 0 without foreground leaves it empty";
+}
+
+// A shadow drawn again, unchanged or a little changed, looks as one drawn for the first time.
+TEST(DropShadow, AShadowDrawnAgainLooksAsAFreshOne)
+{
+    auto shadowOf = [](IGraphics& g, float spotX)
+    {
+        g.StartLayer(nullptr, g.GetBounds());
+        g.FillRect(COLOR_WHITE, IRECT(5, 5, 25, 15));
+        g.FillCircle(COLOR_WHITE, spotX, 30.f, 2.f);
+        ILayerPtr layer = g.EndLayer();
+        g.ApplyLayerDropShadow(layer, IShadow(COLOR_RED, 6.f, 3.f, 2.f, 1.f, true));
+        std::vector<Pixel> pixels;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x)
+                pixels.push_back(PixelAt(layer->GetSurface(), x, y));
+        return pixels;
+    };
+    RecordingDelegate dlg;
+    IGraphics g{dlg, 80, 40};
+    for (const float spotX : {40.f, 40.f, 48.f, 20.f})
+    {
+        SCOPED_TRACE(spotX);
+        RecordingDelegate freshDlg;
+        IGraphics fresh{freshDlg, 80, 40};
+        const std::vector<Pixel> again = shadowOf(g, spotX);
+        const std::vector<Pixel> first = shadowOf(fresh, spotX);
+        ASSERT_EQ(again.size(), first.size());
+        for (size_t i = 0; i < again.size(); ++i)
+            ASSERT_TRUE(again[i].a == first[i].a && again[i].r == first[i].r && again[i].g == first[i].g &&
+                        again[i].b == first[i].b)
+                << "pixel " << i % 80 << ", " << i / 80;
+    }
 }
 
 TEST_F(DrawingTest, FramePaintsOnlyDirtyRegions)

@@ -243,6 +243,25 @@ TEST(IPlugVST3State, StateCallsGiveUpWhileAnIdlePassHoldsTheGuard)
     EXPECT_EQ(rig.host->GetState(bytes), kResultOk);
 }
 
+// A plug-in whose state calls need not wait for idle passes gets them answered while a pass holds
+// the guard; the calls still keep apart from each other, and give up after two seconds.
+TEST(IPlugVST3State, StateCallsThatNeedNoIdleGuardAreAnsweredDuringAPass)
+{
+    TestRig rig;
+    rig.plug->waitForIdle = false;
+    ASSERT_TRUE(rig.plug->TryTakeStateCallGuard()); // an idle pass in progress
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(rig.host->GetState(bytes), kResultOk);
+    EXPECT_EQ(rig.host->SetState(Chunk({-5.0, 0.0, 50.0}, 0)), kResultOk);
+    EXPECT_EQ(rig.plug->GetParam(0)->Value(), -5.0);
+    rig.plug->ReleaseStateCallGuard();
+
+    ASSERT_TRUE(rig.plug->TakeHostStateCallGuardWithTimeout()); // another state call in progress
+    EXPECT_EQ(rig.host->GetState(bytes), kResultFalse);
+    rig.plug->ReleaseHostStateCallGuard();
+    EXPECT_EQ(rig.host->GetState(bytes), kResultOk);
+}
+
 // A state call that finds a short idle pass running waits for it instead of failing.
 TEST(IPlugVST3State, StateCallsWaitOutAShortIdlePass)
 {

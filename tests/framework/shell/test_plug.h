@@ -98,6 +98,7 @@ class TestPlug final : public IPlugVST3
         idleAction = std::move(action);
     }
     void OnRestoreState() override { restores++; }
+    bool StateCallsWaitForIdle() const override { return waitForIdle; }
     bool SerializeState(IByteChunk& chunk) const override
     {
         if (throwInState) throw std::runtime_error("state failed");
@@ -129,6 +130,7 @@ class TestPlug final : public IPlugVST3
     bool echoMidi = false;
     bool throwInProcess = false;
     bool throwInState = false;
+    bool waitForIdle = true;
     std::atomic<int> idleHoldMs{0};
     std::atomic<int> inIdle{0};
     std::atomic<int> idlePasses{0};

@@ -238,6 +238,47 @@ TEST_F(ThemeEditor, DoubleClicksAddAndRemoveStops)
     EXPECT_EQ(StopsOf("B").size(), 1u);
 }
 
+// The first click of a double click on a value row opens typing at its release;
+// the double click that follows still resets the row, whether or not a frame
+// drew the entry in between, and leaves no entry open.
+TEST_F(ThemeEditor, DoubleClickingTheSelectorRowsResetsThem)
+{
+    const ColorNodePlane::Geometry a = BaseNode("A");
+    Click(a.StopX(1.f), a.Preview.MH()); // opaque blue
+    ASSERT_TRUE(panel->SelectorShown);
+    ColorSelectorPlane& selector = panel->Selector;
+
+    struct Case
+    {
+        const char* row;
+        bool frameBetween;
+    };
+    for (const Case& c : {Case{"Sat", false}, Case{"Bri", true}, Case{"A", false}, Case{"Sat", true}})
+    {
+        SCOPED_TRACE(std::string(c.row) + (c.frameBetween ? " with a frame" : ""));
+        selector.MapX = 0.9f;
+        selector.MapY = 0.2f;
+        selector.Alpha = 40;
+        selector.UpdateColor();
+        const ColorSelectorPlane::Parts parts(selector.Rect());
+        const std::string row = c.row;
+        const IRECT r = row == "Sat" ? parts.Sat : row == "Bri" ? parts.Bri : parts.Alpha;
+        const float x = r.MW(), y = r.MH();
+        editor.Move(x, y);
+        editor.Press(x, y);
+        editor.Release(x, y);
+        if (c.frameBetween) editor.Frame();
+        editor.G().OnMouseDblClick(x, y, IMouseMod(true));
+        editor.Release(x, y);
+        Settle();
+        EXPECT_FALSE(editor.hub.TextEntry->IsOpen());
+        EXPECT_FLOAT_EQ(selector.MapX, row == "Sat" ? 0.5f : 0.9f);
+        EXPECT_FLOAT_EQ(selector.MapY, row == "Bri" ? 0.5f : 0.2f);
+        EXPECT_EQ(selector.Alpha, row == "A" ? 255 : 40);
+        EXPECT_EQ(StopsOf("A")[1].mColor, selector.CurrentColor());
+    }
+}
+
 TEST_F(ThemeEditor, DebugViewsRestoreExactlyAndSavesWriteTheRealColours)
 {
     const test::TempFolder temp("theme_editor_test");

@@ -132,9 +132,20 @@ TEST_F(LengthFixture, StoredFormsRoundTripAndMalformedOnesChangeNothing)
     EXPECT_DOUBLE_EQ(restored.Length, 12000.0);
     SamplesPerBeat = 24000.0;
 
-    const char* malformed[] = {"<SLMOD>1 / 8</SLMOD>", "<SLMOD>|</SLMOD>",    "<SLMOD>1 / 8|x</SLMOD>",
-                               "<SLM>5</SLM>",         "<SLM>abc</SLM>",      "<SLMOD>xyz|1</SLMOD>",
-                               "<SLM></SLM>",          "nothing stored here", "<SLMOD>1 / 8|1"};
+    // The text decides: a stored type that is missing or unreadable is only a lost hint.
+    for (const char* text : {"<SLMOD>1 / 8</SLMOD>", "<SLMOD>1 / 8|x</SLMOD>", "<SLMOD>1 / 8|2</SLMOD>"})
+    {
+        SCOPED_TRACE(text);
+        SampleLengthMod l = length;
+        l.SetStorage(text, 440.f);
+        EXPECT_EQ(l.Text, "1 / 8");
+        EXPECT_EQ(l.Type, SampleLengthMod::kBreak);
+        EXPECT_DOUBLE_EQ(l.Length, 12000.0);
+    }
+
+    const char* malformed[] = {"<SLMOD>|</SLMOD>",     "<SLM>5</SLM>", "<SLM>abc</SLM>",
+                               "<SLMOD>xyz|1</SLMOD>", "<SLM></SLM>",  "nothing stored here",
+                               "<SLMOD>1 / 8|1"};
     for (const char* text : malformed)
     {
         SCOPED_TRACE(text);

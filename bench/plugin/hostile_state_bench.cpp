@@ -1,0 +1,102 @@
+// Host states crafted from a real saved one, restored into a fresh instance through setState and
+// the restore the next idle pass makes: the time, and the peak memory the restore adds.
+#include "plugin/crafted_states.h"
+#include "plugin/shell/pelvonar_rezi.h"
+#include "plugin/zadrix_pelvonar.h"
+
+#include "host/host_objects.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <mutex>
+#include <string>
+
+namespace
+{
+using namespace ZADRIX;
+using namespace ZADRIX::Testing;
+
+const std::string& Saved()
+{
+    static const std::string text = []
+    {
+        PelvonarRezi* plug = static_cast<PelvonarRezi*>(MakePlug());
+        plug->GetMain()->OnIdle();
+        std::string saved = plug->GetMain()->StateTextForHost();
+        plug->release();
+        return saved;
+    }();
+    return text;
+}
+
+std::string Crafted(int which)
+{
+    const std::string& saved = Saved();
+    const std::string point = "<splinepoint><xperc>0.5</xperc><yperc>0.5</yperc></splinepoint>";
+    const std::string aChannel = "AAAAAAAAAAA=";
+    switch (which)
+    {
+    case 0:
+        return ReplaceValues(saved, "WaveTableStorage",
+                             Repeat("<Wave><ZadrixWave>1</ZadrixWave><Pos>0.5</Pos><WFT>0</WFT></Wave>", 4000));
+    case 1:
+        return WithReferencedSample(saved, kEmptyInputID, "<C0></C0>") + "<Ids>" +
+               Repeat(std::string(kEmptyInputID) + "</Sample>", 20000) + "</Ids>";
+    case 2: return InsertAfterEach(saved, "<QX-OSC>", "</PointChain>", Repeat(point, 100000));
+    case 3: return InsertAfterEach(saved, "<NoteEnvelope>", "</PointChain>", Repeat(point, 100000));
+    case 4: return WithReferencedSample(saved, std::string(64, 'a'), Channels(80000, aChannel, aChannel));
+    case 5: return WithReferencedSample(saved, std::string(64, 'b'), Channels(256, std::string(1 << 20, 'A'), aChannel));
+    case 6: return "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", (12 << 20) / 5) + "</StateA>";
+    default: return saved;
+    }
+}
+
+const char* const kNames[] = {"waves_4000",           "old_sample_ids_20000", "lane_points_100000",
+                              "envelope_points_100000", "channels_80000",     "long_channel_and_255",
+                              "empty_pairs_12MB",     "saved"};
+
+// A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
+long StatusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) * 1024;
+    return 0;
+}
+
+void BM_HostileStateRestore(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    state.SetLabel(kNames[which]);
+    const std::vector<uint8_t> chunk = Chunk(Crafted(which));
+    double added = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        PelvonarRezi* plug = static_cast<PelvonarRezi*>(MakePlug());
+        ZadrixPelvonar& main = *plug->GetMain();
+        main.OnIdle();
+        Host::MemoryStream stream(chunk);
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
+        const long before = StatusBytes("VmRSS:");
+        state.ResumeTiming();
+        plug->setState(&stream);
+        {
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            main.ApplyPendingState();
+        }
+        state.PauseTiming();
+        added = static_cast<double>(StatusBytes("VmHWM:") - before);
+        plug->release();
+        state.ResumeTiming();
+    }
+    state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
+    state.counters["peak_added_MB"] = added / (1 << 20);
+}
+BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,112 @@
+// Host states crafted from a real saved one: the helpers the hostile-state tests and the seeds of
+// the whole-instrument fuzz target share.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZADRIX::Testing
+{
+
+inline constexpr const char* kEmptyInputID =
+    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+inline std::string Repeat(const std::string& unit, size_t times)
+{
+    std::string s;
+    s.reserve(unit.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        s += unit;
+    return s;
+}
+
+// In each part that begins with marker (the active slot's copy and the top-level work state), the
+// text is put right before the first `before` that follows it.
+inline std::string InsertAfterEach(std::string text, const std::string& marker, const std::string& before,
+                                   const std::string& insert)
+{
+    for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+    {
+        const size_t place = text.find(before, at);
+        if (place == std::string::npos) break;
+        text.insert(place, insert);
+        at = place + insert.size();
+    }
+    return text;
+}
+
+// The value of every element `tag` replaced by value.
+inline std::string ReplaceValues(std::string text, const std::string& tag, const std::string& value)
+{
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+    {
+        const size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        text.replace(at + open.size(), end - at - open.size(), value);
+        at += open.size() + value.size();
+    }
+    return text;
+}
+
+// A sample element of the library text, referred to from the active slot so that the load keeps it.
+inline std::string WithReferencedSample(const std::string& saved, const std::string& id,
+                                        const std::string& channels)
+{
+    const std::string sample = "<Sample><UniqueID>" + id + "</UniqueID><FileName>x</FileName>" +
+                               "<SampleRate>48000</SampleRate><ms>1</ms><ChannelData>" + channels +
+                               "</ChannelData></Sample>";
+    std::string text = InsertAfterEach(saved, "<SampleLibrary>", "</SampleLibrary>", sample);
+    return InsertAfterEach(text, "<StateA>", "</StateA>", "<Ref>" + id + "</Ref>");
+}
+
+inline std::string Channels(size_t count, const std::string& first, const std::string& others)
+{
+    std::string s = "<C0>" + first + "</C0>";
+    for (size_t i = 1; i < count; ++i)
+        s += "<C" + std::to_string(i) + ">" + others + "</C" + std::to_string(i) + ">";
+    return s;
+}
+
+inline std::vector<uint8_t> Chunk(const std::string& text)
+{
+    std::vector<uint8_t> bytes(4);
+    const int32_t length = static_cast<int32_t>(text.size());
+    std::memcpy(bytes.data(), &length, 4);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    const double params[6] = {0.0, 100.0, 1.0, 50.0, 50.0, 30.0};
+    const auto* p = reinterpret_cast<const uint8_t*>(params);
+    bytes.insert(bytes.end(), p, p + sizeof params);
+    bytes.insert(bytes.end(), 4, 0); // the bypass word
+    return bytes;
+}
+
+// Each hostile shape of a host state, a little beyond the bound it meets and small enough to fuzz
+// from: named texts made from a real saved text.
+inline std::vector<std::pair<std::string, std::string>> CraftedStates(const std::string& saved)
+{
+    const std::string point = "<splinepoint><xperc>0.5</xperc><yperc>0.5</yperc></splinepoint>";
+    const std::string aChannel = "AAAAAAAAAAA=";
+    return {
+        {"saved", saved},
+        {"waves",
+         ReplaceValues(saved, "WaveTableStorage",
+                       Repeat("<Wave><ZadrixWave>1</ZadrixWave><Pos>0.5</Pos><WFT>0</WFT></Wave>", 300))},
+        {"lane_points", InsertAfterEach(saved, "<QX-OSC>", "</PointChain>", Repeat(point, 10100))},
+        {"envelope_points",
+         InsertAfterEach(saved, "<NoteEnvelope>", "</PointChain>",
+                         Repeat(point, 200) +
+                             "<splinepoint><xperc>0.7</xperc><dblattri>1e308</dblattri></splinepoint>")},
+        {"old_sample_ids", WithReferencedSample(saved, kEmptyInputID, "<C0></C0>") + "<Ids>" +
+                               Repeat(std::string(kEmptyInputID) + "</Sample>", 2000) + "</Ids>"},
+        {"channels", WithReferencedSample(saved, std::string(64, 'a'), Channels(300, aChannel, aChannel))},
+        {"long_and_short_channels",
+         WithReferencedSample(saved, std::string(64, 'b'), Channels(8, std::string(4096, 'A'), aChannel))},
+        {"empty_pairs", "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", 20000) + "</StateA>"},
+    };
+}
+
+} // namespace ZADRIX::Testing

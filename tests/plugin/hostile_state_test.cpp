@@ -1,0 +1,171 @@
+// Host states from anywhere: crafted from a real saved chunk, each is refused or restored in time
+// linear in its size, with memory within a small multiple of what it holds, and the instrument
+// can always be saved afterwards. Also: the host's save and restore are answered while an idle
+// pass is busy with a load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "crafted_states.h"
+#include "devices/oscillator/oscillator_model.h"
+#include "devices/samples/audio_handler.h"
+#include "host/host_objects.h"
+#include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
+#include "wavetable/wave_table.h"
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+PelvonarOscillator* Oscillator(ZadrixPelvonar& main)
+{
+    const std::vector<PelvonarOscillator*> found =
+        main.MainChain.GetAllDevicesOfThisType<PelvonarOscillator>();
+    return found.empty() ? nullptr : found.front();
+}
+
+struct HostileState : ::testing::Test
+{
+    HostileState()
+    {
+        setenv("HOME", home.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    // The initial sound's saved text, as a host would have stored it.
+    static const std::string& Saved()
+    {
+        static const std::string text = []
+        {
+            PelvonarRig a(Hosting::kUnhosted);
+            a.Main().OnIdle();
+            return a.Main().StateTextForHost();
+        }();
+        return text;
+    }
+
+    test::TempFolder home{"pelvonar_hostile"};
+};
+
+// Every item of a host state that once cost minutes or gigabytes: the instance restores it (or
+// refuses it) and can be saved again. The counts the text asks for are kept within their bounds.
+TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
+{
+    const std::string& saved = Saved();
+    ASSERT_NE(saved.find("<WaveTableStorage>"), std::string::npos);
+    ASSERT_NE(saved.find("<NoteEnvelope>"), std::string::npos);
+    const std::string point = "<splinepoint><xperc>0.5</xperc><yperc>0.5</yperc></splinepoint>";
+    const std::string aChannel = "AAAAAAAAAAA="; // one double
+    const std::string longChannel(1 << 20, 'A'); // 98304 doubles
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::function<void(ZadrixPelvonar&)> check;
+    };
+    const Case cases[] = {
+        {"a wavetable of 4000 waves",
+         ReplaceValues(saved, "WaveTableStorage",
+                       Repeat("<Wave><ZadrixWave>1</ZadrixWave><Pos>0.5</Pos><WFT>0</WFT></Wave>", 4000)),
+         [](ZadrixPelvonar& main)
+         {
+             PelvonarOscillator* osc = Oscillator(main);
+             ASSERT_NE(osc, nullptr);
+             EXPECT_EQ(osc->mWaveTable.Waves.size(), WaveTable::kMaxWaves);
+         }},
+        {"a lane of 100000 curve points",
+         InsertAfterEach(saved, "<QX-OSC>", "</PointChain>", Repeat(point, 100000)),
+         [](ZadrixPelvonar& main)
+         {
+             PelvonarOscillator* osc = Oscillator(main);
+             ASSERT_NE(osc, nullptr);
+             EXPECT_LE(osc->mPitchCurve.Points.size(), BezierChain::kMaxStoredPoints);
+             for (const DeviceAutomation* lane : osc->mDeviceAutomations)
+                 EXPECT_LE(lane->Curve.Points.size(), BezierChain::kMaxStoredPoints);
+         }},
+        {"a note envelope of 100000 points, one with a stage no int holds",
+         InsertAfterEach(saved, "<NoteEnvelope>", "</PointChain>",
+                         Repeat(point, 100000) +
+                             "<splinepoint><xperc>0.7</xperc><dblattri>1e308</dblattri></splinepoint>"),
+         [](ZadrixPelvonar& main) { EXPECT_EQ(main.EnvelopeModel.EditorCurve.Points.size(), 5u); }},
+        {"an old empty sample's id before each of 20000 closing tags",
+         WithReferencedSample(saved, kEmptyInputID, "<C0></C0>") + "<Ids>" +
+             Repeat(std::string(kEmptyInputID) + "</Sample>", 20000) + "</Ids>",
+         // The stray closings stretch the library's sample over the rest of the text, so the slots
+         // are no longer where a restore looks: the instance keeps its sound.
+         [](ZadrixPelvonar& main) { EXPECT_NE(Oscillator(main), nullptr); }},
+        {"a sample of 80000 channels",
+         WithReferencedSample(saved, std::string(64, 'a'), Channels(80000, aChannel, aChannel)),
+         [](ZadrixPelvonar& main)
+         {
+             ASSERT_FALSE(main.SampleStore.Samples.empty());
+             for (const auto& sample : main.SampleStore.Samples)
+                 EXPECT_LE(sample->Channels.size(), static_cast<size_t>(AudioHandler::kMaxChannels));
+         }},
+        {"a long channel and 255 of one frame",
+         WithReferencedSample(saved, std::string(64, 'b'), Channels(256, longChannel, aChannel)),
+         [](ZadrixPelvonar& main)
+         {
+             // Padding every channel to the longest holds at most twice the frames the text gave.
+             for (const auto& sample : main.SampleStore.Samples)
+                 EXPECT_LE(sample->Channels.size() * sample->Channels.front().size(),
+                           2u * (98304 + 255) + 4096);
+         }},
+        {"a text of empty tag pairs",
+         "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", 2'000'000) + "</StateA>",
+         [](ZadrixPelvonar& main) { EXPECT_NE(Oscillator(main), nullptr); }},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PelvonarRig rig(Hosting::kUnhosted);
+        ZadrixPelvonar& main = rig.Main();
+        main.OnIdle(); // the initial sound, as a host's instance has it before the restore
+        Host::MemoryStream stream(Chunk(c.text));
+        ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+        {
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            main.ApplyPendingState();
+            c.check(main);
+        }
+        Host::MemoryStream out;
+        EXPECT_EQ(rig.plug->getState(&out), Steinberg::kResultOk);
+    }
+}
+
+// An idle pass holds the state-call guard for its whole length, a long load included. Neither the
+// host's save nor its restore waits for it: the save answers with what is published, the restore
+// is queued and applied after the pass.
+TEST_F(HostileState, SaveAndRestoreAreAnsweredWhileAnIdlePassIsBusy)
+{
+    PelvonarRig rig(Hosting::kUnhosted);
+    ZadrixPelvonar& main = rig.Main();
+    main.OnIdle();
+    const std::string before = main.StateTextForHost();
+    const std::string wanted = ReplaceValues(before, "ShowGrid", "0");
+    ASSERT_NE(wanted, before);
+
+    ASSERT_TRUE(rig.plug->TryTakeStateCallGuard()); // as the idle pass in the middle of a load
+    Host::MemoryStream saved;
+    EXPECT_EQ(rig.plug->getState(&saved), Steinberg::kResultOk);
+    Host::MemoryStream restore(Chunk(wanted));
+    EXPECT_EQ(rig.plug->setState(&restore), Steinberg::kResultOk);
+    rig.plug->ReleaseStateCallGuard();
+
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    main.ApplyPendingState();
+    EXPECT_FALSE(main.Settings.ShowGrid);
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
