@@ -1,6 +1,7 @@
 #include "foundation/interpolation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -23,6 +24,80 @@ std::vector<double> InterpolateLinear(const std::vector<double>& signal, int cou
     return out;
 }
 
+namespace
+{
+// The tangent at sample k of a signal of n samples, from its neighbours; beyond the ends the outer
+// differences repeat. The same expression serves both spans beside the sample.
+double TangentAt(const std::vector<double>& signal, size_t k, size_t n)
+{
+    double dl = 0.0, dr = 0.0;
+    if (k < n - 1)
+    {
+        const double y0 = signal[k], y1 = signal[k + 1];
+        const double ym = k > 0 ? signal[k - 1] : 2 * y0 - y1;
+        dl = y0 - ym;
+        dr = y1 - y0;
+    }
+    else
+    {
+        const double y0 = signal[k - 1], y1 = signal[k];
+        const double y2 = 2 * y1 - y0;
+        dl = y1 - y0;
+        dr = y2 - y1;
+    }
+    return dl * dr > 0 ? 2 * dl * dr / (dl + dr) : 0.0;
+}
+
+// Values first..end-1 of the resample of every signal (all of the same length, at least two
+// samples) to count values; the position of each value is worked out once for all of them.
+template <size_t C>
+void CubicRange(const std::array<const std::vector<double>*, C>& signals, long long count, long long first,
+                long long end, const std::array<std::vector<double>*, C>& outs)
+{
+    const size_t n = signals[0]->size();
+    const double span = static_cast<double>(count - 1);
+    auto knotOf = [&](long long i)
+    {
+        const double p = static_cast<double>(i) / span * static_cast<double>(n - 1);
+        return std::min(static_cast<size_t>(std::floor(p)), n - 2);
+    };
+    const size_t firstKnot = knotOf(first);
+    const size_t lastKnot = knotOf(end - 1) + 1;
+    std::array<std::vector<double>, C> tangents;
+    for (size_t c = 0; c < C; ++c)
+    {
+        tangents[c].resize(lastKnot - firstKnot + 1);
+        for (size_t k = firstKnot; k <= lastKnot; ++k)
+            tangents[c][k - firstKnot] = TangentAt(*signals[c], k, n);
+        outs[c]->resize(static_cast<size_t>(end - first));
+    }
+    for (long long i = first; i < end; ++i)
+    {
+        const double p = static_cast<double>(i) / span * static_cast<double>(n - 1);
+        const size_t k = std::min(static_cast<size_t>(std::floor(p)), n - 2);
+        const double t = p - static_cast<double>(k);
+        const double t2 = t * t;
+        const double t3 = t2 * t;
+        const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+        for (size_t c = 0; c < C; ++c)
+        {
+            const std::vector<double>& y = *signals[c];
+            (*outs[c])[static_cast<size_t>(i - first)] = h00 * y[k] + h10 * tangents[c][k - firstKnot] +
+                                                         h01 * y[k + 1] +
+                                                         h11 * tangents[c][k + 1 - firstKnot];
+        }
+    }
+}
+
+// The part of the resample that exists: first..end-1, cut to the count; false when it is empty.
+bool RangeOf(long long count, long long& first, long long length, long long& end)
+{
+    first = std::max(first, 0LL);
+    end = std::min(first + std::max(length, 0LL), count);
+    return count > 0 && end > first;
+}
+} // namespace
+
 std::vector<double> InterpolateCubic(const std::vector<double>& signal, int count)
 {
     return InterpolateCubicRange(signal, count, 0, count);
@@ -31,45 +106,38 @@ std::vector<double> InterpolateCubic(const std::vector<double>& signal, int coun
 std::vector<double> InterpolateCubicRange(const std::vector<double>& signal, long long count, long long first,
                                           long long length)
 {
-    first = std::max(first, 0LL);
-    const long long end = std::min(first + std::max(length, 0LL), count);
-    if (count <= 0 || signal.empty() || end <= first) return {};
-    std::vector<double> out(static_cast<size_t>(end - first));
-    if (count == 1)
-    {
-        out[0] = signal.front();
-        return out;
-    }
-    if (signal.size() == 1)
-    {
-        std::fill(out.begin(), out.end(), signal.front());
-        return out;
-    }
-
-    // Each value depends on its own index alone, so any part of the result is computed as the
-    // whole would compute it.
-    const size_t n = signal.size();
-    const double span = static_cast<double>(count - 1);
-    for (long long i = first; i < end; ++i)
-    {
-        const double p = static_cast<double>(i) / span * static_cast<double>(n - 1);
-        const size_t k = std::min(static_cast<size_t>(std::floor(p)), n - 2);
-        const double t = p - static_cast<double>(k);
-        const double y0 = signal[k];
-        const double y1 = signal[k + 1];
-        const double ym = k > 0 ? signal[k - 1] : 2 * y0 - y1;
-        const double y2 = k + 2 < n ? signal[k + 2] : 2 * y1 - y0;
-        const double d0 = y0 - ym;
-        const double d1 = y1 - y0;
-        const double d2 = y2 - y1;
-        const double m0 = d0 * d1 > 0 ? 2 * d0 * d1 / (d0 + d1) : 0.0;
-        const double m1 = d1 * d2 > 0 ? 2 * d1 * d2 / (d1 + d2) : 0.0;
-        const double t2 = t * t;
-        const double t3 = t2 * t;
-        out[static_cast<size_t>(i - first)] =
-            (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * m0 + (-2 * t3 + 3 * t2) * y1 + (t3 - t2) * m1;
-    }
+    long long end = 0;
+    if (signal.empty() || !RangeOf(count, first, length, end)) return {};
+    std::vector<double> out(static_cast<size_t>(end - first), signal.front());
+    if (count == 1 || signal.size() == 1) return out;
+    CubicRange<1>({&signal}, count, first, end, {&out});
     return out;
+}
+
+void InterpolateCubicRange(const std::vector<double>& left, const std::vector<double>& right, long long count,
+                           long long first, long long length, std::vector<double>& outLeft,
+                           std::vector<double>& outRight)
+{
+    if (left.size() != right.size())
+    {
+        outLeft = InterpolateCubicRange(left, count, first, length);
+        outRight = InterpolateCubicRange(right, count, first, length);
+        return;
+    }
+    long long end = 0;
+    if (left.empty() || !RangeOf(count, first, length, end))
+    {
+        outLeft.clear();
+        outRight.clear();
+        return;
+    }
+    if (count == 1 || left.size() == 1)
+    {
+        outLeft.assign(static_cast<size_t>(end - first), left.front());
+        outRight.assign(static_cast<size_t>(end - first), right.front());
+        return;
+    }
+    CubicRange<2>({&left, &right}, count, first, end, {&outLeft, &outRight});
 }
 
 double HermiteTangentConnector_Newton(Point A, Point B, Point C, Point D, double x, double tension, Point M)

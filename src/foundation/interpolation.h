@@ -22,6 +22,10 @@ std::vector<double> InterpolateCubic(const std::vector<double>& signal, int coun
 // alone with the same values: a long resample is paid only where it is used.
 std::vector<double> InterpolateCubicRange(const std::vector<double>& signal, long long count, long long first,
                                           long long length);
+// The same for two signals of one length (a stereo pair) at once, each with its own values.
+void InterpolateCubicRange(const std::vector<double>& left, const std::vector<double>& right, long long count,
+                           long long first, long long length, std::vector<double>& outLeft,
+                           std::vector<double>& outRight);
 
 // y at x of the Hermite curve from A to D that leaves A towards handle B and
 // arrives at D from the direction of handle C; M sets the handle lengths (its

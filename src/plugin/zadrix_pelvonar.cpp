@@ -222,8 +222,8 @@ void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
 // the gain display; a pending preset; the length selectors; the wavetable
 // switch; the two device chains; the range selector; the debug overlay; the
 // wave designer; the render trigger; change tracking; the sample analysis;
-// clearing the transport's change flags; the cursor arrows; the state-changed
-// mark; publishing the state.
+// clearing the transport's change flags; dropping the samples nothing refers
+// to; the cursor arrows; the state-changed mark; publishing the state.
 void ZadrixPelvonar::OnIdle()
 {
     if (!Ready) return;

@@ -148,4 +148,16 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
     if (selected && mDeviceManager) mDeviceManager->SelectDevice(this, true, true);
 }
 
+void PelvonarDevice::ReadStoredMixAndCurve(const StorageProcessor::StorageItem& own, const std::string& text,
+                                           const char* mixTag, BezierChain& curve)
+{
+    double mix = 0.0;
+    // Older texts kept the mix outside the lanes; set without the shown-unit conversion, as a
+    // load is no edit.
+    if (mMixVolLane && ReadStoredNumber(own, text, mixTag, mix))
+        mMixVolLane->mValueVariable.Changer.SetValue(mix, false);
+    if (const auto* stored = FindDirectChild(own, "BezierChain"))
+        curve.StorageItemToPointChain(*stored, text, false, true, true);
+}
+
 } // namespace ZADRIX

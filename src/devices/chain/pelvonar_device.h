@@ -138,6 +138,11 @@ class PelvonarDevice : public Plane
     // --- stored text: the common part and the type's payload ---
     std::string mDeviceToString();
     void mStringToDevice(const StorageProcessor::StorageItem& item, const std::string& text);
+    // What the own parts of several device types begin with: the volume or mix that older texts
+    // kept outside the lanes (under mixTag), set on the "Mix-Vol" lane without the shown-unit
+    // conversion, and the device's own curve ("BezierChain").
+    void ReadStoredMixAndCurve(const StorageProcessor::StorageItem& own, const std::string& text,
+                               const char* mixTag, BezierChain& curve);
     // How many lanes before the index-th share its stored tag; its element is the one after theirs.
     std::size_t SameNameLanesBefore(std::size_t index) const;
 

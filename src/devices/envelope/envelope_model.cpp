@@ -42,12 +42,7 @@ void PelvonarEnvelope::StorageItemToDevice(const StorageProcessor::StorageItem& 
 {
     const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
     if (!own) return;
-    double mix = 0.0;
-    // Older texts kept the mix outside the lanes; it is set without the shown-unit conversion.
-    if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Mix", mix))
-        mMixVolLane->mValueVariable.Changer.SetValue(mix, false);
-    if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mAmplitudeCurve.StorageItemToPointChain(*curve, text, false, true, true);
+    ReadStoredMixAndCurve(*own, text, "DSP-Mix", mAmplitudeCurve);
 }
 
 void PelvonarEnvelope::UpdateRecordLength(bool scale, double factor)

@@ -265,12 +265,7 @@ void PelvonarOscillator::StorageItemToDevice(const StorageProcessor::StorageItem
     const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
     if (!own) return;
 
-    double gain = 0.0;
-    // The device's volume before it had lanes; set quietly, as a load is no edit.
-    if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Gain", gain))
-        mMixVolLane->mValueVariable.Changer.SetValue(gain, false);
-    if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mPitchCurve.StorageItemToPointChain(*curve, text, false, true, true);
+    ReadStoredMixAndCurve(*own, text, "DSP-Gain", mPitchCurve);
     ReadStoredNumber(*own, text, "KBStartNote", KBStartNote);
     if (const auto* root = FindDirectChild(*own, "RootNote"))
         mRootNote.StringToRootNote(*root, text, mPitchCurve);

@@ -36,8 +36,11 @@ bool RenderPlaced(const SampleModifier::Values& values, const std::vector<double
                   std::vector<double>& outL, std::vector<double>& outR, const std::function<bool()>& stop)
 {
     const PlacedSpan span = PlaceModified(values, left.size(), std::min(outL.size(), outR.size()));
-    modifiedL = SampleModifier::getUpdatedSampleRange(values, left, span.First, span.Count);
-    if (right) modifiedR = SampleModifier::getUpdatedSampleRange(values, *right, span.First, span.Count);
+    if (right)
+        SampleModifier::getUpdatedSampleRange(values, left, *right, span.First, span.Count, modifiedL,
+                                              modifiedR);
+    else
+        modifiedL = SampleModifier::getUpdatedSampleRange(values, left, span.First, span.Count);
     const std::size_t count = std::min(modifiedL.size(), right ? modifiedR.size() : modifiedL.size());
     if (count == 0) return !(stop && stop());
     // The gain curve spans the whole modified audio; only its written part is evaluated.

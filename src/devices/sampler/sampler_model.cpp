@@ -190,12 +190,7 @@ void PelvonarSampler::StorageItemToDevice(const StorageProcessor::StorageItem& i
 {
     const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
     if (!own) return;
-    double gain = 0.0;
-    // Older texts kept the device's volume outside the lanes; set without the shown-unit conversion.
-    if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Gain", gain))
-        mMixVolLane->mValueVariable.Changer.SetValue(gain, false);
-    if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mGainCurve.StringToPointChain(curve->GetValue(text, false, false), false, true, true);
+    ReadStoredMixAndCurve(*own, text, "DSP-Gain", mGainCurve);
     if (const auto* id = FindDirectChild(*own, "Sample-ID"))
     {
         const std::string wanted = id->GetValue(text, false, false);

@@ -56,6 +56,10 @@ class SampleModifier
     // the stretched crop is.
     static std::vector<double> getUpdatedSampleRange(const Values& values, const std::vector<double>& channel,
                                                      double first, std::size_t count);
+    // The same for a stereo pair of one length, each channel with its own values.
+    static void getUpdatedSampleRange(const Values& values, const std::vector<double>& left,
+                                      const std::vector<double>& right, double first, std::size_t count,
+                                      std::vector<double>& outLeft, std::vector<double>& outRight);
 
     // The whole result is built only up to this length; a renderer asks for the part it writes.
     static constexpr double kMaxOutputSamples = 1 << 26;

@@ -48,6 +48,31 @@ std::vector<double> SampleModifier::getUpdatedSampleRange(const Values& values,
     return out;
 }
 
+void SampleModifier::getUpdatedSampleRange(const Values& values, const std::vector<double>& left,
+                                           const std::vector<double>& right, double first, std::size_t count,
+                                           std::vector<double>& outLeft, std::vector<double>& outRight)
+{
+    const double length = UpdatedLength(values, left.size());
+    first = std::max(first, 0.0);
+    if (left.size() != right.size() || length <= first || count == 0 || length > kLargestIndex)
+    {
+        outLeft = getUpdatedSampleRange(values, left, first, count);
+        outRight = getUpdatedSampleRange(values, right, first, count);
+        return;
+    }
+    double start = 0, end = 0;
+    CropIndices(values, left.size(), start, end);
+    const auto from = static_cast<std::ptrdiff_t>(start), to = static_cast<std::ptrdiff_t>(end);
+    const std::vector<double> keptL(left.begin() + from, left.begin() + to);
+    const std::vector<double> keptR(right.begin() + from, right.begin() + to);
+    InterpolateCubicRange(keptL, keptR, static_cast<long long>(length), static_cast<long long>(first),
+                          static_cast<long long>(count), outLeft, outRight);
+    if (values.invert)
+        for (std::vector<double>* out : {&outLeft, &outRight})
+            for (double& v : *out)
+                v = -v;
+}
+
 std::vector<double> SampleModifier::getUpdatedSample(Values* values, std::vector<double> channel)
 {
     if (values == nullptr) return channel;

@@ -145,6 +145,7 @@ void ToolEditor::Construct()
     const ChainWindow* window = ChainWindowOf(Device);
     PlaneStyle button = window ? window->DeviceButtonStyle : DefaultPlaneStyle();
     button.BGOn = true;
+    button.BGColor = ZadrixColor(IColor(255, 42, 38, 148));
     button.BGBlend.mWeight = 1.f;
     button.TextFitScale = 0.8f;
     Editing.ConstructButtons(button);

@@ -54,12 +54,7 @@ void PelvonarTool::StorageItemToDevice(const StorageProcessor::StorageItem& item
 {
     const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
     if (!own) return;
-    double gain = 0.0;
-    // Older texts kept the device's mix outside the lanes; set without the shown-unit conversion.
-    if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Gain", gain))
-        mMixVolLane->mValueVariable.Changer.SetValue(gain, false);
-    if (const auto* curve = FindDirectChild(*own, "BezierChain"))
-        mGainCurve.StorageItemToPointChain(*curve, text, false, true, true);
+    ReadStoredMixAndCurve(*own, text, "DSP-Gain", mGainCurve);
     if (const auto* modifier = FindDirectChild(*own, "SampleModifier"))
     {
         std::string value = modifier->GetValue(text, false, false);

@@ -33,6 +33,7 @@ const std::vector<LibCredits::Library>& LibCredits::ShippedLibraries()
         {"librsvg", "https://gitlab.gnome.org/GNOME/librsvg", "LGPL-2+", false, true},
         {"kissfft", "https://github.com/mborgerding/kissfft", "BSD-3-clause", false, true},
         {"OpenSSL", "https://www.openssl.org/", "Apache-2.0", false, true},
+        {"libFLAC", "https://xiph.org/flac/", "BSD-3-clause", false, true},
         {"Roboto", "https://fonts.google.com/specimen/Roboto", "Apache-2.0", false, true},
         {"Comfortaa", "https://fonts.google.com/specimen/Comfortaa", "OFL-1.1", false, true},
         {"[...]", "", "", true, false},

@@ -324,6 +324,40 @@ TEST(SamplerBrowser, ActivationSidePanelAndOptions)
     EXPECT_EQ(read.Mode, SampleBrowserMode::kFit);
 }
 
+TEST(SamplerBrowser, TheFolderButtonOpensThePanelWithTheOptions)
+{
+    SamplerEditorFixture f;
+    f.window.SidePanelRight = 430.f;
+    f.Open();
+    PelvonarSampler* s = f.AddSampler();
+    f.main.SelectDevice(s, false, false);
+    f.Layout();
+    SamplerEditor& ed = *s->mEditor;
+    ed.ToggleSidePanel();
+    f.Layout();
+    ASSERT_TRUE(s->mSidePanelIsOpen);
+    ASSERT_NE(ed.mBrowser.MainPlane.Control, nullptr);
+    ASSERT_NE(ed.mOptions.Control, nullptr);
+    EXPECT_FALSE(ed.mOptions.Hidden);
+    // The options take the bottom twentieth of the panel and are drawn there.
+    const IRECT panel = ed.SidePanelRect(), o = ed.mOptions.Rect();
+    EXPECT_NEAR(o.H(), 0.05f * panel.H(), 1e-3);
+    EXPECT_FLOAT_EQ(o.B, panel.B);
+    int drawn = 0;
+    for (int x = static_cast<int>(o.L) + 2; x < static_cast<int>(o.R) - 2; x += 3)
+        drawn += f.editor.Pixel(x, static_cast<int>(o.MH())).A > 0;
+    EXPECT_GT(drawn, 50);
+    // While another panel covers the window, the button does nothing.
+    f.window.OptionsShown = true;
+    ed.ToggleSidePanel();
+    EXPECT_TRUE(s->mSidePanelIsOpen);
+    f.window.OptionsShown = false;
+    ed.ToggleSidePanel();
+    EXPECT_FALSE(s->mSidePanelIsOpen);
+    EXPECT_EQ(ed.mBrowser.MainPlane.Control, nullptr);
+    EXPECT_EQ(ed.mOptions.Control, nullptr);
+}
+
 TEST(SamplerBrowser, LengthColumnSortsByMilliseconds)
 {
     SamplerEditorFixture f;

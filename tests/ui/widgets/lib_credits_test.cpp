@@ -35,6 +35,7 @@ TEST(LibCreditsList, NamesTheShippedLibrariesWithTheirPagesAndLicences)
         {"librsvg", "LGPL-2+"},
         {"kissfft", "BSD-3-clause"},
         {"OpenSSL", "Apache-2.0"},
+        {"libFLAC", "BSD-3-clause"},
         {"Roboto", "Apache-2.0"},
         {"Comfortaa", "OFL-1.1"},
         {"[...]", ""},
@@ -140,7 +141,7 @@ TEST_F(CreditsFixture, MiniOpensFullOnAPressAndOnlyFullOpensAPage)
     EXPECT_EQ(switches, std::vector<bool>{false});
     EXPECT_TRUE(FakeOpener::NoneStarted()) << "a press in mini mode opens no page";
     const std::vector<std::string> full = Visible();
-    EXPECT_EQ(full.size(), 10u);
+    EXPECT_EQ(full.size(), 11u);
     EXPECT_EQ(std::find(full.begin(), full.end(), "[...]"), full.end());
     EXPECT_FLOAT_EQ(credits.Table.RowHeight, editor.hub.Master->GetTextSize());
     EXPECT_LE(RowRect("VST3 SDK").B, RowRect("Cairo").T + 0.01f) << "rows stacked top to bottom";
