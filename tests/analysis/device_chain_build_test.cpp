@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,55 @@ TEST(DeviceChainBuild, SoundWithoutTwoCrossingsAbortsAfterTheAnalysis)
     EXPECT_TRUE(b.aborted.load());
     EXPECT_EQ(b.reports, std::vector<std::string>{"Analyzing Signal"});
     EXPECT_TRUE(b.build.OscillatorText.empty());
+}
+
+// Whatever a sampler holds, the worker ends: with finite devices or with an abort, never with a
+// crash or a text of infinities.
+TEST(DeviceChainBuild, HostileSignalsEndInDevicesOrAnAbort)
+{
+    const std::vector<double> kick = test::SyntheticKick{}.Samples();
+    struct Case
+    {
+        const char* name;
+        std::vector<double> signal;
+    };
+    std::vector<double> spiked = kick, clipped = kick, offset = kick, huge(48000 * 6);
+    spiked[spiked.size() / 2] = std::numeric_limits<double>::quiet_NaN();
+    spiked[spiked.size() / 3] = std::numeric_limits<double>::infinity();
+    for (double& x : clipped)
+        x = std::clamp(x * 40.0, -1.0, 1.0);
+    for (double& x : offset)
+        x += 0.5;
+    for (std::size_t i = 0; i < huge.size(); ++i)
+        huge[i] = kick[i % kick.size()];
+    const Case cases[] = {
+        {"empty", {}},
+        {"one frame", {0.5}},
+        {"a few frames", {0.0, 0.9, -0.9, 0.9, -0.9, 0.0}},
+        {"silent", std::vector<double>(24000, 0.0)},
+        {"denormal", std::vector<double>(24000, 1e-310)},
+        {"not finite", spiked},
+        {"clipped", clipped},
+        {"offset", offset},
+        {"six seconds", huge},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Build b;
+        b.build.SampleSignal = c.signal;
+        b.build.Instrument.RecordLength = std::max<int>(1, static_cast<int>(c.signal.size()));
+        const bool built = b.build.Process();
+        EXPECT_EQ(built, !b.aborted.load());
+        if (!built) continue;
+        EXPECT_TRUE(std::isfinite(b.build.PhaseStartPerc));
+        for (const std::string* text : {&b.build.OscillatorText, &b.build.EnvelopeText})
+        {
+            EXPECT_FALSE(text->empty());
+            for (const char* bad : {">nan", ">-nan", ">inf", ">-inf"})
+                EXPECT_EQ(text->find(bad), std::string::npos) << bad;
+        }
+    }
 }
 
 TEST(DeviceChainBuild, CancelEndsTheWorkerWithoutDevices)

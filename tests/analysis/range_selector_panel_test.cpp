@@ -107,8 +107,14 @@ TEST(RangeSelectorPanel, HandlesKeepWithinTheirLimits)
         // frame or two, and an empty range has none.
         const IRECT move = p.selector.GetMoveAdjusterRect();
         EXPECT_EQ(move.W() > 0.f, c.move) << c.start;
-        if (c.end - c.start < 2.0) EXPECT_LT(move.W(), 1.f) << c.start;
-        if (!c.move) EXPECT_FALSE(move.Contains(range.MW(), range.B - 0.3f * range.H())) << c.start;
+        if (c.end - c.start < 2.0)
+        {
+            EXPECT_LT(move.W(), 1.f) << c.start;
+        }
+        if (!c.move)
+        {
+            EXPECT_FALSE(move.Contains(range.MW(), range.B - 0.3f * range.H())) << c.start;
+        }
     }
 }
 

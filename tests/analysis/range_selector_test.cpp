@@ -250,12 +250,62 @@ TEST(RangeSelector, FinishKeepsExactlyWhatTheAuditionPlays)
         EXPECT_EQ(made->Channels[0], played) << c.name;
         // A one-channel file plays the same on both sides.
         if (c.channels == 1)
+        {
             EXPECT_TRUE(made->Channels.size() == 1 || made->Channels[1] == made->Channels[0]);
+        }
         if (c.channels == 2) EXPECT_EQ(made->Channels[1].front(), (*f.selector.Right)[1200]);
         EXPECT_EQ(f.selector.CurrentSample, made);
         EXPECT_TRUE(f.selector.RemoveRequested);
         EXPECT_FALSE(f.selector.PreviewPlayer->Enabled.load());
         EXPECT_EQ(f.selector.SavedSelections[RangeSelector::GetSampleKey(made)].second, 2201.0);
+    }
+}
+
+// Files with next to nothing in them: loading, the whole selection's audition and the finish give
+// what the file holds and never a range outside it; a single frame finishes with nothing.
+TEST(RangeSelector, TinyAndSilentFilesLoadAndFinish)
+{
+    SelectorFixture f;
+    auto* sampler = static_cast<PelvonarSampler*>(f.main.AddDevice<PelvonarSampler>(-1, nullptr, false));
+    ASSERT_NE(sampler, nullptr);
+    const struct
+    {
+        const char* name;
+        std::vector<double> channel;
+    } cases[] = {
+        {"one.wav", {0.5}},
+        {"two.wav", {0.5, -0.5}},
+        {"silent.wav", std::vector<double>(48000, 0.0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sampler->mLoadRequest = {};
+        SampleLibrary::Sample* a = f.FileSample(c.name, {c.channel});
+        ASSERT_NE(a, nullptr);
+        f.selector.LoadSample(a, sampler, &f.main, false, false);
+        f.Settle();
+        const auto frames = static_cast<double>(c.channel.size());
+        EXPECT_EQ(f.selector.FrameCount, static_cast<int32_t>(c.channel.size()));
+        EXPECT_EQ(f.selector.SelectionStart, 0.0);
+        EXPECT_EQ(f.selector.SelectionEnd, frames);
+        EXPECT_LE(f.Audition().size(), c.channel.size());
+
+        f.selector.FinishRequested = true;
+        f.selector.OnIdle();
+        SampleLibrary::Sample* made = sampler->mLoadRequest.sample;
+        if (c.channel.size() < 2)
+        {
+            // A single frame is no range: the panel closes and the sampler keeps its sound.
+            EXPECT_EQ(made, nullptr);
+            EXPECT_TRUE(f.selector.RemoveRequested);
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        ASSERT_FALSE(made->Channels.empty());
+        EXPECT_LE(made->Channels[0].size(), c.channel.size());
+        for (double x : made->Channels[0])
+            EXPECT_TRUE(std::isfinite(x));
     }
 }
 

@@ -92,6 +92,17 @@ TEST(SampleToDevices, ProgressIsFullAfterTenReports)
     EXPECT_EQ(analysis.Status.ReadSlot(), "Step...");
 }
 
+// The status box covers the editor and the settings sit in the side panel: each has a layout of its
+// own, so neither is placed where the other belongs.
+TEST(SampleToDevices, StatusAndSettingsPanelsAreLaidOutApart)
+{
+    Driver d;
+    const Plane& status = d.analysis.StatusGUI.StatusPlane;
+    const Plane& settings = d.analysis.SettingsGUI.Panel;
+    EXPECT_NE(status.Name(), settings.Name());
+    EXPECT_NE(&status.Name(), &settings.Name());
+}
+
 TEST(SampleToDevices, SuccessSwitchesTheOldChainOffAndAddsTheImitation)
 {
     Driver d;
