@@ -11,6 +11,9 @@ namespace ZADRIX
 inline std::atomic<double> SampleRate{0.0};
 inline std::atomic<double> SamplesPerBeat{0.0}; // samples per quarter note at the host's tempo
 
+// The developer switch of the hidden debug table; nothing the user reaches turns it on.
+inline bool ZADRIX_Debug = false;
+
 static_assert(std::atomic<double>::is_always_lock_free, "the audio thread writes these without a lock");
 
 } // namespace ZADRIX

@@ -1,25 +1,10 @@
 #include "plugin/analysis_link.h"
 
-#include "devices/chain/chain_window_editor.h"
-#include "devices/chain/device_manager_editor.h"
 #include "plugin/zadrix_pelvonar.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
 {
-
-namespace
-{
-
-// Where the side panel's pinned width ends, as a fraction of the editor's width, at factor 1.
-constexpr float kSidePanelWidth = 0.25f;
-
-} // namespace
-
-ChainWindow* AnalysisLink::Window() const
-{
-    return Main.Devices.Window;
-}
 
 DeviceManager* AnalysisLink::MainChain()
 {
@@ -55,90 +40,84 @@ void AnalysisLink::WaveTableChanged()
 
 IRECT AnalysisLink::MenuSidePanelRect() const
 {
-    const IRECT editor = EditorBounds(Main.HubPtr.get());
-    const ChainWindow* window = Window();
-    const float top = window ? window->WorkAreaTop : 0.f;
-    const float left = window ? window->MenuSidePanelLeft : 0.f;
-    return IRECT(left, top, left + kSidePanelWidth * WidthFactor * editor.W(), editor.B);
+    return Main.MenuSidePanelRect;
 }
 
 void AnalysisLink::SetMenuSidePanelWidthFactor(float factor)
 {
-    WidthFactor = factor;
+    Main.LayoutFactors[3] = factor;
 }
 
 void AnalysisLink::SetMenuSidePanel(bool pinned)
 {
-    if (ChainWindow* window = Window()) window->MenuSidePanelOpen = pinned;
+    const bool shown = Main.MenuSidePanelRect.W() != 0.f;
+    Main.SetMenuSidePanel(pinned);
+    // The views follow the data area's new left edge at once, as the window's own toggle does.
+    if (shown != pinned) Main.PixelBridgeUpdate();
 }
 
 int AnalysisLink::SidePanelAnchorIndex() const
 {
-    const ChainWindow* window = Window();
     IGraphics* g = Main.HubPtr ? Main.HubPtr->GetUI() : nullptr;
-    return window && g ? DeviceManagerEditor::IndexOf(g, window->SidePanelLayer) : -1;
+    return g ? Main.Layers.ZI_SIDEPANEL.Position(*g) : -1;
 }
 
 IRECT AnalysisLink::DeviceChainPanelRect() const
 {
-    const ChainWindow* window = Window();
     const IRECT editor = EditorBounds(Main.HubPtr.get());
-    // The device table spans the window above the work area.
-    return IRECT(editor.L, editor.T, editor.R, window ? window->WorkAreaTop : editor.T);
+    // The device tables span the window above the work area.
+    return IRECT(editor.L, editor.T, editor.R, Main.MainWindowView.WorkAreaTop);
 }
 
 bool AnalysisLink::KeySnap() const
 {
-    const ChainWindow* window = Window();
-    return window && window->KeySnapState != 0;
+    return Main.Settings.KeySnap;
 }
 
 void AnalysisLink::SetKeySnap(bool on)
 {
-    if (ChainWindow* window = Window()) window->KeySnapState = on ? 1 : 0;
+    Main.SetKeySnap(on);
 }
 
 void AnalysisLink::PixelBridgeUpdate()
 {
-    if (const ChainWindow* window = Window(); window && window->MainView) window->MainView->RePaint(nullptr);
+    Main.PixelBridgeUpdate();
 }
 
 void AnalysisLink::RepaintGlobalPhaseStart()
 {
-    PixelBridgeUpdate();
+    Main.GPhaseStartPlane.RePaint(nullptr);
 }
 
 bool AnalysisLink::OptionsShown() const
 {
-    const ChainWindow* window = Window();
-    return window && window->OptionsShown;
+    return Main.ShowOptions;
 }
 
 uint8_t AnalysisLink::PaintState() const
 {
-    return 0;
+    return Main.PaintAreaFlag ? 1 : 0;
 }
 
-ZadrixColor AnalysisLink::ViewPortWaveformColor(const DeviceManager*) const
+ZadrixColor AnalysisLink::ViewPortWaveformColor(const DeviceManager* chain) const
 {
-    return ZadrixColor(IColor(128, 14, 180, 160));
+    const ViewPort& port = chain == &Main.WaveDesignerChain ? Main.WaveDesignerViewPort : Main.ChainViewPort;
+    return port.Drawer.Color;
 }
 
 PlaneStyle AnalysisLink::ButtonStyle() const
 {
-    const ChainWindow* window = Window();
-    return window ? window->DeviceButtonStyle : DefaultPlaneStyle();
+    return Main.ButtonStyle;
 }
 
 PlaneStyle AnalysisLink::SamplerStyle() const
 {
-    const ChainWindow* window = Window();
-    return window ? window->ControlsBackgroundStyle : DefaultPlaneStyle();
+    return Main.SamplerStyle;
 }
 
 PlaneStyle AnalysisLink::OptionsStyle() const
 {
-    return SamplerStyle();
+    return Main.OptionsStyle;
 }
 
 } // namespace ZADRIX

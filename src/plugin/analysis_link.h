@@ -1,5 +1,5 @@
-// What the sample analysis and the range selector ask of the main object, answered from the main
-// object's settings and from the window the chains' editors read.
+// What the sample analysis and the range selector ask of the main object, answered from its
+// settings and its main window.
 #pragma once
 
 #include "analysis/analysis_host.h"
@@ -8,7 +8,6 @@ namespace ZADRIX
 {
 
 class ZadrixPelvonar;
-struct ChainWindow;
 
 class AnalysisLink : public AnalysisHost
 {
@@ -38,10 +37,7 @@ class AnalysisLink : public AnalysisHost
     PlaneStyle OptionsStyle() const override;
 
   private:
-    ChainWindow* Window() const;
-
     ZadrixPelvonar& Main;
-    float WidthFactor = 1.f;
 };
 
 } // namespace ZADRIX

@@ -12,7 +12,7 @@
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/designer_hooks.h"
 #include "devices/wave_select/wave_select_model.h"
-#include "editor/device_page.h"
+#include "editor/main_window/z_indexes.h"
 #include "foundation/drawing/image_drawing.h"
 #include "foundation/number_text.h"
 #include "framework/graphics/igraphics.h"
@@ -57,11 +57,10 @@ WaveTableSwitch::WaveTableSwitch()
 
 WaveTableSwitch::~WaveTableSwitch() = default;
 
-void WaveTableSwitch::Construct(Hub* hub, ZadrixPelvonar* main, DevicePage* page)
+void WaveTableSwitch::Construct(Hub* hub, ZadrixPelvonar* main)
 {
     mHub = hub;
     Main = main;
-    Page = page;
     const PlaneStyle look = SwitchLook();
     SwitchButton.Construct(hub, "WTSwitch", -1, nullptr, nullptr, nullptr, false, false);
     SwitchButton.StateStyles.assign(2, look);
@@ -318,7 +317,8 @@ void WaveTableSwitch::StringToCurrentEditedWaveTable(const std::string& text)
 void WaveTableSwitch::OnIdle()
 {
     if (!Main) return;
-    IGraphics* g = Page ? Page->ShownGraphics() : nullptr;
+    // The window shows the chains while it is attached.
+    IGraphics* g = Main->IsAttached && mHub ? mHub->GetUI() : nullptr;
     const bool valid = CEWIsValid();
     if (valid && CyclePending)
     {
@@ -326,21 +326,13 @@ void WaveTableSwitch::OnIdle()
         CycleWave_OnIdle(CycleForward);
     }
     const ChainWindow* window = Main->Devices.Window;
-    const bool options = window && window->OptionsShown;
-    const bool onShow = Page && Page->IsShown();
-    SwitchButton.Hide(!valid || options || !onShow);
-    const bool open = valid && IsOpen();
-    PrevButton.Hide(!valid || options || !open || !onShow);
     if (!valid)
     {
         // Without a wave to edit there is no designer mode to be in or to store.
         SwitchButton.SetActiveState(0);
-        NextButton.Hide(true);
         if (DesignerAttached() || (window && window->ChainViewSwitchState != 0)) ClosePending = true;
         OpenPending = false;
     }
-    else
-        NextButton.Hide(options || !open || !onShow);
 
     const bool attached = DesignerAttached() || (!g && window && window->ChainViewSwitchState != 0);
     if (OpenPending && !attached)
@@ -358,6 +350,17 @@ void WaveTableSwitch::OnIdle()
         Relayout();
     }
     OpenPending = ClosePending = false;
+    // Shown last: attaching a chain shows the switch with the chain's table.
+    const bool options = window && window->OptionsShown;
+    const bool onShow = g != nullptr;
+    const bool open = valid && IsOpen();
+    auto show = [](Button& button, bool hide)
+    {
+        if (button.Hidden != hide) button.Hide(hide);
+    };
+    show(SwitchButton, !valid || options || !onShow);
+    show(PrevButton, !valid || options || !open || !onShow);
+    show(NextButton, !valid || options || !open || !onShow);
 }
 
 void WaveTableSwitch::OpenSequence(IGraphics* g)
@@ -375,7 +378,7 @@ void WaveTableSwitch::OpenSequence(IGraphics* g)
         if (designer->mEditor) designer->mEditor->Attach(g);
         if (chain->mEditor) chain->mEditor->Remove(g);
     }
-    if (Page) Page->ShowDesignerView(true);
+    Main->ShowDesignerView(true);
     PrevButton.Hide(false);
     NextButton.Hide(false);
     InitEditedCallbacks();
@@ -413,7 +416,7 @@ void WaveTableSwitch::CloseSequence(IGraphics* g)
         if (chain->mEditor) chain->mEditor->Attach(g);
         if (designer->mEditor) designer->mEditor->Remove(g);
     }
-    if (Page) Page->ShowDesignerView(false);
+    Main->ShowDesignerView(false);
     if (UndoPending)
     {
         UndoPending = false;
@@ -496,10 +499,28 @@ IRECT WaveTableSwitch::MiniatureFrame(const IRECT& r)
     return IRECT(cx - 100.f * s, cy - 50.f * s, cx + 100.f * s, cy + 50.f * s);
 }
 
+void WaveTableSwitch::Attach(IGraphics& g, const zIndexes::ZIndex& layer)
+{
+    for (Button* button : {&SwitchButton, &PrevButton, &NextButton})
+        AttachInto(g, *button, layer);
+    UpdateBounds();
+}
+
 void WaveTableSwitch::UpdateBounds()
 {
-    if (!Page || !SwitchButton.Layout) return;
-    SwitchButton.Layout->SetRect(Page->SwitchArea(), true);
+    if (!Main || !SwitchButton.Layout) return;
+    const IRECT main = Main->MainChain.mDeviceTable.TablePlane.Rect();
+    const IRECT designer = Main->WaveDesignerChain.mDeviceTable.TablePlane.Rect();
+    IRECT rect = SwitchRect(Main->MenuSidePanelRect, main, designer, IsOpen());
+    // Where the tables leave no room beside the menu, the switch takes the strip under the
+    // master-out block, as wide as the block and as tall as the tables' tiles.
+    if (rect.W() < main.H())
+    {
+        const IRECT block = Main->LimiterPlane2.Rect();
+        const float margin = Main->MenuRect.T;
+        rect = IRECT(block.L, block.B + margin, block.R, block.B + margin + 0.75f * main.H());
+    }
+    SwitchButton.Layout->SetRect(rect, true);
     const auto [prev, next] = ArrowRects(SwitchButton.Rect());
     PrevButton.Layout->SetRect(prev, true);
     NextButton.Layout->SetRect(next, true);

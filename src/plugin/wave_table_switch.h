@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "devices/chain/edited_wave.h"
+#include "editor/main_window/z_indexes.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "ui/widgets/button.h"
 #include "wavetable/simple3d.h"
@@ -20,7 +21,6 @@ namespace ZADRIX
 struct Hub;
 class IGraphics;
 class ZadrixPelvonar;
-class DevicePage;
 class DeviceManager;
 class PelvonarOscillator;
 class PelvonarDistortion;
@@ -35,10 +35,11 @@ class WaveTableSwitch : public EditedWaveSwitch
     WaveTableSwitch(const WaveTableSwitch&) = delete;
     WaveTableSwitch& operator=(const WaveTableSwitch&) = delete;
 
-    // Keeps the main object and the page that shows the chains (null: no window) and builds the
-    // three buttons.
-    void Construct(Hub* hub, ZadrixPelvonar* main, DevicePage* page);
-    // The switch's rectangle, and the arrows' inside it.
+    // Keeps the main object, whose window shows the chains, and builds the three buttons.
+    void Construct(Hub* hub, ZadrixPelvonar* main);
+    // The three buttons into the layer of a newly attached window, then laid out.
+    void Attach(IGraphics& g, const zIndexes::ZIndex& layer);
+    // The switch's rectangle beside the chain's device table, and the arrows' inside it.
     void UpdateBounds();
 
     // One idle step: validation, a queued previous/next step, visibility, then an open or close
@@ -111,7 +112,6 @@ class WaveTableSwitch : public EditedWaveSwitch
 
     Hub* mHub = nullptr;
     ZadrixPelvonar* Main = nullptr;
-    DevicePage* Page = nullptr;
     WaveTable::Wave* mEditedWave = nullptr;
     // The recorded wave and device as they were when recorded: a wave or device that went and
     // another that came at the same address is not taken for the recorded one.

@@ -16,13 +16,13 @@
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
-#include "editor/device_page.h"
-#include "editor/stand_in_window.h"
 #include "foundation/files.h"
+#include "framework/graphics/igraphics.h"
 #include "state/samples_in_use.h"
 #include "theme/color_manager.h"
 #include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
+#include "ui/cursor_animation.h"
 #include "ui/hub.h"
 #include "ui/image_manager.h"
 #include "ui/layout_manager.h"
@@ -39,10 +39,27 @@
 namespace ZADRIX
 {
 
-ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>()), StandIn(std::make_unique<StandInWindow>())
+ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
 {
     AudioThread_Proxy = [this](int i, sample** inputs, sample** outputs, int nChannels)
     { ProcessAudio(i, inputs, outputs, nChannels); };
+    UpdateScalingFunc = [this]
+    {
+        if (HubPtr->Tips) HubPtr->Tips->TextScale = Settings.UIScaling;
+        if (HubPtr->Master) HubPtr->Master->EditorResizeFunc();
+    };
+    FuncStack_EditorResize = [this] { return DeferredEditorResize(); };
+    UpdateKick = [this] { MainChain.mProcessor.UpdateKick(); };
+    Action_ConcertPitch = [this] { MainChain.mProcessor.UpdateKick(); };
+    // The host's transport stops on the audio thread; the render it asks for is started by the
+    // idle step.
+    TransportStopped = [this] { TransportStoppedPending.store(true, std::memory_order_release); };
+    DebugToggleThemeEditor = [this]
+    {
+        if (ThemeEditor && ThemeEditor->ToggleUIFunc) ThemeEditor->ToggleUIFunc();
+    };
+    Action_InvertZoom = [this] { ApplyZoomOptions(); };
+    Action_MouseWheelZoom = [this] { ApplyZoomOptions(); };
 }
 
 ZadrixPelvonar::~ZadrixPelvonar()
@@ -50,123 +67,8 @@ ZadrixPelvonar::~ZadrixPelvonar()
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     TerminateAllASyncs();
     Parameters.Ready = false;
-    Ready = false;
-    WindowAttached = false;
-    StandIn->Release();
-}
-
-void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor,
-                               IEditorDelegate* delegate, bool)
-{
-    Plug = plug;
-    API = api;
-    Processor = processor;
-    Delegate = delegate;
-
-    Hub& hub = *HubPtr;
-    hub.PlugVST3 = plug;
-    hub.PlugAPI = api;
-    hub.PlugProcessor = processor;
-    hub.EditorDelegate = api; // the plug-in is its own editor delegate
-    hub.Idle = &Idle;
-    hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
-    hub.ImageMan = std::make_unique<ImageManager>();
-    hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster");
-    hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips");
-    hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu");
-    hub.Sync = &Engine.Sync;
-    hub.Midi = &Engine.Midi;
-    hub.SetToolTip = [tips = hub.Tips.get()](const IRECT& r, const std::string& text)
-    {
-        tips->Tip.Rect = r;
-        tips->Tip.Text = text;
-    };
-    hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
-    hub.OnFileDrop = [this](Plane*, const std::vector<std::filesystem::path>& paths) { OnFileDrop(paths); };
-
-    InitParams();
-    Devices.MainChain = &MainChain;
-    Devices.WaveDesignerChain = &WaveDesignerChain;
-    Devices.GlobalPhase = &Settings;
-    Devices.WaveSwitch = &WaveSwitch;
-    Devices.Samples = &SampleStore;
-    Devices.Sampler = &Samplers;
-    // Until the main window exists, the stand-in's device page is the window the chains' editors
-    // read and shows the main chain.
-    DevicePage& devicePage = StandIn->MakeDevicePage(hub, Devices, &Colors);
-    MainChain.Construct(&hub, &Devices, &devicePage.TimeAxis, DefaultPlaneStyle(), false);
-    WaveDesignerChain.Construct(&hub, &Devices, &devicePage.DesignerTimeAxis, DefaultPlaneStyle(), true);
-    // The devices of their own classes, before the page's stand-ins keep only the others; each
-    // chain refuses the types it does not take.
-    MainChain.RegisterDeviceType<PelvonarOscillator>();
-    for (DeviceManager* chain : {&MainChain, &WaveDesignerChain})
-    {
-        chain->RegisterDeviceType<PelvonarEQ>();
-        chain->RegisterDeviceType<PelvonarFilter>();
-        chain->RegisterDeviceType<PelvonarMultiband>();
-        chain->RegisterDeviceType<PelvonarEnvelope>();
-        chain->RegisterDeviceType<PelvonarPitch>();
-        chain->RegisterDeviceType<PelvonarSaturator>();
-        chain->RegisterDeviceType<PelvonarClipper>();
-        chain->RegisterDeviceType<PelvonarDistortion>();
-        chain->RegisterDeviceType<PelvonarTool>();
-        chain->RegisterDeviceType<PelvonarSampler>();
-        chain->RegisterDeviceType<PelvonarRoom>();
-        chain->RegisterDeviceType<PelvonarDisperser>();
-        chain->RegisterDeviceType<PelvonarWaveDesigner>();
-        chain->RegisterDeviceType<PelvonarWaveSelector>();
-    }
-    devicePage.ConstructEditors(MainChain, WaveDesignerChain);
-    WaveSwitch.Construct(&hub, this, &devicePage);
-    devicePage.AddPagePlanes({&WaveSwitch.SwitchButton, &WaveSwitch.PrevButton, &WaveSwitch.NextButton});
-    WaveSwitch.UpdateBounds();
-    Engine.Kick = &MainChain.mProcessor.mHandOver;
-    WaveDesignerChain.SetRecordLength(kWaveDesignLength);
-    hub.ColorMan = std::make_unique<ColorManager>();
-    SetupColors();
-    // The analysis's panels and the range selector link their colours to the palette.
-    SampleAnalysis.HubPtr = &hub;
-    SampleAnalysis.Main = &AnalysisWindow;
-    SampleAnalysis.MainChain = &MainChain;
-    SampleAnalysis.Ranges = &RangeSelect;
-    SampleAnalysis.StatusGUI.Construct(&hub, &SampleAnalysis);
-    SampleAnalysis.SettingsGUI.Construct(&hub, &SampleAnalysis);
-    RangeSelect.Construct(&AnalysisWindow, &hub, "RangeSelector");
-    RangeSelect.Analysis = &SampleAnalysis;
-    Engine.Audition = RangeSelect.PreviewPlayer;
-    State.Analysis = &SampleAnalysis;
-    ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
-    StandIn->ThemeEditor = ThemeEditor.get();
-
-    PlaneStyle panels(0.05f, IColor(255, 21, 17, 59), IBlend());
-    panels.BorderOn = true;
-    NoteEnv.Construct(&hub, "NoteEnvelope", panels);
-    StandIn->ConstructMasterOut(hub);
-    NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &StandIn->MasterOut, false);
-    NoteEnvelopeSwitch.MasterOutOpacity = &StandIn->MasterOutOpacity;
-    StandIn->Envelope = &NoteEnv;
-
-    Engine.Midi.SinkContext = Processor;
-    Engine.Midi.Sink = [](void* processor, const IMidiMsg& msg) noexcept
-    {
-        if (processor) static_cast<IPlugProcessor*>(processor)->SendMidiMsg(msg);
-    };
-    Engine.Sync.SetProcessor(Processor);
-    Engine.Limiter.store(true);
-    // The envelope shapes notes from the start; a loaded state text sets its switch.
-    EnvelopeModel.SetOnOff(true);
-    Parameters.Ready = true;
-    for (int k = 0; k < kNumPelvonarParams; ++k)
-    {
-        Parameters.OnParamChange(k);
-        // The envelope's knobs and points start where the sound is, not at the knobs' defaults.
-        ShowParameterInEditor(k);
-    }
-
-    // The constructed state is the first undo step and the first text a host save finds; the
-    // first idle pass loads the default sound.
-    State.Construct();
-    Ready = true;
+    IsConstructed = false;
+    IsAttached = false;
 }
 
 void ZadrixPelvonar::InitParams()
@@ -196,15 +98,15 @@ void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg& msg) noexcept
 
 void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
 {
-    if (Ready.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
+    if (IsConstructed.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
 }
 
 void ZadrixPelvonar::OnParamChangeUI(int paramIdx, EParamSource source)
 {
     // The editor's own edits already show in it.
-    if (!Ready || source == kUI) return;
+    if (!IsConstructed || source == kUI) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    if (Ready) ShowParameterInEditor(paramIdx);
+    if (IsConstructed) ShowParameterInEditor(paramIdx);
 }
 
 void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
@@ -226,12 +128,13 @@ void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
 // to; the cursor arrows; the state-changed mark; publishing the state.
 void ZadrixPelvonar::OnIdle()
 {
-    if (!Ready) return;
+    if (!IsConstructed) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    if (!Ready) return;
+    if (!IsConstructed) return;
 
     Idle.RunOnIdleFuncs();
-    StandIn->OnIdle(); // the editor window's views
+    if (IGraphics* g = HubPtr->GetUI()) Attach(*g);
+    MainWindowOnIdle();
     NoteEnv.OnIdle();
     ResetOrLoadHostState();
     Parameters.PushVelocityToHostOnIdle();
@@ -239,9 +142,12 @@ void ZadrixPelvonar::OnIdle()
     if (Engine.Sync.TimeInfo.load(std::memory_order_acquire)) Idle.RunOnIdleFuncStack();
     UpdateLengthSelectors(false);
     WaveSwitch.OnIdle();
-    MainChain.OnIdle();
-    WaveDesignerChain.OnIdle();
+    // A chain's idle work that asks for an undo step (a delete-all) gets one, after the deletion.
+    const bool mainUndoStep = MainChain.OnIdle();
+    const bool designerUndoStep = WaveDesignerChain.OnIdle();
+    if (mainUndoStep || designerUndoStep) State.AddUndoState(nullptr);
     RangeSelect.OnIdle();
+    if (TransportStoppedPending.exchange(false, std::memory_order_acq_rel)) UpdateKick();
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
     if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
@@ -260,18 +166,22 @@ void ZadrixPelvonar::OnIdle()
     // An edit in the designer chain is marked on the designed wave's table and becomes its
     // owner's edit when the render it asks for is taken over.
     WaveDesignerChain.GetUserInteracted();
-    if (MainChain.GetUserInteracted()) State.AddUndoState(nullptr);
+    const bool chainEdited = MainChain.GetUserInteracted();
+    const bool lengthEdited = ViewLoopSelector.TakeEdited();
+    if (chainEdited || lengthEdited) State.AddUndoState(nullptr);
     SampleAnalysis.OnIdle();
     Engine.Sync.ClearChangeFlags();
     DropUnusedSamples();
+    // Arrows that have run their course leave the window.
+    if (HubPtr->Cursor) HubPtr->Cursor->OnIdle();
     State.OnIdleEnd();
 }
 
 void ZadrixPelvonar::ResetOrLoadHostState()
 {
-    if (ResetPending)
+    if (ResetToInitPending)
     {
-        ResetPending = false;
+        ResetToInitPending = false;
         // A host restore that arrived before the first pass wins over the default sound;
         // the next pass hands it over.
         if (!HostState.HasQueued()) State.LoadDefaultConfig();
@@ -291,15 +201,9 @@ void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
     ViewLoopLengths& loop = Settings.ViewLoop;
     const SyncEngine& sync = Engine.Sync;
     const bool rateChanged = timingChanged || sync.SampleRateChanged.load();
-    if (rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load())
-    {
-        const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
-        const double before = loop.ActiveLength().Length;
-        for (SampleLengthMod& selector : loop.Selectors)
-            selector.UpdateStringAndSampleLength(pitch);
-        // A host that reports the tempo it had leaves the sound as it is.
-        if (loop.ActiveLength().Length != before) loop.Changed = true;
-    }
+    // The fields read their texts again after a tempo or rate change and follow an edited field;
+    // a length that moved away from the chain's reaches it below.
+    ViewLoopSelector.OnIdle(rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load());
     if (!loop.Changed) return;
     loop.Changed = false;
     RecordLengthChanged(rateChanged);
@@ -331,9 +235,9 @@ void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
 void ZadrixPelvonar::ApplyPendingState()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    if (ResetPending)
+    if (ResetToInitPending)
     {
-        ResetPending = false;
+        ResetToInitPending = false;
         if (!HostState.HasQueued()) State.LoadDefaultConfig();
     }
     while (HostState.OnIdle())
@@ -365,7 +269,7 @@ void ZadrixPelvonar::TerminateAllASyncs()
 
 void ZadrixPelvonar::OnActivate()
 {
-    if (!Ready) return;
+    if (!IsConstructed) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     ApplyPendingState();
     // The follower takes the rate and tempo of the set-up now rather than at the first block, so the
@@ -387,32 +291,6 @@ void ZadrixPelvonar::OnActivate()
     // A host save that follows without an idle pass between finds the length of the set-up.
     State.PublishStateCache(false);
     Engine.StartAtGainInForce();
-}
-
-void ZadrixPelvonar::AttachEditor(IGraphics& g)
-{
-    std::lock_guard<std::recursive_mutex> lock(Mutex);
-    StandIn->Attach(g, *HubPtr);
-}
-
-void ZadrixPelvonar::ReleaseEditor()
-{
-    std::lock_guard<std::recursive_mutex> lock(Mutex);
-    // A point drag cut short by the closing editor would leave the host's gesture open.
-    EnvelopeModel.EndGesture();
-    NoteEnv.EditorCurve.DropCachedDrawings();
-    StandIn->Release();
-}
-
-void ZadrixPelvonar::SetWorkAreaLength(double samples, int displayType)
-{
-    if (!std::isfinite(samples) || !(samples >= 1.0)) return;
-    MainChain.TerminateProcessThread();
-    WaveDesignerChain.TerminateProcessThread();
-    const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
-    Settings.ViewLoop.SetWorkAreaLength(samples, displayType, pitch);
-    Settings.ViewLoop.Changed = false;
-    RecordLengthChanged(false);
 }
 
 SampleLibrary ZadrixPelvonar::GetInUseSampleLibrary() const
@@ -469,11 +347,6 @@ void ZadrixPelvonar::DropUnusedSamples()
     if (!dropped) return;
     SampleUseSignature = CurrentSampleUseSignature();
     State.SamplesChanged = true;
-}
-
-bool ZadrixPelvonar::ConstrainEditorResize(int&, int&) const
-{
-    return true;
 }
 
 std::string ZadrixPelvonar::StateTextForHost()

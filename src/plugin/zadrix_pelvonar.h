@@ -6,9 +6,14 @@
 
 #include "analysis/range_selector.h"
 #include "analysis/sample_to_devices.h"
+#include "curves/editor/draw_adjuster.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
 #include "devices/samples/sample_library.h"
+#include "editor/main_window/compare_panel.h"
+#include "editor/main_window/length_selector.h"
+#include "editor/main_window/view_port.h"
+#include "editor/main_window/z_indexes.h"
 #include "framework/shell/iplug_structs.h"
 #include "plugin/analysis_link.h"
 #include "plugin/engine/host_parameters.h"
@@ -23,8 +28,17 @@
 #include "state/instrument_state.h"
 #include "state/main_chain_link.h"
 #include "theme/palette/palette.h"
+#include "ui/data_pixel_bridge_plane.h"
+#include "ui/plane_style.h"
+#include "ui/tables/var_changer.h"
+#include "ui/tables/var_table.h"
+#include "ui/tables/variable.h"
+#include "ui/widgets/button.h"
+#include "ui/widgets/lib_credits.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,8 +54,8 @@ class IPlugVST3;
 class IPlugAPIBase;
 class IPlugProcessor;
 class IEditorDelegate;
+class IGEditorDelegate;
 class IGraphics;
-class StandInWindow;
 class ThemeEditorPanel;
 struct Hub;
 
@@ -53,15 +67,47 @@ class ZadrixPelvonar
     ZadrixPelvonar(const ZadrixPelvonar&) = delete;
     ZadrixPelvonar& operator=(const ZadrixPelvonar&) = delete;
 
-    // Second construction phase: keeps the framework interfaces, makes the Hub's
-    // services and declares the host parameters. Ready afterwards.
-    void Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor, IEditorDelegate* delegate,
-                   bool isStandalone);
+    // Second construction phase: builds the instance's object graph once (the Hub and its services,
+    // the host parameters, the layers, layout table and styles, the view ports and chains, the main
+    // window's planes, the options, the credits, the handlers) and publishes the first state text.
+    // A second call does nothing.
+    void Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcessor* processor, IGEditorDelegate* delegate);
     // Declares the six host parameters on the plug-in's list.
     void InitParams();
     // The built-in palette: registers the colour keys with the Hub's colour
     // engine, bound to Colors, and loads the default theme into them.
     void SetupColors();
+    // The shared styles and colours that the main window's planes and the devices copy.
+    void SetupDefaultStyles();
+    void SetupCurveStyle();
+    // The look both device chains are built with.
+    PlaneStyle DeviceChainsStyle() const;
+    // The developer tables (never shown) and the options page's table.
+    void SetupDebugTables();
+    void SetupOptionsTable();
+    void SetupCredits();
+    // The folder new samplers browse first, as the options row's chooser answered (empty: cancelled).
+    void SetDefaultSampleBrowserPath(const std::string& folder);
+    // The preset browser, its strip and its factory presets.
+    void SetupPresetManager();
+    // The sample analysis with its two panels, and the range selector.
+    void ConstructSampleAnalysis();
+    void ConstructRangeSelector();
+    void SetToolTipTexts();
+    // Brings the pin button, the keyboard strip, key snapping and the record length into line with
+    // the current values.
+    void InitialGUILoad();
+
+    // ---- keys and dropped files of the main window (the Hub's handlers)
+    // True when the key was used (the host does not see it).
+    bool OnKeyPress(Plane* plane, float x, float y, const IKeyPress& key);
+    // Audio files dropped on the main window: each goes to the sampler under the pointer (or a new
+    // one at the end of the chain on show), through the range selector.
+    void OnFileDrop(Plane* plane, const std::vector<std::filesystem::path>& paths);
+    // The arrows' preset step while the options page is open.
+    void SelectAdjacentPreset(bool next);
+    // A sampler about to be deleted takes the range selector that is open on it along.
+    void CloseRangeSelectorBeforeDeleting(PelvonarDevice* device);
 
     // ---- audio thread: no lock, no allocation
     // Per sample, before AudioThread_Proxy: follow the host transport.
@@ -97,18 +143,28 @@ class ZadrixPelvonar
     // state its curves and phase starts keep their time in samples.
     // sampleRateChanged: the length follows a new sample rate, which never stretches.
     void RecordLengthChanged(bool sampleRateChanged);
+
+    // ---- editor size
+    // Limits a requested editor size in place; true when it met every limit already.
     bool ConstrainEditorResize(int& width, int& height) const;
-    // The work area's new length in samples (display type 5 keeps the shown type): both chains
-    // stop rendering and the main chain takes the length at once.
-    void SetWorkAreaLength(double samples, int displayType);
+    // Lays the main window out for a new editor size (the flag is not used).
+    void OnEditorResize(int width, int height, bool unused);
+    // Lays the data view and the options panel out inside bounds.
+    void SetPlugBounds(const IRECT& bounds);
+    // Keeps the overlays (context menu, cursor animation, tool tips) on top.
+    void PlugMasterReAttach();
 
-    // ---- editor thread: the scene of a newly opened editor, and its release on close
-    void AttachEditor(IGraphics& g);
+    // ---- editor thread: the main window in a newly opened editor, and its release on close
+    // The layout function of every new graphics context: resizer, fonts, panel background, then
+    // the background plane.
+    void LayoutEditor(IGraphics& g);
+    void AttachBackGround(IGraphics& g);
+    // The rest of the main window, from the idle step, a moment after the background.
+    void Attach(IGraphics& g);
+    void AttachPresetRemoteControl(IGraphics& g);
+    // The options page's table and the credits follow the options page (shown or not).
+    void AttachOptionsPage(bool show);
     void ReleaseEditor();
-
-    // ---- the main window's file drop: each audio file goes to the sampler under the pointer (or
-    // a new one at the end of the chain on show), through the range selector.
-    void OnFileDrop(const std::vector<std::filesystem::path>& paths);
 
     // ---- the samples in use
     // A new library of copies of the samples the current sound uses, in the order they are found.
@@ -131,10 +187,15 @@ class ZadrixPelvonar
     // The colours every view draws with; the colour engine writes them.
     PaletteColors Colors;
     std::recursive_mutex Mutex;
-    std::atomic<bool> Ready{false}; // read without the mutex first
-    bool WindowAttached = false;    // the main window sits in the current editor
-    // The first pass loads the default sound unless the host's state came first.
-    bool ResetPending = true;
+
+    // ---- tables, credits, layers and life flags
+    VarTable DebugMenuTable; // "VT:DebugMenu", never attached
+    LibCredits Credits;
+    // The note axis of the keyboard strip and the devices that draw a keyboard.
+    DataPixelBridge KeyboardPixelBridge;
+    DataPixelBridgePlane KeyboardBridgePlane{KeyboardPixelBridge};
+    std::atomic<bool> IsConstructed{false}; // read without the mutex first
+    bool IsAttached = false;                // the main window sits in the current editor
 
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
@@ -160,8 +221,243 @@ class ZadrixPelvonar
     MainChainLink StoredMainChain{MainChain};
     InstrumentState State{
         {Settings, *HubPtr, Parameters, Engine, EnvelopeModel, SampleStore, StoredMainChain}};
+    // ---- main window: layers, planes, buttons, view ports, length selectors, master out
+    // Defined in src/editor/main_window/.
+    zIndexes Layers;
+    // The views of the two chains, and the one on show.
+    ViewPort ChainViewPort{Settings.ChainViewPort};
+    ViewPort WaveDesignerViewPort{Settings.WaveDesignerViewPort};
+    ViewPort* ActiveViewPort = &ChainViewPort;
+    double GridOrigin = 0.0; // the time line's position of the data's start; stays 0
+    IColor ScaleHandleColor{25, 255, 255, 255};
+
+    // Shared looks the window's own planes and buttons read.
+    IPattern ButtonGradient{COLOR_BLACK};
+    IColor PanelIColor{255, 27, 15, 56}; // "#1b0f38"
+    float OverlayOpacity = 0.95f;
+
+    // The fixed planes.
+    Plane BackGroundPlane;
+    Plane BackGround2Plane;
+    Plane SirPaintAlotPlane;
+    Plane BlueScreenPlane;
+    Plane ShowMainMenuPlane;
+    Plane MenuAndOptionsBGPlane;
+    Plane MenuBorderPlane;
+    Plane OptionsPlane;
+    Plane OptionsClosePlane;
+    Plane OptionsPresetsPlane;
+    Plane OptionsConfigPlane;
+    Plane AboutPlane;
+    Plane GPhaseStartPlane;
+    Variable GainAdjusterVariable{-20.0, 10.0, 0.0, 2, 300};
+    Plane LimiterPlane;  // the limiter toggle
+    Plane LimiterPlane2; // the master-out panel around it
+    ImageManager::Image* VSTLogo = nullptr;
+    ImageManager::Image* IPlugLogo = nullptr;
+    // The buttons.
+    Button MenuIsPinnedButton;
+    Button ShowScaleButton;
+    Button ShowOptionsButton;
+    Button PresetsTabButton;
+    Button ConfigTabButton;
+    CompareSlotsPanel ComparePanel;
+    Button SpeakerButton;
+    Plane DevicePanel;
+    Variable VelocityVariable{0.0, 100.0, 0.0, 0, 200};
+    Plane LabelAdjusterPlane;
+    Variable LabelAdjusterVariable{0.5, 1.5, 1.0, 3, 200};
+    Button KeySnapButton;
+    Button ExportButton;
+    Button ShowGridButton;
+    Button GridAutomaticScalingButton;
+    Plane StrokeFillPlane;
+    Plane ViewControlPlane;
+    Button DecibelScaleButton;
+    Button UndoButton;
+    Button RedoButton;
+    Button SaveGlobalButton;
+    Button LoadGlobalButton;
+    // The work area's length fields, over the lengths the state keeps.
+    MultiSampleLengthSelector ViewLoopSelector;
+    Button KeepLengthButton;
+    VarChanger GridScaleChanger;
+    ImageManager::Image* LineGraphImage = nullptr;
+    ImageManager::Image* FilledGraphImage = nullptr;
+    std::array<DrawAdjuster::PictureFunc, 3> GraphStyleDrawFuncs; // filled graph, line graph, bar
+    DrawAdjuster DrawAdjusterMasterLook; // the colours and pictures Settings.DrawAdjusterMaster is drawn with
+    // What the chains' editors read of the window.
+    ChainWindow MainWindowView;
+    // Layout and view state.
+    IRECT MenuRect;
+    IRECT MenuSidePanelRect;
+    bool ShowOptions = false; // the options page is open
+    // The frequency labels' state while something hides them; starts as the labels are.
+    bool ShowFreqLabelsSaved = true;
+    // The next paint refreshes the gain slider and the decibel scale.
+    bool ScaleUpdatePending = false;
+    // An editor resize drag is in progress (the graphics context's flag, refreshed while painting),
+    // and its value when last seen.
+    bool PaintAreaFlag = false;
+    bool PaintAreaFlagSeen = false;
+    uint64_t OverlayGeneration = 0; // counts the renders the overlay has shown
+    bool ExportDragging = false;
+    // The gain read-out's and the velocity control's values: host parameters 0 (dB) and 1 (percent),
+    // which the idle step shows here unless a drag is editing them.
+    double GainAdjust = 0.0;
+    double VelocitySensitivity = 0.0;
+    std::function<void()> GainChangedFunc;
+    std::function<void()> VelocityChangedFunc;
+    std::string ExportedKick; // the export button's file of the current press; empty: none
+    std::function<void(IGraphics&, const IRECT&)> DrawVeloSign;
+
+    // The two view ports, before the chains that draw into them; then the keyboard strip's bridge,
+    // the fixed planes and the buttons, once the palette and the chains exist.
+    void ConstructViewPorts();
+    void ConstructMainWindow();
+    // The window's layers and planes into a new graphics context, in drawing order (the devices,
+    // the note envelope's panel and the wave designer's switch attach into the layers themselves).
+    void AttachMainWindow(IGraphics& g);
+    // Fixed planes (fixed_planes.cpp).
+    void SetupPlanes();
+    void ConstructBackGround();
+    void DrawPlugBackGround(IGraphics& g, IRECT rect, float opacity, float saturation);
+    void Paint(IGraphics& g, IControl& control, Plane& plane);
+    void MouseDragPassThrough(IControl& control, Plane& plane, const IRECT& rect, float x, float y, float dX,
+                              float dY, const IMouseMod& mod);
+    // The per-frame overlay's control, which asks for a frame only where its picture changed.
+    void AttachSirPaintAlot(IGraphics& g);
+    // The overlay's work of every frame that draws nothing: scale updates and the resize drag.
+    void PaintTick(IGraphics& g);
+    void DrawMenuBackground(IGraphics& g, Plane& plane, IRECT r);
+    void ConstructMasterOut();
+    void PushGain();
+    void DrawGainReadOut(IGraphics& g, Plane& plane, const IRECT& r);
+    void DrawLimiterToggle(IGraphics& g, Plane& plane, const IRECT& r);
+    void DrawVelocitySign(IGraphics& g, const IRECT& r);
+    // A changed interface setting is published, unless a state is loading.
+    void PublishInterfaceChange();
+    // Buttons (buttons.cpp, master_out.cpp, view_buttons.cpp).
+    void SetupButtons();
+    void SetupExportButton();
+    void SetupVelocityControl();
+    void DrawVelocityLabel(IGraphics& g, IControl& control, Plane& plane, const IRECT& r);
+    void SetupGraphStyles();
+    void SetupStrokeFill();
+    void SetupViewControl();
+    void SetupLabelAdjuster();
+    void DrawTagIcon(IGraphics& g, Plane& plane, const IRECT& r);
+    void SetupGridButtons();
+    void UpdateGridAButton();
+    void DrawGridIcon(IGraphics& g, const IRECT& r);
+    void SetupDecibelButton();
+    void DrawDecibelIcon(IGraphics& g, const IRECT& r);
+    IColor IconColor();
+    void RepaintOscillators();
+    // Undo, redo and the compare slots take clicks only while no load waits for its render.
+    void UpdateUndoButtons();
+    // The view settings the state keeps reach every view that shows them.
+    void ApplyViewSettings();
+    // The window's part of the idle step (window_idle.cpp).
+    void MainWindowOnIdle();
+    // The wave designer's chain on show in place of the main chain, or back: the active view port
+    // changes at once, the view ports show and hide at the next idle step.
+    void ShowDesignerView(bool designer);
+    struct ViewSettings
+    {
+        bool ShowFreqLabels = true;
+        double LabelSize = 1.0;
+        float UIScaling = 1.25f;
+        bool AdvancedOscViews = false, KeySnap = false, ShowGrid = true, AutomaticScaling = false;
+        bool ShowScale = true, MenuIsPinned = true, KeepLength = false, InvertZoom = false;
+        bool MouseWheelZoom = false;
+        int MouseWheelZoomSpeed = 50;
+        double GridNumerator = 0.0, GridDenominator = 0.0;
+        bool operator==(const ViewSettings& other) const;
+    };
+    ViewSettings CurrentViewSettings() const;
+    ViewSettings AppliedViewSettings; // as the views show them now
+    // Layout updates (layout_updates.cpp).
+    void UpdateMenuRect();
+    void UpdateMenuSidePanelRect();
+    void UpdateInterfaceRects();
+    void UpdateSubMenuButtons();
+    void UpdateOptionsConfigLayout();
+    IRECT GetKeyBoardRect();
+    IRECT GetGPhaseStartAdjusterRect();
+    void UpdateGainAdjusterAndLimiterRect();
+    void SetMenuSidePanel(bool show);
+    void SetShowOptions(bool show);
+    void SetOptionsSubMenu(bool presets);
+    void PixelBridgeUpdate();
+    void UpdateDataDrawerRect();
+    void UpdateGridLines(bool recalculate);
+    void ResetView();
+    void UpdateDPBVirginity(bool notify);
+    void SetKeySnap(bool on);
+    // The work area's new length in samples (type 5 keeps the shown type): both chains stop
+    // rendering and the main chain takes the length at once.
+    void SetWorkAreaLength(double length, int type);
+    void SendScaleSliderValue();
+    // Both chains lay their devices out again.
+    void UpdateChainBounds();
+    // ---- end of the main window
+
+    // ---- main-window planes of the construction
+    VarTable OptionsTable; // "VT:Options"
+    ImageManager::Image* PasteImage = nullptr;
+    ImageManager::Image* CopyImage = nullptr;
+
+    // ---- shared colours and styles (copied by planes and devices when they are built)
+    ZadrixColor DeviceBGColor;
+    ZadrixColor WhiteColor{IColor(255, 255, 255, 255)};
+    ZadrixColor TransparentColor{IColor(0, 0, 0, 0)};
+    ZadrixColor WhiteColor2{IColor(255, 255, 255, 255)};
+    PlaneStyle BaseStyle = DefaultPlaneStyle();
+    PlaneStyle SampleBrowserOptionsStyle = DefaultPlaneStyle();
+    PlaneStyle SamplerStyle = DefaultPlaneStyle();
+    PlaneStyle DeviceControlsStyle = DefaultPlaneStyle();
+    PlaneStyle AltButtonStyle = DefaultPlaneStyle();
+    PlaneStyle MenuBGStyle = DefaultPlaneStyle();
+    PlaneStyle OptionsStyle = DefaultPlaneStyle();
+    PlaneStyle WaveOptionsStyle = DefaultPlaneStyle();
+    PlaneStyle CurveStyle = DefaultPlaneStyle();
+    PlaneStyle ButtonStyle2 = DefaultPlaneStyle();
+    PlaneStyle NoteEnvelopeStyle = DefaultPlaneStyle();
+    IColor DeviceIColor{255, 0, 0, 0};
+    IColor DeviceAccentIColor{255, 0, 117, 236};
+    PlaneStyle ButtonStyle = DefaultPlaneStyle();
+
+    // ---- settings, layout values and view state
+    VarTable DebugTable; // "VT:DebugTable", never attached
+    // Hands "UI Scaling" to the tool tips and lays the editor out again.
+    std::function<void()> UpdateScalingFunc;
+    std::array<float, 4> LayoutFactors{0.8f, 0.12f, 1.5f, 2.2f};
+    std::weak_ptr<VarTable::Var> MouseWheelZoomSpeedRow;
+    // The developer table's "E": opens and closes the theme editor.
+    std::function<void()> DebugToggleThemeEditor;
+    // The default length adaption of new samplers: the options row's own button.
+    Button* DefaultSampleLengthAdaption = nullptr;
+
+    // ---- pending work, window size and hooks
+    // The first pass loads the default sound unless the host's state came first.
+    bool ResetToInitPending = false;
+    // The deferred resize to the size a loaded state keeps; on the Hub's idle stack until it ran.
+    std::function<bool()> FuncStack_EditorResize;
+    // The main window is attached AttachDelayMs after the background (system clock, nanoseconds).
+    int64_t AttachDelayMs = 0;
+    int64_t BackGroundAttachedAt = 0;
+    bool WaitForBackGround = false;
+    std::function<void()> TransportStopped;
+    std::function<void()> Action_InvertZoom;
+    std::function<void()> Action_MouseWheelZoom;
+    std::function<void()> Action_ConcertPitch;
+    std::function<void()> UpdateKick;
+    // Set by TransportStopped on the audio thread; the idle step asks for the render.
+    std::atomic<bool> TransportStoppedPending{false};
+
     // The range selector of long files and the sample analysis, and what both read of this object.
-    // After the library and the chains they serve, so that they go first.
+    // After the library, the chains and the window they serve, so that they go first.
     AnalysisLink AnalysisWindow{*this};
     RangeSelector RangeSelect;
     SampleToDevices SampleAnalysis;
@@ -169,16 +465,30 @@ class ZadrixPelvonar
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;
     IPlugProcessor* Processor = nullptr;
-    IEditorDelegate* Delegate = nullptr;
+    IGEditorDelegate* Delegate = nullptr;
     // The theme editor over the Hub's colour engine; the editor's window opens it.
     std::unique_ptr<ThemeEditorPanel> ThemeEditor;
-    // Shown in the editor until the main window exists.
-    std::unique_ptr<StandInWindow> StandIn;
 
   private:
     // What DropUnusedSamples last looked at: the library's size and each history's newest step.
     std::vector<const void*> SampleUseSignature;
     std::vector<const void*> CurrentSampleUseSignature() const;
+    // FuncStack_EditorResize's work: false until the main window's background is attached.
+    bool DeferredEditorResize();
+    // "Invert Zoom" and "MouseWheel Zoom" reach the views and the equalisers.
+    void ApplyZoomOptions();
+    // The options rows share the table's height.
+    void FitOptionsRows();
+    // The folder chooser of "Default Sample Browser Folder"; its answer arrives later.
+    void ChooseSampleBrowserFolder();
+    void ConstructSampleLengthAdaptionControl(Button& control);
+    // The parent nodes of the options page's table and of the credits.
+    LayoutRect* OptionsConfigNode();
+    LayoutRect* AboutNode();
+    // What the chains' editors read of the window: the looks and icons the device frames borrow,
+    // and the window's edges, which every layout of the chains reads first.
+    void SetupChainWindow();
+    void UpdateChainWindowEdges();
     // Idle pass steps that are more than one call.
     void ResetOrLoadHostState();
     // The length selectors: a tempo or sample-rate change (or timingChanged, the host's set-up)

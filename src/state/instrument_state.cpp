@@ -71,7 +71,8 @@ InstrumentState::InstrumentState(StateParts parts) : Parts(parts), UndoRedoSlots
 void InstrumentState::Construct()
 {
     if (IsConstructed) return;
-    AddUndoState(nullptr);
+    // The first undo step, unless the owner recorded it already.
+    if (ActiveHistory().History.empty()) AddUndoState(nullptr);
     IsConstructed = true;
     PublishStateCache(false);
 }

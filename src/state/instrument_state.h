@@ -65,7 +65,7 @@ class InstrumentState
     InstrumentState& operator=(const InstrumentState&) = delete;
 
     // The end of the main object's construction: the constructed work state becomes the first
-    // undo step and the first text is published.
+    // undo step (unless there is one already) and the first text is published.
     void Construct();
 
     // ---- the state text
@@ -147,6 +147,9 @@ class InstrumentState
     bool LoadRenderPending = false;
     std::shared_ptr<const LoadState_State> PendingLoad; // the last load asked for
     std::function<bool()> FuncStack_LoadState = [] { return true; };
+    // The instance's deferred editor resize to a loaded window size (the main object's); without
+    // one a loaded size reaches the editor at once.
+    std::function<bool()>* EditorResize = nullptr;
 
     std::vector<UndoRedo> UndoRedoSlots;
     StateCompare ComparePanel{kCompareSlots};

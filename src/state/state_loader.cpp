@@ -445,7 +445,16 @@ void InstrumentState::LoadInterfaceSecondPart(const LoadState_State& load, const
             const ISizeConstraints& limits = editor.GetSizeConstraints();
             const int width = ClampedInt(w, limits.mMinWidth, limits.mMaxWidth);
             const int height = ClampedInt(h, limits.mMinHeight, limits.mMaxHeight);
-            if (editor.GetUI())
+            if (EditorResize && hub.Idle)
+            {
+                // The editor opens at the stored size; an open one is resized once its window is
+                // attached. One pending resize is enough, however many loads come meanwhile.
+                editor.SetEditorSize(width, height);
+                auto& stack = hub.Idle->OnIdleFuncStack;
+                if (std::find(stack.begin(), stack.end(), EditorResize) == stack.end())
+                    stack.push_back(EditorResize);
+            }
+            else if (editor.GetUI())
                 editor.EditorResizeFromUI(width, height, true);
             else
                 editor.SetEditorSize(width, height);

@@ -142,9 +142,11 @@ bool LayoutManager::LoadFor(LayoutRect& node)
 {
     const ControlLayout* entry = FindLayout(StoredLayouts, node.Name);
     if (!entry) return false;
+    node.FoundInTable = true;
     if (!SameRect(entry->Rect, node.Rect))
     {
         node.Rect = entry->Rect;
+        // Moving the control tells it of its new size.
         node.MoveControl();
         if (node.Mirror) *node.Mirror = entry->Rect;
     }

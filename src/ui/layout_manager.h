@@ -44,6 +44,7 @@ class LayoutManager
         IControl* Control = nullptr; // the framework owns it
         IRECT* Mirror = nullptr;     // receives a copy of Rect; not owned
         bool FollowParentHide = true;
+        bool FoundInTable = false; // the layout table held the node's name when it registered
         std::function<void(bool)>* HideCallback = nullptr; // not owned
 
       private:
@@ -62,11 +63,15 @@ class LayoutManager
 
     explicit LayoutManager(Hub* hub);
 
-    // Applies the first stored layout of the node's name; false when none.
+    // Applies the first stored layout of the node's name (depth first, names compared exactly);
+    // false when none. A rectangle equal to two decimals leaves the node and its control alone;
+    // otherwise a control on the node is moved and told of its new size.
     bool LoadFor(LayoutRect& node);
 
     Hub* HubPtr = nullptr;
     std::shared_ptr<LayoutRect> Root;
+    // Shows or hides the layout manager's own control; it has none in this program.
+    std::function<void()> HideActionFunc = [] {};
     std::vector<ControlLayout> StoredLayouts;
 };
 

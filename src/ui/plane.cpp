@@ -599,7 +599,12 @@ void Plane::Draw(IGraphics& g, IControl& c, Plane& p, const IRECT& rect)
     UpdateResizeState(g);
 
     if (Layered && Alpha == 0.f) return;
-    if (!DrawEnabled) return;
+    if (!DrawEnabled)
+    {
+        // Nothing to draw, so nothing waits to be drawn: the plane asks for no further frame.
+        if (Control) Control->Layers.RedrawPending = false;
+        return;
+    }
     const IRECT whole(0.f, 0.f, width, height);
     if (rect != whole && !(rect.L < width && rect.T < height && rect.R > 0 && rect.B > 0)) return;
 

@@ -164,9 +164,13 @@ void Plane::Graphics::Draw(IGraphics& g)
 
 bool Plane::Graphics::IsDirty()
 {
-    // A hidden plane draws nothing, so a pending redraw waits until it shows
-    // again; only the framework's own mark (which clears its area) asks for a frame.
-    if (OwnerPlane && !IsHidden() && (OwnerPlane->AlwaysDirty || Layers.RedrawPending))
+    // A plane that draws nothing (hidden, its drawing off, no area, a cached layer at no
+    // opacity) keeps a pending redraw until it draws again; only the framework's own mark
+    // (which clears its area) asks for a frame. Asking would repaint its area on every frame.
+    const Plane* p = OwnerPlane;
+    const bool draws = p && !IsHidden() && p->DrawEnabled && p->Rect().W() > 0.f && p->Rect().H() > 0.f &&
+                       !(p->Layered && p->Alpha == 0.f);
+    if (draws && (p->AlwaysDirty || Layers.RedrawPending))
     {
         mDirty = true;
         return true;

@@ -1,17 +1,11 @@
 // The wave designer in our host's editor, driven by real X events: a saved sound whose oscillator
-// has a designed wave open in the designer shows the designer chain on the device page, with the
-// switch strip above the controls; a click on the switch swaps back to the main chain and another
+// has a designed wave open in the designer shows the designer chain in the main window, with the
+// switch under the master-out block; a click on the switch swaps back to the main chain and another
 // brings the designer again. gtest first: the X11 headers define macros its headers use as names.
 #include <gtest/gtest.h>
 
-#include "../framework/x11/xvfb_server.h"
-#include "../support/temp_folder.h"
+#include "../support/host_editor_fixture.h"
 
-#include "../support/png_shot.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace ZADRIX::test
@@ -50,59 +44,44 @@ std::string DesignedSound()
                                              Tag("WaveDesignerIsOpen", "1")));
 }
 
-// Pixels of the switch's left edge in the border's colour.
+// Pixels of the switch's left edge (under the master-out block) in the border's colour.
 int BorderPixels(const Shot& shot)
 {
     int n = 0;
-    for (int y = 70; y < 88; ++y)
-        for (int x = 938; x < 946; ++x)
+    for (int y = 70; y < 96; ++y)
+        for (int x = 1044; x < 1052; ++x)
             n += shot.Near(x, y, 0x16d2bc);
     return n;
 }
 
-// A click as a user makes it: the pointer arrives, rests, presses and lets go.
-std::string Click(int x, int y)
-{
-    const std::string at = std::to_string(x) + " " + std::to_string(y);
-    return "; move " + at + "; wait 100; down " + at + "; up " + at + "; wait 300";
-}
-
-class WaveDesignerHostTest : public ::testing::Test
+class WaveDesignerHostTest : public HostEditorTest
 {
   protected:
-    static void SetUpTestSuite() { static XvfbServer server; }
-    std::string Path(const char* name) const { return (temp.Path() / name).string(); }
     void SetUp() override
     {
-        // PELVONAR_KEEP_SHOTS keeps the pictures for a look.
-        if (std::getenv("PELVONAR_KEEP_SHOTS")) temp.Keep();
-        setenv("HOME", temp.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::create_directories(temp.Path() / "Documents" / "Zadrix");
-        std::ofstream(temp.Path() / "Documents" / "Zadrix" / "Pelvonar.Zadrix") << DesignedSound() << "\n";
+        HostEditorTest::SetUp();
+        StartWith(DesignedSound());
     }
-    TempFolder temp{"pelvonar_wave_designer"};
 };
 
 TEST_F(WaveDesignerHostTest, TheSwitchSwapsTheDesignerChainAndTheMainChain)
 {
-    // The device page's button, then the switch at the top right of the page twice.
-    const std::string script = "wait 200" + Click(1065, 430) + "; move 600 300; wait 400; shot " +
-                               Path("open.png") + Click(1065, 79) + "; move 600 300; wait 400; shot " +
-                               Path("closed.png") + Click(1065, 79) + "; move 600 300; wait 400; shot " +
-                               Path("again.png");
-    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.2", "--script", script}), 0);
+    // The stored sound opens with the designer; the switch under the master-out block twice.
+    const std::string script = "wait 600; move 600 300; wait 400; shot " + Path("open.png") +
+                               Click(1120, 82) + "; move 600 300; wait 400; shot " + Path("closed.png") +
+                               Click(1120, 82) + "; move 600 300; wait 400; shot " + Path("again.png");
+    ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
     const Shot open(Path("open.png")), closed(Path("closed.png")), again(Path("again.png"));
     for (const Shot* s : {&open, &closed, &again})
         ASSERT_TRUE(s->Ok());
 
     // Open: the switch's border and its green miniature, and the design curve over the view.
     EXPECT_GT(BorderPixels(open), 10);
-    EXPECT_GT(open.MaxGreen(1040, 64, 1090, 94), 150);
-    EXPECT_GT(open.Changed(closed, 20, 110, 900, 480), 500) << "the designer's view against the main one";
+    EXPECT_GT(open.MaxGreen(1090, 68, 1150, 96), 150);
+    EXPECT_GT(open.Changed(closed, 200, 70, 1000, 480), 500) << "the designer's view against the main one";
     // Closed: the main chain's single tile in place of the designer's two, no border.
     EXPECT_EQ(BorderPixels(closed), 0);
-    EXPECT_GT(open.Changed(closed, 140, 14, 220, 52), 300) << "the designer's second tile";
+    EXPECT_GT(open.Changed(closed, 255, 14, 330, 52), 300) << "the designer's second tile";
     // Open again: as it was.
     EXPECT_LT(again.Changed(open, 0, 0, 1200, 500), 200);
 }

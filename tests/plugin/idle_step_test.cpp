@@ -54,7 +54,7 @@ struct IdlePass : ::testing::Test
     void AudioBlock() { Main().UpdateSyncEngine(timeInfo, 0, 1); }
 
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
-    OwnHome home{"pelvonar_idle"};
+    test::OwnHome home{"pelvonar_idle"};
     PelvonarRig rig{Hosting::kUnhosted};
 };
 
@@ -70,10 +70,10 @@ TEST_F(IdlePass, StepsRunInTheirFixedOrder)
             main.NoteEnv.OpenRequested = true; // as a click on the envelope's preview does
         });
 
-    main.Ready = false;
+    main.IsConstructed = false;
     main.OnIdle();
     EXPECT_TRUE(calls.empty()) << "nothing runs before the main object is ready";
-    main.Ready = true;
+    main.IsConstructed = true;
     main.OnIdle();
     EXPECT_EQ(calls, std::vector<std::string>{"queue:constructed panel closed"});
     EXPECT_EQ(Sound(), "initial");
@@ -213,6 +213,58 @@ TEST_F(IdlePass, DeviceChainsRequestRenderAndTrackChanges)
     main.MainChain.mProcessor.WaitForRender();
     main.OnIdle();
     EXPECT_EQ(handOvers, 2);
+}
+
+// "Delete all devices" is one undo step of its own: undo brings the deleted chain back, redo
+// empties it again.
+TEST_F(IdlePass, DeleteAllIsOneUndoStep)
+{
+    ZadrixPelvonar& main = Main();
+    DeviceManager& chain = main.MainChain;
+    auto settle = [&]
+    {
+        main.OnIdle();
+        chain.mProcessor.WaitForRender();
+        main.OnIdle();
+    };
+    settle(); // the initial sound
+    const size_t initial = chain.GetAllDevices().size();
+    ASSERT_GT(initial, 0u);
+    ASSERT_NE(chain.AddDeviceOfType(PelvonarDevice::kEnvelope, -1, nullptr, false), nullptr);
+    chain.mUserInteracted = true; // as the add-device menu marks it
+    settle();
+
+    chain.mDeleteAllPending = true;
+    chain.mAddUndoAfterDeleteAll = true;
+    settle();
+    ASSERT_TRUE(chain.GetAllDevices().empty());
+
+    main.State.Undo();
+    EXPECT_EQ(chain.GetAllDevices().size(), initial + 1) << "the chain as it was when deleted";
+    settle();
+    main.State.Redo();
+    EXPECT_TRUE(chain.GetAllDevices().empty());
+}
+
+// The host's transport stopping (on the audio thread) asks for a render, which the next idle pass
+// starts; the audio thread itself only leaves a flag.
+TEST_F(IdlePass, ATransportStopAsksForARender)
+{
+    ZadrixPelvonar& main = Main();
+    ASSERT_TRUE(rig.SettleMainChain());
+    Processor& render = main.MainChain.mProcessor;
+    ASSERT_FALSE(render.mRendering || render.mRenderRequested);
+    ITimeInfo playing;
+    playing.mTransportIsRunning = true;
+    ITimeInfo stopped;
+    main.UpdateSyncEngine(playing, 0, 1);
+    main.UpdateSyncEngine(stopped, 0, 1);
+    EXPECT_TRUE(main.TransportStoppedPending.load());
+    EXPECT_FALSE(render.mRendering || render.mRenderRequested) << "nothing started on the audio thread";
+    main.OnIdle();
+    EXPECT_FALSE(main.TransportStoppedPending.load());
+    EXPECT_TRUE(render.mRendering || render.mRenderRequested);
+    render.WaitForRender();
 }
 
 TEST_F(IdlePass, PushesLoadedVelocityToHost)

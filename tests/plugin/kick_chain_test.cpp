@@ -33,7 +33,7 @@ struct KickChain : ::testing::Test
 
     void Settle()
     {
-        if (!SettleMainChain(Main())) ADD_FAILURE() << "the chain kept rendering";
+        if (!rig.SettleMainChain()) ADD_FAILURE() << "the chain kept rendering";
     }
 
     // n samples of the audio path with a note at the first.

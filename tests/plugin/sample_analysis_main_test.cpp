@@ -15,8 +15,6 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
-#include "editor/device_page.h"
-#include "editor/stand_in_window.h"
 #include "framework/graphics/igraphics.h"
 #include "support/pelvonar_rig.h"
 
@@ -24,8 +22,6 @@ namespace ZADRIX::Testing
 {
 namespace
 {
-
-;
 
 // The log-spectral distance in decibels of two signals: frames of 2048 with a Hann window, the bins
 // up to 1 kHz, both spectra floored 60 dB under the source's loudest bin.
@@ -88,8 +84,7 @@ struct AnalysisMain : ::testing::Test
     {
         rig = std::make_unique<PelvonarRig>(Hosting::kUnhosted);
         Main().OnIdle();
-        editor = rig->plug->OpenGraphics();
-        Main().StandIn->MakeDevicePage(*Main().HubPtr, Main().Devices, &Main().Colors).Show(true);
+        editor = OpenMainWindow(*rig);
         Main().OnIdle();
 
         // The kick alone in the chain, the work area a little longer than the kick.
@@ -101,7 +96,7 @@ struct AnalysisMain : ::testing::Test
         for (double x : signal)
             data += AudioFileBuilder::LE16(
                 static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(x * 32000.0))));
-        const auto path = home.folder.Path() / "kick.wav";
+        const auto path = home.Folder.Path() / "kick.wav";
         AudioFileBuilder::WriteFile(path, AudioFileBuilder::Wav(1, 1, 44100, 16, data));
         Main().MainChain.DeleteAllDevices();
         Main().SetWorkAreaLength(static_cast<double>(signal.size() + 2000), 5);
@@ -120,7 +115,7 @@ struct AnalysisMain : ::testing::Test
 
     void Settle()
     {
-        if (!SettleMainChain(Main())) ADD_FAILURE() << "the chain kept rendering";
+        if (!rig->SettleMainChain()) ADD_FAILURE() << "the chain kept rendering";
     }
 
     // The sampler's analyse button; idle passes until the run has ended, waiting on its task.
@@ -160,7 +155,7 @@ struct AnalysisMain : ::testing::Test
         return {left.begin(), left.end()};
     }
 
-    OwnHome home{"pelvonar_analysis_main"};
+    test::OwnHome home{"pelvonar_analysis_main"};
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
     std::unique_ptr<PelvonarRig> rig;
     std::unique_ptr<IGraphics> editor;

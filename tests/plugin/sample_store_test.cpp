@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,20 +165,28 @@ TEST_F(SampleStore, TheLibraryDropsWhatNothingRefersTo)
     for (UndoRedo& history : m.State.UndoRedoSlots)
         history.MaxSteps = 3;
     PelvonarSampler* sampler = AddSampler();
+    const auto held = [&](const SampleLibrary::Sample* sample)
+    {
+        for (const auto& s : m.SampleStore.Samples)
+            if (s.get() == sample) return true;
+        return false;
+    };
+    // The first sample goes into compare slot B too: the slot's text alone keeps it.
+    ASSERT_TRUE(sampler->LoadSample(File(100), false, false));
+    m.OnIdle();
+    const SampleLibrary::Sample* inSlot = sampler->mSample;
+    m.State.CopyToCompareSlot(1);
     // Twelve loads, each of its own file: each is an undo step; older steps leave the history.
     for (int seed = 0; seed < 12; ++seed)
     {
         ASSERT_TRUE(sampler->LoadSample(File(seed), false, false));
         m.OnIdle();
     }
-    // What the state, the three undo steps (and the compare slots, which mirror it) name stays.
-    EXPECT_LE(m.SampleStore.Samples.size(), 4u);
-    EXPECT_GE(m.SampleStore.Samples.size(), 1u);
+    // What the state, the three history steps and the slots name stays.
+    EXPECT_LE(m.SampleStore.Samples.size(), 5u);
     ASSERT_NE(sampler->mSample, nullptr);
-    bool current = false;
-    for (const auto& s : m.SampleStore.Samples)
-        current = current || s.get() == sampler->mSample;
-    EXPECT_TRUE(current);
+    EXPECT_TRUE(held(sampler->mSample));
+    EXPECT_TRUE(held(inSlot));
     // A queued load holds its sample until the load.
     auto pending = m.SampleStore.PathToSample(File(40));
     SampleLibrary::Sample* queued = m.SampleStore.AddSampleToLibrary(*pending);
@@ -187,6 +197,44 @@ TEST_F(SampleStore, TheLibraryDropsWhatNothingRefersTo)
     m.OnIdle();
     EXPECT_EQ(sampler->mSample, queued);
     EXPECT_EQ(sampler->mSample->Channels[0].size(), 600u);
+}
+
+// Bytes this process has read through read calls so far.
+long long BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+TEST_F(SampleStore, AFourGigabyteFileIsReadOnlyAsFarAsTheLibraryKeeps)
+{
+    // A 16-bit mono WAV whose data chunk claims almost 4 GiB, on a sparse file of that size.
+    ZadrixPelvonar& m = Main();
+    EXPECT_EQ(m.SampleStore.MaxSeconds, 20.0);
+    const std::uint32_t dataBytes = 0xFFFFFF00u;
+    std::string header = AudioFileBuilder::Wav(1, 1, 48000, 16, "");
+    const auto put32 = [&](std::size_t at, std::uint32_t v)
+    { header.replace(at, 4, AudioFileBuilder::LE32(v)); };
+    put32(4, static_cast<std::uint32_t>(header.size() - 8 + dataBytes));
+    put32(header.size() - 4, dataBytes);
+    const auto path = home.Path() / "huge.wav";
+    AudioFileBuilder::WriteFile(path, header);
+    std::filesystem::resize_file(path, header.size() + dataBytes);
+
+    const long long before = BytesRead();
+    PelvonarSampler* sampler = AddSampler();
+    ASSERT_TRUE(sampler->LoadSample(path, false, false));
+    const long long read = BytesRead() - before;
+    ASSERT_NE(sampler->mSample, nullptr);
+    const auto kept = std::size_t{20 * 48000};
+    EXPECT_EQ(sampler->mSample->Channels[0].size(), kept);
+    // The header and the 20 s kept (2 bytes a frame), with room for buffering; never the file.
+    ASSERT_GE(before, 0);
+    EXPECT_LT(read, static_cast<long long>(kept * 2 + (8 << 20)));
 }
 
 } // namespace

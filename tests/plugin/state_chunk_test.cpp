@@ -130,7 +130,7 @@ TEST_F(StateChunk, AnEnvelopeSavedOffReopensOffWithTheDimmedPreview)
     ZadrixPelvonar& second = b.Main();
     second.OnIdle();
     second.EnvelopeModel.SetOnOff(true);
-    const std::unique_ptr<IGraphics> editor = b.plug->OpenGraphics();
+    const std::unique_ptr<IGraphics> editor = OpenMainWindow(b);
     ASSERT_TRUE(editor);
     editor->OnFrame();
     const IRECT preview = second.NoteEnvelopeSwitch.PreviewRect;

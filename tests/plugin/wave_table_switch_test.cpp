@@ -16,8 +16,6 @@
 #include "devices/wave_select/designer_hooks.h"
 #include "devices/wave_select/designer_wave.h"
 #include "devices/wave_select/wave_select_model.h"
-#include "editor/device_page.h"
-#include "editor/stand_in_window.h"
 #include "framework/graphics/igraphics.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -80,20 +78,15 @@ struct Instance
     PelvonarRig rig{Hosting::kUnhosted};
 };
 
-// The instance with its editor open on the device page.
+// The instance with its editor open and the main window attached.
 struct WithEditor : Instance
 {
     WithEditor()
     {
-        editor = rig.plug->OpenGraphics();
-        Page().Show(true);
+        editor = OpenMainWindow(rig);
         Main().OnIdle();
     }
     ~WithEditor() { rig.plug->CloseGraphics(); }
-    DevicePage& Page()
-    {
-        return Main().StandIn->MakeDevicePage(*Main().HubPtr, Main().Devices, &Main().Colors);
-    }
     bool DesignerShown() { return Designer().mEditor->IsAttached(); }
     bool MainShown() { return Main().MainChain.mEditor->IsAttached(); }
 
@@ -102,7 +95,7 @@ struct WithEditor : Instance
 
 struct SwitchTest : ::testing::Test
 {
-    OwnHome home{"pelvonar_switch"};
+    test::OwnHome home{"pelvonar_switch"};
 };
 
 // With nothing edited the record stores as empty and the three buttons stay hidden; the third

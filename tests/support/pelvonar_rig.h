@@ -1,15 +1,16 @@
 // The instrument's plug-in class in the one plug-in rig, with what the tests of a whole instance
-// share: a home folder of the test's own, idle passes until the main chain has rendered, and a
-// note played through the audio path.
+// share: idle passes until the main chain has rendered, a note played through the audio path and
+// the main window opened at once.
 #pragma once
 
-#include <cstdlib>
-#include <string>
-#include <vector>
-
+#include "framework/graphics/igraphics.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "support/plugin_rig.h"
 #include "support/temp_folder.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace ZADRIX::Testing
 {
@@ -21,32 +22,21 @@ struct PelvonarRig : PluginRig<PelvonarRezi>
     {
     }
     ZadrixPelvonar& Main() { return *plug->GetMain(); }
-};
 
-// HOME in a folder of the test's own: no options file of the user's decides the first sound.
-struct OwnHome
-{
-    explicit OwnHome(const char* name) : folder(name)
+    // Idle passes until the main chain has rendered all it was asked for, waiting for each
+    // render; false when it never settles.
+    bool SettleMainChain()
     {
-        setenv("HOME", folder.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
+        Processor& render = Main().MainChain.mProcessor;
+        for (int pass = 0; pass < 50; ++pass)
+        {
+            Main().OnIdle();
+            if (!render.mRendering && !render.mRenderRequested) return true;
+            render.WaitForRender();
+        }
+        return false;
     }
-    test::TempFolder folder;
 };
-
-// Idle passes until the main chain has nothing more to render, waiting for each render; false when
-// it kept rendering.
-inline bool SettleMainChain(ZadrixPelvonar& main)
-{
-    Processor& p = main.MainChain.mProcessor;
-    for (int pass = 0; pass < 50; ++pass)
-    {
-        main.OnIdle();
-        if (!p.mRendering && !p.mRenderRequested) return true;
-        p.WaitForRender();
-    }
-    return false;
-}
 
 // n samples of the audio path's two outputs with a note at the first.
 inline void PlayNote(ZadrixPelvonar& main, ITimeInfo& timeInfo, int n, std::vector<sample>& left,
@@ -61,6 +51,18 @@ inline void PlayNote(ZadrixPelvonar& main, ITimeInfo& timeInfo, int n, std::vect
         main.UpdateSyncEngine(timeInfo, i, n);
         main.ProcessAudio(i, nullptr, outs, 2);
     }
+}
+
+// Opens the editor as a host does and attaches the whole main window at once, as the idle step
+// does a moment after the background shows: the test does not wait for that moment.
+inline std::unique_ptr<IGraphics> OpenMainWindow(PelvonarRig& rig)
+{
+    std::unique_ptr<IGraphics> g = rig.plug->OpenGraphics();
+    ZadrixPelvonar& main = rig.Main();
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    main.BackGroundAttachedAt -= main.AttachDelayMs * 1'000'000;
+    main.Attach(*g);
+    return g;
 }
 
 } // namespace ZADRIX::Testing

@@ -51,4 +51,16 @@ class TempFolder
     bool mKeep = false;
 };
 
+// HOME in a folder of the test's own while it lives: loads write their dumps there, and no options
+// file of the user's decides an instance's first sound.
+struct OwnHome
+{
+    explicit OwnHome(const std::string& prefix) : Folder(prefix)
+    {
+        setenv("HOME", Folder.Path().c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    TempFolder Folder;
+};
+
 } // namespace ZADRIX::test

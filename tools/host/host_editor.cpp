@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -603,6 +604,23 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                     out << "dropped " << (step.args.size() - 2) << " file(s)"
                         << (source.Accepted ? "" : ", refused") << (source.Finished ? "" : ", unfinished")
                         << "\n";
+                }
+                else if (step.verb == "state" && !step.args.empty())
+                {
+                    // The state text a host save would store now, as the host receives it.
+                    std::vector<uint8_t> bytes;
+                    int32_t length = -1;
+                    if (instance->GetState(bytes) == kResultOk && bytes.size() >= 4)
+                        std::memcpy(&length, bytes.data(), 4);
+                    std::ofstream file(step.args[0], std::ios::binary);
+                    if (length < 0 || static_cast<size_t>(length) > bytes.size() - 4 ||
+                        !file.write(reinterpret_cast<const char*>(bytes.data()) + 4, length))
+                    {
+                        err << "pelvonar-host: could not save the state text to " << step.args[0] << "\n";
+                        status = 1;
+                        break;
+                    }
+                    out << "state saved to " << step.args[0] << "\n";
                 }
                 else if (step.verb == "shot" && !step.args.empty())
                 {

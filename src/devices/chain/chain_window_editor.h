@@ -39,7 +39,11 @@ struct ChainWindow
     float UIScaling = 1.25f;           // "UI Scaling", 1 to 1.5
     bool AdvancedOscillograms = false; // "Advanced Device Oscillogram handling"
     bool OptionsShown = false;         // the options panel covers the controls
-    bool ShowFreqLabels = false;       // "TAGS": value labels on the lanes' curves
+    bool ShowFreqLabels = true;        // "TAGS": value labels on the lanes' curves
+    float LabelSize = 1.f;             // the size of those labels, 0.5 to 1.5
+
+    // The labels' scale: the window's scaling times their own size.
+    float TagScale() const { return UIScaling * LabelSize; }
 
     // Edges and states of the window, in editor pixels.
     bool SidePanelLocked = false;
@@ -53,13 +57,13 @@ struct ChainWindow
     int ChainViewSwitchState = 0;    // 0 shows the main chain, any other state the designer chain
 
     // The planes whose controls mark the window's drawing layers and panels.
-    Plane* WorkAreaLayer = nullptr;   // "ZI_WORKAREA": devices are attached at its index
-    Plane* SidePanelLayer = nullptr;  // "ZI_SIDEPANEL"
-    Plane* MasterOutLayer = nullptr;  // "ZI_MASTEROUT": the device tables and colour rows
-    Plane* DevicePanel = nullptr;     // "P:DevicePanel": the controls of the shown devices
-    Plane* Limiter = nullptr;         // "P:Limiter": its left edge bounds the device tables
-    Plane* MainView = nullptr;        // shows the oscillograms; repainted after they change
-    Plane* ChainViewSwitch = nullptr; // the button that switches between the two chains
+    Plane* WorkAreaLayer = nullptr;            // "ZI_WORKAREA": devices are attached at its index
+    Plane* SidePanelLayer = nullptr;           // "ZI_SIDEPANEL"
+    Plane* MasterOutLayer = nullptr;           // "ZI_MASTEROUT": the device tables and colour rows
+    Plane* DevicePanel = nullptr;              // "P:DevicePanel": the controls of the shown devices
+    Plane* Limiter = nullptr;                  // "P:Limiter": its left edge bounds the device tables
+    Plane* MainView = nullptr;                 // shows the oscillograms; repainted after they change
+    Plane* ChainViewSwitch = nullptr;          // the button that switches between the two chains
     DataPixelBridge* KeyStripBridge = nullptr; // the note axis of the keyboard strip; null: none shown
 
     // The layers the pitch device's overlays are placed by, the keyboard strip beside the chain

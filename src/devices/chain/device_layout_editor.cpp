@@ -116,7 +116,8 @@ void DeviceFrame::mUpdateDataDrawerBounds()
     Device.mOscillogram.Rect = area;
     const IRECT span = mGetWorkAreaRectV2(false, false, false, false, true, true, false);
     if (area.H() > 0.f)
-        Device.mOscillogram.BaselinePosition = ((span.B - span.T) / 2.f + span.T - area.T) / (area.B - area.T);
+        Device.mOscillogram.BaselinePosition =
+            ((span.B - span.T) / 2.f + span.T - area.T) / (area.B - area.T);
     Device.mOscillogram.Gain = view->VerticalZoom;
     Device.mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
     Device.mOscillogram.Color.Alias = nullptr;
@@ -144,6 +145,8 @@ void DeviceFrame::mUpdateBounds()
         lanes.ScrollBridgePlane.BridgePlane->Layout->SetRect(laneRect, true);
     const float k = std::min(R.W() / 100.f, R.H() / 618.034f);
     lanes.RowHeight = 22.5f * k;
+    // The lanes' names grow and shrink with the rows: 14 pixels at the design size.
+    lanes.TablePlane.Style.TextStyle.mSize = 17.3f * k;
     lanes.UpdateVarRects();
     for (const VarTable::VarPtr& row : lanes.TopLevel())
         if (row)

@@ -7,6 +7,7 @@
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
+#include "devices/samples/sample_library.h"
 
 namespace ZADRIX
 {
@@ -97,6 +98,9 @@ void DeviceManager::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* ch
     mChainView = chainView;
     if (mChainView) mChainView->DataSize = &mRecordLength;
     mIsWaveDesignerChain = waveDesignerChain;
+    // The library keeps the first 20 s (of 48 kHz frames) of a longer file: a long file neither
+    // fills the memory nor the state the host stores.
+    if (main && main->Samples) main->Samples->MaxSeconds = 20.0;
     mDeviceStyle = style;
     mProcessor.mManager = this;
 

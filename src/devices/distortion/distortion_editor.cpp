@@ -212,8 +212,7 @@ IRECT DistortionEditor::PanelBounds() const
     // Out of the window while another device is selected.
     if (!Device.mFrame || !Device.DeviceIsSelected()) return IRECT(-10.f, -10.f, -9.f, -9.f);
     IRECT side = Device.mFrame->mSidePanelBG.Rect();
-    // A window that gives the side panel no room of its own (the stand-in window) lends the chain
-    // view to it instead.
+    // A side panel too narrow for the panel (a small window) lends it the chain view instead.
     const DeviceManager* manager = Device.mDeviceManager;
     const ChainViewPort* port = manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;
     if (side.W() < kMinPanelWidth && port && port->DataPlane) side = port->DataPlane->Rect();

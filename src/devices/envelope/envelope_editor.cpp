@@ -148,7 +148,7 @@ TagSystem::Tag EnvelopeEditor::Label(Point p) const
     if (view && view->DataBridge && rate > 0.0) ms = view->DataBridge->PixelToData(p.x) / (rate / 1000.0);
     tag.rows.push_back(LevelRow(centre, fullScale, p.y, ms));
     const ChainWindow* window = ChainWindowOf(Device);
-    tag.SizeFactor = window ? window->UIScaling : 1.f;
+    tag.SizeFactor = window ? window->TagScale() : 1.f;
     return tag;
 }
 

@@ -766,7 +766,7 @@ TagSystem::Tag OscillatorEditor::PointerTag(Point p) const
     row.LayoutTexts = {" F#10 +8", " / 20000Hz"};
     tag.rows.push_back(row);
     const ChainWindow* window = ChainWindowOf(Device);
-    tag.SizeFactor = window ? window->UIScaling : 1.f;
+    tag.SizeFactor = window ? window->TagScale() : 1.f;
     return tag;
 }
 
@@ -798,7 +798,7 @@ TagSystem::Tag OscillatorEditor::PointTag(Point p) const
     row.LayoutTexts = {" F#10 +8 ", " / 20000.99 Hz", Framed(" / ", NumToString(total, 2, false), " ms ")};
     tag.rows.push_back(row);
     const ChainWindow* window = ChainWindowOf(Device);
-    tag.SizeFactor = window ? window->UIScaling : 1.f;
+    tag.SizeFactor = window ? window->TagScale() : 1.f;
     return tag;
 }
 

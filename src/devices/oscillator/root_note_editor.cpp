@@ -413,14 +413,17 @@ void RootNoteEditor::UpdateBounds()
 {
     if (!mOscillator || !mOscillator->DeviceIsSelected()) return;
     const IRECT pad = GetPadRect(-1);
+    // Runs at every idle step: a control is moved only when its place changed, since moving it
+    // repaints it.
     mPad.Layout->Rect = pad;
-    if (mPad.Control) mPad.Control->SetTargetAndDrawRECTs(pad);
+    if (mPad.Control && mPad.Control->GetRECT() != pad) mPad.Control->SetTargetAndDrawRECTs(pad);
 
     const float w = pad.W(), h = pad.H();
     mLinker.mIconRect = PlacedIn(pad, 0.3f * w, 0.1f * h, 0.8f, 0.2f);
     const IRECT field = PlacedIn(pad, 0.5f * w, 0.15f * h, 0.8f, 0.9f);
     mOffsetField.Layout->Rect = field;
-    if (mOffsetField.Control) mOffsetField.Control->SetTargetAndDrawRECTs(field);
+    if (mOffsetField.Control && mOffsetField.Control->GetRECT() != field)
+        mOffsetField.Control->SetTargetAndDrawRECTs(field);
 }
 
 void RootNoteEditor::OnIdle()

@@ -156,9 +156,7 @@ bool PelvonarSampler::LoadSample(const std::filesystem::path& path, bool adapt, 
 
 void PelvonarSampler::ResetSample()
 {
-    const int record = GetSignalLength();
-    const int n = mModifier.sampleLength == -1 ? record : mModifier.sampleLength;
-    const double m = std::max(std::min(n, record), 0);
+    const double m = mModifier.ResetLength(GetSignalLength());
     SampleModifier::Values& v = mModifier.values;
     v.stretch = 1.0;
     v.placeStart = 0.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ class SampleModifier
     };
 
     int sampleLength = -1; // frames that may be cropped from; -1 when unknown
+    // The frames a reset places from output sample 0: the known length, at most the record's.
+    double ResetLength(int recordLength) const
+    {
+        return std::max(std::min(sampleLength == -1 ? recordLength : sampleLength, recordLength), 0);
+    }
     bool modified = false;
     Values values;
 

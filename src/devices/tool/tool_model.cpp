@@ -32,9 +32,7 @@ void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bri
 
 void PelvonarTool::ResetToRecord()
 {
-    const int record = GetSignalLength();
-    const int known = mModifier.sampleLength == -1 ? record : mModifier.sampleLength;
-    const double m = std::max(std::min(known, record), 0);
+    const double m = mModifier.ResetLength(GetSignalLength());
     SampleModifier::Values& v = mModifier.values;
     v.placeStart = 0.0;
     v.placeEnd = m;

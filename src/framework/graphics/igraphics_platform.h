@@ -23,6 +23,8 @@ class IGraphicsPlatform
     {
         return false;
     }
+    // The size in device pixels of the display that holds the window; false when unknown.
+    virtual bool PlatformDisplaySize(int& width, int& height) { return false; }
 };
 
 } // namespace ZADRIX

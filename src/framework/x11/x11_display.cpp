@@ -9,8 +9,8 @@ namespace ZADRIX
 namespace
 {
 
-// The monitor marked primary; false when RandR is missing or none is marked.
-bool PrimaryMonitorSize(Display* d, int& width, int& height)
+// The first monitor that `accept` takes; false when RandR is missing or none is taken.
+template <class Accept> bool MonitorSize(Display* d, int& width, int& height, Accept accept)
 {
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (!XRRQueryExtension(d, &eventBase, &errorBase)) return false;
@@ -22,13 +22,27 @@ bool PrimaryMonitorSize(Display* d, int& width, int& height)
     bool found = false;
     for (int i = 0; i < count && !found; ++i)
     {
-        if (!monitors[i].primary || monitors[i].width <= 0 || monitors[i].height <= 0) continue;
+        if (monitors[i].width <= 0 || monitors[i].height <= 0 || !accept(monitors[i])) continue;
         width = monitors[i].width;
         height = monitors[i].height;
         found = true;
     }
     XRRFreeMonitors(monitors);
     return found;
+}
+
+// The monitor marked primary; false when RandR is missing or none is marked.
+bool PrimaryMonitorSize(Display* d, int& width, int& height)
+{
+    return MonitorSize(d, width, height, [](const XRRMonitorInfo& m) { return m.primary != 0; });
+}
+
+void MainDisplaySize(Display* d, int& width, int& height)
+{
+    if (PrimaryMonitorSize(d, width, height)) return;
+    const int screen = DefaultScreen(d);
+    width = DisplayWidth(d, screen);
+    height = DisplayHeight(d, screen);
 }
 
 } // namespace
@@ -38,13 +52,25 @@ void GetMainDisplaySize(int& width, int& height)
     width = height = 0;
     Display* d = XOpenDisplay(nullptr);
     if (!d) return;
-    if (!PrimaryMonitorSize(d, width, height))
-    {
-        const int screen = DefaultScreen(d);
-        width = DisplayWidth(d, screen);
-        height = DisplayHeight(d, screen);
-    }
+    MainDisplaySize(d, width, height);
     XCloseDisplay(d);
+}
+
+void GetWindowDisplaySize(Display* d, unsigned long window, int& width, int& height)
+{
+    width = height = 0;
+    if (!d) return;
+    XWindowAttributes attributes{};
+    int x = 0, y = 0;
+    Window child = 0;
+    if (window && XGetWindowAttributes(d, window, &attributes) &&
+        XTranslateCoordinates(d, window, DefaultRootWindow(d), attributes.width / 2, attributes.height / 2,
+                              &x, &y, &child) &&
+        MonitorSize(d, width, height,
+                    [x, y](const XRRMonitorInfo& m)
+                    { return x >= m.x && x < m.x + m.width && y >= m.y && y < m.y + m.height; }))
+        return;
+    MainDisplaySize(d, width, height);
 }
 
 } // namespace ZADRIX

@@ -1,5 +1,6 @@
 #include "framework/x11/x11_editor_window.h"
 
+#include "framework/x11/x11_display.h"
 #include "framework/x11/x11_input.h"
 #include "framework/x11/x11_selection.h"
 #include "framework/x11/x11_xsettings.h"
@@ -603,6 +604,13 @@ void X11EditorWindow::PlatformTextEntryFocus(bool focus)
 }
 
 // ------------------------------------------------------------------------------ XDND source
+
+bool X11EditorWindow::PlatformDisplaySize(int& width, int& height)
+{
+    if (!mDisplay) return false;
+    GetWindowDisplaySize(mDisplay, mWindow, width, height);
+    return width > 0 && height > 0;
+}
 
 bool X11EditorWindow::PlatformInitiateExternalFileDragDrop(const char* path, const IRECT& iconBounds)
 {

@@ -58,6 +58,8 @@ class X11EditorWindow : public IGraphicsPlatform
     // Starts dragging one file to other applications (XDND source) until the button
     // is released; false when no button is held or the path is not absolute.
     bool PlatformInitiateExternalFileDragDrop(const char* path, const IRECT& iconBounds) override;
+    // The monitor holding the window, else the main display.
+    bool PlatformDisplaySize(int& width, int& height) override;
     bool IsDraggingOut() const { return mDragOut.mActive; }
 
     // Xft.dpi / 96 from the X resources, 1 when unset.

@@ -30,8 +30,8 @@ PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
     mMakeViewFunc = [](IPlugVST3& plug) { return MakeX11PlugView(plug); };
     // No graphics factory: a new context opens at the delegate's editor size,
     // which every resize updates, so a reopened editor keeps its last size.
-    mLayoutFunc = [this](IGraphics* g) { mMainObject.AttachEditor(*g); };
-    mMainObject.Construct(this, this, this, this, false);
+    mLayoutFunc = [this](IGraphics* g) { mMainObject.LayoutEditor(*g); };
+    mMainObject.Construct(this, this, this, this);
     mMain = &mMainObject;
 }
 
@@ -119,8 +119,6 @@ bool PelvonarRezi::OnHostRequestingSupportedViewConfiguration(int width, int hei
 void PelvonarRezi::OnUIClose()
 {
     if (!mMain) return;
-    std::lock_guard<std::recursive_mutex> lock(mMain->Mutex);
-    mMain->WindowAttached = false;
     mMainObject.ReleaseEditor();
 }
 

@@ -367,8 +367,11 @@ TEST(SamplerBrowser, LengthColumnSortsByMilliseconds)
     auto item = [](const std::string& name, double ms)
     {
         FileBrowser::FileItem i;
-        i.Attributes = {{"Name", name},
-                        {"Length", GetMillisecondsAsClockString(ms, Minutes, Milliseconds, false)}};
+        i.Attributes.resize(2);
+        i.Attributes[0].Name = "Name";
+        i.Attributes[0].Value = name;
+        i.Attributes[1].Name = "Length";
+        i.Attributes[1].Value = GetMillisecondsAsClockString(ms, Minutes, Milliseconds, false);
         return i;
     };
     const auto& length = b.AttributeProto[1].Compare;

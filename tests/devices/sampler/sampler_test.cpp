@@ -156,7 +156,10 @@ TEST(SamplerLoad, WorkAreaAdaptionByMode)
         ASSERT_TRUE(s->LoadSample(path, c.adapt, false));
         EXPECT_EQ(chain.services.WorkArea, c.expected);
         EXPECT_EQ(chain.main.mRecordLength, static_cast<int>(c.expected));
-        if (chain.services.WorkAreaChanges > 0) EXPECT_EQ(chain.services.LastDisplayType, 5);
+        if (chain.services.WorkAreaChanges > 0)
+        {
+            EXPECT_EQ(chain.services.LastDisplayType, 5);
+        }
         // The sample is set up over the new record: at most the record is placed. The library
         // keeps 48000 frames of the file, 6 s at 8 kHz, 288000 samples at 48 kHz.
         const double frames = 288000.0;

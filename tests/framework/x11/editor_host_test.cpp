@@ -27,6 +27,13 @@ class EditorHostTest : public ::testing::Test
         return RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, std::move(args));
     }
 
+    // A home of the test's own: no options file of the user's decides the first sound.
+    void SetUp() override
+    {
+        setenv("HOME", dir.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
     TempFolder temp{"pelvonar_editor"};
     std::filesystem::path dir = temp.Path();
 };
@@ -58,14 +65,15 @@ int Changed(cairo_surface_t* a, cairo_surface_t* b, int l, int t, int r, int bot
 
 TEST_F(EditorHostTest, ScriptedClicksDragsWheelAndKeysShowInTheScreenshot)
 {
-    // The plug-in's scene: a table of values on the right, the title top left.
+    // The instrument's main window: the tags button and the length fields in the menu on the left,
+    // the pitch curve's tags over the view.
     const std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
-    ASSERT_EQ(
-        RunHost({"--seconds", "0.2", "--screenshot", after, "--script",
-                 "shot " + before +
-                     "; down 1020 56; up 1020 56; move 950 173; down 950 173; drag 910 173; drag 880 173;"
-                     " up 880 173; wheel 900 380 -3; move 300 420; key ctrl+c"}),
-        0);
+    ASSERT_EQ(RunHost({"--seconds", "0.2", "--screenshot", after, "--script",
+                       "wait 600; shot " + before +
+                           "; move 40 395; wait 100; down 40 395; up 40 395; wait 200; move 66 479; wait 100;"
+                           " down 66 479; drag 66 470; drag 66 450; drag 66 430; up 66 430; wheel 600 250 -3;"
+                           " move 600 300; key ctrl+c"}),
+              0);
     cairo_surface_t* b = cairo_image_surface_create_from_png(before.c_str());
     cairo_surface_t* a = cairo_image_surface_create_from_png(after.c_str());
     ASSERT_EQ(cairo_surface_status(b), CAIRO_STATUS_SUCCESS);
@@ -73,16 +81,20 @@ TEST_F(EditorHostTest, ScriptedClicksDragsWheelAndKeysShowInTheScreenshot)
     EXPECT_EQ(cairo_image_surface_get_width(a), 1200);
     EXPECT_EQ(cairo_image_surface_get_height(a), 500);
 
-    // The click flipped the toggle; the drag shortened the bar of its row; rows
-    // nobody touched stayed as they were.
-    EXPECT_GT(Changed(a, b, 990, 40, 1060, 72), 50) << "the toggle flipped";
-    EXPECT_GT(Changed(a, b, 880, 158, 1160, 190), 50) << "the dragged row changed";
-    EXPECT_EQ(Changed(a, b, 620, 80, 1160, 115), 0);
-    // Text was drawn: the title holds light pixels.
+    // The click switched the tags off: the curve's first tag is gone; the drag lengthened the kick:
+    // the length fields show other values; the master-out block nobody touched stayed as it was.
+    EXPECT_GT(Changed(a, b, 180, 80, 320, 96), 50) << "the tag went";
+    EXPECT_GT(Changed(a, b, 14, 452, 118, 488), 50) << "the dragged length changed";
+    EXPECT_EQ(Changed(a, b, 1050, 10, 1100, 55), 0);
+    // Text was drawn: the length field holds light pixels.
     int light = 0;
-    for (int x = 230; x < 370; ++x)
-        light += At(a, x, 55).r > 180;
-    EXPECT_GT(light, 10);
+    for (int x = 30; x < 100; ++x)
+        for (int y = 455; y < 468; ++y)
+        {
+            const Rgb p = At(a, x, y);
+            light += p.r + p.g + p.b > 540;
+        }
+    EXPECT_GT(light, 5);
     cairo_surface_destroy(a);
     cairo_surface_destroy(b);
 }
@@ -93,9 +105,9 @@ TEST_F(EditorHostTest, ResizeFromTheHostIsConstrained)
     ASSERT_EQ(RunHost({"--seconds", "0.1", "--screenshot", shot, "--script", "resize 300 100"}), 0);
     cairo_surface_t* s = cairo_image_surface_create_from_png(shot.c_str());
     ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
-    // The configured limits: at least 400 x 166.
-    EXPECT_EQ(cairo_image_surface_get_width(s), 400);
-    EXPECT_EQ(cairo_image_surface_get_height(s), 166);
+    // The instrument's limits: at least 600 x 250, never taller than wide.
+    EXPECT_EQ(cairo_image_surface_get_width(s), 600);
+    EXPECT_EQ(cairo_image_surface_get_height(s), 250);
     cairo_surface_destroy(s);
 }
 

@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -18,7 +18,8 @@ namespace ZADRIX::test
 class XvfbServer
 {
   public:
-    XvfbServer()
+    // screen: width x height x depth of its one screen.
+    explicit XvfbServer(const char* screen = "1400x800x24")
     {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -26,7 +27,7 @@ class XvfbServer
         // -noreset: by default the server starts over whenever its last client
         // leaves, and a test connecting during that is refused.
         const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen",  "0",
-                              "1400x800x24", "-nolisten", "tcp", "-noreset", nullptr};
+                              screen, "-nolisten",  "tcp",      "-noreset", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);

@@ -41,7 +41,7 @@ struct EnvelopeInstance : ::testing::Test
         ASSERT_EQ(rig.host->Process(64, nullptr, &changes), kResultOk);
     }
 
-    OwnHome home{"pelvonar_envelope"};
+    test::OwnHome home{"pelvonar_envelope"};
     PelvonarRig rig;
     const double third = 1.0 / 3.0;
 };

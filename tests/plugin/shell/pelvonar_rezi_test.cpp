@@ -117,12 +117,12 @@ TEST(PelvonarRezi, AnEditorOpensAtTheStoredSizeAndClosingDetachesTheWindow)
     ZadrixPelvonar& main = *rig.plug->GetMain();
     {
         std::lock_guard<std::recursive_mutex> lock(main.Mutex); // the idle thread reads it
-        main.WindowAttached = true;
+        main.IsAttached = true;
     }
     rig.plug->CloseGraphics();
     EXPECT_EQ(rig.plug->GetUI(), nullptr);
     std::lock_guard<std::recursive_mutex> lock(main.Mutex);
-    EXPECT_FALSE(main.WindowAttached);
+    EXPECT_FALSE(main.IsAttached);
 }
 
 // The editor's size has one store, the delegate's: a resize from the editor's

@@ -29,7 +29,7 @@ bool IsDroppableAudio(const std::filesystem::path& path)
 }
 } // namespace
 
-void ZadrixPelvonar::OnFileDrop(const std::vector<std::filesystem::path>& paths)
+void ZadrixPelvonar::OnFileDrop(Plane*, const std::vector<std::filesystem::path>& paths)
 {
     const ChainWindow* window = Devices.Window;
     DeviceManager& chain = window && window->ChainViewSwitchState != 0 ? WaveDesignerChain : MainChain;
@@ -48,7 +48,7 @@ void ZadrixPelvonar::OnFileDrop(const std::vector<std::filesystem::path>& paths)
         PelvonarDevice* target = nullptr;
         PelvonarDevice* selected = chain.GetSelectedDevice();
         const bool samplerSelected = selected && selected->mType == PelvonarDevice::kSampler;
-        const ChainViewPort* port = chain.mEditor ? chain.mEditor->ViewPort : nullptr;
+        const ZADRIX::ChainViewPort* port = chain.mEditor ? chain.mEditor->ViewPort : nullptr;
         for (const VarTable::VariableAndRect& entry : chain.mDeviceTable.VarRects)
         {
             if (!Inside(entry.Rect, x, y)) continue;

@@ -1,0 +1,55 @@
+// The tool tips of the main window's controls, written once per instance: a heading line where a
+// control takes several gestures, then one gesture per line ("<br>" breaks the lines).
+#include "plugin/zadrix_pelvonar.h"
+
+namespace ZADRIX
+{
+
+namespace
+{
+constexpr const char* kLengthTip = "Sets the current kick's length, either in ms or in beat fraction";
+} // namespace
+
+void ZadrixPelvonar::SetToolTipTexts()
+{
+    GPhaseStartPlane.ToolTip =
+        "Phase Adjuster:<br>- Drag: Adjusts the zero crossing<br>- Click: Inverts the phase";
+    GainAdjusterVariable.ToolTip = "Output Gain:<br>- Left-drag: Broad adjustment<br>- Right-drag: Fine "
+                                   "adjustment<br>- Click: Enter a value";
+    // The first of the two "P:Limiter" planes; the second, the envelope switch's anchor, has none.
+    LimiterPlane.ToolTip = "Auto Gain:<br>- AUTO: Keeps the maximum output at a specific level<br>- DIGITS: "
+                           "Shows the current peak output in dB";
+    MenuIsPinnedButton.ToolTip = "Pins or unpins the menu";
+    ShowScaleButton.ToolTip = "Shows or hides the scale";
+    ShowOptionsButton.ToolTip = "Opens the main menu";
+    SpeakerButton.ToolTip = "Plays the current kick";
+    VelocityVariable.ToolTip = "Velocity Sensitivity:<br>- OFF: Output is not sensitive to note input "
+                               "velocity<br>- 100%: Output is fully sensitive to note input velocity";
+    LabelAdjusterVariable.ToolTip = "Tags:<br>- Drag: Sets the tag size<br>- Click: Turns tags on or "
+                                    "off<br>- Double-click: Resets the tag size";
+    KeySnapButton.ToolTip = "Key Snapping:<br>- Snaps points or the Pitch Shifter to the closest full note";
+    ExportButton.ToolTip = "WAV Export:<br>- Click: Copies the current kick as a .wav file to the "
+                           "clipboard<br>- Drag: Drags and drops the current kick as a .wav file";
+    ShowGridButton.ToolTip = "Grid:<br>- Click: Turns the grid on or off<br>- Drag: Adjusts the grid spacing";
+    GridAutomaticScalingButton.ToolTip = "Grid, Adaptive/Static:<br>- 'A' On: Grid is adaptive to "
+                                         "zoom<br>- 'A' Off: Grid is static and does not change on zoom";
+    StrokeFillPlane.ToolTip =
+        "Device Oscillogram Settings:<br>- Click the circle/lamp: Turns the device oscillogram on or "
+        "off<br>- Click the wave/line: Switches between stroked and filled drawing<br>- Drag the wave/line: "
+        "Adjusts the oscillogram transparency<br>- Double-click: Resets the oscillogram settings for this "
+        "device";
+    DecibelScaleButton.ToolTip = "Turns the decibel scale on or off";
+    UndoButton.ToolTip = "Undo";
+    RedoButton.ToolTip = "Redo";
+    SaveGlobalButton.ToolTip =
+        "Sets the current state of the plugin as the initial state for all future instances";
+    // The selector pair and both of its fields.
+    for (const auto& selector : ViewLoopSelector.Selectors)
+        if (selector) selector->SelectorPlane.ToolTip = kLengthTip;
+    ViewLoopSelector.PairPlane.ToolTip = kLengthTip;
+    KeepLengthButton.ToolTip =
+        "Length Mode:<br>- Stretch: Stretches the kick into the newly adjusted "
+        "length<br>- Preserve: Keeps the kick as is and only extends the workspace length";
+}
+
+} // namespace ZADRIX

@@ -1,0 +1,522 @@
+// The main window's controls on the instrument's own main object, driven by their callbacks: the
+// view settings the state keeps reaching the views, undo, redo and the compare slots waiting for a
+// load's render, the master-out values and the view buttons' clicks and drags.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "../../support/temp_folder.h"
+#include "../../ui/headless_editor.h"
+#include "editor/main_window/kick_export.h"
+#include "editor/main_window/master_out_text.h"
+#include "editor/main_window/view_buttons.h"
+#include "foundation/clipboard.h"
+#include "foundation/files.h"
+#include "framework/graphics/igraphics.h"
+#include "plugin/shell/pelvonar_rezi.h"
+#include "support/pelvonar_rig.h"
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+struct MainWindowTest : ::testing::Test
+{
+    ZadrixPelvonar& M() { return rig.Main(); }
+    // A press and release where the plane is, as its control would deliver them.
+    void Click(Plane& p)
+    {
+        const IRECT r = p.Rect();
+        p.MouseDown(dummy, p, r, r.MW(), r.MH(), IMouseMod(true));
+        p.MouseUp(dummy, p, r, r.MW(), r.MH(), IMouseMod(true));
+    }
+    void Drag(Plane& p, float dy)
+    {
+        const IRECT r = p.Rect();
+        p.MouseDown(dummy, p, r, r.MW(), r.MH(), IMouseMod(true));
+        for (float y = 0.f; std::abs(y) < std::abs(dy);)
+        {
+            y += dy / 4.f;
+            p.MouseDrag(dummy, p, r, r.MW(), r.MH() + y, 0.f, dy / 4.f, IMouseMod(true));
+        }
+        p.MouseUp(dummy, p, r, r.MW(), r.MH() + dy, IMouseMod(true));
+    }
+    void LoadInterface(const std::string& text)
+    {
+        M().State.LoadState(text, kInterfaceLoad, InstrumentState::LoadTiming::Now, false);
+        M().MainWindowOnIdle();
+    }
+
+    test::OwnHome home{"pelvonar_main_window"};
+    PelvonarRig rig{Hosting::kUnhosted};
+    test::FuncControl dummy{IRECT(0.f, 0.f, 1.f, 1.f), [](IGraphics&, const IRECT&) {}};
+};
+
+TEST_F(MainWindowTest, EveryViewSettingTheStateKeepsReachesTheViews)
+{
+    const ChainWindow& chains = *M().Devices.Window; // what the chains' editors read
+    for (const char* on : {"0", "1", "0"})
+    {
+        LoadInterface(std::string("<ShowFreqLabels>") + on +
+                      "</ShowFreqLabels><LabelSize>1.5</LabelSize>"
+                      "<UIScaling>1.0</UIScaling><KeySnap>1</KeySnap><ShowGrid>0</ShowGrid>");
+        EXPECT_EQ(chains.ShowFreqLabels, std::string(on) == "1");
+        EXPECT_EQ(M().MainWindowView.ShowFreqLabels, std::string(on) == "1");
+    }
+    EXPECT_FLOAT_EQ(chains.TagScale(), 1.5f);
+    EXPECT_EQ(chains.KeySnapState, 1);
+    EXPECT_EQ(M().KeySnapButton.GetActiveState(), 1);
+    EXPECT_EQ(M().ShowGridButton.GetActiveState(), 0);
+
+    // A click on the tag control turns the tags on and publishes; a drag changes their size only.
+    Click(M().LabelAdjusterVariable);
+    EXPECT_TRUE(chains.ShowFreqLabels);
+    EXPECT_NE(M().State.PublishedText().find("<ShowFreqLabels>1</ShowFreqLabels>"), std::string::npos);
+    const double before = M().Settings.LabelSize;
+    Drag(M().LabelAdjusterVariable, 60.f);
+    EXPECT_TRUE(chains.ShowFreqLabels);
+    EXPECT_NE(M().Settings.LabelSize, before);
+    EXPECT_FLOAT_EQ(chains.LabelSize, static_cast<float>(M().Settings.LabelSize));
+}
+
+TEST_F(MainWindowTest, UndoRedoAndSlotsWaitForTheLoadsRender)
+{
+    InstrumentState& state = M().State;
+    M().ApplyPendingState();            // the first load, which records a step of its own
+    M().Settings.GPhaseStartPerc = 0.5; // a change of the work state
+    state.AddUndoState(nullptr);
+    state.RenderFinished();
+    ASSERT_TRUE(state.CanUndo());
+    const int position = state.UndoRedoSlots[0].Position;
+
+    state.LoadRenderPending = true; // a load whose render has not come yet
+    M().MainWindowOnIdle();
+    EXPECT_TRUE(M().UndoButton.Disabled);
+    EXPECT_TRUE(M().ComparePanel.Slots[1]->SelectButton.Disabled);
+    Click(M().UndoButton);
+    EXPECT_EQ(state.UndoRedoSlots[0].Position, position) << "ignored";
+    Click(M().ComparePanel.Slots[1]->SelectButton);
+    EXPECT_EQ(state.ComparePanel.CurrentIndex, 0) << "ignored";
+
+    state.RenderFinished();
+    M().MainWindowOnIdle();
+    EXPECT_FALSE(M().UndoButton.Disabled);
+    Click(M().UndoButton);
+    EXPECT_EQ(state.UndoRedoSlots[0].Position, position - 1);
+    EXPECT_TRUE(M().UndoButton.Disabled) << "the undo's own load waits for its render";
+    EXPECT_TRUE(M().RedoButton.Disabled);
+    state.RenderFinished();
+    M().MainWindowOnIdle();
+    EXPECT_FALSE(M().RedoButton.Disabled);
+    Click(M().ComparePanel.Slots[1]->SelectButton);
+    EXPECT_EQ(state.ComparePanel.CurrentIndex, 1);
+}
+
+TEST_F(MainWindowTest, MasterOutValues)
+{
+    struct GainCase
+    {
+        double db;
+        const char* text;
+        double host;
+    } gains[] = {{0.0, "0.00 dB", 2.0 / 3.0},
+                 {0.005, "0.01 dB", -1.0},
+                 {-0.005, "-0.01 dB", -1.0},
+                 {-20.0, "-20.00 dB", 0.0},
+                 {10.0, "10.00 dB", 1.0}};
+    for (const GainCase& c : gains)
+    {
+        EXPECT_EQ(GainReadOutText(c.db), c.text);
+        if (c.host < 0.0) continue;
+        M().GainAdjust = c.db;
+        M().PushGain();
+        EXPECT_NEAR(M().API->GetParam(kParamGain)->GetNormalized(), c.host, 1e-9) << c.db;
+    }
+
+    bool hot = true;
+    EXPECT_EQ(LimiterText(true, 0.0, 4.0, &hot), "AUTO");
+    EXPECT_FALSE(hot);
+    EXPECT_EQ(LimiterText(false, 0.0, 1.0, &hot), "0.00");
+    EXPECT_FALSE(hot) << "exactly 0 dB keeps the gain's colour";
+    EXPECT_EQ(LimiterText(false, 0.0, 2.0, &hot), "6.02");
+    EXPECT_TRUE(hot);
+    EXPECT_EQ(LimiterText(false, 0.0, 0.0, &hot), "-320.00") << "a silent chain";
+
+    EXPECT_EQ(VelocityText(0.0), "OFF");
+    EXPECT_EQ(VelocityText(7.0), "7%");
+    EXPECT_EQ(VelocityText(100.0), "100%");
+    M().VelocitySensitivity = 42.7; // a drag step lands in whole percent
+    M().VelocityChangedFunc();
+    EXPECT_EQ(M().VelocitySensitivity, 42.0);
+    EXPECT_NEAR(M().API->GetParam(kParamVelocitySensitivity)->GetNormalized(), 0.42, 1e-9);
+}
+
+TEST_F(MainWindowTest, ButtonsAfterConstruction)
+{
+    EXPECT_EQ(M().KeySnapButton.GetActiveState(), 0);
+    EXPECT_FLOAT_EQ(M().KeySnapButton.StateStyles[0].IconBlend.mWeight, 0.3f);
+
+    // The options button opens and closes the panel; the tabs switch its pages.
+    Click(M().ShowOptionsButton);
+    EXPECT_TRUE(M().ShowOptions);
+    EXPECT_FALSE(M().OptionsPlane.Hidden);
+    EXPECT_FALSE(M().OptionsPresetsPlane.Hidden);
+    EXPECT_TRUE(M().OptionsConfigPlane.Hidden);
+    Click(M().ConfigTabButton);
+    EXPECT_TRUE(M().OptionsPresetsPlane.Hidden);
+    EXPECT_FALSE(M().OptionsConfigPlane.Hidden);
+    Click(M().ConfigTabButton);
+    EXPECT_FALSE(M().OptionsConfigPlane.Hidden) << "the tab already shown keeps its page";
+    Click(M().ShowOptionsButton);
+    EXPECT_FALSE(M().ShowOptions);
+    EXPECT_TRUE(M().OptionsPlane.Hidden);
+    EXPECT_EQ(M().ShowOptionsButton.GetActiveState(), 0);
+}
+
+TEST_F(MainWindowTest, ViewButtonsTellClicksFromDrags)
+{
+    InstrumentSettings& s = M().Settings;
+    // Grid: a click toggles, a drag shows the grid and changes its spacing.
+    Click(M().ShowGridButton);
+    EXPECT_FALSE(s.ShowGrid);
+    const double spacing = M().ChainViewPort.Grid.GridSpacing;
+    Drag(M().ShowGridButton, -60.f);
+    EXPECT_TRUE(s.ShowGrid);
+    EXPECT_NE(M().ChainViewPort.Grid.GridSpacing, spacing);
+    // Decibel lines: a click toggles, a drag and a double click turn them on.
+    Click(M().DecibelScaleButton);
+    EXPECT_FALSE(s.ShowScale);
+    Drag(M().DecibelScaleButton, 30.f);
+    EXPECT_TRUE(s.ShowScale);
+    Click(M().DecibelScaleButton);
+    Plane& db = M().DecibelScaleButton;
+    db.MouseDouble(dummy, db, db.Rect(), db.Rect().MW(), db.Rect().MH(), IMouseMod(true));
+    EXPECT_TRUE(s.ShowScale);
+
+    // "A": its opacities follow the grid.
+    EXPECT_EQ(GridAOpacities(true), (std::array<float, 2>{0.3f, 1.f}));
+    EXPECT_EQ(GridAOpacities(false), (std::array<float, 2>{0.1f, 0.2f}));
+    Click(M().ShowGridButton); // hides the grid
+    EXPECT_FLOAT_EQ(M().GridAutomaticScalingButton.StateStyles[0].Blend.mWeight, 0.1f);
+    Click(M().GridAutomaticScalingButton);
+    EXPECT_TRUE(s.AutomaticScaling);
+    EXPECT_TRUE(M().ChainViewPort.Grid.GridSettings.Automatic);
+
+    EXPECT_DOUBLE_EQ(GridIconSpacing(0.0, 80.0), 10.0);
+    EXPECT_NEAR(GridIconSpacing(1.0, 80.0), 80.0 / 3.0, 1e-12);
+    const std::vector<float> lines = DecibelIconLines(0.f, 100.f);
+    EXPECT_EQ(lines.size() % 2, 1u) << "the centre line and pairs about it";
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+TEST(ViewPortRelease, AReleasedViewSlidesBackKeepingItsZoom)
+{
+    struct Case
+    {
+        double psp, pep, wantPsp, wantPep;
+    } cases[] = {
+        {0.3, 1.3, 0.125, 1.125}, // empty space before the data
+        {-0.5, 0.5, -0.05, 0.95}, // empty space after them
+        {0.1, 0.96, 0.1, 0.96},   // within both margins
+        {-1.0, 2.0, -1.0, 2.0},   // zoomed in: nothing to correct
+        {0.4, 0.6, 0.75, 0.95},   // zoomed out far: the data end at the end margin
+    };
+    for (const Case& c : cases)
+    {
+        DataPixelBridge::View v{1.0, c.psp, c.pep, -c.psp / (c.pep - c.psp), (1.0 - c.psp) / (c.pep - c.psp)};
+        ViewPort::CorrectViewOnRelease(v, 0.125, 0.05);
+        EXPECT_NEAR(v.PSP, c.wantPsp, 1e-12) << c.psp;
+        EXPECT_NEAR(v.PEP, c.wantPep, 1e-12) << c.psp;
+        EXPECT_NEAR(v.PEP - v.PSP, c.pep - c.psp, 1e-12) << "the zoom stays";
+        EXPECT_NEAR(v.DS, -v.PSP / (v.PEP - v.PSP), 1e-12);
+    }
+}
+
+TEST_F(MainWindowTest, ViewPortsKeepTheirViewsAndRecordAGrab)
+{
+    ViewPort& port = M().ChainViewPort;
+    // The stored text, read back to 16 decimals, notifies nobody.
+    port.DataBridge.CurrentView = {1.7182818284590452, 0.1234567890123456, 0.9876543210987654, -0.1, 0.9};
+    port.ScaleBridge.CurrentView = {0.5, 0.25, 0.75, 0.0, 1.0};
+    const std::string text = "<CDC>" + port.ViewPortToString() + "</CDC>";
+    const DataPixelBridge::View data = port.DataBridge.CurrentView, scale = port.ScaleBridge.CurrentView;
+    port.DataBridge.CurrentView = port.ScaleBridge.CurrentView = DataPixelBridge::View{};
+    int notified = 0;
+    const auto update = port.DataBridge.Update;
+    port.DataBridge.Update = [&notified] { ++notified; };
+    const StorageProcessor::StorageItem root(text, "");
+    port.StringToViewPort(*root.GetSIByTag("CDC", false), text);
+    EXPECT_EQ(notified, 0);
+    EXPECT_DOUBLE_EQ(port.DataBridge.CurrentView.Z, data.Z);
+    EXPECT_DOUBLE_EQ(port.DataBridge.CurrentView.PSP, data.PSP);
+    EXPECT_DOUBLE_EQ(port.DataBridge.CurrentView.DE, data.DE);
+    EXPECT_DOUBLE_EQ(port.ScaleBridge.CurrentView.PEP, scale.PEP);
+    port.DataBridge.Update = update;
+
+    // A grab that zooms the view is one undo step; one that changes nothing is none (a pan of the whole
+    // view slides back when released).
+    M().ApplyPendingState();
+    port.DataBridge.InitView(false, false);
+    const auto& history = M().State.UndoRedoSlots[0].History;
+    const size_t steps = history.size();
+    DataPixelBridge& b = port.DataBridge;
+    b.OnMouseDown(600.f, 300.f, false, true);
+    b.OnMouseDrag(600.f, 350.f, 0.f, 50.f, false, true);
+    b.OnMouseUp(600.f, 350.f, false, true, true, 0.0, 0.0);
+    EXPECT_EQ(history.size(), steps + 1);
+    b.OnMouseDown(600.f, 300.f, false, true);
+    b.OnMouseUp(600.f, 300.f, false, true, false, 0.0, 0.0);
+    EXPECT_EQ(history.size(), steps + 1) << "a click";
+    b.InitView(false, false);
+    b.OnMouseDown(600.f, 300.f, false, true);
+    b.OnMouseDrag(700.f, 300.f, 100.f, 0.f, false, true);
+    EXPECT_GT(b.CurrentView.PSP, b.StartMargin) << "no correction during the drag";
+    b.OnMouseUp(700.f, 300.f, false, true, true, 0.0, 0.0);
+    EXPECT_DOUBLE_EQ(b.CurrentView.PSP, b.StartMargin) << "slid back";
+    EXPECT_EQ(history.size(), steps + 1) << "a pan that slid back";
+
+    // Hiding the wave designer's view port hides its planes and its drawer; shown again, its grid
+    // stays hidden.
+    ViewPort& designer = M().WaveDesignerViewPort;
+    designer.Hide_OnIdle(true);
+    for (const Plane* p :
+         {designer.DataPlane.BridgePlane.get(), &designer.Grid.GridPlane, &designer.Grid.FlyLabelPlane,
+          &designer.DecibelLinesPlane, designer.ScalePlane.BridgePlane.get()})
+        EXPECT_TRUE(p->Hidden) << p->Name();
+    EXPECT_FALSE(*designer.Drawer.WatchedOn.value);
+    designer.Hide_OnIdle(false);
+    EXPECT_FALSE(designer.DataPlane.BridgePlane->Hidden);
+    EXPECT_TRUE(designer.Grid.GridPlane.Hidden);
+    EXPECT_TRUE(*designer.Drawer.WatchedOn.value);
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// The file's 32-bit float frames, both channels interleaved; empty unless it is such a WAV file.
+std::vector<float> ReadFloatWav(const std::string& path, int& rate)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    std::vector<unsigned char> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    auto u32 = [&](size_t at)
+    { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24; };
+    auto u16 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8; };
+    if (bytes.size() < 58 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" || u16(20) != 3 ||
+        u16(22) != 2 || u16(34) != 32 || std::string(bytes.begin() + 50, bytes.begin() + 54) != "data")
+        return {};
+    rate = static_cast<int>(u32(24));
+    std::vector<float> frames(u32(54) / 4);
+    std::memcpy(frames.data(), bytes.data() + 58, frames.size() * 4);
+    return frames;
+}
+
+struct ExportTest : MainWindowTest
+{
+    void Settle() { ASSERT_TRUE(rig.SettleMainChain()) << "the chain kept rendering"; }
+};
+
+TEST_F(ExportTest, AClickWritesThePlayingKickAndADragOffersIt)
+{
+    Settle();
+    Button& exportButton = M().ExportButton;
+    const IRECT r = exportButton.Rect();
+    exportButton.MouseDown(dummy, exportButton, r, r.MW(), r.MH(), IMouseMod(true));
+    EXPECT_EQ(exportButton.GetActiveState(), 1) << "the message shows while the button is held";
+    const std::string path = M().ExportedKick;
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(GetClipBoardPath(), path);
+    EXPECT_TRUE(FileIsInFolder(path, GetPrivateTemporaryFolder(), true));
+    int rate = 0;
+    const std::vector<float> frames = ReadFloatWav(path, rate);
+    EXPECT_EQ(frames.size(), 2u * static_cast<size_t>(M().MainChain.mRecordLength));
+    double peak = 0.0;
+    for (float v : frames)
+        peak = std::max(peak, std::abs(static_cast<double>(v)));
+    EXPECT_NEAR(peak, 1.0, 1e-6) << "the limiter's normalisation at 0 dB of gain";
+    EXPECT_GT(rate, 0);
+
+    // A drag starts once, and only from 0.7 of the button's height on.
+    const float start = r.MH();
+    exportButton.MouseDrag(dummy, exportButton, r, r.MW(), start + 0.6f * r.H(), 0.f, 0.6f * r.H(),
+                           IMouseMod(true));
+    EXPECT_FALSE(M().ExportDragging);
+    exportButton.MouseDrag(dummy, exportButton, r, r.MW(), start + 0.75f * r.H(), 0.f, 0.15f * r.H(),
+                           IMouseMod(true));
+    EXPECT_TRUE(M().ExportDragging);
+    EXPECT_EQ(exportButton.GetActiveState(), 0);
+    exportButton.MouseUp(dummy, exportButton, r, r.MW(), start + 0.75f * r.H(), IMouseMod(true));
+    EXPECT_EQ(exportButton.GetActiveState(), 0);
+}
+
+TEST_F(ExportTest, NothingToRenderShowsNoMessage)
+{
+    // A work area of no length renders nothing: no file, no message, the clipboard as it was.
+    const std::string before = GetClipBoardPath();
+    Button& exportButton = M().ExportButton;
+    const IRECT r = exportButton.Rect();
+    M().MainChain.mRecordLength = 0;
+    exportButton.MouseDown(dummy, exportButton, r, r.MW(), r.MH(), IMouseMod(true));
+    EXPECT_TRUE(M().ExportedKick.empty());
+    EXPECT_EQ(exportButton.GetActiveState(), 0);
+    EXPECT_EQ(GetClipBoardPath(), before);
+    exportButton.MouseUp(dummy, exportButton, r, r.MW(), r.MH(), IMouseMod(true));
+}
+
+TEST_F(ExportTest, ALengthEditReachesTheChainAtTheNextIdleStep)
+{
+    Settle();
+    const int record = M().MainChain.mRecordLength;
+    const size_t steps = M().State.UndoRedoSlots[0].History.size();
+    SampleLengthSelector& note = *M().ViewLoopSelector.Selectors[1];
+    Drag(note.SelectorPlane, -20.f); // one step up: "1 / 16" becomes "1 / 8"
+    EXPECT_EQ(note.Length->Text, "1 / 8");
+    EXPECT_EQ(M().MainChain.mRecordLength, record) << "not before the idle step";
+    Settle();
+    EXPECT_EQ(M().MainChain.mRecordLength, static_cast<int>(std::ceil(note.Length->Length)));
+    EXPECT_GT(M().MainChain.mRecordLength, record);
+    EXPECT_EQ(M().State.UndoRedoSlots[0].History.size(), steps + 1);
+    EXPECT_NE(M().ViewLoopSelector.Selectors[0]->Length->Text.find("ms"), std::string::npos);
+    EXPECT_DOUBLE_EQ(M().ViewLoopSelector.Selectors[0]->Length->Length, note.Length->Length);
+}
+
+TEST(KickWav, RefusesWhatCannotPlay)
+{
+    const std::vector<double> one(8, 0.5);
+    test::TempFolder folder{"pelvonar_kick_wav"};
+    const std::string path = (folder.Path() / "k.wav").string();
+    EXPECT_FALSE(WriteKickWav(path, one, one, 0, 48000.0, 1.0));
+    EXPECT_FALSE(WriteKickWav(path, one, one, 8, 0.0, 1.0));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(WriteKickWav(path, one, one, 8, 48000.0, 4.0));
+    EXPECT_FALSE(WriteKickWav(path, one, one, 8, 48000.0, 1.0)) << "an existing file is never replaced";
+    int rate = 0;
+    const std::vector<float> frames = ReadFloatWav(path, rate);
+    ASSERT_EQ(frames.size(), 16u);
+    EXPECT_EQ(rate, 48000);
+    EXPECT_FLOAT_EQ(frames[0], 1.2f) << "clamped like the output";
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// The window in an open editor: the first idle pass after the background's delay attaches it.
+struct OpenWindowTest : ::testing::Test
+{
+    OpenWindowTest()
+    {
+        rig.Main().HubPtr->Clock = [this] { return nowMs * 1'000'000; };
+        EXPECT_TRUE(rig.SettleMainChain());
+        graphics = rig.plug->OpenGraphics();
+        nowMs += 200;
+        rig.Main().OnIdle();
+    }
+    ~OpenWindowTest() override
+    {
+        if (graphics) rig.plug->CloseGraphics();
+    }
+    // Idle passes and frames until nothing is left to do.
+    void Settle()
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            nowMs += 20;
+            rig.Main().OnIdle();
+            graphics->OnFrame();
+        }
+    }
+
+    test::OwnHome home{"pelvonar_open_window"};
+    PelvonarRig rig{Hosting::kUnhosted};
+    // The instance's clock, from the system's time on: what it stamped while it was built stays in
+    // the past.
+    int64_t nowMs = SystemNowNs() / 1'000'000;
+    std::unique_ptr<IGraphics> graphics;
+};
+
+TEST_F(OpenWindowTest, AnIdleFramePaintsNothingOfTheWindow)
+{
+    ASSERT_TRUE(graphics);
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        nowMs += 20;
+        rig.Main().OnIdle();
+        IRECTList painted;
+        graphics->OnFrame(&painted);
+        float area = 0.f;
+        for (int i = 0; i < painted.Size(); ++i)
+            area += painted.Get(i).W() * painted.Get(i).H();
+        // The tooltips' corner dot asks for a frame (its show delay); nothing of the window does.
+        EXPECT_LT(area, 20.f) << "frame " << frame;
+    }
+    // A change of the overlay's picture repaints the data area, not the window.
+    rig.Main().Settings.DrawAdjusterMaster.OnWeight = 0.7f;
+    IRECTList painted;
+    graphics->OnFrame(&painted);
+    ASSERT_GT(painted.Size(), 0);
+    const IRECT data = rig.Main().ChainViewPort.DataPlane.BridgePlane->Rect();
+    for (int i = 0; i < painted.Size(); ++i)
+    {
+        if (painted.Get(i).W() > 10.f)
+        {
+            EXPECT_GE(painted.Get(i).T + 1.f, data.T);
+        }
+    }
+}
+
+TEST_F(OpenWindowTest, TheSidePanelKeepsTheDataAtBothAnchors)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    DataPixelBridge& bridge = m.ActiveViewPort->DataBridge;
+    const float strip = m.ActiveViewPort->ScalePlane.BridgePlane->Rect().L;
+    auto dataAt = [&](double px) { return bridge.PixelToData(px); };
+    const double px = m.MenuSidePanelRect.R + 0.309017 * m.MenuRect.W();
+    const double d0 = dataAt(px), d1 = dataAt(strip);
+    m.SetMenuSidePanel(true);
+    EXPECT_GT(m.MenuSidePanelRect.W(), 0.f);
+    const double opened = m.MenuSidePanelRect.R + 0.309017 * m.MenuRect.W();
+    EXPECT_GT(opened, px);
+    EXPECT_NEAR(dataAt(opened), d0, 0.5);
+    EXPECT_NEAR(dataAt(strip), d1, 0.5);
+    // A second call changes nothing but the flag.
+    const DataPixelBridge::View view = bridge.CurrentView;
+    m.SetMenuSidePanel(true);
+    EXPECT_EQ(bridge.CurrentView.PSP, view.PSP);
+    m.SetMenuSidePanel(false);
+    EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
+    EXPECT_NEAR(dataAt(px), d0, 0.5);
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
