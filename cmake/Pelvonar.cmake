@@ -65,23 +65,56 @@ set(PELVONAR_UNIT_LABELS_EXCLUDED "x11|host|layers")
 if(NOT TARGET pelvonar_unit_check)
   add_custom_target(pelvonar_unit_check)
 endif()
+# The benchmark programs (each one's ctest test runs it once, briefly, to prove it runs).
+if(NOT TARGET pelvonar_bench_check)
+  add_custom_target(pelvonar_bench_check)
+endif()
 
-# pelvonar_add_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# Unity builds (-DPELVONAR_UNITY=ON): each target compiles its sources in batches of a
+# few files, so the heavy headers (the standard library, GoogleTest, Cairo) are parsed,
+# and the templates they share instantiated, once per batch rather than once per file;
+# with the sanitizers on, that is most of a clean build's CPU time. Every target made by
+# the helpers below goes through pelvonar_unity. A source that cannot share a batch (it
+# gives a name in an unnamed namespace that another file of its target also uses, or
+# declares a name a later header then finds ambiguous) compiles alone: list it in
+# cmake/compile_alone.cmake, or pass it as NO_UNITY.
+option(PELVONAR_UNITY "Compile each target's sources in batches (unity build)" OFF)
+set(PELVONAR_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+include(${CMAKE_CURRENT_LIST_DIR}/compile_alone.cmake)
+function(pelvonar_unity target)
+  cmake_parse_arguments(A "" "" "NO_UNITY" ${ARGN})
+  if(NOT PELVONAR_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELVONAR_UNITY_BATCH})
+  get_target_property(_dir ${target} SOURCE_DIR)
+  get_target_property(_sources ${target} SOURCES)
+  foreach(f ${_sources})
+    get_filename_component(_abs ${f} ABSOLUTE BASE_DIR ${_dir})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+    if((_rel IN_LIST PELVONAR_COMPILE_ALONE) OR (f IN_LIST A_NO_UNITY) OR (_abs STREQUAL PELVONAR_SANITIZER_DEFAULTS))
+      set_property(SOURCE ${f} DIRECTORY ${_dir} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# pelvonar_add_library(NAME SOURCES ... [DEPS ...] [PUBLIC_DEPS ...] [NO_UNITY ...])
 # A static library of one area; its headers are included as "area/file.h" from src/.
 function(pelvonar_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS;NO_UNITY" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  pelvonar_unity(${name} NO_UNITY ${A_NO_UNITY})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${PELVONAR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} Threads::Threads PRIVATE ${A_DEPS})
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# pelvonar_add_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
+# pelvonar_add_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [NO_UNITY ...])
 # A GoogleTest program whose cases ctest discovers. In a TSan build only tests
 # labelled "tsan" exist; in a fuzz build none do.
 function(pelvonar_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;NO_UNITY" ${ARGN})
   if(PELVONAR_FUZZ OR NOT PELVONAR_BUILD_TESTS)
     return()
   endif()
@@ -89,6 +122,7 @@ function(pelvonar_add_test name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES} ${PELVONAR_SANITIZER_DEFAULTS})
+  pelvonar_unity(${name} NO_UNITY ${A_NO_UNITY})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PELVONAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
@@ -104,7 +138,7 @@ function(pelvonar_add_test name)
   endif()
 endfunction()
 
-# pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]])
+# pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]] [NO_UNITY ...])
 # A libFuzzer target, built only with PELVONAR_FUZZ. Its one ctest test runs it twice within
 # PELVONAR_FUZZ_SECONDS: three quarters of the time on the seed corpus as libFuzzer
 # grows its inputs, the last quarter with -len_control=0, so that inputs as large as
@@ -113,11 +147,12 @@ endfunction()
 # large seeds into the folder it is given (followed by SEED_ARGS); it runs at build
 # time and its seeds join only that second run, so no multi-megabyte file is committed.
 function(pelvonar_add_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS;SEED_SOURCES;SEED_ARGS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS;SEED_SOURCES;SEED_ARGS;NO_UNITY" ${ARGN})
   if(NOT PELVONAR_FUZZ)
     return()
   endif()
   add_executable(${name} ${A_SOURCES} ${PELVONAR_SANITIZER_DEFAULTS})
+  pelvonar_unity(${name} NO_UNITY ${A_NO_UNITY})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -168,15 +203,16 @@ function(pelvonar_add_fuzzer name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()
 
-# pelvonar_add_bench(NAME SOURCES ... [DEPS ...])
+# pelvonar_add_bench(NAME SOURCES ... [DEPS ...] [NO_UNITY ...])
 # A Google Benchmark program. ctest runs it once, briefly, only to prove it runs;
 # figures come from running it by hand (scripts/bench.sh).
 function(pelvonar_add_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;NO_UNITY" ${ARGN})
   if(NOT PELVONAR_BUILD_BENCH OR PELVONAR_FUZZ OR PELVONAR_SANITIZE STREQUAL "thread")
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
+  pelvonar_unity(${name} NO_UNITY ${A_NO_UNITY})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   if(PELVONAR_BUILD_TESTS)
@@ -184,4 +220,5 @@ function(pelvonar_add_bench name)
     set_tests_properties(${name}_runs PROPERTIES LABELS bench)
   endif()
   add_dependencies(pelvonar_check ${name})
+  add_dependencies(pelvonar_bench_check ${name})
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the instrument needs to build and run.
 # With --test it also installs what the test suite needs (Xvfb, clang for the
-# fuzzers, Ardour's VST3 scanner, ImageMagick for screenshots, Python for the
-# layer check).
+# fuzzers, Ardour (its VST3 scanner, and ardour7-lua for the session render),
+# ImageMagick for screenshots, Python for the session render and the
+# layer check, ccache for the repeated builds).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -17,7 +18,8 @@ build_pkgs=(
 test_pkgs=(
   xvfb xauth x11-apps imagemagick python3
   clang libclang-rt-14-dev
-  ardour
+  ardour            # ardour-vst3-scanner and ardour7-lua
+  ccache            # the test run builds four variants; a later run recompiles only what changed
 )
 
 pkgs=("${build_pkgs[@]}")

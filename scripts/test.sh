@@ -11,6 +11,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
+# The compiler cache keys its entries on paths relative to the checkout, so a fresh clone
+# elsewhere (as CI makes) reuses what an earlier run compiled.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # Line tables are all a sanitizer's report needs to name functions and lines;
 # full debug info makes these builds much larger on disk and slower to link.
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
@@ -43,16 +47,21 @@ stage "layer table (includes between areas)"
 scripts/check-deps.py || status=1
 
 stage "unit and host tests (ASan + UBSan)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address "${line_tables[@]}"
+# The benchmark programs are built and run once by the Release stage, where their figures mean
+# something; the sanitizer builds leave them out.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address \
+      -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}"
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
 stage "unit tests on the shipped build (Release)"
 # Faults that only optimised code shows (vectorised loops, contracted arithmetic) fail
-# here. The host-driven and X11 tests ran above and are not repeated, so neither they nor
-# the bundle and the host are built again (their placeholders are left out too).
-cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELVONAR_BUILD_BENCH=OFF
-cmake --build build-release-test -j "$jobs" --target pelvonar_unit_check
+# here. The host-driven and X11 tests ran above and are not repeated (their placeholders are
+# left out too). The bundle and the host are built: Ardour's session render needs a bundle
+# without a sanitizer. The benchmark programs are built here and each runs once, briefly, to
+# prove it still runs.
+cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build-release-test -j "$jobs" --target pelvonar_unit_check pelvonar_bench_check
 (cd build-release-test &&
    ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'x11|host|layers' -E '_NOT_BUILT$') || status=1
 

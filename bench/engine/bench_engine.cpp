@@ -9,9 +9,12 @@ namespace ZADRIX
 namespace
 {
 
-// The playback step per stereo sample, with the envelope on and a note sounding: transport
-// follower, note scheduler, envelope, both players, gain and clamp.
-void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
+// The audio path per stereo sample with a note sounding now and then (a 96000-sample kick, a
+// note every 150 blocks of 512, released after 100, the gain moving now and then): transport
+// follower, note scheduler, envelope, both players, gain and clamp. Arg: the envelope on (1) or
+// off (0, as the initial sound plays). BM_PlaybackStep runs it sample by sample, as the design
+// describes it; BM_PlaybackBlock as the plug-in runs it, a block at a time, to the same bits.
+template <bool Blocks> void Playback(benchmark::State& state)
 {
     // The framework processor as the host set it up.
     struct : IPlugProcessor
@@ -23,7 +26,7 @@ void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
     PlaybackEngine engine;
     engine.Kick = &handOver;
     engine.Sync.SetProcessor(&processor);
-    engine.Envelope.SetOnRequested(true);
+    engine.Envelope.SetOnRequested(state.range(0) != 0);
     engine.Envelope.UpdateState(0.1, 0.3, 0.75, 0.2);
     engine.Midi.SetVelocitySensitivity(1.0f);
     std::vector<double> kick(96000);
@@ -44,11 +47,14 @@ void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
         if (blocks % 150 == 100) engine.Midi.ProcessMidiMsg(IMidiMsg(0, 0x80, 36, 0));
         if (blocks % 40 == 20) // the gain moves now and then, so the ramp runs too
             engine.GainDb = (blocks / 40) % 2 ? -3.0 : 0.0;
-        for (int i = 0; i < kBlock; ++i)
-        {
-            engine.Sync.UpdateSyncEngine(&info, i, kBlock);
-            engine.ProcessAudio(i, nullptr, outs, 2);
-        }
+        if constexpr (Blocks)
+            engine.ProcessBlock(&info, outs, 2, kBlock);
+        else
+            for (int i = 0; i < kBlock; ++i)
+            {
+                engine.Sync.UpdateSyncEngine(&info, i, kBlock);
+                engine.ProcessAudio(i, nullptr, outs, 2);
+            }
         benchmark::DoNotOptimize(left.data());
         ++blocks;
     }
@@ -57,7 +63,17 @@ void BM_PlaybackStepEnvelopeOn(benchmark::State& state)
         benchmark::Counter(static_cast<double>(state.iterations() * kBlock),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlaybackStepEnvelopeOn);
+
+void BM_PlaybackStep(benchmark::State& state)
+{
+    Playback<false>(state);
+}
+void BM_PlaybackBlock(benchmark::State& state)
+{
+    Playback<true>(state);
+}
+BENCHMARK(BM_PlaybackStep)->ArgName("envelope")->Arg(1)->Arg(0);
+BENCHMARK(BM_PlaybackBlock)->ArgName("envelope")->Arg(1)->Arg(0);
 
 } // namespace
 } // namespace ZADRIX

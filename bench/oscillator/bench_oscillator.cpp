@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "devices/oscillator/initial_preset_chain.h"
-#include "devices/oscillator/oscillator_fixture.h"
+#include "devices/oscillator/kick_chain_fixture.h"
 
 namespace ZADRIX::test
 {
@@ -37,14 +36,9 @@ void BM_OscillatorRenderOneSecond(benchmark::State& state)
 }
 BENCHMARK(BM_OscillatorRenderOneSecond)->ArgName("harmonics")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// The whole chain of the initial preset on the render worker: the oscillator, its two children
-// and every lane stage, over the record and the chain's tail of 2001 samples. At the preset's
-// own length (a sixteenth note at 120 beats per minute) and at one second.
-void BM_InitialPresetChainRender(benchmark::State& state)
+// Renders the fixture's chain at a record length again and again.
+void RenderRepeatedly(benchmark::State& state, KickChainFixture& f, int record)
 {
-    const int record = static_cast<int>(state.range(0));
-    OscillatorFixture f(record);
-    f.main.StringToDevices(InitialPresetChainText(), nullptr);
     f.main.SaveDeviceStates();
     for (auto _ : state)
     {
@@ -54,11 +48,33 @@ void BM_InitialPresetChainRender(benchmark::State& state)
     }
     state.counters["samples"] = static_cast<double>(f.main.mProcessor.mEngine.mRenderL.size());
 }
+
+// The whole chain of the initial sound on the render worker, as an instance loads it: the
+// oscillator, its equaliser (one band) and its envelope and every lane stage, over the record and
+// the chain's tail of 2001 samples. At the sound's own length (a sixteenth note at 120 beats per
+// minute) and at one second.
+void BM_InitialPresetChainRender(benchmark::State& state)
+{
+    const int record = static_cast<int>(state.range(0));
+    KickChainFixture f(record);
+    f.LoadInitialPreset();
+    RenderRepeatedly(state, f, record);
+}
 BENCHMARK(BM_InitialPresetChainRender)
     ->ArgName("record")
     ->Arg(kInitialPresetRecord)
     ->Arg(kOneSecond)
     ->Unit(benchmark::kMillisecond);
+
+// A heavy chain: the oscillator, a distortion, the initial sound's equaliser and envelope and a
+// room, one second at 48 kHz and the chain's tail.
+void BM_HeavyChainRender(benchmark::State& state)
+{
+    KickChainFixture f(kOneSecond);
+    f.LoadHeavyChain();
+    RenderRepeatedly(state, f, kOneSecond);
+}
+BENCHMARK(BM_HeavyChainRender)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ZADRIX::test

@@ -140,6 +140,8 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     Devices.GlobalPhase = &Settings;
     Devices.WaveSwitch = &WaveSwitch;
     Devices.Samples = &SampleStore;
+    // The longest sample the instrument keeps (a longer file or range is cut there).
+    SampleStore.MaxSeconds = 20.0;
     Devices.Sampler = &Samplers;
     Devices.Window = &MainWindowView;
     MainWindowView.Colors = &Colors;

@@ -62,6 +62,11 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     Action_MouseWheelZoom = [this] { ApplyZoomOptions(); };
 }
 
+// The host has closed the editor and stopped calling the audio, idle and parameter entries by
+// now (the plug-in class sees to it). Under the lock, every worker that could still touch a
+// member is stopped and waited for; only then do the members go, in the reverse of their
+// declaration order, the Hub last. Safe on an instance whose Construct never ran or threw part
+// way: every worker it reaches is then idle or absent.
 ZadrixPelvonar::~ZadrixPelvonar()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
@@ -89,6 +94,12 @@ void ZadrixPelvonar::UpdateSyncEngine(const ITimeInfo& timeInfo, int sampleIndex
 void ZadrixPelvonar::ProcessAudio(int sampleIndex, sample** inputs, sample** outputs, int nChannels) noexcept
 {
     Engine.ProcessAudio(sampleIndex, inputs, outputs, nChannels);
+}
+
+void ZadrixPelvonar::ProcessBlock(const ITimeInfo& timeInfo, sample** outputs, int nChannels,
+                                  int nFrames) noexcept
+{
+    Engine.ProcessBlock(&timeInfo, outputs, nChannels, nFrames);
 }
 
 void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg& msg) noexcept
@@ -258,11 +269,15 @@ void ZadrixPelvonar::ResetToInit()
     State.ResetToInit();
 }
 
+// Stops every worker of the instance and waits for it, in this order: the main chain's render
+// (which stops the wave designer's render first), the wave designer's render, then the
+// subsystems' own workers: the sample analysis, and the range selector's file reads and cuts. Each
+// waits until its task has seen its stop flag and returned, so no rendered buffer is handed over
+// and no analysis or read runs afterwards. Callers hold Mutex.
 void ZadrixPelvonar::TerminateAllASyncs()
 {
-    // Renders, folder scans and analyses that run on workers are stopped and joined here.
-    std::lock_guard<std::recursive_mutex> lock(Mutex);
-    MainChain.TerminateProcessThread(); // the wave designer's first
+    MainChain.TerminateProcessThread();
+    WaveDesignerChain.TerminateProcessThread();
     SampleAnalysis.TerminateAsyncs();
     RangeSelect.TerminateAsyncs();
 }

@@ -115,6 +115,8 @@ class ZadrixPelvonar
     // One output sample: (sample index, inputs, outputs, connected output channels).
     std::function<void(int, sample**, sample**, int)> AudioThread_Proxy;
     void ProcessAudio(int sampleIndex, sample** inputs, sample** outputs, int nChannels) noexcept;
+    // A whole block: UpdateSyncEngine and ProcessAudio for each sample, to the bit.
+    void ProcessBlock(const ITimeInfo& timeInfo, sample** outputs, int nChannels, int nFrames) noexcept;
     // An incoming MIDI message for the note scheduler.
     void ProcessMidiMsg(const IMidiMsg& msg) noexcept;
     // A host parameter changed (parameter indices: EPelvonarParam). Applied once,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -147,10 +149,28 @@ void ColorManager::api::LoadTheme(const Theme& theme)
 {
     if (!Manager) return;
     ColorManager& m = *Manager;
-    for (const Theme::BaseData& entry : theme.Bases)
+    // Names looked up once each: the first base and the outputs of each name, as GetBase and
+    // GetOutput find them.
+    std::unordered_map<std::string, std::size_t> bases;
+    bases.reserve(m.BaseColors.size() + theme.Bases.size());
+    for (std::size_t k = 0; k < m.BaseColors.size(); ++k)
+        bases.emplace(m.BaseColors[k].Name, k);
+    std::unordered_set<std::string> outputs;
+    for (const OutputGraphNode& output : m.OutputColors)
+        outputs.insert(output.Name);
+    // Each entry's connections replace every connection of its base that came before: those of
+    // the engine, and those of an earlier entry of the same name.
+    std::unordered_map<std::string_view, std::size_t> lastEntry;
+    for (std::size_t e = 0; e < theme.Bases.size(); ++e)
+        lastEntry[theme.Bases[e].Name] = e;
+    std::erase_if(m.Connections, [&](const GraphConnection& c) { return lastEntry.count(c.BaseName) != 0; });
+    for (std::size_t e = 0; e < theme.Bases.size(); ++e)
     {
-        if (BaseColorWrapper* base = m.GetBase(entry.Name))
+        const Theme::BaseData& entry = theme.Bases[e];
+        const auto found = bases.find(entry.Name);
+        if (found != bases.end())
         {
+            BaseColorWrapper* base = &m.BaseColors[found->second];
             // The entry replaces what a global debug view showed; a node's
             // debug view stays on, with the entry as the colour it hides.
             base->GlobalDebugRed = false;
@@ -171,13 +191,13 @@ void ColorManager::api::LoadTheme(const Theme& theme)
             added.Angle = entry.Color.Angle;
             added.Color = std::make_shared<ZadrixColor>(entry.Color);
             m.BaseColors.push_back(std::move(added));
+            bases.emplace(entry.Name, m.BaseColors.size() - 1);
         }
-        std::erase_if(m.Connections, [&](const GraphConnection& c) { return c.BaseName == entry.Name; });
         for (const Theme::ConnectionInfo& info : entry.Connections)
-        {
-            if (!m.GetOutput(info.OutputName)) m.AddOutput(info.OutputName);
+            if (outputs.insert(info.OutputName).second) m.AddOutput(info.OutputName);
+        if (lastEntry[entry.Name] != e) continue;
+        for (const Theme::ConnectionInfo& info : entry.Connections)
             m.Connections.push_back({entry.Name, info.OutputName, info.Saturation, info.Brightness});
-        }
     }
     m.RefreshLists();
     m.UpdateAllOutputs();
@@ -189,23 +209,32 @@ void ColorManager::api::LoadTheme(const std::string& text)
     Theme theme;
     theme.FromCode(text);
     LoadTheme(theme);
-    Manager->ResetThemeCode = text;
+    Manager->SetResetThemeCode(text);
+}
+
+ColorManager::Theme ColorManager::api::SaveThemeObject() const
+{
+    Theme theme;
+    if (!Manager) return theme;
+    // Each base's connections in their order, gathered in one walk.
+    std::unordered_map<std::string_view, std::vector<Theme::ConnectionInfo>> byBase;
+    for (const GraphConnection& c : Manager->Connections)
+        byBase[c.BaseName].push_back({c.OutputName, c.Saturation, c.Brightness});
+    static const std::vector<Theme::ConnectionInfo> none;
+    theme.Bases.reserve(Manager->BaseColors.size());
+    for (const BaseColorWrapper& base : Manager->BaseColors)
+    {
+        if (!base.Color) continue;
+        const auto found = byBase.find(base.Name);
+        theme.SetBaseColor(base.Name, RealColor(base), found != byBase.end() ? found->second : none);
+    }
+    return theme;
 }
 
 std::string ColorManager::api::SaveTheme() const
 {
     if (!Manager) return {};
-    Theme theme;
-    theme.Bases.reserve(Manager->BaseColors.size());
-    for (const BaseColorWrapper& base : Manager->BaseColors)
-    {
-        if (!base.Color) continue;
-        std::vector<Theme::ConnectionInfo> connections;
-        for (const GraphConnection& c : Manager->Connections)
-            if (c.BaseName == base.Name) connections.push_back({c.OutputName, c.Saturation, c.Brightness});
-        theme.SetBaseColor(base.Name, RealColor(base), connections);
-    }
-    return theme.ToCode();
+    return SaveThemeObject().ToCode();
 }
 
 // ------------------------------------------------------------------ model
@@ -213,7 +242,39 @@ std::string ColorManager::api::SaveTheme() const
 ColorManager::ColorManager()
 {
     SeedDemonstrationTheme();
-    if (ResetThemeCode.empty()) ResetThemeCode = api.SaveTheme();
+    KeepResetTheme();
+}
+
+const std::string& ColorManager::ResetThemeCode()
+{
+    if (ResetTheme)
+        ResetText = ResetTheme->ToCode();
+    else if (MakeResetTheme)
+        ResetText = MakeResetTheme().ToCode();
+    ResetTheme.reset();
+    MakeResetTheme = nullptr;
+    return ResetText;
+}
+
+void ColorManager::KeepResetTheme()
+{
+    ResetTheme = std::make_unique<Theme>(api.SaveThemeObject());
+    MakeResetTheme = nullptr;
+    ResetText.clear();
+}
+
+void ColorManager::KeepResetTheme(Theme (*make)())
+{
+    ResetTheme.reset();
+    MakeResetTheme = make;
+    ResetText.clear();
+}
+
+void ColorManager::SetResetThemeCode(std::string text)
+{
+    ResetTheme.reset();
+    MakeResetTheme = nullptr;
+    ResetText = std::move(text);
 }
 
 ColorManager::~ColorManager()
@@ -304,12 +365,25 @@ const ZadrixColor& ColorManager::RealColor(const BaseColorWrapper& base)
 
 void ColorManager::UpdateAllOutputs()
 {
+    // The first connection feeding each output and the first base of each name, as
+    // GetFeedingConnection and GetBase find them, looked up once.
+    std::unordered_map<std::string_view, const GraphConnection*> feeds;
+    feeds.reserve(Connections.size());
+    for (const GraphConnection& c : Connections)
+        feeds.emplace(c.OutputName, &c);
+    std::unordered_map<std::string_view, const BaseColorWrapper*> bases;
+    bases.reserve(BaseColors.size());
+    for (const BaseColorWrapper& b : BaseColors)
+        bases.emplace(b.Name, &b);
     for (OutputGraphNode& output : OutputColors)
     {
-        const GraphConnection* feed = GetFeedingConnection(output.Name);
+        const auto fed = feeds.find(output.Name);
+        const GraphConnection* feed = fed != feeds.end() ? fed->second : nullptr;
+        const auto named = feed ? bases.find(feed->BaseName) : bases.end();
         if (!feed)
             output.Color = EmptyOutputColor();
-        else if (const BaseColorWrapper* base = GetBase(feed->BaseName); base && base->Color)
+        else if (const BaseColorWrapper* base = named != bases.end() ? named->second : nullptr;
+                 base && base->Color)
         {
             const ZadrixColor& source = *base->Color;
             const float fs = feed->Saturation / 100.f + 1.f + GlobalSaturation / 100.f;
@@ -767,10 +841,10 @@ ColorManager::FileStatus ColorManager::LoadThemeFile(const std::string& path)
 
 void ColorManager::Reset()
 {
-    if (ResetThemeCode.empty()) return;
+    if (ResetThemeCode().empty()) return;
     api.ClearBaseColors();
     // A copy: loading text makes it the reset text.
-    api.LoadTheme(std::string(ResetThemeCode));
+    api.LoadTheme(std::string(ResetThemeCode()));
 }
 
 } // namespace ZADRIX

@@ -94,6 +94,8 @@ class ColorManager
         // The theme code of the engine's bases and connections, with each
         // base's own colour where a debug view shows another.
         std::string SaveTheme() const;
+        // The same as a theme, before it is written as text.
+        Theme SaveThemeObject() const;
 
         ColorManager* Manager = nullptr;
     };
@@ -187,6 +189,15 @@ class ColorManager
     FileStatus LoadThemeFile(const std::string& path);
     // Back to ResetThemeCode: all bases go, then that theme is loaded.
     void Reset();
+    // The theme code Reset goes back to: the text the last LoadTheme(text) read, or the engine as
+    // it was at the last KeepResetTheme, written out the first time it is asked for.
+    const std::string& ResetThemeCode();
+    // The engine as it is now becomes what Reset goes back to; its text waits until asked for.
+    void KeepResetTheme();
+    // What Reset goes back to is the theme make() builds, which is what the engine holds now
+    // (made again and written when first asked for).
+    void KeepResetTheme(Theme (*make)());
+    void SetResetThemeCode(std::string text);
 
     // ---- model
     std::vector<BaseColorWrapper> BaseColors;
@@ -203,12 +214,16 @@ class ColorManager
     }; // the type and the member share the name
 
     // ---- theme texts and files
-    std::string ResetThemeCode;
     std::string SkinExtension = "zskin"; // without the dot
     std::function<std::string()> GetSkinFolder = [] { return std::string(); };
     bool SaveAsRequested = false;
     bool LoadRequested = false;
     FileStatus LastFileStatus;
+
+    // ---- the reset theme: its text, or the kept theme it is written from when first asked for
+    std::string ResetText;
+    std::unique_ptr<Theme> ResetTheme;
+    Theme (*MakeResetTheme)() = nullptr;
 
     // ---- debug views
     bool DebugRedOn = false;

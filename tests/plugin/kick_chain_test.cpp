@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <regex>
 #include <vector>
 
+#include "devices/oscillator/initial_preset_chain.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -49,6 +51,19 @@ struct KickChain : ::testing::Test
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
     PelvonarRig rig{Hosting::kUnhosted};
 };
+
+// The benchmarks and device tests render the initial sound from a chain text of their own; it is
+// the chain a fresh instance loads.
+TEST_F(KickChain, TheTestsInitialChainIsTheOneAnInstanceLoads)
+{
+    // Each load draws new device ids.
+    auto withoutIds = [](std::string text)
+    { return std::regex_replace(text, std::regex("<DeviceID>[^<]*</DeviceID>"), ""); };
+    Settle();
+    const std::string loaded = withoutIds(Main().MainChain.DevicesToString());
+    Main().MainChain.StringToDevices(test::InitialPresetChainText(), nullptr);
+    EXPECT_EQ(withoutIds(Main().MainChain.DevicesToString()), loaded);
+}
 
 TEST_F(KickChain, FreshInstancePlaysTheInitialPresetsOscillator)
 {

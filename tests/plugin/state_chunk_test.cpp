@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/graphics/igraphics.h"
@@ -146,6 +147,72 @@ TEST_F(StateChunk, AnEnvelopeSavedOffReopensOffWithTheDimmedPreview)
     EXPECT_GT(off, 0.25 * on);
     EXPECT_LT(off, 0.45 * on);
     b.plug->CloseGraphics();
+}
+
+// A host that instantiates the instrument, lets its first idle pass run on a thread of its own, and
+// only then restores a session's state (Ardour does so): the host's values and the sound keep the
+// restored gain. The first pass loads the default sound; nothing of that load may reach the host
+// afterwards as an edit of the gain, or a host that replays its controls undoes the restore.
+TEST_F(StateChunk, ARestoreAfterTheFirstIdlePassKeepsItsGain)
+{
+    const double minus6 = (-6.0 + 20.0) / 30.0;
+    std::vector<uint8_t> bytes;
+    {
+        PelvonarRig a;
+        ASSERT_NE(a.plug, nullptr);
+        {
+            std::lock_guard<std::recursive_mutex> lock(a.Main().Mutex);
+            a.Main().ApplyPendingState();
+        }
+        a.plug->setParamNormalized(kParamGain, minus6);
+        ASSERT_EQ(a.host->GetState(bytes), Steinberg::kResultOk);
+    }
+
+    PelvonarRig b;
+    ASSERT_NE(b.plug, nullptr);
+    // The first idle pass, away from the host's main thread.
+    std::thread([&] { b.Main().OnIdle(); }).join();
+    b.host->Handler().Clear();
+    ASSERT_EQ(b.host->SetState(bytes), Steinberg::kResultOk);
+    ASSERT_TRUE(b.host->Setup(48000, 64, false));
+    ASSERT_TRUE(b.host->Activate());
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        ASSERT_EQ(b.host->Process(64), Steinberg::kResultOk);
+        std::thread([&] { b.Main().OnIdle(); }).join();
+        b.plug->setParamNormalized(kParamAttack, b.plug->getParamNormalized(kParamAttack));
+    }
+    for (const auto& call : b.host->Handler().Calls())
+        if (call.kind == Host::HandlerCall::kPerformEdit && call.id == kParamGain)
+        {
+            EXPECT_NEAR(call.value, minus6, 1e-9) << "an edit of the gain reached the host after the restore";
+        }
+    EXPECT_NEAR(b.plug->getParamNormalized(kParamGain), minus6, 1e-9);
+    EXPECT_NEAR(b.Main().Engine.GainDb.load(), -6.0, 1e-9);
+}
+
+// An edit queued away from the host's main thread reaches the host at the next main-thread call;
+// a block that changed the parameter meanwhile wins: the host is told the value in force.
+TEST_F(StateChunk, AQueuedEditCarriesTheValueInForceWhenItIsSent)
+{
+    PelvonarRig rig;
+    ASSERT_NE(rig.plug, nullptr);
+    ASSERT_TRUE(rig.host->Setup(48000, 64, false));
+    ASSERT_TRUE(rig.host->Activate());
+    std::thread([&] { rig.plug->DirtyParametersFromUI(); }).join();
+    Host::ParameterChanges changes;
+    changes.Add(kParamGain, 0, 0.25);
+    ASSERT_EQ(rig.host->Process(64, nullptr, &changes), Steinberg::kResultOk);
+    rig.host->Handler().Clear();
+    rig.plug->setParamNormalized(kParamAttack, rig.plug->getParamNormalized(kParamAttack));
+    int gainEdits = 0;
+    for (const auto& call : rig.host->Handler().Calls())
+        if (call.kind == Host::HandlerCall::kPerformEdit && call.id == kParamGain)
+        {
+            ++gainEdits;
+            EXPECT_DOUBLE_EQ(call.value, 0.25);
+        }
+    EXPECT_GE(gainEdits, 1);
 }
 
 } // namespace

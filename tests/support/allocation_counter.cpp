@@ -8,10 +8,15 @@ namespace
 {
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
+std::atomic<long> gFailAt{0};
 
 void* CountedAllocation(std::size_t size) noexcept
 {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting.load(std::memory_order_relaxed))
+    {
+        const long number = gAllocations.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (number == gFailAt.load(std::memory_order_relaxed)) return nullptr;
+    }
     return std::malloc(size ? size : 1);
 }
 } // namespace
@@ -34,6 +39,11 @@ long StopCountingAllocations() noexcept
 long AllocationsSoFar() noexcept
 {
     return gAllocations.load();
+}
+
+void FailAllocationNumber(long number) noexcept
+{
+    gFailAt.store(number);
 }
 
 } // namespace ZADRIX::test

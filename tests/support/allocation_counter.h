@@ -12,5 +12,9 @@ void StartCountingAllocations() noexcept;
 long StopCountingAllocations() noexcept;
 // The count since the last start, while counting goes on.
 long AllocationsSoFar() noexcept;
+// While counting, the allocation of that number (from 1 after the start) fails as when memory
+// runs out: the throwing forms of operator new throw std::bad_alloc, the others return null.
+// 0: none fails.
+void FailAllocationNumber(long number) noexcept;
 
 } // namespace ZADRIX::test

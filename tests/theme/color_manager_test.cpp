@@ -80,7 +80,7 @@ TEST(ColorManagerSeed, FreshEngineHoldsTheDemonstrationThemeAndItsText)
     EXPECT_EQ(bases, expectBases);
     EXPECT_EQ(outputs, expectOutputs);
     EXPECT_TRUE(engine.Connections.empty());
-    EXPECT_EQ(engine.ResetThemeCode, engine.api.SaveTheme());
+    EXPECT_EQ(engine.ResetThemeCode(), engine.api.SaveTheme());
     EXPECT_EQ(engine.GetBase("Deep Ocean")->Angle, 135.f);
     EXPECT_EQ(Stops(*engine.GetBase("Deep Ocean")->Color).size(), 3u);
     EXPECT_EQ(engine.SkinExtension, "zskin");
@@ -442,7 +442,7 @@ TEST_F(EmptyEngine, DebugViewsNeverLeakIntoSavedTexts)
         EXPECT_EQ(engine.GetOutput("K")->Color.GetStop(1).mColor.R, 40);
         if (std::count(sequence.begin(), sequence.end(), kGlobal) > 0)
         {
-            EXPECT_EQ(engine.ResetThemeCode, original);
+            EXPECT_EQ(engine.ResetThemeCode(), original);
         }
     }
 }

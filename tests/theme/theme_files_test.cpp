@@ -129,7 +129,7 @@ TEST_F(Files, LoadedFileBecomesWhatResetReturnsTo)
     theme.SetBaseColor("K", Solid({255, 200, 100, 0}, 10.f), {{"K", 0.f, 0.f}});
     std::ofstream(In("t.zskin")) << theme.ToCode();
     EXPECT_FALSE(engine.LoadThemeFile(In("t.zskin")).Failed);
-    EXPECT_EQ(engine.ResetThemeCode, theme.ToCode());
+    EXPECT_EQ(engine.ResetThemeCode(), theme.ToCode());
     EXPECT_EQ(engine.GetBase("K")->Color->GetStop(0).mColor, IColor(255, 200, 100, 0));
 
     engine.SetBaseAngle("K", 99.f);
@@ -145,11 +145,11 @@ TEST_F(Files, UnreadableOrEmptyFilesChangeNothing)
     std::ofstream(In("empty.zskin")).flush();
     std::ofstream(In("junk.zskin")) << std::string("\0\x01SetBaseColor(\"\xff", 17);
     const std::string before = engine.api.SaveTheme();
-    const std::string reset = engine.ResetThemeCode;
+    const std::string reset = engine.ResetThemeCode();
     EXPECT_TRUE(engine.LoadThemeFile(In("empty.zskin")).Failed);
     EXPECT_TRUE(engine.LoadThemeFile(In("missing.zskin")).Failed);
     EXPECT_EQ(engine.api.SaveTheme(), before);
-    EXPECT_EQ(engine.ResetThemeCode, reset);
+    EXPECT_EQ(engine.ResetThemeCode(), reset);
     // Text that holds no theme line loads nothing, and says it loaded.
     EXPECT_FALSE(engine.LoadThemeFile(In("junk.zskin")).Failed);
     EXPECT_EQ(engine.api.SaveTheme(), before);

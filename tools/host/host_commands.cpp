@@ -43,6 +43,9 @@ const char* kUsage = R"(usage:
   pelvonar-host state restore <bundle> --in FILE
   pelvonar-host stress <bundle> [--rounds N] [--seed N]
   pelvonar-host editor <bundle> [--seconds S] [--script "STEP; ..."] [--screenshot FILE.png] [--reopen N]
+                [--every-round] [--destroy-open]
+editor: the script runs in the last opening, or in each with --every-round (a shot name's "%d"
+is the opening's number); --destroy-open destroys the instance before its open editor is removed.
 Times are in seconds; --set takes a parameter index and its plain value (e.g. 0=-6 for -6 dB gain).
 render without --notes plays no note: it writes --length seconds (default 0.5) of what the
 instrument outputs on its own, which is silence.

@@ -418,6 +418,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string bundle, script, screenshot;
     double seconds = 1.0;
     int reopen = 1;
+    bool everyRound = false, destroyOpen = false;
     for (size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];
@@ -436,6 +437,10 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         else if (a == "--script" && hasValue)
             script = args[++i];
+        else if (a == "--every-round")
+            everyRound = true;
+        else if (a == "--destroy-open")
+            destroyOpen = true;
         else if (a == "--screenshot" && hasValue)
             screenshot = args[++i];
         else if (a == "--reopen" && hasValue)
@@ -461,7 +466,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     {
         err << "usage: pelvonar-host editor <bundle> [--seconds S] [--script \"step; ...\"] [--screenshot "
                "FILE.png] "
-               "[--reopen N]\n";
+               "[--reopen N] [--every-round] [--destroy-open]\n";
         return 2;
     }
 
@@ -527,7 +532,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         const bool lastRound = round + 1 == reopen;
         frame.Run(Clock::now() + std::chrono::milliseconds(lastRound ? 300 : 20));
 
-        if (lastRound)
+        if (lastRound || everyRound)
         {
             unsigned buttons = 0;
             for (const EditorStep& step : ParseEditorScript(script))
@@ -624,14 +629,18 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 }
                 else if (step.verb == "shot" && !step.args.empty())
                 {
+                    // "%d" in the name is the opening's number (from 0).
+                    std::string path = step.args[0];
+                    if (const size_t at = path.find("%d"); at != std::string::npos)
+                        path.replace(at, 2, std::to_string(round));
                     frame.Run(Clock::now() + std::chrono::milliseconds(100));
                     XSync(display, False);
-                    if (SaveWindowPNG(display, top, step.args[0]))
-                        out << "saved " << step.args[0] << "\n";
+                    if (SaveWindowPNG(display, top, path))
+                        out << "saved " << path << "\n";
                     else
                     {
                         // Tests read these screenshots: a missing one must fail the run.
-                        err << "pelvonar-host: could not save " << step.args[0] << "\n";
+                        err << "pelvonar-host: could not save " << path << "\n";
                         status = 1;
                         break;
                     }
@@ -644,6 +653,9 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 }
                 frame.Run(Clock::now() + std::chrono::milliseconds(40));
             }
+        }
+        if (lastRound)
+        {
             frame.Run(Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000.0)));
             if (!screenshot.empty())
             {
@@ -661,6 +673,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             out << "editor " << finalSize.getWidth() << "x" << finalSize.getHeight() << ", opened " << reopen
                 << " time(s), " << frame.mResizeRequests << " resize request(s)\n";
         }
+        // A host that destroys the plug-in while its editor is still open, then removes the view.
+        if (destroyOpen && lastRound) instance.reset();
         if (view)
         {
             view->removed();

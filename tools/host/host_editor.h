@@ -11,6 +11,7 @@ namespace ZADRIX::Host
 {
 
 // args: <bundle> [--seconds S] [--script "step; step; ..."] [--screenshot FILE.png] [--reopen N]
+//       [--every-round] (the script in each opening) [--destroy-open] (the instance goes first)
 int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // One step of an editor script.

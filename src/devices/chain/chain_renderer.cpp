@@ -9,6 +9,8 @@
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
+#include "framework/shell/iplug_api_base.h"
+#include "ui/hub.h"
 
 namespace ZADRIX
 {
@@ -253,6 +255,10 @@ bool Processor::RenderTask(int recordLength)
         completed = false;
     }
     if (StopCheck()) completed = false;
+    // The idle side hands the render over at once rather than at its next tick; the future is
+    // ready a moment after this returns, and the pass waits for that moment.
+    mTaskFinished.store(true, std::memory_order_release);
+    if (mManager && mManager->mHub && mManager->mHub->PlugAPI) mManager->mHub->PlugAPI->WakeIdle();
     return completed;
 }
 
@@ -262,6 +268,7 @@ void Processor::StartRender()
     WaitForRender();
     mStopRequested = false;
     mRendering = true;
+    mTaskFinished.store(false, std::memory_order_relaxed);
     mManager->SaveDeviceStates();
     mRenderLength = mManager->mRecordLength;
     const int length = mRenderLength;
@@ -320,7 +327,8 @@ Processor::Outcome Processor::Process()
         if (!mRendering) return outcome;
     }
     if (!mResultWanted) return outcome;
-    if (!mFuture.valid() || mFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!mFuture.valid() || (mFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+                             !mTaskFinished.load(std::memory_order_acquire)))
     {
         UpdateKick();
         return outcome;
@@ -341,13 +349,18 @@ void Processor::FadeTail(std::vector<double>& L, std::vector<double>& R, int rec
 {
     const std::size_t n = std::min({L.size(), R.size(), static_cast<std::size_t>(std::max(recordLength, 0))});
     if (n == 0 || !(sampleRate > 0.0) || !std::isfinite(sampleRate)) return;
-    const double window = std::ceil(sampleRate * kTailFadeMs / 1000.0);
-    const std::size_t e = std::min(n, static_cast<std::size_t>(std::max(window, 1.0)));
-    const std::size_t first = n - e;
+    auto windowOf = [&](double ms)
+    { return std::min(n, static_cast<std::size_t>(std::max(std::ceil(sampleRate * ms / 1000.0), 1.0))); };
+    std::size_t e = windowOf(kTailFadeMs);
     double loudest = 0.0;
-    for (std::size_t k = first; k < n; ++k)
+    for (std::size_t k = n - e; k < n; ++k)
         loudest = std::max({loudest, std::abs(L[k]), std::abs(R[k])});
-    if (!(loudest < kQuietEnd)) return;
+    if (!(loudest < kQuietEnd))
+    {
+        if (!(std::max(std::abs(L[n - 1]), std::abs(R[n - 1])) > kNearZero)) return;
+        e = windowOf(kLoudEndFadeMs);
+    }
+    const std::size_t first = n - e;
     const double d = e > 1 ? static_cast<double>(e - 1) : 1.0;
     for (std::size_t k = first; k < n; ++k)
     {
@@ -385,10 +398,12 @@ void Processor::HandOver(Outcome& outcome)
     double sampleRate = 0.0;
     ReadHubSampleRate(mManager->mHub, sampleRate);
     FadeTail(left.Samples, right.Samples, mRenderLength, sampleRate);
+    // Heard first, drawn afterwards: the published buffers are only read from here on, by the
+    // audio thread and by the drawing below, and the writer's next slot is another one.
+    mHandOver.Publish();
     PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
     mDrawAudioChanged = true;
     mManager->CopyAudioToDataDrawers();
-    mHandOver.Publish();
     outcome.HandedOver = true;
     AudioReady();
 

@@ -89,6 +89,10 @@ class Processor
     // Faded when its peak stays below -30 dB: the last 10 ms of the record.
     static constexpr double kQuietEnd = 0.03162277660168379;
     static constexpr double kTailFadeMs = 10.0;
+    // A louder end (a reverb's or a disperser's tail cut at the record's end) that stops off
+    // zero would click at every note: its last 3 ms are faded instead.
+    static constexpr double kNearZero = 0.001;
+    static constexpr double kLoudEndFadeMs = 3.0;
 
     Processor();
     ~Processor();
@@ -109,7 +113,8 @@ class Processor
     bool NewRenderReady() const noexcept { return mHandOver.NewReady(); }
 
     // Raised cosine over the last 10 ms of the record (all of it when shorter), ending at exactly
-    // 0, applied only when that part is quiet.
+    // 0, when that part is quiet; over the last 3 ms when it is loud and its last sample is not
+    // near 0.
     static void FadeTail(std::vector<double>& L, std::vector<double>& R, int recordLength,
                          double sampleRate) noexcept;
 
@@ -126,6 +131,7 @@ class Processor
     std::atomic<bool> mStopRequested{false};
     std::atomic<bool> mSynchronousRender{false};
     std::atomic<bool> mResultWanted{true};
+    std::atomic<bool> mTaskFinished{false}; // the render task has done its work (its future follows)
     bool mAsyncBlocked = false;
     std::vector<double> mDrawAudio; // one-channel waveform of the last handed-over render (main view)
     bool mDrawAudioChanged = false; // set with each new mDrawAudio; the view that draws it clears it

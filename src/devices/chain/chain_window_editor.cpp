@@ -15,12 +15,11 @@ namespace ZADRIX
 namespace
 {
 
-// Each of red, green and blue moved towards the colour's grey mean by factor.
+// Each of red, green and blue moved towards the colour's grey mean by factor, truncated.
 IColor TowardsGrey(const IColor& c, double factor)
 {
     const double mean = (c.R + c.G + c.B) / 3.0;
-    auto channel = [&](int v)
-    { return std::clamp(static_cast<int>(std::lround(mean + (v - mean) * factor)), 0, 255); };
+    auto channel = [&](int v) { return std::clamp(static_cast<int>(mean + (v - mean) * factor), 0, 255); };
     return IColor(255, channel(c.R), channel(c.G), channel(c.B));
 }
 
@@ -29,9 +28,8 @@ IColor TowardsGrey(const IColor& c, double factor)
 ZadrixColor MakePinOutline()
 {
     const IRECT design(0.f, 0.f, 1200.f, 500.f);
-    return GetGradient(
-        {{TowardsGrey(WebColor("#00cd24"), 0.8), 0.f}, {TowardsGrey(WebColor("#0000ff"), 0.8), 1.f}}, 45.f,
-        design);
+    return GetGradient({{WebColor("#00cd24"), 0.f}, {TowardsGrey(WebColor("#0000ff"), 0.8), 1.f}}, 45.f,
+                       design);
 }
 
 ZadrixColor& PaletteColor(const ChainWindow* window, PaletteKey key)

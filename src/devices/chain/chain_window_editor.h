@@ -82,8 +82,8 @@ struct ChainWindow
     ZadrixColor PinOutline; // the pinned-device outline; MakePinOutline builds it once
 };
 
-// Two stops at 45 degrees over the design rectangle from "#00cd24" to "#0000ff", each moved
-// towards its grey mean by 0.8.
+// Two stops at 45 degrees over the design rectangle: from "#00cd24" to "#0000ff" moved towards
+// its grey mean by 0.8, which is (17, 17, 221).
 ZadrixColor MakePinOutline();
 
 // The colour of a palette key (checked while compiling), or opaque black when there is no palette.

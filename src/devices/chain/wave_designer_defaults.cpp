@@ -29,9 +29,15 @@ std::string Point(const char* x, const char* y, bool fixedX, bool fixedY, bool d
     return Tag("splinepoint", p);
 }
 
-std::string PointChain(const std::string& points)
+// Each curve carries the length its view covered when the chain was stored, in ms at 48 kHz (the
+// rate the designer renders at): the 4096 samples of a designer chain, or the equaliser's 100 bins.
+// Readers of a stored device do not rescale by it; it keeps the text as a designer chain writes it.
+constexpr const char* kSignalLengthMs = "85.3333333333333286";
+constexpr const char* kEqualiserBinsMs = "2.0833333333333335";
+
+std::string PointChain(const std::string& points, const char* lengthMs = kSignalLengthMs)
 {
-    return Tag("PointChain", Tag("Settings", Tag("LogScale", "0")) + Tag("DPBDataSizeMs", "-1") + points);
+    return Tag("PointChain", Tag("Settings", Tag("LogScale", "0")) + Tag("DPBDataSizeMs", lengthMs) + points);
 }
 
 std::string Adjuster(const char* modeA, const char* onWeight, const char* offWeight)
@@ -93,7 +99,8 @@ std::string BuildDistortionDesignerChain()
         "QX-EQ",
         CommonPart(false, "fe3a9d0c5b7e2f14", EffectLanes()) +
             Tag("EQ", Tag("EQ-Chain", PointChain(Point("0", "0.5", true, true, false) + band +
-                                                 Point("1", "0.5", true, true, false))) +
+                                                     Point("1", "0.5", true, true, false),
+                                                 kEqualiserBinsMs)) +
                           Tag("DPB", View("0.9784916740688308", "0", "0.9784916850165127", "0",
                                           "1.0219810912170646")) +
                           Tag("GDPB", View("4.0601500211895942", "-1.5037591012471032", "2.5563907532030314",

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace ZADRIX
 {
@@ -12,7 +14,7 @@ namespace
 {
 // H(2m) x = [H(m) (x1 + x2), H(m) (x1 - x2)]: one butterfly stage between the halves,
 // then the half-size transform of each, unscaled; with the size known at compile time
-// the whole transform unrolls.
+// the whole transform unrolls. Sample may be a vector of samples, each transformed alike.
 template <typename Sample, int N> inline void HadamardUnscaled(Sample* data) noexcept
 {
     if constexpr (N > 1)
@@ -109,38 +111,174 @@ template <typename Sample> void DiffusionStep<Sample>::configure(double sampleRa
         longest = std::max(longest, DelaySamples[c]);
     }
     RingFrames = longest + 2;
-    Ring.assign(n * static_cast<std::size_t>(RingFrames), Sample(0));
-    WriteFrame = 0;
-    Signs.assign(n, Sample(1));
+    Lags.assign(n, 0);
+    int32_t longestLag = 0;
+    for (std::size_t c = 0; c < n; ++c)
+    {
+        Lags[c] = DelaySamples[c] >= 1 ? DelaySamples[c] - 1 : RingFrames - 1;
+        longestLag = std::max(longestLag, Lags[c]);
+    }
+    // A block's samples are all written before any is read: the ring holds them and the
+    // longest lag behind them.
+    HistorySize = static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(longestLag) + kMaxBlock));
+    // Channels a power of two apart would all fall into the same cache sets.
+    HistoryStride = HistorySize + kTile + kStagger;
+    History.assign(n * static_cast<std::size_t>(HistoryStride), Sample(0));
+    Written = 0;
+    // The mix's 1 / sqrt(N) (none for one channel) times the polarity: a product with +-1 is exact.
+    const Sample scale = n >= 2 ? Sample(1) / std::sqrt(Sample(static_cast<double>(n))) : Sample(1);
+    Factors.assign(n, scale);
     for (std::size_t c = 0; c < n; ++c)
     {
         FlipPolarity[c] = std::floor(2.0 * Draw()) == 1.0;
-        Signs[c] = FlipPolarity[c] ? Sample(-1) : Sample(1);
+        if (FlipPolarity[c]) Factors[c] = -scale;
     }
-    Delayed.assign(n, Sample(0));
     Mixed.assign(n, Sample(0));
+}
+
+namespace
+{
+// Two samples of a channel side by side.
+using Pair = double __attribute__((vector_size(16)));
+
+Pair LoadPair(const double* p) noexcept
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void StorePair(double* p, Pair v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
+template <typename Sample>
+template <int N>
+void DiffusionStep<Sample>::MixTile(const Sample* const* from, Sample* const* out, int count) const noexcept
+{
+    int i = 0;
+    if constexpr (std::is_same_v<Sample, double>)
+        for (; i + 2 <= count; i += 2)
+        {
+            Pair x[N];
+            for (int c = 0; c < N; ++c)
+                x[c] = LoadPair(from[c] + i);
+            HadamardUnscaled<Pair, N>(x); // the same sums, two samples at once
+            for (int c = 0; c < N; ++c)
+                StorePair(out[c] + i, x[c] * Factors[static_cast<std::size_t>(c)]);
+        }
+    for (; i < count; ++i)
+    {
+        Sample x[N];
+        for (int c = 0; c < N; ++c)
+            x[c] = from[c][i];
+        HadamardUnscaled<Sample, N>(x);
+        for (int c = 0; c < N; ++c)
+            out[c][i] = x[c] * Factors[static_cast<std::size_t>(c)];
+    }
+}
+
+template <typename Sample>
+void DiffusionStep<Sample>::MixTileAnyCount(const Sample* const* from, Sample* const* out, int count) noexcept
+{
+    const int N = ChannelCount;
+    for (int i = 0; i < count; ++i)
+    {
+        for (int c = 0; c < N; ++c)
+            Mixed[static_cast<std::size_t>(c)] = from[c][i];
+        // The mix with its own 1 / sqrt(N) (none for one channel), then the polarity.
+        hadamardInPlace(Mixed.data(), N);
+        for (int c = 0; c < N; ++c)
+            out[c][i] = Mixed[static_cast<std::size_t>(c)] *
+                        (FlipPolarity[static_cast<std::size_t>(c)] ? Sample(-1) : Sample(1));
+    }
 }
 
 template <typename Sample>
 void DiffusionStep<Sample>::processBlock(const Sample* const* in, Sample* const* out, int n) noexcept
 {
     const int N = ChannelCount;
-    for (int i = 0; i < n; ++i)
+    if (N <= 0 || HistorySize <= 0) return;
+    const uint64_t mask = static_cast<uint64_t>(HistorySize) - 1;
+    constexpr int kMaxChannels = 64;
+    const Sample* from[kMaxChannels];
+    Sample* to[kMaxChannels];
+    for (int start = 0; start < n; start += kMaxBlock)
     {
-        Sample* frame = Ring.data() + static_cast<std::size_t>(WriteFrame) * N;
-        for (int c = 0; c < N; ++c)
-            frame[c] = in[c][i];
-        if (++WriteFrame == RingFrames) WriteFrame = 0;
-        // A delay of D returns the input of D - 1 samples before; 0 the oldest frame.
+        const int m = std::min(kMaxBlock, n - start);
+        // The block's inputs into each channel's ring (and the start of the ring once more after it).
+        const uint64_t first = Written;
+        const std::size_t at = static_cast<std::size_t>(first & mask);
+        const std::size_t head = std::min<std::size_t>(static_cast<std::size_t>(m), HistorySize - at);
         for (int c = 0; c < N; ++c)
         {
-            int32_t r = WriteFrame - DelaySamples[c];
-            if (r < 0) r += RingFrames;
-            Mixed[c] = Ring[static_cast<std::size_t>(r) * N + c];
+            Sample* ring = History.data() + static_cast<std::size_t>(c) * HistoryStride;
+            const Sample* source = in[c] + start;
+            std::copy_n(source, head, ring + at);
+            std::copy_n(source + head, m - head, ring);
+            // The part that landed in the ring's first kTile slots, once more after its end.
+            if (at < static_cast<std::size_t>(kTile))
+                std::copy_n(ring + at, std::min<std::size_t>(head, kTile - at), ring + HistorySize + at);
+            if (head < static_cast<std::size_t>(m))
+                std::copy_n(ring, std::min<std::size_t>(m - head, kTile), ring + HistorySize);
         }
-        hadamardInPlace(Mixed.data(), N);
-        for (int c = 0; c < N; ++c)
-            out[c][i] = Mixed[c] * Signs[c];
+        Written += static_cast<uint64_t>(m);
+        // Read back tile by tile, each channel its lag behind, and mix.
+        for (int t = 0; t < m; t += kTile)
+        {
+            const int count = std::min(kTile, m - t);
+            if (N > kMaxChannels)
+            {
+                // More channels than the pointers hold: one sample at a time.
+                for (int i = 0; i < count; ++i)
+                {
+                    for (int c = 0; c < N; ++c)
+                    {
+                        const uint64_t slot =
+                            (first + static_cast<uint64_t>(t + i) - static_cast<uint64_t>(Lags[c])) & mask;
+                        Mixed[static_cast<std::size_t>(c)] =
+                            History[static_cast<std::size_t>(c) * HistoryStride + slot];
+                    }
+                    hadamardInPlace(Mixed.data(), N);
+                    for (int c = 0; c < N; ++c)
+                        out[c][start + t + i] =
+                            Mixed[static_cast<std::size_t>(c)] *
+                            (FlipPolarity[static_cast<std::size_t>(c)] ? Sample(-1) : Sample(1));
+                }
+                continue;
+            }
+            for (int c = 0; c < N; ++c)
+            {
+                const uint64_t slot =
+                    (first + static_cast<uint64_t>(t) - static_cast<uint64_t>(Lags[c])) & mask;
+                from[c] = History.data() + static_cast<std::size_t>(c) * HistoryStride + slot;
+                to[c] = out[c] + start + t;
+            }
+            switch (N)
+            {
+            case 2:
+                MixTile<2>(from, to, count);
+                break;
+            case 4:
+                MixTile<4>(from, to, count);
+                break;
+            case 8:
+                MixTile<8>(from, to, count);
+                break;
+            case 16:
+                MixTile<16>(from, to, count);
+                break;
+            case 32:
+                MixTile<32>(from, to, count);
+                break;
+            default:
+                MixTileAnyCount(from, to, count);
+                break;
+            }
+        }
     }
 }
 
@@ -159,6 +297,7 @@ template <typename Sample> void MultiChannelMixedFeedback<Sample>::configure(dou
     const std::size_t n = static_cast<std::size_t>(std::max(ChannelCount, 0));
     Delays.resize(n);
     DelaySamples.resize(n);
+    ShortestDelay = n > 0 ? INT32_MAX : 0;
     for (std::size_t c = 0; c < n; ++c)
     {
         // Channel 0 at the base delay, each further channel 10 % of it longer.
@@ -167,35 +306,96 @@ template <typename Sample> void MultiChannelMixedFeedback<Sample>::configure(dou
         line.Capacity = DelaySamples[c] + 4;
         line.Buffer.assign(static_cast<std::size_t>(line.Capacity), Sample(0));
         line.WriteIndex = 0;
+        ShortestDelay = std::min(ShortestDelay, DelaySamples[c]);
     }
-    Delayed.assign(n, Sample(0));
+    Delayed.assign(n * static_cast<std::size_t>(kTile), Sample(0));
     Mixed.assign(n, Sample(0));
+    Sums.assign(static_cast<std::size_t>(kTile), Sample(0));
+}
+
+template <typename Sample>
+void MultiChannelMixedFeedback<Sample>::ProcessSample(const Sample* const* in, Sample* const* out,
+                                                      int i) noexcept
+{
+    const int N = ChannelCount;
+    const Sample gain = static_cast<Sample>(DecayGain);
+    Sample* delayed = Delayed.data();
+    for (int c = 0; c < N; ++c)
+    {
+        const Delay<Sample>& line = Delays[c];
+        int32_t r = line.WriteIndex - DelaySamples[c];
+        if (r < 0) r += line.Capacity;
+        delayed[c] = line.Buffer[static_cast<std::size_t>(r)];
+    }
+    std::copy(delayed, delayed + N, Mixed.begin());
+    householderInPlace(Mixed.data(), N);
+    for (int c = 0; c < N; ++c)
+    {
+        Delay<Sample>& line = Delays[c];
+        line.Buffer[static_cast<std::size_t>(line.WriteIndex)] = Mixed[c] * gain + in[c][i];
+        if (++line.WriteIndex == line.Capacity) line.WriteIndex = 0;
+        out[c][i] = delayed[c];
+    }
+}
+
+// ProcessSample for n samples at once: every read of the tile lies before its writes, so all are
+// read first; the Householder sums run over the channels in the same order for each sample.
+template <typename Sample>
+void MultiChannelMixedFeedback<Sample>::ProcessTile(const Sample* const* in, Sample* const* out, int offset,
+                                                    int n) noexcept
+{
+    const int N = ChannelCount;
+    const Sample gain = static_cast<Sample>(DecayGain);
+    const Sample toFactor = Sample(-2) / Sample(N);
+    Sample* const sums = Sums.data();
+    std::fill(sums, sums + n, Sample(0));
+    for (int c = 0; c < N; ++c)
+    {
+        const Delay<Sample>& line = Delays[c];
+        int32_t r = line.WriteIndex - DelaySamples[c];
+        if (r < 0) r += line.Capacity;
+        Sample* const delayed = Delayed.data() + static_cast<std::size_t>(c) * kTile;
+        const int head = std::min(n, line.Capacity - r);
+        std::copy_n(line.Buffer.data() + r, head, delayed);
+        std::copy_n(line.Buffer.data(), n - head, delayed + head);
+        for (int i = 0; i < n; ++i)
+            sums[i] += delayed[i];
+    }
+    for (int i = 0; i < n; ++i)
+        sums[i] *= toFactor;
+    for (int c = 0; c < N; ++c)
+    {
+        Delay<Sample>& line = Delays[c];
+        const Sample* const delayed = Delayed.data() + static_cast<std::size_t>(c) * kTile;
+        const Sample* const input = in[c] + offset;
+        Sample* const output = out[c] + offset;
+        int w = line.WriteIndex;
+        for (int i = 0; i < n; ++i)
+        {
+            line.Buffer[static_cast<std::size_t>(w)] = (delayed[i] + sums[i]) * gain + input[i];
+            if (++w == line.Capacity) w = 0;
+            output[i] = delayed[i];
+        }
+        line.WriteIndex = w;
+    }
 }
 
 template <typename Sample>
 void MultiChannelMixedFeedback<Sample>::processBlock(const Sample* const* in, Sample* const* out,
                                                      int n) noexcept
 {
-    const int N = ChannelCount;
-    const Sample gain = static_cast<Sample>(DecayGain);
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    while (i < n)
     {
-        for (int c = 0; c < N; ++c)
+        if (ShortestDelay < 1)
         {
-            const Delay<Sample>& line = Delays[c];
-            int32_t r = line.WriteIndex - DelaySamples[c];
-            if (r < 0) r += line.Capacity;
-            Delayed[c] = line.Buffer[static_cast<std::size_t>(r)];
+            // A line read where it is written: one sample at a time.
+            ProcessSample(in, out, i++);
+            continue;
         }
-        std::copy(Delayed.begin(), Delayed.end(), Mixed.begin());
-        householderInPlace(Mixed.data(), N);
-        for (int c = 0; c < N; ++c)
-        {
-            Delay<Sample>& line = Delays[c];
-            line.Buffer[static_cast<std::size_t>(line.WriteIndex)] = Mixed[c] * gain + in[c][i];
-            if (++line.WriteIndex == line.Capacity) line.WriteIndex = 0;
-            out[c][i] = Delayed[c];
-        }
+        const int count = std::min({n - i, ShortestDelay, kTile});
+        ProcessTile(in, out, i, count);
+        i += count;
     }
 }
 
@@ -237,15 +437,17 @@ void BasicReverb<Sample>::configure(int channels, int steps, double roomSizeMs, 
         Steps.back().configure(SampleRate);
     }
 
-    const std::size_t total = static_cast<std::size_t>(ChannelCount) * static_cast<std::size_t>(BlockSize);
+    // Channels a power of two apart would all fall into the same cache sets.
+    const std::size_t stride = static_cast<std::size_t>(BlockSize) + kStagger;
+    const std::size_t total = static_cast<std::size_t>(ChannelCount) * stride;
     DiffusionBuffer.assign(total, Sample(0));
     FeedbackBuffer.assign(total, Sample(0));
     DiffusionChannels.resize(static_cast<std::size_t>(ChannelCount));
     FeedbackChannels.resize(static_cast<std::size_t>(ChannelCount));
     for (int c = 0; c < ChannelCount; ++c)
     {
-        DiffusionChannels[c] = DiffusionBuffer.data() + static_cast<std::size_t>(c) * BlockSize;
-        FeedbackChannels[c] = FeedbackBuffer.data() + static_cast<std::size_t>(c) * BlockSize;
+        DiffusionChannels[c] = DiffusionBuffer.data() + static_cast<std::size_t>(c) * stride;
+        FeedbackChannels[c] = FeedbackBuffer.data() + static_cast<std::size_t>(c) * stride;
     }
 
     Length = length;
@@ -279,20 +481,30 @@ bool BasicReverb<Sample>::processBlock(const Sample* const* in, Sample* const* o
     const Sample dry = static_cast<Sample>(Dry);
     const Sample wet = static_cast<Sample>(Wet);
     const uint64_t fadeStart = Length >= FadeLength ? Length - FadeLength : 0;
-    for (int i = 0; i < n; ++i)
+    // Up to the fade the factor is 1, which changes no value; in the fade each sample has its
+    // own; past the length, silence.
+    const auto before = [&](uint64_t end)
     {
-        const uint64_t g = Position + static_cast<uint64_t>(i);
-        if (g >= Length)
+        return static_cast<int>(
+            std::clamp<uint64_t>(end > Position ? end - Position : 0, 0, static_cast<uint64_t>(n)));
+    };
+    const int fading = FadeLength != 0 ? before(fadeStart) : before(Length);
+    const int ending = before(Length);
+    for (int c = 0; c < ChannelCount; ++c)
+    {
+        const Sample* const input = in[c];
+        const Sample* const feedback = FeedbackChannels[c];
+        Sample* const output = out[c];
+        for (int i = 0; i < fading; ++i)
+            output[i] = dry * input[i] + wet * feedback[i];
+        for (int i = fading; i < ending; ++i)
         {
-            for (int c = 0; c < ChannelCount; ++c)
-                out[c][i] = Sample(0);
-            continue;
+            const uint64_t g = Position + static_cast<uint64_t>(i);
+            const Sample fade =
+                static_cast<Sample>(static_cast<double>(Length - g) / static_cast<double>(FadeLength));
+            output[i] = (dry * input[i] + wet * feedback[i]) * fade;
         }
-        Sample fade = Sample(1);
-        if (FadeLength != 0 && g >= fadeStart)
-            fade = static_cast<Sample>(static_cast<double>(Length - g) / static_cast<double>(FadeLength));
-        for (int c = 0; c < ChannelCount; ++c)
-            out[c][i] = (dry * in[c][i] + wet * FeedbackChannels[c][i]) * fade;
+        std::fill(output + ending, output + n, Sample(0));
     }
     Position += static_cast<uint64_t>(n);
     return true;

@@ -10,6 +10,10 @@ namespace ZADRIX
 
 // Orthonormal Walsh-Hadamard transform (Sylvester order) of n values, n a power of two.
 template <typename Sample> void hadamardInPlace(Sample* data, int n) noexcept;
+
+// Samples of padding between channel buffers: three cache lines, so that channels whose lengths
+// are powers of two do not all land in the same cache sets.
+inline constexpr int kStagger = 24;
 // Householder reflection: every value minus 2/n times the sum of all of them.
 template <typename Sample> void householderInPlace(Sample* data, int n) noexcept;
 
@@ -26,6 +30,10 @@ template <typename Sample> class DiffusionStep
 {
   public:
     static constexpr uint32_t kSeed = 888;
+    // Samples written at a time; longer blocks are taken in pieces.
+    static constexpr int32_t kMaxBlock = 2048;
+    // Samples read from the history at a time, each channel's as one stretch.
+    static constexpr int32_t kTile = 256;
 
     std::mt19937 Generator;
     double RangeMs = 0;
@@ -33,10 +41,10 @@ template <typename Sample> class DiffusionStep
     double SampleRate = 44100;
     std::vector<int32_t> DelaySamples;
     std::vector<bool> FlipPolarity;
-    std::vector<Sample> Ring; // interleaved frames: frame f, channel c at f * N + c
+    // A delay of D returns the input of D - 1 samples before, a delay of 0 that of the
+    // longest delay + 1 before (the oldest frame a ring of the longest delay + 2 frames held).
+    std::vector<int32_t> Lags;
     int32_t RingFrames = 0;
-    int32_t WriteFrame = 0;
-    std::vector<Sample> Delayed, Mixed;
 
     DiffusionStep(int32_t channels, double rangeMs) : RangeMs(rangeMs), ChannelCount(channels) {}
 
@@ -46,7 +54,18 @@ template <typename Sample> class DiffusionStep
 
   private:
     double Draw();
-    std::vector<Sample> Signs; // FlipPolarity as factors, for the per-sample loop
+    template <int N> void MixTile(const Sample* const* from, Sample* const* out, int count) const noexcept;
+    void MixTileAnyCount(const Sample* const* from, Sample* const* out, int count) noexcept;
+
+    // Each channel's past inputs in a ring of HistorySize (a power of two) samples, channel c
+    // at c * HistoryStride, with its first kTile samples repeated after its end, so that any
+    // kTile samples from any place are one stretch.
+    std::vector<Sample> History;
+    int32_t HistorySize = 0;
+    int32_t HistoryStride = 0;
+    uint64_t Written = 0;        // samples written so far
+    std::vector<Sample> Factors; // 1 / sqrt(N) with the channel's polarity
+    std::vector<Sample> Mixed;   // one frame, for channel counts without a fixed kernel
 };
 
 // Feedback delay network: one delay line per channel, mixed by a Householder
@@ -54,6 +73,9 @@ template <typename Sample> class DiffusionStep
 template <typename Sample> class MultiChannelMixedFeedback
 {
   public:
+    // Samples taken at a time while no delay is shorter.
+    static constexpr int32_t kTile = 256;
+
     double BaseDelayMs = 150;
     double DecayGain = 0.85;
     int32_t ChannelCount = 0;
@@ -61,6 +83,7 @@ template <typename Sample> class MultiChannelMixedFeedback
     std::vector<Delay<Sample>> Delays;
     std::vector<int32_t> DelaySamples;
     std::vector<Sample> Delayed, Mixed;
+    std::vector<Sample> Sums; // a tile's Householder sums, sample by sample
 
     explicit MultiChannelMixedFeedback(int32_t channels = 0);
     MultiChannelMixedFeedback(MultiChannelMixedFeedback&&) noexcept = default;
@@ -68,6 +91,12 @@ template <typename Sample> class MultiChannelMixedFeedback
 
     void configure(double sampleRate);
     void processBlock(const Sample* const* in, Sample* const* out, int n) noexcept;
+
+  private:
+    // n samples that no delay reaches into: each delay's reads come before any write of them.
+    void ProcessTile(const Sample* const* in, Sample* const* out, int offset, int n) noexcept;
+    void ProcessSample(const Sample* const* in, Sample* const* out, int i) noexcept;
+    int32_t ShortestDelay = 0;
 };
 
 template <typename Sample> class BasicReverb
@@ -85,7 +114,7 @@ template <typename Sample> class BasicReverb
     double SampleRate = 44100;
     MultiChannelMixedFeedback<Sample> Feedback;
     std::vector<DiffusionStep<Sample>> Steps;
-    std::vector<Sample> DiffusionBuffer, FeedbackBuffer; // channel c at c * BlockSize
+    std::vector<Sample> DiffusionBuffer, FeedbackBuffer; // channel c at c * (BlockSize + kStagger)
     std::vector<Sample*> DiffusionChannels, FeedbackChannels;
     uint64_t Length = 0;
     uint64_t FadeLength = 0;

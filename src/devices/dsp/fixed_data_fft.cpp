@@ -133,6 +133,76 @@ int FixedDataFFT::ChooseFFTSize(std::size_t n, double sampleRate)
     return static_cast<int>(std::min<long long>(size, 1LL << 30));
 }
 
+bool FixedDataFFT::SameMap(const std::vector<double>& ampMap, const KeyboardAxis& axis,
+                           const std::vector<double>& map, const KeyboardAxis& keyAxis, double keyRate) const
+{
+    // Axis values compare as bits, so a NaN in them matches itself.
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return same(keyRate, SampleRate) && same(keyAxis.LowNote, axis.LowNote) &&
+           same(keyAxis.HighNote, axis.HighNote) && same(keyAxis.ConcertPitch, axis.ConcertPitch) &&
+           map.size() == ampMap.size() &&
+           std::memcmp(map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0;
+}
+
+int FixedDataFFT::FilterReach(const std::vector<double>& ampMap, const KeyboardAxis& axis)
+{
+    if (ReachKey.N != 0 && SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
+        return Reach;
+    const double fs = SampleRate;
+    // The impulse response of the gains at a probe size, longer until it has died away within
+    // its first quarter (past it, what wraps round would tell more of the probe than the filter).
+    for (int M = 1 << 15;; M *= 2)
+    {
+        const std::size_t half = static_cast<std::size_t>(M / 2);
+        ProbeGains.resize(half + 1);
+        ProbeGains.front() = GainOrNeutral(MapValueAt(ampMap, 0.0, axis));
+        ProbeGains.back() = GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis));
+        for (std::size_t k = 1; k < half; ++k)
+            ProbeGains[k] =
+                GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(M), axis));
+        const auto transform = TransformFor(M);
+        std::vector<std::complex<double>> bins(half + 1), packed(half);
+        for (std::size_t k = 0; k <= half; ++k)
+            bins[k] = {ProbeGains[k], 0.0};
+        transform->Inverse(bins.data(), packed.data());
+        const double* h = reinterpret_cast<const double*>(packed.data());
+        // From the far end inwards: the reach ends past the last tap that still counts.
+        double largestGain = 0.0;
+        for (const double g : ProbeGains)
+            largestGain = std::max(largestGain, std::abs(g));
+        const double threshold = kReachTolerance * largestGain * static_cast<double>(M);
+        std::size_t reach = 0;
+        for (std::size_t lag = half; lag > 0; --lag)
+            if (!(std::abs(h[lag]) < threshold))
+            {
+                reach = lag + 1;
+                break;
+            }
+        if (reach <= half / 2 || M >= kLargestProbe)
+        {
+            Reach = static_cast<int>(std::min(reach, half));
+            ReachKey.N = static_cast<std::size_t>(M);
+            ReachKey.SampleRate = SampleRate;
+            ReachKey.Axis = axis;
+            ReachKey.Map = ampMap;
+            return Reach;
+        }
+    }
+}
+
+void FixedDataFFT::SizeForFilter(std::size_t n, const std::vector<double>& ampMap, const KeyboardAxis& axis)
+{
+    // Never more than the size always used: a band that rings past that padding is filtered as
+    // it always was.
+    ReferenceSize = ChooseFFTSize(n, SampleRate);
+    const long long needed = static_cast<long long>(n) + FilterReach(ampMap, axis);
+    long long size = 256;
+    while (size < needed && size < ReferenceSize)
+        size *= 2;
+    SetFFTSize(static_cast<int>(std::min<long long>(size, ReferenceSize)));
+    SizedN = n;
+}
+
 std::shared_ptr<const FixedDataFFT::RealTransform> FixedDataFFT::TransformFor(int n)
 {
     const int size = TransformSize(n);
@@ -185,9 +255,11 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
     const std::size_t n = signal.size();
     if (n == 0) return true;
-    if (static_cast<double>(n) > FFTSize / kLengthFactor) SetFFTSize(ChooseFFTSize(n, SampleRate));
+    // A size SizeForFilter chose for this length holds it and the filter's reach already.
+    const bool sized = SizedN == n && static_cast<std::size_t>(FFTSize) >= n;
+    if (!sized && static_cast<double>(n) > FFTSize / kLengthFactor) SetFFTSize(ChooseFFTSize(n, SampleRate));
     // Only a signal beyond the largest transform (hours of audio) is left as it is.
-    if (static_cast<double>(n) > FFTSize / kLengthFactor) return true;
+    if (!sized && static_cast<double>(n) > FFTSize / kLengthFactor) return true;
     if (channel == nullptr) channel = Channels.front().get();
     if (channel->Size() != TransformSize(FFTSize)) channel->Allocate(FFTSize, TransformFor(FFTSize));
     if (stopped()) return false;
@@ -198,6 +270,18 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     double* padded = reinterpret_cast<double*>(channel->Input.data());
     std::fill(padded, padded + N, 0.0);
     std::copy(signal.begin(), signal.end(), padded + b);
+    // Without the edge bins the transform takes out the padded signal's DC and Nyquist parts,
+    // the signal's sum and alternating sum over the transform's size; for a size SizeForFilter
+    // chose, those over the size this length has always been filtered at are taken out instead.
+    const bool resized =
+        !edgeBins && SizedN == n && ReferenceSize > 0 && static_cast<std::size_t>(ReferenceSize) != N;
+    double sum = 0.0, alternating = 0.0;
+    if (resized)
+        for (std::size_t j = 0; j < n; ++j)
+        {
+            sum += signal[j];
+            alternating += (j % 2 ? -signal[j] : signal[j]);
+        }
 
     channel->Transform->Forward(channel->Input.data(), channel->Output.data());
     if (stopped()) return false;
@@ -208,6 +292,14 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     const double scale = 1.0 / static_cast<double>(N);
     for (std::size_t i = 0; i < n; ++i)
         signal[i] = padded[b + i] * scale;
+    if (resized)
+    {
+        const double dc = GainOrNeutral(MapValueAt(ampMap, 0.0, axis)) * sum;
+        const double nyquist = GainOrNeutral(MapValueAt(ampMap, SampleRate / 2.0, axis)) * alternating;
+        const double difference = 1.0 / static_cast<double>(N) - 1.0 / static_cast<double>(ReferenceSize);
+        for (std::size_t i = 0; i < n; ++i)
+            signal[i] += (dc + (i % 2 ? -nyquist : nyquist)) * difference;
+    }
     return true;
 }
 
@@ -228,9 +320,19 @@ const std::vector<double>& FixedDataFFT::GainsFor(std::size_t N, const std::vect
     // rather than filling the channel with NaN.
     Gains.front() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, 0.0, axis)) : 0.0;
     Gains.back() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis)) : 0.0;
-    for (std::size_t k = 1; k < N / 2; ++k)
-        Gains[k] =
-            GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(N), axis));
+    const std::size_t M = ReachKey.N;
+    if (M >= N && N > 0 && M % N == 0 &&
+        SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
+    {
+        // Bin k of N is bin k (M / N) of the probe: k fs / N and k (M / N) fs / M are the same double.
+        const std::size_t step = M / N;
+        for (std::size_t k = 1; k < N / 2; ++k)
+            Gains[k] = ProbeGains[k * step];
+    }
+    else
+        for (std::size_t k = 1; k < N / 2; ++k)
+            Gains[k] =
+                GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(N), axis));
     key.N = N;
     key.SampleRate = SampleRate;
     key.Axis = axis;
@@ -299,7 +401,9 @@ void FixedDataFFT::MeasureSpectrum(const Channel& channel)
     for (std::size_t i = 0; i < SpectrumFrequencies.size(); ++i)
     {
         const double F = SpectrumFrequencies[i];
-        const double e = std::clamp(F * static_cast<double>(N) / fs, 0.0, static_cast<double>(N / 2));
+        // A frequency or rate that is not a number reads the lowest bin.
+        const double place = F * static_cast<double>(N) / fs;
+        const double e = std::isfinite(place) ? std::clamp(place, 0.0, static_cast<double>(N / 2)) : 0.0;
         const std::size_t lo = static_cast<std::size_t>(std::floor(e));
         const std::size_t hi = static_cast<std::size_t>(std::ceil(e));
         const double w = hi == lo ? 0.0 : e - static_cast<double>(lo);

@@ -78,6 +78,20 @@ class FixedDataFFT
     void SetFFTSize(int n);
     int GetFFTSize() const { return FFTSize; }
 
+    // Sizing from the signal and the filter. The filter's reach is the lag from which every tap
+    // of its impulse response is below kReachTolerance x its largest gain, down among the
+    // taps that the map's fine steps spread over every lag; a signal of n samples in a transform
+    // of n + reach samples wraps no larger tap onto itself. Probed at up to kLargestProbe points.
+    static constexpr double kReachTolerance = 1e-8;
+    static constexpr int kLargestProbe = 1 << 19;
+    int FilterReach(const std::vector<double>& ampMap, const KeyboardAxis& axis);
+    // Sets the smallest power of two (of at least 256) that holds n samples and the filter's
+    // reach, or ChooseFFTSize's when that is smaller. The result of ApplyFilterOnFixedData for
+    // these n samples is then ChooseFFTSize's but for the few taps wrapped round (within 1e-6 of
+    // the signal's peak), edge bins included: without them the DC and Nyquist parts taken out
+    // are those of ChooseFFTSize's transform.
+    void SizeForFilter(std::size_t n, const std::vector<double>& ampMap, const KeyboardAxis& axis);
+
     // Filters signal in place. channel null = the first. Returns false when stopped
     // before the result was written (the signal is then unchanged).
     bool ApplyFilterOnFixedData(Channel* channel, std::vector<double>& signal,
@@ -108,6 +122,9 @@ class FixedDataFFT
     // size or the edge flag differ from the last call's.
     const std::vector<double>& GainsFor(std::size_t N, const std::vector<double>& ampMap,
                                         const KeyboardAxis& axis, bool edgeBins);
+    // The map's gains of bins 0..M/2 with both edge bins, M the size the reach was probed at.
+    bool SameMap(const std::vector<double>& ampMap, const KeyboardAxis& axis, const std::vector<double>& map,
+                 const KeyboardAxis& keyAxis, double keyRate) const;
     void MeasureSpectrum(const Channel& channel);
 
     double SampleRate;
@@ -124,6 +141,14 @@ class FixedDataFFT
     };
     GainKey GainsKey;
     std::vector<double> Gains;
+    // The reach of the map last probed, and its gains at the probe's size (edge bins included):
+    // the gains of a smaller power of two are every (M / N)-th of them, to the bit.
+    GainKey ReachKey;
+    int Reach = 0;
+    std::vector<double> ProbeGains;
+    // The size ChooseFFTSize gives the n samples SizeForFilter was last called for.
+    std::size_t SizedN = 0;
+    int ReferenceSize = 0;
     std::vector<double> SpectrumFrequencies;
     std::vector<float> SpectrumValues;
     float SpectrumMaximum = 0;

@@ -43,7 +43,7 @@ class PelvonarEQ : public PelvonarDevice
         void SaveState(PelvonarEQ& device);
         // True while the bands, the edge flag and the on switch are as copied.
         bool IsEqual(const PelvonarEQ& device) const;
-        // Filters the left and then the right output channel in place.
+        // Filters the left and then the right output channel in place (once when they are alike).
         void Process();
         // Filters one channel in place; false when a stop left it unfiltered.
         bool FilterChannel(std::vector<double>& channel);

@@ -1,6 +1,7 @@
 // The equaliser's render: each output channel filtered as a whole in the frequency domain by the
 // snapshot's combined magnitude map, with zero phase.
 
+#include <cstring>
 #include <mutex>
 
 #include "devices/equalizer/equalizer_model.h"
@@ -10,14 +11,22 @@ namespace ZADRIX
 
 void PelvonarEQ::dsp::Process()
 {
+    // A mono signal (an oscillator alone writes both channels alike) is filtered once.
+    const bool same = mOutL.size() == mOutR.size() &&
+                      std::memcmp(mOutL.data(), mOutR.data(), mOutL.size() * sizeof(double)) == 0;
     if (!FilterChannel(mOutL)) return;
-    FilterChannel(mOutR);
+    if (same)
+        mOutR = mOutL;
+    else
+        FilterChannel(mOutR);
 }
 
 bool PelvonarEQ::dsp::FilterChannel(std::vector<double>& channel)
 {
     FFT.SetSampleRate(SnapshotSampleRate);
-    FFT.SetFFTSize(FixedDataFFT::ChooseFFTSize(channel.size(), SnapshotSampleRate));
+    // As long as the signal and the filter's reach: the initial sound's 8001 samples take 16384
+    // points where half the sample rate once asked for 32768.
+    FFT.SizeForFilter(channel.size(), AmpMap, Axis);
     if (AbortRequested())
     {
         ThreadStopAction();

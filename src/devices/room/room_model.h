@@ -99,7 +99,7 @@ class PelvonarRoom : public PelvonarDevice
         EngineStopFlag mStop;
         // Kept between renders so that a render allocates only when the length grows.
         std::vector<double> mInput[2], mOutput[2];
-        std::vector<double> mChannelIn, mChannelOut; // kChannels x kBlockSize
+        std::vector<double> mChannelIn, mChannelOut; // kChannels x (kBlockSize + kStagger)
     };
 
     PelvonarRoom();

@@ -81,14 +81,16 @@ void PelvonarRoom::dsp::Process()
 
     Reverb.configure(kChannels, kDiffusionSteps, values.SizeMs, values.ReverbTimeSeconds, 0.0, 1.0,
                      SampleRate, kBlockSize, m);
-    mChannelIn.assign(static_cast<std::size_t>(kChannels) * kBlockSize, 0.0);
-    mChannelOut.assign(static_cast<std::size_t>(kChannels) * kBlockSize, 0.0);
+    // The engine's padding between channels keeps them out of each other's cache sets.
+    const std::size_t stride = static_cast<std::size_t>(kBlockSize) + kStagger;
+    mChannelIn.assign(static_cast<std::size_t>(kChannels) * stride, 0.0);
+    mChannelOut.assign(static_cast<std::size_t>(kChannels) * stride, 0.0);
     double* inPointers[kChannels];
     double* outPointers[kChannels];
     for (int c = 0; c < kChannels; ++c)
     {
-        inPointers[c] = mChannelIn.data() + static_cast<std::size_t>(c) * kBlockSize;
-        outPointers[c] = mChannelOut.data() + static_cast<std::size_t>(c) * kBlockSize;
+        inPointers[c] = mChannelIn.data() + static_cast<std::size_t>(c) * stride;
+        outPointers[c] = mChannelOut.data() + static_cast<std::size_t>(c) * stride;
     }
 
     const std::atomic<bool>* stop = mStop.ForRender();

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <sched.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace ZADRIX
 {
@@ -17,11 +19,13 @@ IPlugAPIBase::IPlugAPIBase(const Config& config)
         mOpenGestures[static_cast<size_t>(i)].store(0);
     }
     mQueuedNotifications.reserve(64);
+    mIdleWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 IPlugAPIBase::~IPlugAPIBase()
 {
     StopIdle();
+    if (mIdleWakeFd >= 0) close(mIdleWakeFd);
 }
 
 // ---- parameter edits going out to the host --------------------------------
@@ -103,18 +107,26 @@ void IPlugAPIBase::Notify(const HostNotification& notification)
     if (mQueuedNotifications.size() < kMaxQueuedNotifications) mQueuedNotifications.push_back(notification);
 }
 
-void IPlugAPIBase::FlushHostNotifications()
+void IPlugAPIBase::FlushHostNotifications(bool dropQueuedValues)
 {
-    if (!OnMainThread()) return;
     std::vector<HostNotification> pending;
     {
         std::lock_guard<std::mutex> lock(mNotifyMutex);
-        if (mQueuedNotifications.empty()) return;
+        if (dropQueuedValues)
+            std::erase_if(mQueuedNotifications,
+                          [](const HostNotification& n) { return n.kind == HostNotification::kPerformEdit; });
+        if (!OnMainThread() || mQueuedNotifications.empty()) return;
         pending.swap(mQueuedNotifications);
     }
     // Sent without the lock: the host may call straight back into us.
-    for (const HostNotification& n : pending)
+    for (HostNotification n : pending)
+    {
+        // The value queued may be stale by now (a restore, a host change in a block): the host is
+        // told the value the parameter has, never one it would put back over a newer one.
+        if (n.kind == HostNotification::kPerformEdit)
+            if (const IParam* param = GetParam(n.paramIdx)) n.value = param->GetNormalized();
         SendToHost(n);
+    }
 }
 
 void IPlugAPIBase::QueueParamChangeForUI(int paramIdx) noexcept
@@ -240,6 +252,35 @@ bool IPlugAPIBase::IdleIsOnRunLoop() const
     return mIdleOnRunLoop.load();
 }
 
+void IPlugAPIBase::WakeIdle() noexcept
+{
+    if (mIdleOnRunLoop.load())
+    {
+        // A counter already above 0 simply stays readable.
+        if (mIdleWakeFd >= 0)
+        {
+            const uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(mIdleWakeFd, &one, sizeof one);
+        }
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mIdleMutex);
+        mIdleWakeRequested = true;
+    }
+    mIdleWake.notify_all();
+}
+
+void IPlugAPIBase::OnIdleWakeFd()
+{
+    if (mIdleWakeFd >= 0)
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(mIdleWakeFd, &count, sizeof count);
+    }
+    OnRunLoopIdleTimer();
+}
+
 void IPlugAPIBase::StartFallbackThread()
 {
     if (mIdleThread.joinable()) return;
@@ -266,9 +307,10 @@ void IPlugAPIBase::FallbackLoop()
     std::unique_lock<std::mutex> lock(mIdleMutex);
     while (!mIdleStop)
     {
-        if (mIdleWake.wait_for(lock, std::chrono::milliseconds(kIdleIntervalMs),
-                               [this] { return mIdleStop; }))
-            break;
+        mIdleWake.wait_for(lock, std::chrono::milliseconds(kIdleIntervalMs),
+                           [this] { return mIdleStop || mIdleWakeRequested; });
+        if (mIdleStop) break;
+        mIdleWakeRequested = false;
         lock.unlock();
         ProcessIdleTasks();
         lock.lock();

@@ -47,6 +47,9 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // process()). Work that must be ready before the first block, such as
     // taking up a new sample rate, runs here.
     virtual void OnActivate(bool active) {}
+    // The host started or stopped calling process() (any thread, never during
+    // process()); only light work, such as letting go of held notes.
+    virtual void OnProcessingChanged(bool processing) {}
     // The plug-in's part of the host state (the shell appends the bypass word).
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }
     // The one reader of the plug-in's part of a host chunk, from startPos: with
@@ -92,6 +95,16 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     void OnRunLoopIdleTimer();
     bool IdleIsOnRunLoop() const;
 
+    // Any thread: asks for an idle pass as soon as the idle side can run one instead of at its
+    // next tick (a finished render is handed over at once). The fallback thread wakes; a run
+    // loop learns of it through IdleWakeFd, which becomes readable and stays so until
+    // OnIdleWakeFd. Lock-free but for the fallback thread's own mutex.
+    void WakeIdle() noexcept;
+    // The descriptor a run loop watches for WakeIdle (-1 when none could be made); it lives as
+    // long as this object.
+    int IdleWakeFd() const noexcept { return mIdleWakeFd; }
+    // The run loop's handler of IdleWakeFd (host main thread): clears it and runs the pass.
+    void OnIdleWakeFd();
     // Whether the host's state calls must wait for idle passes. A plug-in whose state calls touch
     // only what is safe across threads (a queue under its own lock, a triple buffer, atomic
     // parameters) answers false: its state calls then wait only for each other, so a long load
@@ -138,8 +151,10 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // Stops idle ticks and joins the fallback thread. Idempotent. A subclass
     // whose OnIdle touches its own members calls this first in its destructor.
     void StopIdle();
-    // Sends what was queued off the main thread; a no-op elsewhere.
-    void FlushHostNotifications();
+    // Sends what was queued off the main thread; a no-op elsewhere. dropQueuedValues drops the
+    // queued edits' values first (on any thread): a restore replaces every one of them, and a host
+    // given them afterwards would put the values from before the restore back.
+    void FlushHostNotifications(bool dropQueuedValues = false);
     bool OnMainThread() const;
     // Marks a parameter for OnParamChangeUI in the next idle pass (lock-free).
     void QueueParamChangeForUI(int paramIdx) noexcept;
@@ -170,6 +185,8 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     std::mutex mIdleMutex;
     std::condition_variable mIdleWake;
     bool mIdleStop = false;
+    bool mIdleWakeRequested = false; // guarded by mIdleMutex
+    int mIdleWakeFd = -1;            // an eventfd, see WakeIdle
 };
 
 // Holds the state-call guard for a scope once taken; releases it on every exit.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -83,8 +84,16 @@ IPlugVST3::IPlugVST3(const Config& config) : IPlugAPIBase(config)
 
 IPlugVST3::~IPlugVST3()
 {
+    CloseViews();
     StopIdle();
     ReleaseHostInterfaces();
+}
+
+void IPlugVST3::CloseViews()
+{
+    const std::vector<ViewLink*> views = std::exchange(mViewLinks, {});
+    for (ViewLink* view : views)
+        view->ClosePlugSide();
 }
 
 // ---- FUnknown ---------------------------------------------------------------
@@ -273,7 +282,9 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     if (!stream) return kInvalidArgument;
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
-    FlushHostNotifications();
+    // Edits queued before the restore (an idle pass's load on its own thread) carry values the
+    // restore replaces: a host given them after it would replay them over the restored ones.
+    FlushHostNotifications(true);
     std::vector<double> before;
     auto restoreParams = [&]
     {
@@ -401,8 +412,9 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
     return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3::setProcessing(TBool)
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)
 {
+    OnProcessingChanged(state != 0);
     return kResultOk;
 }
 

@@ -133,6 +133,24 @@ class IPlugVST3 : public IPlugAPIBase,
     // The editor view while it is attached (set by the view itself; null otherwise):
     // the host's context menu belongs to a view.
     void SetAttachedView(Steinberg::IPlugView* view) { mAttachedView = view; }
+
+    // An editor view of this plug-in, as the plug-in can end it from its side.
+    class ViewLink
+    {
+      public:
+        // Closes the editor if it is open and stops reaching the plug-in: the host's later calls
+        // on the view do nothing.
+        virtual void ClosePlugSide() = 0;
+
+      protected:
+        ~ViewLink() = default;
+    };
+    // Views come and go on the host's main thread.
+    void AddViewLink(ViewLink* view) { mViewLinks.push_back(view); }
+    void RemoveViewLink(ViewLink* view) { std::erase(mViewLinks, view); }
+    // A host that destroys the plug-in with its editor still open (or a view not yet released):
+    // each view closes while the plug-in is whole, and none reaches it afterwards.
+    void CloseViews();
     // Shows the host's menu for a parameter at (x, y) in view pixels; nothing when the
     // host has no such menu or no view is attached. Host main thread.
     void PopupHostContextMenu(int paramIdx, float x, float y);
@@ -168,6 +186,7 @@ class IPlugVST3 : public IPlugAPIBase,
     Steinberg::Vst::IComponentHandler* mComponentHandler = nullptr;
     Steinberg::Vst::IComponentHandler2* mComponentHandler2 = nullptr;
     Steinberg::IPlugView* mAttachedView = nullptr; // not owned
+    std::vector<ViewLink*> mViewLinks;             // not owned: every live view
     bool mInitialized = false;
 
     // Processing setup (host's setup thread, never concurrent with process()).

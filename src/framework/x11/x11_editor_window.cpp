@@ -251,18 +251,22 @@ void X11EditorWindow::HandleEvent(XEvent& e)
     }
     case ButtonPress:
         HandleButton(e, true);
+        mInputHandled = true;
         break;
     case ButtonRelease:
         HandleButton(e, false);
+        mInputHandled = true;
         break;
     case MotionNotify:
         HandleMotion(e);
+        if (mButtonsDown != 0) mInputHandled = true;
         break;
     case LeaveNotify:
         if (mButtonsDown == 0 && e.xcrossing.mode == NotifyNormal) mGraphics.OnMouseOut();
         break;
     case KeyPress:
         HandleKey(e, true);
+        mInputHandled = true;
         break;
     case KeyRelease:
         HandleKey(e, false);

@@ -48,6 +48,13 @@ class X11EditorWindow : public IGraphicsPlatform
     void ProcessQueuedEvents();
     // Paints what is dirty and shows it, then handles what the painting queued.
     void OnFrameTimer();
+    // Whether a button, a drag or a key was handled since the last call (which clears it).
+    bool TakeInputHandled() noexcept
+    {
+        const bool handled = mInputHandled;
+        mInputHandled = false;
+        return handled;
+    }
 
     // IGraphicsPlatform
     void PlatformResize() override;
@@ -102,6 +109,7 @@ class X11EditorWindow : public IGraphicsPlatform
     int mDoubleClickMs = 400;         // the desktop's, read when the window opens
     int mLastPressX = 0, mLastPressY = 0;
     unsigned int mButtonsDown = 0;
+    bool mInputHandled = false; // see TakeInputHandled
     float mLastX = 0.f, mLastY = 0.f;
 
     // XDND target state

@@ -116,20 +116,18 @@ IKeyPress KeyPressFromHost(char16 key, int16 keyCode, int16 modifiers)
                      modifiers & kAlternateKey);
 }
 
-// The view's three run-loop clients: the X connection, the frame timer and the idle timer.
+// The view's run-loop clients: the X connection, the frame timer, the idle timer and the idle
+// wake-up.
 class X11PlugView::RunLoopHandlers
 {
   public:
-    struct Connection final : Linux::IEventHandler
+    // A run-loop client the view owns and outlives its registration: no reference counting.
+    template <class Interface> struct Client : Interface
     {
         X11PlugView* mView = nullptr;
-        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
-        {
-            if (mView->mWindow) mView->mWindow->OnConnectionReadable();
-        }
         tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
         {
-            if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler::iid) ||
+            if (FUnknownPrivate::iidEqual(iid, Interface::iid) ||
                 FUnknownPrivate::iidEqual(iid, FUnknown::iid))
             {
                 *obj = this;
@@ -138,13 +136,21 @@ class X11PlugView::RunLoopHandlers
             *obj = nullptr;
             return kNoInterface;
         }
-        // Owned by the view, which outlives its registration.
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
     };
-    struct Timer final : Linux::ITimerHandler
+    struct Connection final : Client<Linux::IEventHandler>
     {
-        X11PlugView* mView = nullptr;
+        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+        {
+            if (!mView->mWindow) return;
+            mView->mWindow->OnConnectionReadable();
+            // What a press, a drag or a key changed is rendered from the next idle pass: run it now.
+            if (mView->mWindow->TakeInputHandled()) mView->mPlug.WakeIdle();
+        }
+    };
+    struct Timer final : Client<Linux::ITimerHandler>
+    {
         bool mIdle = false;
         void PLUGIN_API onTimer() override
         {
@@ -156,30 +162,38 @@ class X11PlugView::RunLoopHandlers
             else if (mView->mWindow)
                 mView->mWindow->OnFrameTimer();
         }
-        tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    };
+    // The plug's idle wake-up: a render finished on its worker, or input that may have edited.
+    struct IdleWake final : Client<Linux::IEventHandler>
+    {
+        void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
         {
-            if (FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid) ||
-                FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-            {
-                *obj = this;
-                return kResultOk;
-            }
-            *obj = nullptr;
-            return kNoInterface;
+            mView->mPlug.OnIdleWakeFd();
+            if (mView->mWindow) mView->mWindow->ProcessQueuedEvents();
         }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
     };
     Connection mConnection;
     Timer mFrames;
     Timer mIdle;
+    IdleWake mWake;
 };
 
-X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug), mEditor(plug) {}
+X11PlugView::X11PlugView(IPlugAPIBase& plug) : mPlug(plug), mEditor(plug)
+{
+    if (auto* vst3 = dynamic_cast<IPlugVST3*>(&mPlug)) vst3->AddViewLink(this);
+}
 
 X11PlugView::~X11PlugView()
 {
+    if (mPlugGone) return;
     Detach();
+    if (auto* vst3 = dynamic_cast<IPlugVST3*>(&mPlug)) vst3->RemoveViewLink(this);
+}
+
+void X11PlugView::ClosePlugSide()
+{
+    Detach();
+    mPlugGone = true;
 }
 
 IPlugView* MakeX11PlugView(IPlugAPIBase& plug)
@@ -221,7 +235,8 @@ tresult PLUGIN_API X11PlugView::isPlatformTypeSupported(FIDString type)
 
 tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
 {
-    if (isPlatformTypeSupported(type) != kResultTrue || !parent || mGraphics) return kResultFalse;
+    if (mPlugGone || isPlatformTypeSupported(type) != kResultTrue || !parent || mGraphics)
+        return kResultFalse;
     // Frames, X events and idle ticks all need the host's run loop.
     if (!mFrame ||
         mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) != kResultOk ||
@@ -264,7 +279,9 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
     mHandlers->mFrames.mView = this;
     mHandlers->mIdle.mView = this;
     mHandlers->mIdle.mIdle = true;
+    mHandlers->mWake.mView = this;
     mRunLoop->registerEventHandler(&mHandlers->mConnection, mWindow->GetConnectionFd());
+    if (mPlug.IdleWakeFd() >= 0) mRunLoop->registerEventHandler(&mHandlers->mWake, mPlug.IdleWakeFd());
     mRunLoop->registerTimer(&mHandlers->mFrames,
                             static_cast<Linux::TimerInterval>(1000 / std::max(1, mGraphics->FPS())));
     mRunLoop->registerTimer(&mHandlers->mIdle, IPlugAPIBase::kIdleIntervalMs);
@@ -283,6 +300,7 @@ void X11PlugView::Detach()
         mRunLoop->unregisterTimer(&mHandlers->mIdle);
         mRunLoop->unregisterTimer(&mHandlers->mFrames);
         mRunLoop->unregisterEventHandler(&mHandlers->mConnection);
+        if (mPlug.IdleWakeFd() >= 0) mRunLoop->unregisterEventHandler(&mHandlers->mWake);
     }
     mEditor.mResizeHostWindowFunc = nullptr;
     // OnUIClose first; then the controls (their destructors call into their owners),
@@ -333,6 +351,7 @@ tresult PLUGIN_API X11PlugView::onKeyUp(char16 key, int16 keyCode, int16 modifie
 tresult PLUGIN_API X11PlugView::getSize(ViewRect* size)
 {
     if (!size) return kInvalidArgument;
+    if (mPlugGone) return kResultFalse;
     if (mGraphics)
         *size = ViewRect(0, 0, mGraphics->WindowWidth(), mGraphics->WindowHeight());
     else
@@ -347,6 +366,7 @@ tresult PLUGIN_API X11PlugView::getSize(ViewRect* size)
 tresult PLUGIN_API X11PlugView::onSize(ViewRect* newSize)
 {
     if (!newSize) return kInvalidArgument;
+    if (mPlugGone) return kResultFalse;
     const float s = mGraphics ? mGraphics->GetScreenScale() : (mScreenScale > 0.f ? mScreenScale : 1.f);
     const int w = static_cast<int>(std::lround(newSize->getWidth() / s));
     const int h = static_cast<int>(std::lround(newSize->getHeight() / s));
@@ -376,6 +396,7 @@ tresult PLUGIN_API X11PlugView::canResize()
 tresult PLUGIN_API X11PlugView::checkSizeConstraint(ViewRect* rect)
 {
     if (!rect) return kInvalidArgument;
+    if (mPlugGone) return kResultFalse;
     const float s = mGraphics ? mGraphics->GetScreenScale() : (mScreenScale > 0.f ? mScreenScale : 1.f);
     int w = static_cast<int>(std::lround(rect->getWidth() / s));
     int h = static_cast<int>(std::lround(rect->getHeight() / s));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/graphics/igraphics_structs.h"
+#include "framework/shell/iplug_vst3.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -74,7 +75,9 @@ enum KeyModifier
 // The key record of a host key call; VK 0 when it maps to nothing.
 IKeyPress KeyPressFromHost(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers);
 
-class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugViewContentScaleSupport
+class X11PlugView final : public Steinberg::IPlugView,
+                          public Steinberg::IPlugViewContentScaleSupport,
+                          public IPlugVST3::ViewLink
 {
   public:
     // The plug-in gives the state guard and the idle hand-over and, as its own editor
@@ -107,6 +110,9 @@ class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugVi
     // IPlugViewContentScaleSupport
     Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
+    // The plug-in goes first: the editor closes now, and the view answers nothing afterwards.
+    void ClosePlugSide() override;
+
     bool IsAttached() const { return mGraphics != nullptr; }
     IGraphics* GetGraphics() const { return mGraphics.get(); }
 
@@ -126,6 +132,7 @@ class X11PlugView final : public Steinberg::IPlugView, public Steinberg::IPlugVi
     std::unique_ptr<IGraphics> mGraphics;
     std::unique_ptr<X11EditorWindow> mWindow;
     float mScreenScale = 0.f; // from the host; 0 until it says
+    bool mPlugGone = false;   // the plug-in was destroyed before this view
 };
 
 // The plug-in's createView hook.

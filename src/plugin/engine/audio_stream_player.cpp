@@ -13,7 +13,11 @@ double InverseGain(double gain) noexcept
 }
 } // namespace
 
-AudioStreamPlayer::AudioStreamPlayer() : FadeBuffer(kFadeCapacity, 0.0), FadeCopy(kFadeCapacity, 0.0) {}
+// Left uninitialised: a fade writes every value it will play before it plays it.
+AudioStreamPlayer::AudioStreamPlayer()
+    : FadeBuffer(new double[kFadeCapacity]), FadeCopy(new double[kFadeCapacity])
+{
+}
 
 bool AudioStreamPlayer::PositionInside(const AudioData* data, long long position) const noexcept
 {
@@ -39,6 +43,19 @@ double AudioStreamPlayer::Inverse() noexcept
 bool AudioStreamPlayer::IsPlaying() const noexcept
 {
     return PositionInside(Buffer, Position) || Fading;
+}
+
+double AudioStreamPlayer::PeekAhead(int k) const noexcept
+{
+    if (!Buffer || StartRequested || k < 0) return 0.0;
+    const double inverse = InverseGain(Gain);
+    if (Fading)
+    {
+        const long long index = static_cast<long long>(FadeIndex) + k;
+        if (index < FadeLength) return FadeBuffer[static_cast<std::size_t>(index)];
+        if (RestartPending) return 0.0;
+    }
+    return ReadScaled(Buffer, static_cast<long long>(Position) + k, inverse);
 }
 
 double AudioStreamPlayer::GetSample() noexcept
@@ -92,6 +109,62 @@ double AudioStreamPlayer::GetSample() noexcept
     return result;
 }
 
+void AudioStreamPlayer::GetSamples(double* out, int count) noexcept
+{
+    int k = 0;
+    while (k < count)
+    {
+        if (!Buffer)
+        {
+            std::fill(out + k, out + count, 0.0);
+            return;
+        }
+        if (Loop || StartRequested || RestartPending || Fading || Position < 0)
+        {
+            out[k++] = GetSample();
+            continue;
+        }
+        // Playing on, or idle past the end: a stretch of the buffer, then silence.
+        const int rest = count - k;
+        const long long size = static_cast<long long>(Buffer->Samples.size());
+        if (Position >= 0 && Position < size)
+        {
+            const int m = static_cast<int>(std::min<long long>(rest, size - Position));
+            const double inverse = Inverse();
+            const double* __restrict from = Buffer->Samples.data() + Position;
+            double* __restrict to = out + k;
+            for (int j = 0; j < m; ++j)
+                to[j] = from[j] * inverse;
+            k += m;
+            Position += m;
+            LastSample = out[k - 1];
+            continue;
+        }
+        std::fill(out + k, out + count, 0.0);
+        Position =
+            static_cast<int>(std::min<long long>(static_cast<long long>(Position) + rest, kIdlePosition));
+        LastSample = 0.0;
+        return;
+    }
+}
+
+int AudioStreamPlayer::StraightSpan(int count, const double*& samples, double& factor) noexcept
+{
+    if (!Buffer || Loop || StartRequested || RestartPending || Fading || count <= 0) return 0;
+    const long long size = static_cast<long long>(Buffer->Samples.size());
+    if (Position < 0 || Position >= size) return 0;
+    samples = Buffer->Samples.data() + Position;
+    factor = Inverse();
+    return static_cast<int>(std::min<long long>(count, size - Position));
+}
+
+void AudioStreamPlayer::SkipStraight(int m) noexcept
+{
+    if (m <= 0) return;
+    LastSample = Buffer->Samples[static_cast<std::size_t>(Position + m - 1)] * Inverse();
+    Position += m;
+}
+
 // Keeps the running fade's remaining values for the fade that replaces it; returns how many
 // remain. Only the old fade's own values count: past its length the old part continues from
 // the signal underneath, never from leftovers of an even older fade.
@@ -99,7 +172,7 @@ int AudioStreamPlayer::KeepOldFade() noexcept
 {
     if (!Fading) return 0;
     const int remaining = std::max(FadeLength - FadeIndex, 0);
-    std::copy_n(FadeBuffer.begin() + FadeIndex, remaining, FadeCopy.begin());
+    std::copy_n(FadeBuffer.get() + FadeIndex, remaining, FadeCopy.get());
     return remaining;
 }
 

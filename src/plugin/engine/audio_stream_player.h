@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include "plugin/engine/audio_streams.h"
@@ -20,6 +21,14 @@ class AudioStreamPlayer
     AudioStreamPlayer();
 
     double GetSample() noexcept;
+    // The next count samples, exactly as count calls of GetSample give them.
+    void GetSamples(double* out, int count) noexcept;
+    // When the next samples come straight from the buffer (playing on, nothing to start or fade):
+    // how many of the next count do (0 when none), the buffer from there and the factor each is
+    // multiplied by (1 / Gain) to give GetSample's value. SkipStraight(m) then moves on as m calls
+    // of GetSample would.
+    int StraightSpan(int count, const double*& samples, double& factor) noexcept;
+    void SkipStraight(int m) noexcept;
     void StartPlay(int fadeLength) noexcept;
     void MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept;
     // MakeFade in two halves, for a buffer that becomes readable only after the old one is
@@ -27,14 +36,19 @@ class AudioStreamPlayer
     void PrepareFade(int fadeLength, bool newBufferFollows = true) noexcept;
     void CompleteFade(AudioData* newBuffer, double newGain, bool noFadeIn) noexcept;
     bool IsPlaying() const noexcept;
+    // What the k-th GetSample from now would return if nothing restarted the player; 0 where
+    // a pending restart would begin. Changes nothing.
+    double PeekAhead(int k) const noexcept;
 
     AudioData* Buffer = nullptr;
     int DefaultFadeLength = 1000;
     bool Loop = false;
     double LastSample = 0.0;
-    std::vector<double> FadeBuffer; // the precomputed fade being played
-    std::vector<double> FadeCopy;   // the previous fade, kept while a new fade is computed over it
-    int Position = kIdlePosition;   // next sample of Buffer; past the end means idle
+    // The precomputed fade being played, and the previous fade kept while a new one is computed
+    // over it: kFadeCapacity samples each, never cleared, since every fade writes what it plays.
+    std::unique_ptr<double[]> FadeBuffer;
+    std::unique_ptr<double[]> FadeCopy;
+    int Position = kIdlePosition; // next sample of Buffer; past the end means idle
     int FadeIndex = 0;
     int FadeLength = 0;
     bool Fading = false;

@@ -18,6 +18,14 @@ void CountDown(int& countdown) noexcept
     if (countdown != MidiEngine::kNoOff && countdown > INT_MIN + 1) --countdown;
 }
 
+// CountDown applied count times.
+void CountDown(int& countdown, int count) noexcept
+{
+    if (countdown == MidiEngine::kNoOff || countdown <= INT_MIN + 1) return;
+    countdown = static_cast<int>(
+        std::max(static_cast<long long>(countdown) - count, static_cast<long long>(INT_MIN) + 1));
+}
+
 bool IsNoteOn(const IMidiMsg& m) noexcept
 {
     return (m.mStatus & 0xF0) == kNoteOnStatus;
@@ -53,6 +61,8 @@ void MidiEngine::SendNoteOff(int pitch, int channel) noexcept
 
 void MidiEngine::ProcessMidiMsg(const IMidiMsg& msg) noexcept
 {
+    // The release belongs before the first message of the block that follows the pause.
+    TakeReleaseRequest();
     if (msg.mStatus >= 0x80 && msg.mStatus <= 0x9F)
         InputQueue.Add(msg);
     else
@@ -170,8 +180,30 @@ void MidiEngine::TransportStopped() noexcept
     InitNotes();
 }
 
+void MidiEngine::TakeReleaseRequest() noexcept
+{
+    if (!ReleaseRequested.load(std::memory_order_relaxed) ||
+        !ReleaseRequested.exchange(false, std::memory_order_acq_rel))
+        return;
+    InputQueue.Clear();
+    for (int k = 0; k < Active.Size(); ++k)
+    {
+        auto& notes = Active[k]->Notes;
+        for (int n = notes.Size() - 1; n >= 0; --n)
+            if (notes[n].State == 1) notes.RemoveAt(n);
+        if (notes.Empty()) continue;
+        Note& last = notes.Back();
+        if (last.OffCountdown != kNoOff) continue;
+        // As if its key had been let go: the next serve stops it and mirrors the stop.
+        last.OffMsg = IMidiMsg(0, static_cast<std::uint8_t>(kNoteOffStatus | (last.OnMsg.mStatus & 0x0F)),
+                               static_cast<std::uint8_t>(last.Note), 0);
+        last.OffCountdown = 0;
+    }
+}
+
 void MidiEngine::AudioThread(int i) noexcept
 {
+    TakeReleaseRequest();
     if (Sync && Sync->Stopped) TransportStopped();
     NoteOns.Clear();
     NoteOffs.Clear();
@@ -194,6 +226,41 @@ void MidiEngine::AudioThread(int i) noexcept
         }
     }
     Serve(i);
+}
+
+int MidiEngine::QuietSamples() const noexcept
+{
+    if (InputQueue.Empty()) return INT_MAX;
+    return std::max(InputQueue[0].mOffset, 0);
+}
+
+// After a sample's serve every registered pitch's front note is a held one or the pitch is empty:
+// a note due to start has started, one due to stop has stopped, and a mono pitch is chosen only
+// in a sample in which a note starts. So a serve without a message handed on drops the emptied
+// pitches (the first time) and counts down, nothing else.
+void MidiEngine::SkipQuiet(int count) noexcept
+{
+    if (count <= 0) return;
+    NoteOns.Clear();
+    NoteOffs.Clear();
+    for (int k = 0; k < InputQueue.Size(); ++k)
+        InputQueue[k].mOffset -= count;
+    for (int k = Active.Size() - 1; k >= 0; --k)
+    {
+        HorizontalQueue& p = *Active[k];
+        if (!p.Notes.Empty()) continue;
+        Active.RemoveAt(k);
+        p.ActiveIndex = -1;
+    }
+    for (int k = Active.Size() - 1; k >= 0; --k)
+    {
+        auto& notes = Active[k]->Notes;
+        for (int n = 0; n < notes.Size(); ++n)
+        {
+            CountDown(notes[n].OnCountdown, count);
+            CountDown(notes[n].OffCountdown, count);
+        }
+    }
 }
 
 void MidiEngine::Serve(int i) noexcept

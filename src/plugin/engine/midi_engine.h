@@ -57,7 +57,18 @@ class MidiEngine
     void ProcessMidiMsg(const IMidiMsg& msg) noexcept;
     // Once per output sample; afterwards NoteOns and NoteOffs hold this sample's events.
     void AudioThread(int i) noexcept;
+    // After AudioThread: how many samples follow in which AudioThread would hand on no message
+    // and so start or stop no note (INT_MAX while nothing is queued).
+    int QuietSamples() const noexcept;
+    // What AudioThread does for each of the next count samples, count <= QuietSamples(), with
+    // the transport running on: events cleared, queued offsets and note countdowns counted down.
+    void SkipQuiet(int count) noexcept;
     void InitNotes() noexcept;
+    // Any thread, while no block is processed: processing was switched off. Every note still
+    // held gets its note-off at the first sample processed afterwards (sent to the MIDI output
+    // and recorded as a stop), notes not started yet are forgotten, and messages still queued
+    // from before are dropped, so a key pressed again after the pause plays.
+    void ReleaseAllHeld() noexcept { ReleaseRequested.store(true, std::memory_order_release); }
 
     void SetVelocitySensitivity(float factor) noexcept
     {
@@ -76,8 +87,10 @@ class MidiEngine
     Queue<NoteEvent> NoteOffs{kEventCapacity};
     bool Mono = true;
     std::atomic<float> VelocitySensitivity{1.0f};
+    std::atomic<bool> ReleaseRequested{false}; // see ReleaseAllHeld
 
   private:
+    void TakeReleaseRequest() noexcept;
     void Send(const IMidiMsg& msg) noexcept;
     void SendNoteOff(int pitch, int channel) noexcept;
     void Intake(IMidiMsg msg) noexcept;

@@ -222,6 +222,14 @@ double NoteEnvelopeDSP::LevelAt(double x) noexcept
                 p0.xperc, BezierSegment::Quadratic(p0.xperc, p0.yperc, p1.xperc, p1.yperc, p0.bxp,
                                                    BezierSegment::ControlY(p0.yperc, p1.yperc, p0.byp))};
         }
+        PointsOrdered = n <= static_cast<int>(PointX.size());
+        for (int k = 0; PointsOrdered && k < n; ++k)
+        {
+            const double px = v[static_cast<std::size_t>(k)]->xperc;
+            PointX[static_cast<std::size_t>(k)] = px;
+            if (std::isnan(px) || (k > 0 && px < PointX[static_cast<std::size_t>(k) - 1]))
+                PointsOrdered = false;
+        }
         SegmentsCurrent = true;
     }
     double level;
@@ -233,8 +241,17 @@ double NoteEnvelopeDSP::LevelAt(double x) noexcept
     else
     {
         int i = 0;
+        auto inside = [&](int k)
+        {
+            return k >= 0 && k < n - 1 && PointX[static_cast<std::size_t>(k)] <= at &&
+                   at < PointX[static_cast<std::size_t>(k) + 1];
+        };
         if (at >= v[static_cast<std::size_t>(n - 1)]->xperc)
             i = n - 1;
+        else if (PointsOrdered && inside(LevelSegment))
+            i = LevelSegment;
+        else if (PointsOrdered && inside(LevelSegment + 1))
+            i = LevelSegment + 1;
         else
         {
             int lo = 0, hi = n - 1;
@@ -250,6 +267,7 @@ double NoteEnvelopeDSP::LevelAt(double x) noexcept
                     hi = mid - 1;
             }
         }
+        LevelSegment = i;
         if (i == n - 1)
             level = v[static_cast<std::size_t>(i)]->yperc;
         else if (i < SegmentCount)
@@ -276,6 +294,52 @@ bool NoteEnvelopeDSP::StepValues(double sampleRate) noexcept
     }
     ValuesSettled = settled && !moved;
     return moved;
+}
+
+NoteEnvelopeDSP::Walk NoteEnvelopeDSP::CurrentWalk() const noexcept
+{
+    return {CurrentStages,       CachedTimes, DecayPoint->xperc, SustainPoint->xperc,
+            ReleasePoint->xperc, NoteHeld,    ReleaseStartMs};
+}
+
+// The level of the sample `elapsed` ms into the note: while held the attack and decay are walked
+// along x by time and the level read from the curve (kept as the held value); after the note-off
+// the release crossfades from the held value into the release segment. holds: from here on every
+// sample has this level, as long as the values and the note's state stay.
+inline double NoteEnvelopeDSP::WalkLevel(const Walk& w, double elapsed, double& heldValue,
+                                         bool& holds) noexcept
+{
+    const Stages& st = w.Positions;
+    const StageTimes& t = w.Times;
+    if (w.Held)
+    {
+        double x;
+        if (t.attackMs > elapsed)
+            x = t.attackMs <= 0.0 ? st.a : st.a * Clamp01(elapsed / t.attackMs);
+        else
+        {
+            const double f = t.decayMs > 0.0 ? Clamp01((elapsed - t.attackMs) / t.decayMs) : 1.0;
+            x = st.a + (st.d - st.a) * f;
+            holds = f == 1.0; // the rest of the note rests on the decay point
+        }
+        x = std::max(std::min(x, w.DecayX), 0.0);
+        heldValue = LevelInSegment(x);
+        return heldValue;
+    }
+    if (t.releaseMs >= 1.0)
+    {
+        const double e = Clamp01((elapsed - w.ReleaseStart) / t.releaseMs);
+        if (e < 1.0)
+        {
+            double x = st.s + (st.r - st.s) * e;
+            x = std::max(std::min(x, w.ReleaseX), w.SustainX);
+            const double y = LevelInSegment(x);
+            const double smooth = (3.0 - 2.0 * e) * e * e;
+            return (1.0 - smooth) * heldValue + smooth * y;
+        }
+    }
+    holds = true;
+    return 0.0;
 }
 
 double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
@@ -305,53 +369,132 @@ double NoteEnvelopeDSP::GetAmpVal(double sampleRate) noexcept
         CurrentStages = stages;
         PointsCurrent = true;
     }
-    const Stages& st = CurrentStages;
-    const StageTimes& t = CachedTimes;
     ElapsedMs = static_cast<double>(SampleCount) / sampleRate * 1000.0;
-
-    double v = 0.0;
-    if (NoteHeld)
-    {
-        double x;
-        if (t.attackMs > ElapsedMs)
-            x = t.attackMs <= 0.0 ? st.a : st.a * Clamp01(ElapsedMs / t.attackMs);
-        else
-        {
-            const double f = t.decayMs > 0.0 ? Clamp01((ElapsedMs - t.attackMs) / t.decayMs) : 1.0;
-            x = st.a + (st.d - st.a) * f;
-        }
-        x = std::max(std::min(x, DecayPoint->xperc), 0.0);
-        v = LevelAt(x);
-        HeldValue = v;
-    }
-    else if (t.releaseMs >= 1.0)
-    {
-        const double e = Clamp01((ElapsedMs - ReleaseStartMs) / t.releaseMs);
-        if (e < 1.0)
-        {
-            double x = st.s + (st.r - st.s) * e;
-            x = std::max(std::min(x, ReleasePoint->xperc), SustainPoint->xperc);
-            const double y = LevelAt(x);
-            const double smooth = (3.0 - 2.0 * e) * e * e;
-            v = (1.0 - smooth) * HeldValue + smooth * y;
-        }
-    }
+    bool holds = false;
+    const double v = WalkLevel(CurrentWalk(), ElapsedMs, HeldValue, holds);
     if (SampleCount < INT64_MAX) ++SampleCount;
 
     double out = ClampLevel(v);
     if (LastOutput > out)
     {
-        if (FallRate != sampleRate)
-        {
-            FallCoefficient = std::exp(-1.0 / (kFallTimeConstantS * sampleRate));
-            FallRate = sampleRate;
-        }
-        out = LastOutput * FallCoefficient + (1.0 - FallCoefficient) * out;
+        const double k = FallCoefficientFor(sampleRate);
+        out = LastOutput * k + (1.0 - k) * out;
     }
     LastOutput = out;
 
     if (!ValuesSettled && StepValues(sampleRate)) PointsCurrent = false;
     return out;
+}
+
+double NoteEnvelopeDSP::FallCoefficientFor(double sampleRate) noexcept
+{
+    if (FallRate != sampleRate)
+    {
+        FallCoefficient = std::exp(-1.0 / (kFallTimeConstantS * sampleRate));
+        FallRate = sampleRate;
+    }
+    return FallCoefficient;
+}
+
+void NoteEnvelopeDSP::GetAmpVals(double sampleRate, double* out, int count) noexcept
+{
+    if (count <= 0) return;
+    if (!(sampleRate > 0.0))
+    {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    if (!IsOn.load(std::memory_order_relaxed))
+    {
+        std::fill(out, out + count, 1.0);
+        return;
+    }
+    int k = 0;
+    while (k < count)
+    {
+        // GetAmpVal's own first steps: a target that moved starts the values gliding.
+        if (StagePointsComplete)
+        {
+            const std::uint64_t generation = TargetGeneration.load(std::memory_order_acquire);
+            if (generation != SeenGeneration)
+            {
+                SeenGeneration = generation;
+                ValuesSettled = false;
+            }
+        }
+        if (StagePointsComplete && ValuesSettled && PointsCurrent)
+            k += SettledRun(sampleRate, out + k, count - k);
+        else
+            out[k++] = GetAmpVal(sampleRate);
+    }
+}
+
+// GetAmpVal's walk with the values settled: the same steps in the same order, for each sample.
+// Once the level stops changing (the sustain reached, or the release over) every later sample
+// has that level, and once the fall towards it has settled too, the output stays as well.
+int NoteEnvelopeDSP::SettledRun(double sampleRate, double* out, int count) noexcept
+{
+    const Walk walk = CurrentWalk();
+    const double c = FallCoefficientFor(sampleRate);
+    // The per-note state in locals, written back at the end.
+    std::int64_t samples = SampleCount;
+    double elapsed = ElapsedMs;
+    double heldValue = HeldValue;
+    double last = LastOutput;
+    int k = 0;
+    bool holds = false;
+    double v = 0.0;
+    while (k < count && !holds)
+    {
+        elapsed = static_cast<double>(samples) / sampleRate * 1000.0;
+        v = WalkLevel(walk, elapsed, heldValue, holds);
+        if (samples < INT64_MAX) ++samples;
+        double o = ClampLevel(v);
+        if (last > o) o = last * c + (1.0 - c) * o;
+        last = o;
+        out[k++] = o;
+    }
+    if (k < count)
+    {
+        // The level holds at v from here on: only the fall towards it moves, then nothing.
+        const double level = ClampLevel(v);
+        const int first = k;
+        if (level == 0.0)
+        {
+            // Silence: (1 - c) x 0 adds +0, which changes no product of two positive values.
+            while (k < count && last > 0.0)
+            {
+                const double o = last * c;
+                if (o == last) break; // the fall rounds to itself from here on
+                last = o;
+                out[k++] = o;
+            }
+        }
+        else
+            while (k < count && last > level)
+            {
+                const double o = last * c + (1.0 - c) * level;
+                if (o == last) break;
+                last = o;
+                out[k++] = o;
+            }
+        // Not above the level: the level itself; stuck above it: that value, every sample.
+        if (k < count)
+        {
+            last = last > level ? last : level;
+            std::fill(out + k, out + count, last);
+        }
+        // The elapsed time of the last sample, as GetAmpVal leaves it.
+        const std::int64_t steps = count - first;
+        const std::int64_t lastCount = samples > INT64_MAX - (steps - 1) ? INT64_MAX : samples + steps - 1;
+        samples = samples > INT64_MAX - steps ? INT64_MAX : samples + steps;
+        elapsed = static_cast<double>(lastCount) / sampleRate * 1000.0;
+    }
+    SampleCount = samples;
+    ElapsedMs = elapsed;
+    HeldValue = heldValue;
+    LastOutput = last;
+    return count;
 }
 
 } // namespace ZADRIX

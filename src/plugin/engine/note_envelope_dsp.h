@@ -74,6 +74,10 @@ class NoteEnvelopeDSP
     void NoteStarted() noexcept;
     void NoteReleased() noexcept;
     double GetAmpVal(double sampleRate) noexcept;
+    // The next count values, exactly as count calls of GetAmpVal give them; while no value
+    // glides, the stage being walked is stepped without a search, and a level that holds (the
+    // sustain, silence after the release) is written once its fall has settled.
+    void GetAmpVals(double sampleRate, double* out, int count) noexcept;
 
     // The ordering of the four stage positions with the least gap g between neighbours.
     static Stages Constrain(double a, double d, double s, double r, double g) noexcept;
@@ -102,6 +106,30 @@ class NoteEnvelopeDSP
     std::array<SmoothedValue*, 11> AllValues() noexcept;
     void WritePoints(const Stages& st, double level) noexcept;
     double LevelAt(double x) noexcept;
+    // LevelAt, straight from the segment of the last level read when x lies in it.
+    double LevelInSegment(double x) noexcept
+    {
+        const double at = x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
+        const int i = LevelSegment;
+        if (SegmentsCurrent && PointsOrdered && i >= 0 && i < SegmentCount &&
+            PointX[static_cast<std::size_t>(i)] <= at && at < PointX[static_cast<std::size_t>(i) + 1])
+            return Segments[static_cast<std::size_t>(i)].Curve.ValueAt(at);
+        return LevelAt(x);
+    }
+    // GetAmpVals while the values and the stage points stay as they are; returns how many it gave.
+    int SettledRun(double sampleRate, double* out, int count) noexcept;
+    // What the walk along the curve reads while the values and the note's state stay.
+    struct Walk
+    {
+        Stages Positions;
+        StageTimes Times;
+        double DecayX, SustainX, ReleaseX;
+        bool Held;
+        double ReleaseStart;
+    };
+    Walk CurrentWalk() const noexcept;
+    double WalkLevel(const Walk& w, double elapsed, double& heldValue, bool& holds) noexcept;
+    double FallCoefficientFor(double sampleRate) noexcept;
     // Steps the values while any is gliding; true when one of them moved.
     bool StepValues(double sampleRate) noexcept;
 
@@ -149,6 +177,11 @@ class NoteEnvelopeDSP
     double LastLevelX = 0.0;
     double LastLevel = 0.0;
     bool LastLevelValid = false;
+    // The segment of the last level read; the walk along the curve looks there first. Used only
+    // while the points are in order, where it is the one a search would find.
+    int LevelSegment = 0;
+    bool PointsOrdered = false;
+    std::array<double, 5> PointX{}; // the points' x while PointsOrdered
 };
 
 } // namespace ZADRIX

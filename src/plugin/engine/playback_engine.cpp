@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ZADRIX
 {
@@ -22,7 +26,106 @@ void PlaybackEngine::TakeNewRender(RenderHandOver& kick) noexcept
     kick.RightPlayer.CompleteFade(kick.PlayingRight(), gain, false);
 }
 
-void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept
+void PlaybackEngine::StartCutFade(RenderHandOver& kick) noexcept
+{
+    const double rate = Sync.GetSampleRate();
+    const double samples = rate > 0.0 && std::isfinite(rate) ? std::round(rate * kCutFadeMs / 1000.0) : 0.0;
+    const int length = static_cast<int>(std::clamp(samples, 1.0, static_cast<double>(kCutFadeCapacity)));
+    const int remaining = std::max(CutTailLength - CutTailIndex, 0);
+    const double level = LastEnvelope * VelocityFactor;
+    // In place: entry k reads the running tail at CutTailIndex + k, never before k.
+    for (int k = 0; k < length; ++k)
+    {
+        const double w = 0.5 * (1.0 + std::cos(std::numbers::pi * (k + 1) / (length + 1)));
+        const std::size_t at = static_cast<std::size_t>(k);
+        const double oldL = k < remaining ? CutTailL[static_cast<std::size_t>(CutTailIndex + k)] : 0.0;
+        const double oldR = k < remaining ? CutTailR[static_cast<std::size_t>(CutTailIndex + k)] : 0.0;
+        CutTailL[at] = w * (level * kick.LeftPlayer.PeekAhead(k) + oldL);
+        CutTailR[at] = w * (level * kick.RightPlayer.PeekAhead(k) + oldR);
+    }
+    CutTailIndex = 0;
+    CutTailLength = length;
+}
+
+namespace
+{
+// A non-finite sample would pass a clamp unchanged and reach the host.
+double Finished(double v) noexcept
+{
+    return std::isfinite(v) ? std::clamp(v, -PlaybackEngine::kOutputLimit, PlaybackEngine::kOutputLimit)
+                            : 0.0;
+}
+
+// FinishSample's level for a stretch at one gain and velocity, in the same order of products.
+void Scale(const double* __restrict e, double velocity, double gain, double* __restrict v, int count) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        v[j] = e[j] * (velocity * (gain * v[j]));
+}
+
+// Finished for a stretch of values, each first multiplied by `factor` (a player's 1 / gain, so the
+// value is the player's sample) and then, when `scaled`, by the level as FinishSample orders it.
+// With SSE2 two at a time: a non-finite x gives x - x != 0, and max and min clamp the others
+// exactly as std::clamp does.
+template <bool scaled>
+void Finish(const double* __restrict e, double velocity, double gain, const double* __restrict v,
+            double factor, sample* __restrict out, int count) noexcept
+{
+    constexpr double limit = PlaybackEngine::kOutputLimit;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128d low = _mm_set1_pd(-limit), high = _mm_set1_pd(limit), zero = _mm_setzero_pd();
+    const __m128d f = _mm_set1_pd(factor), g = _mm_set1_pd(gain), w = _mm_set1_pd(velocity);
+    for (; j + 2 <= count; j += 2)
+    {
+        __m128d x = _mm_mul_pd(_mm_loadu_pd(v + j), f);
+        if constexpr (scaled) x = _mm_mul_pd(_mm_loadu_pd(e + j), _mm_mul_pd(w, _mm_mul_pd(g, x)));
+        const __m128d clamped = _mm_min_pd(high, _mm_max_pd(low, x));
+        const __m128d finite = _mm_cmpeq_pd(_mm_sub_pd(x, x), zero);
+        _mm_storeu_pd(out + j, _mm_and_pd(finite, clamped));
+    }
+#endif
+    for (; j < count; ++j)
+    {
+        double x = v[j] * factor;
+        if constexpr (scaled) x = e[j] * (velocity * (gain * x));
+        out[j] = Finished(x);
+    }
+}
+
+// Finish<true> for both channels of a stretch at once.
+void FinishStereo(const double* __restrict e, double velocity, double gain, const double* __restrict vl,
+                  double fl, const double* __restrict vr, double fr, sample* __restrict outL,
+                  sample* __restrict outR, int count) noexcept
+{
+    int j = 0;
+#if defined(__SSE2__)
+    constexpr double limit = PlaybackEngine::kOutputLimit;
+    const __m128d low = _mm_set1_pd(-limit), high = _mm_set1_pd(limit), zero = _mm_setzero_pd();
+    const __m128d fL = _mm_set1_pd(fl), fR = _mm_set1_pd(fr), g = _mm_set1_pd(gain),
+                  w = _mm_set1_pd(velocity);
+    for (; j + 2 <= count; j += 2)
+    {
+        const __m128d level = _mm_loadu_pd(e + j);
+        const __m128d l =
+            _mm_mul_pd(level, _mm_mul_pd(w, _mm_mul_pd(g, _mm_mul_pd(_mm_loadu_pd(vl + j), fL))));
+        const __m128d r =
+            _mm_mul_pd(level, _mm_mul_pd(w, _mm_mul_pd(g, _mm_mul_pd(_mm_loadu_pd(vr + j), fR))));
+        _mm_storeu_pd(outL + j,
+                      _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(l, l), zero), _mm_min_pd(high, _mm_max_pd(low, l))));
+        _mm_storeu_pd(outR + j,
+                      _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(r, r), zero), _mm_min_pd(high, _mm_max_pd(low, r))));
+    }
+#endif
+    if (j < count)
+    {
+        Finish<true>(e + j, velocity, gain, vl + j, fl, outL + j, count - j);
+        Finish<true>(e + j, velocity, gain, vr + j, fr, outR + j, count - j);
+    }
+}
+} // namespace
+
+void PlaybackEngine::StartSample(int i) noexcept
 {
     Midi.AudioThread(i);
     RenderHandOver* const kick = Kick;
@@ -47,6 +150,7 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
         }
         else if (kick)
         {
+            if (noteOn && kick->LeftPlayer.IsPlaying()) StartCutFade(*kick);
             kick->LeftPlayer.StartRequested = true;
             kick->RightPlayer.StartRequested = true;
             if (noteOn)
@@ -59,11 +163,10 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
         }
         NoteVelocity = noteOn ? Midi.NoteOns.Back().Velocity : 127.0;
     }
+}
 
-    const double e = Envelope.GetAmpVal(Sync.GetSampleRate());
-    double left = kick ? kick->LeftPlayer.GetSample() : 0.0;
-    double right = kick ? kick->RightPlayer.GetSample() : 0.0;
-
+void PlaybackEngine::TakeGainInForce() noexcept
+{
     const double target = GainDb.load(std::memory_order_relaxed);
     if (GainStartPending.load(std::memory_order_relaxed) &&
         GainStartPending.exchange(false, std::memory_order_acq_rel))
@@ -86,21 +189,162 @@ void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int 
         VelocityFactor = NoteVelocity / 127.0;
         VelocityForFactor = NoteVelocity;
     }
+}
+
+void PlaybackEngine::FinishSample(double e, double& left, double& right) noexcept
+{
+    TakeGainInForce();
     left = e * (VelocityFactor * (LinearGain * left));
     right = e * (VelocityFactor * (LinearGain * right));
-
+    if (CutTailIndex < CutTailLength)
+    {
+        left += LinearGain * CutTailL[static_cast<std::size_t>(CutTailIndex)];
+        right += LinearGain * CutTailR[static_cast<std::size_t>(CutTailIndex)];
+        ++CutTailIndex;
+    }
     if (Audition)
     {
         Audition->Gain = AuditionGain;
         Audition->AudioThread(left, right, false);
     }
+}
 
-    // A non-finite sample would pass a clamp unchanged and reach the host.
-    auto finish = [](double v) noexcept
-    { return std::isfinite(v) ? std::clamp(v, -kOutputLimit, kOutputLimit) : 0.0; };
-    if (channels >= 1 && outputs && outputs[0]) outputs[0][i] = finish(left);
-    if (channels >= 2 && outputs && outputs[1]) outputs[1][i] = finish(right);
+void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept
+{
+    StartSample(i);
+    const double e = Envelope.GetAmpVal(Sync.GetSampleRate());
+    LastEnvelope = e;
+    RenderHandOver* const kick = Kick;
+    double left = kick ? kick->LeftPlayer.GetSample() : 0.0;
+    double right = kick ? kick->RightPlayer.GetSample() : 0.0;
+    FinishSample(e, left, right);
+    if (channels >= 1 && outputs && outputs[0]) outputs[0][i] = Finished(left);
+    if (channels >= 2 && outputs && outputs[1]) outputs[1][i] = Finished(right);
     (void)inputs;
+}
+
+void PlaybackEngine::ProcessBlock(const ITimeInfo* timeInfo, sample** outputs, int channels, int n) noexcept
+{
+    int start = 0;
+    while (start < n)
+    {
+        // The run's first sample does what ProcessAudio does before its output: the note
+        // scheduler, the hand-over, the note's start or stop.
+        Sync.UpdateSyncEngineRun(timeInfo, start, start + 1, n);
+        StartSample(start);
+        // Up to the next sample in which a message is handed on, nothing starts or stops.
+        const int quiet = Midi.QuietSamples();
+        const int end = quiet >= n - start - 1 ? n : start + 1 + quiet;
+        Sync.UpdateSyncEngineRun(timeInfo, start + 1, end, n);
+        Midi.SkipQuiet(end - start - 1);
+        for (int from = start; from < end; from += kChunk)
+            RenderChunk(from, std::min(end, from + kChunk), outputs, channels);
+        start = end;
+    }
+}
+
+void PlaybackEngine::RenderChunk(int from, int to, sample** outputs, int channels) noexcept
+{
+    const int count = to - from;
+    double* const e = ChunkEnvelope.data();
+    double* const left = ChunkLeft.data();
+    double* const right = ChunkRight.data();
+    Envelope.GetAmpVals(Sync.GetSampleRate(), e, count);
+    LastEnvelope = e[count - 1];
+    RenderHandOver* const kick = Kick;
+    sample* const outL = channels >= 1 && outputs && outputs[0] ? outputs[0] + from : nullptr;
+    sample* const outR = channels >= 2 && outputs && outputs[1] ? outputs[1] + from : nullptr;
+
+    // Sample by sample while the gain ramps or the audition plays.
+    const double target = GainDb.load(std::memory_order_relaxed);
+    const bool audition = Audition && Audition->Enabled.load(std::memory_order_acquire);
+    int k = 0;
+    for (; k < count; ++k)
+    {
+        if (!audition && !GainStartPending.load(std::memory_order_relaxed) && GainRamped == target &&
+            GainRamped == GainForRamped && NoteVelocity == VelocityForFactor)
+            break;
+        double l = kick ? kick->LeftPlayer.GetSample() : 0.0;
+        double r = kick ? kick->RightPlayer.GetSample() : 0.0;
+        FinishSample(e[k], l, r);
+        if (outL) outL[k] = Finished(l);
+        if (outR) outR[k] = Finished(r);
+    }
+    if (k == count) return;
+
+    // One gain and velocity for the rest: under the cut kick's fade first, then straight on.
+    const double velocity = VelocityFactor;
+    const double gain = LinearGain;
+    if (Audition) Audition->Gain = AuditionGain;
+    const int tail = std::min(std::max(CutTailLength - CutTailIndex, 0), count - k);
+    if (tail > 0)
+    {
+        if (kick)
+        {
+            kick->LeftPlayer.GetSamples(left + k, tail);
+            kick->RightPlayer.GetSamples(right + k, tail);
+        }
+        else
+        {
+            std::fill(left + k, left + k + tail, 0.0);
+            std::fill(right + k, right + k + tail, 0.0);
+        }
+        Scale(e + k, velocity, gain, left + k, tail);
+        Scale(e + k, velocity, gain, right + k, tail);
+        for (int j = k; j < k + tail; ++j, ++CutTailIndex)
+        {
+            left[j] += gain * CutTailL[static_cast<std::size_t>(CutTailIndex)];
+            right[j] += gain * CutTailR[static_cast<std::size_t>(CutTailIndex)];
+        }
+        if (outL) Finish<false>(nullptr, 1.0, 1.0, left + k, 1.0, outL + k, tail);
+        if (outR) Finish<false>(nullptr, 1.0, 1.0, right + k, 1.0, outR + k, tail);
+        k += tail;
+    }
+    // Both players reading straight on together, as they do while a kick plays: both at once.
+    if (kick && outL && outR)
+    {
+        const double *samplesL = nullptr, *samplesR = nullptr;
+        double factorL = 1.0, factorR = 1.0;
+        const int straight = kick->LeftPlayer.StraightSpan(count - k, samplesL, factorL);
+        if (straight > 0 && kick->RightPlayer.StraightSpan(count - k, samplesR, factorR) == straight)
+        {
+            FinishStereo(e + k, velocity, gain, samplesL, factorL, samplesR, factorR, outL + k, outR + k,
+                         straight);
+            kick->LeftPlayer.SkipStraight(straight);
+            kick->RightPlayer.SkipStraight(straight);
+            k += straight;
+        }
+    }
+    RenderStraight(kick ? &kick->LeftPlayer : nullptr, e, k, count, velocity, gain, left, outL);
+    RenderStraight(kick ? &kick->RightPlayer : nullptr, e, k, count, velocity, gain, right, outR);
+}
+
+// One channel from `from` to `count` of a chunk at one gain and velocity: a stretch the player
+// reads straight from its buffer is scaled and written from there; the rest is read first.
+void PlaybackEngine::RenderStraight(AudioStreamPlayer* player, const double* e, int from, int count,
+                                    double velocity, double gain, double* scratch, sample* out) noexcept
+{
+    int k = from;
+    while (k < count)
+    {
+        const double* samples = nullptr;
+        double factor = 1.0;
+        const int straight = player ? player->StraightSpan(count - k, samples, factor) : 0;
+        if (straight > 0)
+        {
+            if (out) Finish<true>(e + k, velocity, gain, samples, factor, out + k, straight);
+            player->SkipStraight(straight);
+            k += straight;
+            continue;
+        }
+        // Starting, fading or idle: the player's own samples for the rest of the chunk.
+        if (player)
+            player->GetSamples(scratch + k, count - k);
+        else
+            std::fill(scratch + k, scratch + count, 0.0);
+        if (out) Finish<true>(e + k, velocity, gain, scratch + k, 1.0, out + k, count - k);
+        return;
+    }
 }
 
 } // namespace ZADRIX

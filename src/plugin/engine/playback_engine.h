@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -13,9 +14,10 @@
 namespace ZADRIX
 {
 
-// The per-sample audio path of one instance: transport follower, note scheduler, the kick's two
-// channel players fed by the render hand-over, the note envelope, velocity, gain ramp, the
-// audition player and the output clamp. ProcessAudio takes no lock and allocates nothing.
+// The audio path of one instance: transport follower, note scheduler, the kick's two channel
+// players fed by the render hand-over, the note envelope, velocity, gain ramp, the audition player
+// and the output clamp. Its meaning is per sample (ProcessAudio); the plug-in plays whole blocks
+// (ProcessBlock) with the same result. Neither takes a lock or allocates.
 class PlaybackEngine
 {
   public:
@@ -24,11 +26,21 @@ class PlaybackEngine
     static constexpr double kOutputLimit = 1.2;
     static constexpr int kRenderFadeLength = 1000;
     static constexpr int kRetriggerFadeLength = 100;
+    // A note that cuts a sounding kick lets the cut one fade out over this time, the same at
+    // every sample rate, while the new one starts at once.
+    static constexpr double kCutFadeMs = 1.5;
+    static constexpr int kCutFadeCapacity = 2048; // 1.5 ms up to 1.3 MHz
+    static constexpr int kChunk = 512;            // samples a block's run is worked on at a time
 
     explicit PlaybackEngine(MidiEngine::MidiSink sink = nullptr, void* sinkContext = nullptr);
 
     // One stereo output sample; the transport follower has been updated for sample i already.
     void ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept;
+    // A whole block of n samples: for every sample what the transport follower's update and
+    // ProcessAudio give, to the bit, with the work done once per run of samples between two
+    // samples in which a message is handed on (and between a block's chunks) rather than once
+    // per sample.
+    void ProcessBlock(const ITimeInfo* timeInfo, sample** outputs, int channels, int n) noexcept;
 
     // The next sample takes the gain in force without ramping towards it: processing
     // starts (activation, a state load) at the user's gain, not on a ramp from 0 dB.
@@ -52,13 +64,33 @@ class PlaybackEngine
     std::atomic<bool> Limiter{false};
 
   private:
+    // ProcessAudio's steps: before the output (the scheduler, a new render, the sample's note
+    // start or stop) and after the envelope and players (gain, velocity, the cut kick's fade,
+    // the audition).
+    void StartSample(int i) noexcept;
+    void FinishSample(double e, double& left, double& right) noexcept;
+    void TakeGainInForce() noexcept;
+    void RenderChunk(int from, int to, sample** outputs, int channels) noexcept;
+    void RenderStraight(AudioStreamPlayer* player, const double* e, int from, int count, double velocity,
+                        double gain, double* scratch, sample* out) noexcept;
     void TakeNewRender(RenderHandOver& kick) noexcept;
+    // Keeps what the cut kick would have played next, faded out, on top of the new note.
+    void StartCutFade(RenderHandOver& kick) noexcept;
 
     double VelocityForFactor = 127.0; // NoteVelocity the factor belongs to
     double VelocityFactor = 1.0;      // NoteVelocity / 127
     double GainForRamped = 0.0;       // GainRamped the two cached gains belong to
     double LinearGain = 1.0;
     float AuditionGain = 1.0f;
+    double LastEnvelope = 1.0; // the envelope's value of the last sample
+
+    // The cut kick's fade-out at its own envelope level and velocity, without the output gain.
+    std::array<double, kCutFadeCapacity> CutTailL{}, CutTailR{};
+    int CutTailIndex = 0;
+    int CutTailLength = 0;
+
+    // A chunk's envelope values and both players' samples.
+    std::array<double, kChunk> ChunkEnvelope{}, ChunkLeft{}, ChunkRight{};
 };
 
 } // namespace ZADRIX

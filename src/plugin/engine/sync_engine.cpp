@@ -86,7 +86,7 @@ void SyncEngine::ClearChangeFlags() noexcept
     SampleRateChanged.store(false);
 }
 
-void SyncEngine::Advance(int i) noexcept
+void SyncEngine::AdvancePPQ(int i) noexcept
 {
     if (Playing)
     {
@@ -104,6 +104,51 @@ void SyncEngine::Advance(int i) noexcept
         PPQ += BeatsPerSample;
         LoopCount = 0;
     }
+}
+
+void SyncEngine::Advance(int i) noexcept
+{
+    AdvancePPQ(i);
+    PositionSamples.store(RoundHalfAwayFromZero(PPQ * SamplesPerBeat.load(std::memory_order_relaxed)),
+                          std::memory_order_relaxed);
+}
+
+void SyncEngine::UpdateSyncEngineRun(const ITimeInfo* timeInfo, int from, int to, int n) noexcept
+{
+    if (from >= to) return;
+    if (from == 0)
+    {
+        UpdateSyncEngine(timeInfo, 0, n);
+        if (++from == to) return;
+    }
+    Stopped = false;
+    if (Playing && !(LoopEnabled && InsideLoop))
+    {
+        // Without a loop to wrap at, only the last sample's position stays.
+        PPQ = BlockStartPPQ + (to - 1) * BeatsPerSample;
+        LoopCount = 0;
+    }
+    else if (!Playing)
+    {
+        // One sample on per sample, added up one by one as ever.
+        double ppq = PPQ;
+        const double step = BeatsPerSample;
+        int i = from;
+        for (; i + 4 <= to; i += 4)
+        {
+            ppq += step;
+            ppq += step;
+            ppq += step;
+            ppq += step;
+        }
+        for (; i < to; ++i)
+            ppq += step;
+        PPQ = ppq;
+        LoopCount = 0;
+    }
+    else
+        for (int i = from; i < to; ++i)
+            AdvancePPQ(i);
     PositionSamples.store(RoundHalfAwayFromZero(PPQ * SamplesPerBeat.load(std::memory_order_relaxed)),
                           std::memory_order_relaxed);
 }

@@ -22,6 +22,9 @@ class SyncEngine
     double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
+    // The same as UpdateSyncEngine for every sample from `from` to `to` - 1 of a block of n;
+    // the position is published once, for the last of them.
+    void UpdateSyncEngineRun(const ITimeInfo* timeInfo, int from, int to, int n) noexcept;
     // Idle step, after every reader of the three change flags: clears them. A change
     // that arrives meanwhile is seen in the next pass.
     void ClearChangeFlags() noexcept;
@@ -48,6 +51,7 @@ class SyncEngine
 
   private:
     void Advance(int i) noexcept;
+    void AdvancePPQ(int i) noexcept;
 
     const IPlugProcessor* Processor = nullptr;
     double PreviousSamplesPerBeat = 0.0;

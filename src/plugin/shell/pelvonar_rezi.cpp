@@ -37,6 +37,9 @@ PelvonarRezi::PelvonarRezi() : IPlugVST3(MakePelvonarConfig())
 
 PelvonarRezi::~PelvonarRezi()
 {
+    // A host may destroy the instance with its editor still open: the editor closes first, while
+    // the main object its controls call into is whole.
+    CloseViews();
     // The idle thread calls into the main object: stop it before either goes.
     StopIdle();
     mMain = nullptr;
@@ -46,12 +49,9 @@ void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
 {
     const int nChannels = NOutChansConnected();
     if (nFrames <= 0 || !mMain) return;
-    const ITimeInfo& timeInfo = GetTimeInfo();
-    for (int i = 0; i < nFrames; ++i)
-    {
-        mMain->UpdateSyncEngine(timeInfo, i, nFrames);
-        mMain->AudioThread_Proxy(i, inputs, outputs, nChannels);
-    }
+    // The block at once; the same output as the transport follower and AudioThread_Proxy per sample.
+    mMain->ProcessBlock(GetTimeInfo(), outputs, nChannels, nFrames);
+    (void)inputs;
 }
 
 void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
@@ -81,7 +81,17 @@ void PelvonarRezi::OnIdle()
 
 void PelvonarRezi::OnActivate(bool active)
 {
-    if (mMain && active) mMain->OnActivate();
+    if (!mMain) return;
+    if (active)
+        mMain->OnActivate();
+    else
+        mMain->Engine.Midi.ReleaseAllHeld();
+}
+
+void PelvonarRezi::OnProcessingChanged(bool processing)
+{
+    // A key held while the host stops processing is never let go as far as we can tell.
+    if (mMain && !processing) mMain->Engine.Midi.ReleaseAllHeld();
 }
 
 bool PelvonarRezi::SerializeState(IByteChunk& chunk) const

@@ -20,6 +20,7 @@ class PelvonarRezi final : public IPlugVST3
     void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;
     void OnActivate(bool active) override;
+    void OnProcessingChanged(bool processing) override;
     // The state calls read the published text through its triple buffer and queue restores under
     // the hand-over's own lock; parameters are atomics. They never wait for an idle pass, so a
     // host's save or restore is answered while a long load runs.

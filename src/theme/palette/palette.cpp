@@ -110,9 +110,16 @@ void SetupPalette(ColorManager& engine, PaletteColors& colors, std::function<std
     engine.SkinExtension = kSkinExtension;
     engine.GetSkinFolder = [documents = std::move(documents)]
     { return SkinFolderIn(documents ? documents() : std::string()); };
+    // Each palette key adds a base and a connection.
+    engine.BaseColors.reserve(2 * kPaletteRows.size());
+    engine.Connections.reserve(2 * kPaletteRows.size());
     RegisterPaletteKeys(api, colors);
-    api.LoadTheme(BuildDefaultTheme());
-    engine.ResetThemeCode = api.SaveTheme();
+    // The default theme is the same for every instance: built once, read by each.
+    static const ColorManager::Theme defaultTheme = BuildDefaultTheme();
+    api.LoadTheme(defaultTheme);
+    // The engine now holds the default theme, bases, colours and connections in its order: the
+    // reset builds it again and writes it only when the theme editor's reset asks for it.
+    engine.KeepResetTheme(&BuildDefaultTheme);
 }
 
 } // namespace ZADRIX

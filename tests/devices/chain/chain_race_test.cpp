@@ -141,7 +141,7 @@ TEST(ChainRaces, AFailedRenderIsNeverHandedOver)
     ASSERT_TRUE(f.Render());
     ASSERT_TRUE(f.audio.Take());
     EXPECT_EQ(f.audio.Left.size(), 4000u);
-    EXPECT_EQ(f.audio.Left[3999], 0.5);
+    EXPECT_EQ(f.audio.Left[2000], 0.5); // before the record's faded end
 }
 
 TEST(ChainRaces, TheMainChainWaitsForTheWaveDesignersRender)
@@ -262,8 +262,9 @@ TEST(ChainRaces, StressWithAnAudioConsumer)
                 const std::vector<double>& r = handOver.PlayingRight()->Samples;
                 const double peak = handOver.PlayingPeak();
                 bool ok = l.size() == 512 && r.size() == 512;
+                // Both channels of one render; its level up to the record's faded end.
                 for (std::size_t i = 0; ok && i < l.size(); ++i)
-                    ok = l[i] == peak && r[i] == peak;
+                    ok = l[i] == r[i] && (i >= l.size() / 2 || l[i] == peak);
                 if (!ok) torn = true;
                 ++taken;
             }
@@ -272,7 +273,7 @@ TEST(ChainRaces, StressWithAnAudioConsumer)
     int handOvers = 0;
     for (int step = 0; handOvers < 200 && step < 200000; ++step)
     {
-        g->Level = 0.2 + (step % 50) * 0.01; // loud enough that no tail fade applies
+        g->Level = 0.2 + (step % 50) * 0.01;
         g->mNeedsUpdateFunc();
         if (step % 7 == 0) f.main.SetAllDevicesOnOff(true);
         if (step % 11 == 0) f.Add<TestHalfEffect>();

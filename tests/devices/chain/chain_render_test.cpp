@@ -1,12 +1,14 @@
 // Whole-chain renders: how a tree of devices mixes, the silent chain and the tail fade.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "chain_fixture.h"
+#include "framework/shell/iplug_api_base.h"
 
 namespace ZADRIX::test
 {
@@ -141,7 +143,8 @@ TEST(ChainMixing, TreeTable)
         ASSERT_TRUE(f.audio.Take()) << c.name;
         ASSERT_EQ(f.audio.Left.size(), 1000u) << c.name;
         EXPECT_NEAR(f.audio.Left.front(), c.expected, 1e-12) << c.name;
-        EXPECT_NEAR(f.audio.Left.back(), c.expected, 1e-12) << c.name;
+        // Up to the 3 ms that fade a loud end out.
+        EXPECT_NEAR(f.audio.Left[1000 - 145], c.expected, 1e-12) << c.name;
         EXPECT_EQ(f.audio.Left, f.audio.Right) << c.name;
         EXPECT_NEAR(f.audio.Peak, c.expected, 1e-12) << c.name;
     }
@@ -173,12 +176,44 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
     EXPECT_EQ(g->mRender.mDrawAudio, std::vector<double>(1000, 0.5));
     EXPECT_EQ(half->mRender.mDrawAudio, std::vector<double>(1000, 0.25));
     EXPECT_EQ(split->mRender.mDrawAudio, std::vector<double>(1000, 0.25 * 0.75)) << "the band shown";
-    EXPECT_EQ(f.main.mProcessor.mDrawAudio, std::vector<double>(1000, 0.25));
+    const std::vector<double>& chain = f.main.mProcessor.mDrawAudio;
+    ASSERT_EQ(chain.size(), 1000u);
+    EXPECT_EQ(std::vector<double>(chain.begin(), chain.end() - 144), std::vector<double>(856, 0.25))
+        << "the played signal, up to its faded end";
+    EXPECT_EQ(chain.back(), 0.0);
     float lo = 0.f, hi = 0.f;
     half->mOscillogram.Cache.QueryMinMax(0, 999, lo, hi);
     EXPECT_EQ(hi, 0.25f) << "the device's drawer was rebuilt from the new signal";
     EXPECT_EQ(half->mOscillogram.Signal, &half->mRender.mDrawAudio);
     EXPECT_TRUE(f.main.mProcessor.mDrawAudioChanged);
+}
+
+// The plug-in's idle side hears of a finished render at once: the render task wakes it (here a
+// run loop's descriptor), so the hand-over does not wait for the next idle tick.
+TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
+{
+    struct Plug : IPlugAPIBase
+    {
+        Plug() : IPlugAPIBase(Config{}) {}
+        void SendToHost(const HostNotification&) override {}
+    } plug;
+    plug.HandIdleToRunLoop();
+    ASSERT_GE(plug.IdleWakeFd(), 0);
+    auto woken = [&]
+    {
+        pollfd p{plug.IdleWakeFd(), POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    };
+    ChainFixture f;
+    f.hub.PlugAPI = &plug;
+    Generator(f, 0.5);
+    EXPECT_FALSE(woken());
+    f.main.mProcessor.UpdateKick();
+    f.main.OnIdle();
+    f.main.mProcessor.Process(); // starts the render
+    f.main.mProcessor.WaitForRender();
+    EXPECT_TRUE(woken());
+    EXPECT_TRUE(f.main.mProcessor.Process().HandedOver);
 }
 
 TEST(ChainTailFade, Table)
@@ -189,24 +224,30 @@ TEST(ChainTailFade, Table)
         double rate;
         int record;
         double level;
-        int window; // 0: nothing faded
+        int window;         // 0: nothing faded
+        double last = -1.0; // the record's last sample, when it differs from the level
     };
     const Case cases[] = {
         {"48 kHz fades the last 480 samples", 48000.0, 1000, 0.01, 480},
         {"44.1 kHz fades the last 441", 44100.0, 1000, 0.01, 441},
         {"a 300-sample record fades whole", 48000.0, 300, 0.01, 300},
-        {"a loud end is untouched", 48000.0, 1000, 0.5, 0},
+        {"a loud end stopping off zero fades over 3 ms", 48000.0, 1000, 0.116, 144},
+        {"... 133 samples at 44.1 kHz", 44100.0, 1000, -0.5, 133},
+        {"a loud end that stops near zero is untouched", 48000.0, 1000, 0.5, 0, 0.0005},
         {"no sample rate, no fade", 0.0, 1000, 0.01, 0},
     };
     for (const Case& c : cases)
     {
-        std::vector<double> L(static_cast<std::size_t>(c.record) + 50, c.level), R = L;
-        Processor::FadeTail(L, R, c.record, c.rate);
+        std::vector<double> L(static_cast<std::size_t>(c.record) + 50, c.level);
         const auto n = static_cast<std::size_t>(c.record);
+        if (c.last >= 0.0) L[n - 1] = c.last;
+        std::vector<double> R = L;
+        const std::vector<double> before = L;
+        Processor::FadeTail(L, R, c.record, c.rate);
         EXPECT_EQ(L[n], c.level) << c.name << ": past the record";
         if (c.window == 0)
         {
-            EXPECT_EQ(L[n - 1], c.level) << c.name;
+            EXPECT_EQ(L, before) << c.name;
             continue;
         }
         const std::size_t first = n - static_cast<std::size_t>(c.window);
@@ -217,17 +258,22 @@ TEST(ChainTailFade, Table)
         EXPECT_EQ(L[first], c.level) << c.name << ": the window starts at full level";
         EXPECT_EQ(L[n - 1], 0.0) << c.name << ": the last sample is exactly 0";
         EXPECT_EQ(R[n - 1], 0.0) << c.name;
-        EXPECT_NEAR(L[first + static_cast<std::size_t>(c.window - 1) / 2], c.level * 0.5, c.level * 0.01)
+        EXPECT_NEAR(L[first + static_cast<std::size_t>(c.window - 1) / 2], c.level * 0.5,
+                    std::abs(c.level) * 0.01)
             << c.name;
     }
 
-    // Through a whole render: a quiet 300-sample record arrives faded.
-    ChainFixture f(300);
-    Generator(f, 0.01);
-    ASSERT_TRUE(f.Render());
-    ASSERT_TRUE(f.audio.Take());
-    EXPECT_EQ(f.audio.Left.front(), 0.01);
-    EXPECT_EQ(f.audio.Left.back(), 0.0);
+    // Through a whole render: a quiet 300-sample record arrives faded, and so does a loud one
+    // cut at the record's end, over its last 3 ms.
+    for (const double level : {0.01, 0.5})
+    {
+        ChainFixture f(300);
+        Generator(f, level);
+        ASSERT_TRUE(f.Render());
+        ASSERT_TRUE(f.audio.Take());
+        EXPECT_EQ(f.audio.Left.front(), level);
+        EXPECT_EQ(f.audio.Left.back(), 0.0);
+    }
 }
 
 } // namespace

@@ -343,5 +343,30 @@ TEST(ChainText, WaveDesignerStartingChains)
     EXPECT_NE(text.find("<smooth>0.4113333769491874</smooth>"), std::string::npos);
 }
 
+// The distortion's starting chain is a fixed text: each of its thirteen curves (eleven lanes, the wave
+// design curve, the equaliser's bands) carries the length of the view it was drawn in, and the
+// equaliser's payload is its band group alone.
+TEST(ChainText, DistortionDesignerChainTextIsTheStoredOne)
+{
+    const std::string& text = DeviceManager::DistortionDesignerChainText();
+    EXPECT_EQ(text.size(), 11916u);
+    auto count = [&text](const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<PointChain>"), 13u);
+    EXPECT_EQ(count("<DPBDataSizeMs>85.3333333333333286</DPBDataSizeMs>"), 12u) << "4096 samples at 48 kHz";
+    EXPECT_EQ(count("<EQ-Chain><PointChain><Settings><LogScale>0</LogScale></Settings>"
+                    "<DPBDataSizeMs>2.0833333333333335</DPBDataSizeMs>"),
+              1u)
+        << "the equaliser's 100 bins";
+    EXPECT_EQ(count("<DPBDataSizeMs>-1</DPBDataSizeMs>"), 0u);
+    EXPECT_EQ(count("PreserveSymmetry"), 0u);
+    EXPECT_NE(text.find("</GDPB></EQ></QX-EQ>"), std::string::npos);
+}
+
 } // namespace
 } // namespace ZADRIX::test

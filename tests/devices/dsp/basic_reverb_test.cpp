@@ -1,6 +1,8 @@
 #include "devices/dsp/basic_reverb.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -225,6 +227,74 @@ TEST(BasicReverb, ReconfiguringStartsFromSilence)
     reverb.configure(16, 4, 20.0, 1.0, 0.0, 1.0, 48000.0, 2048, 6000);
     const ReverbRun second = RunReverb(reverb, input);
     EXPECT_EQ(first.out, second.out);
+}
+
+// Every output value of a table of set-ups, hashed bit by bit: each channel its own input, block
+// sizes that do and do not divide the signal, room sizes down to a delay of a few samples and
+// none, and the fade at the end. The hashes were taken from the engine as it processed sample by
+// sample; its block-wise loops give the same bits.
+TEST(BasicReverb, EveryOutputValueAsBefore)
+{
+    struct Case
+    {
+        int channels, steps;
+        double size, rt60, dry, wet, rate;
+        int block;
+        std::uint64_t expected;
+    };
+    const Case cases[] = {
+        {16, 4, 20.0, 0.1, 0.0, 1.0, 48000.0, 2048, 0x4f25d5cc2832e70bull},
+        {16, 4, 20.0, 0.1, 0.0, 1.0, 48000.0, 100, 0x8c0f4278aa2ba2afull},
+        {16, 4, 300.0, 2.0, 0.3, 0.7, 44100.0, 2048, 0x152670bd21fcce9eull},
+        {16, 4, 0.05, 0.5, 0.0, 1.0, 48000.0, 2048, 0xf87321e85ad02b16ull},
+        {16, 4, 0.0, 1.0, 0.5, 1.0, 48000.0, 512, 0xdf5f067514b7a91ull},
+        {16, 0, 20.0, 0.5, 0.0, 1.0, 96000.0, 2048, 0x424a562d2c8289daull},
+        {8, 2, 35.0, 0.3, 0.2, 0.8, 48000.0, 777, 0xf63edb448d037eefull},
+        {4, 4, 1000.0, 10.0, 0.0, 1.0, 48000.0, 2048, 0xd232e1298a12cb83ull},
+        {1, 3, 20.0, 0.2, 0.0, 1.0, 48000.0, 1, 0x999f31f8e91b05d2ull},
+    };
+    for (const Case& c : cases)
+    {
+        const std::size_t length = 30000;
+        BasicReverb<double> reverb;
+        reverb.configure(c.channels, c.steps, c.size, c.rt60, c.dry, c.wet, c.rate, c.block, length);
+        const int N = reverb.ChannelCount;
+        std::vector<std::vector<double>> in(N, std::vector<double>(reverb.BlockSize)), out = in;
+        std::vector<const double*> inPtr(N);
+        std::vector<double*> outPtr(N);
+        std::uint64_t hash = 1469598103934665603ull;
+        std::uint32_t noise = 12345;
+        for (std::size_t start = 0; start < length; start += reverb.BlockSize)
+        {
+            const int n = static_cast<int>(std::min<std::size_t>(reverb.BlockSize, length - start));
+            for (int ch = 0; ch < N; ++ch)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    noise = noise * 1664525u + 1013904223u;
+                    const std::size_t t = start + static_cast<std::size_t>(i);
+                    in[ch][i] = t < 3000 ? (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * (ch + 1) / N
+                                         : (t == 5000 + static_cast<std::size_t>(ch) ? 1.0 : 0.0);
+                }
+                inPtr[ch] = in[ch].data();
+                outPtr[ch] = out[ch].data();
+            }
+            ASSERT_TRUE(reverb.processBlock(inPtr.data(), outPtr.data(), n));
+            for (int ch = 0; ch < N; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    std::uint64_t bits;
+                    std::memcpy(&bits, &out[ch][i], sizeof bits);
+                    for (int b = 0; b < 8; ++b)
+                    {
+                        hash ^= (bits >> (8 * b)) & 0xFF;
+                        hash *= 1099511628211ull;
+                    }
+                }
+        }
+        EXPECT_EQ(hash, c.expected) << c.channels << " channels, size " << c.size << ", block " << c.block
+                                    << ": 0x" << std::hex << hash;
+    }
 }
 
 } // namespace

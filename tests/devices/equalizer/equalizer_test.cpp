@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/dsp/fixed_data_fft.h"
 #include "devices/signal_chain_fixture.h"
 #include "foundation/storage.h"
 
@@ -45,6 +46,79 @@ TEST(Equalizer, BellBoostsItsFrequencyAndLeavesOthers)
         // Away from the ends, where the rectangular signal's edges ring.
         EXPECT_NEAR(test::PeakBetween(out, 12000, 36000), c.expectedGain, 0.005 * c.expectedGain)
             << c.hz << " Hz";
+    }
+}
+
+// The transform is sized from the signal and the filter's reach rather than from half the sample
+// rate: the initial sound's 8001 samples take 16384 points instead of 32768; a band that rings
+// longer keeps the size always used. With and without the edge bins, the result stays within
+// 1e-6 of the signal's peak (-120 dB) of what the size always used gives.
+TEST(Equalizer, TransformSizedFromTheSignalAndTheFiltersReach)
+{
+    struct Band
+    {
+        double hz;
+        Filter::eFilterType type;
+        double q, gain;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Band> bands;
+        int size; // the size the filter and the signal take
+    };
+    const Case cases[] = {
+        {"the initial sound's band", {{294.556, Filter::Bell, 2.49, -6.09}}, 16384},
+        {"no band", {}, 8192},
+        {"a high cut", {{8000.0, Filter::LowPass, 2.0, 0.0}}, 16384},
+        {"a narrow boost at 40 Hz", {{40.0, Filter::Bell, 10.0, 12.0}}, 32768},
+        {"a narrow cut at 30 Hz and a wide boost",
+         {{30.0, Filter::Bell, 20.0, -18.0}, {5000.0, Filter::Bell, 1.0, 6.0}},
+         32768},
+    };
+    // A kick with a little DC, so that the edge bins matter.
+    std::vector<double> kick(8001);
+    double phase = 0.0;
+    for (std::size_t i = 0; i < kick.size(); ++i)
+    {
+        phase +=
+            2.0 * 3.141592653589793 * (45.0 + 500.0 * std::exp(-static_cast<double>(i) / 800.0)) / 48000.0;
+        kick[i] = 0.8 * std::sin(phase) * std::exp(-static_cast<double>(i) / 4000.0) + 0.05;
+    }
+    const int always = FixedDataFFT::ChooseFFTSize(kick.size(), 48000.0);
+    ASSERT_EQ(always, 32768);
+    for (const Case& c : cases)
+    {
+        EQModel bands;
+        bands.ConstructModel(nullptr);
+        for (const Band& b : c.bands)
+            bands.AddEQBand(b.hz, b.type, b.q, b.gain, 1, false);
+        bands.UpdateAmpMap();
+        const FixedDataFFT::KeyboardAxis axis = bands.Axis();
+        for (const bool edgeBins : {true, false})
+        {
+            std::vector<double> sized = kick, before = kick;
+            FixedDataFFT fft(48000.0), reference(48000.0);
+            fft.SizeForFilter(sized.size(), bands.AmpMap, axis);
+            EXPECT_EQ(fft.GetFFTSize(), c.size) << c.name;
+            ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, sized, bands.AmpMap, axis, edgeBins));
+            EXPECT_EQ(fft.GetFFTSize(), c.size) << c.name;
+            reference.SetFFTSize(always);
+            ASSERT_TRUE(reference.ApplyFilterOnFixedData(nullptr, before, bands.AmpMap, axis, edgeBins));
+            double largest = 0.0;
+            for (std::size_t i = 0; i < kick.size(); ++i)
+                largest = std::max(largest, std::abs(sized[i] - before[i]));
+            EXPECT_LT(largest, 1e-6 * 0.85) << c.name << ", edge bins " << edgeBins;
+            // (A size without the padding the plain call asks for is enlarged there.)
+            if (!edgeBins || static_cast<double>(kick.size()) > c.size / FixedDataFFT::kLengthFactor)
+                continue;
+            // The gains taken from the reach's probe are the ones worked out for the size itself.
+            std::vector<double> direct = kick;
+            FixedDataFFT plain(48000.0);
+            plain.SetFFTSize(c.size);
+            ASSERT_TRUE(plain.ApplyFilterOnFixedData(nullptr, direct, bands.AmpMap, axis, true));
+            EXPECT_EQ(direct, sized) << c.name;
+        }
     }
 }
 

@@ -35,7 +35,10 @@ inline std::string InitialPresetChainText()
     const std::string envelope =
         MakeStorageString("QX-ENV", MakeStorageString("DSP-Mix", "1") +
                                         MakeStorageString("BezierChain", value("GainSplineChain")));
-    const std::string equaliser = MakeStorageString("QX-EQ", MakeStorageString("DSP-Mix", "1"));
+    // The equaliser keeps the preset's curve (one band) as its band chain.
+    const std::string equaliser = MakeStorageString(
+        "QX-EQ", MakeStorageString("DSP-Mix", "1") +
+                     MakeStorageString("EQ", MakeStorageString("EQ-Chain", value("EQSplineChain"))));
     return MakeStorageString("QX-OSC", MakeStorageString("Children", equaliser + envelope) + oscillator);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -138,6 +140,30 @@ TEST(IPlugVST3Host, IdleRunsOnItsOwnThreadUntilARunLoopTakesOver)
     const int stopped = rig.plug->idlePasses.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(rig.plug->idlePasses.load(), stopped);
+}
+
+// A wake-up from any thread (a render's worker) makes a run loop's descriptor readable; its handler
+// runs one pass and clears it, without waiting for the next tick.
+TEST(IPlugVST3Host, AWakeUpRunsAnIdlePassOnTheRunLoopAtOnce)
+{
+    TestRig rig;
+    rig.plug->HandIdleToRunLoop();
+    const int fd = rig.plug->IdleWakeFd();
+    ASSERT_GE(fd, 0);
+    auto readable = [fd]
+    {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    };
+    EXPECT_FALSE(readable());
+    std::thread([&] { rig.plug->WakeIdle(); }).join();
+    std::thread([&] { rig.plug->WakeIdle(); }).join();
+    EXPECT_TRUE(readable());
+    const int before = rig.plug->idlePasses.load();
+    rig.plug->OnIdleWakeFd();
+    EXPECT_EQ(rig.plug->idlePasses.load(), before + 1) << "two wake-ups, one pass";
+    EXPECT_FALSE(readable());
+    rig.plug->TakeIdleBackFromRunLoop();
 }
 
 TEST(IPlugVST3Host, HostChangesReachTheEditorSideInTheNextIdlePass)

@@ -14,11 +14,10 @@ namespace ZADRIX
 namespace
 {
 
-// Notes, stops, retriggers, new renders with the limiter, the envelope, gain changes, host
-// parameter changes, the audition player and a transport stop: the audio path allocates nothing.
-TEST(AudioPath, AllocatesNothing)
+void ExpectNoAllocation(bool blocks)
 {
     PlaybackHarness h;
+    h.BlockWise = blocks;
     HostParameters parameters(h.engine);
     ParameterStore store(parameters);
     parameters.Ready = true;
@@ -60,6 +59,18 @@ TEST(AudioPath, AllocatesNothing)
     allocations += test::StopCountingAllocations();
 
     EXPECT_EQ(allocations, 0);
+}
+
+// Notes, stops, retriggers, new renders with the limiter, the envelope, gain changes, host
+// parameter changes, the audition player and a transport stop: the audio path allocates nothing,
+// sample by sample or a block at a time.
+TEST(AudioPath, AllocatesNothing)
+{
+    for (const bool blocks : {false, true})
+    {
+        SCOPED_TRACE(blocks ? "block-wise" : "sample by sample");
+        ExpectNoAllocation(blocks);
+    }
 }
 
 } // namespace

@@ -13,13 +13,13 @@ struct RateProcessor : IPlugProcessor
     explicit RateProcessor(double rate) { mSampleRate = rate; }
 };
 
-// Drives a PlaybackEngine the way the plug-in's block loop does: the transport follower, then
-// the playback step, for every sample; MIDI messages are queued before their block.
+// Drives a PlaybackEngine sample by sample (the transport follower, then the playback step, for
+// every sample) or a block at a time; MIDI messages are queued before their block.
 struct PlaybackHarness
 {
     static constexpr double kRate = 48000.0;
 
-    PlaybackHarness()
+    explicit PlaybackHarness(double rate = kRate) : processor(rate)
     {
         engine.Sync.SetProcessor(&processor);
         engine.Kick = &kick;
@@ -41,11 +41,14 @@ struct PlaybackHarness
         for (const auto& m : midi)
             engine.Midi.ProcessMidiMsg(m);
         sample* outs[2] = {left.data(), right.data()};
-        for (int i = 0; i < n; ++i)
-        {
-            engine.Sync.UpdateSyncEngine(&info, i, n);
-            engine.ProcessAudio(i, nullptr, outs, channels);
-        }
+        if (BlockWise)
+            engine.ProcessBlock(&info, outs, channels, n);
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                engine.Sync.UpdateSyncEngine(&info, i, n);
+                engine.ProcessAudio(i, nullptr, outs, channels);
+            }
         recordedLeft.insert(recordedLeft.end(), left.begin(), left.begin() + n);
         recordedRight.insert(recordedRight.end(), right.begin(), right.begin() + n);
     }
@@ -59,6 +62,7 @@ struct PlaybackHarness
         return IMidiMsg(offset, 0x80, static_cast<uint8_t>(note), 0);
     }
 
+    bool BlockWise = false; // ProcessBlock, as the plug-in plays, instead of sample by sample
     RateProcessor processor{kRate};
     RenderHandOver kick; // as the main chain holds it
     PlaybackEngine engine;

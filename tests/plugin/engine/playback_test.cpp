@@ -64,25 +64,87 @@ TEST_F(PlaybackTest, VelocityScalesTheNote)
     EXPECT_DOUBLE_EQ(recordedLeft[5], 64.0 / 127.0);
 }
 
-TEST_F(PlaybackTest, NoteCutsButRetriggerFadesTheTail)
+TEST_F(PlaybackTest, RetriggerFadesTheTailBeforeRestarting)
 {
     const auto l = Ramp(3000, 0.0001);
     Render(l, l);
     Block(500, {NoteOn(0)});
-    Block(10, {NoteOff(0), NoteOn(5)}); // the note-on is handed on in sample 6
-    EXPECT_EQ(recordedLeft[505], l[505]);
-    EXPECT_EQ(recordedLeft[506], l[0]) << "a MIDI note restarts at once, without a fade";
-    EXPECT_EQ(recordedLeft[509], l[3]);
     recordedLeft.clear();
     engine.RetriggerRequested = true;
     Block(102);
     for (int i = 0; i < 100; ++i)
-        ASSERT_NEAR(recordedLeft[i], (1.0 - i / 100.0) * l[4 + i], 1e-12) << i;
+        ASSERT_NEAR(recordedLeft[i], (1.0 - i / 100.0) * l[500 + i], 1e-12) << i;
     EXPECT_EQ(recordedLeft[100], l[0]);
     EXPECT_EQ(recordedLeft[101], l[1]);
 }
 
-// A MIDI note inside a retrigger's fade-out restarts at once and plays sample 0 only once.
+// A kick with a soft 5 ms onset, falling from 400 Hz to 50 Hz and dying slowly: its largest step
+// lies just after the onset, as a real kick's lies in its transient.
+std::vector<double> SoftOnsetKick(double rate)
+{
+    const int n = static_cast<int>(rate * 0.4);
+    std::vector<double> v(static_cast<std::size_t>(n));
+    double phase = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / rate;
+        phase += 2.0 * 3.141592653589793 * (50.0 + 350.0 * std::exp(-t / 0.02)) / rate;
+        v[static_cast<std::size_t>(i)] =
+            0.9 * std::min(t / 0.005, 1.0) * std::exp(-t / 0.3) * std::sin(phase);
+    }
+    return v;
+}
+
+double LargestStep(const std::vector<double>& v, std::size_t from, std::size_t to)
+{
+    double largest = 0.0;
+    for (std::size_t i = from; i + 1 < to && i + 1 < v.size(); ++i)
+        largest = std::max(largest, std::abs(v[i + 1] - v[i]));
+    return largest;
+}
+
+// A note that cuts a sounding kick starts the new one at once, its samples as they would be
+// alone, while the cut one fades out over 1.5 ms at every rate: no step across the cut is larger
+// than the kick's own largest.
+TEST(PlaybackCut, NoteFadesTheCutKickOutWhileTheNewOneStartsAtOnce)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        const std::vector<double> k = SoftOnsetKick(rate);
+        // Near 100 ms, where the old kick swings widest (about 0.6).
+        int cut = static_cast<int>(rate * 0.09);
+        for (int i = cut; i < static_cast<int>(rate * 0.11); ++i)
+            if (std::abs(k[static_cast<std::size_t>(i - 1)]) > std::abs(k[static_cast<std::size_t>(cut - 1)]))
+                cut = i;
+        const int fade = static_cast<int>(std::lround(rate * 0.0015));
+
+        PlaybackHarness alone(rate);
+        alone.engine.Midi.SetVelocitySensitivity(0.0f);
+        alone.Render(k, k);
+        alone.Block(4096, {PlaybackHarness::NoteOn(0)});
+
+        PlaybackHarness h(rate);
+        h.engine.Midi.SetVelocitySensitivity(0.0f);
+        h.Render(k, k);
+        h.Block(512, {PlaybackHarness::NoteOn(0)});
+        for (int played = 512; played < cut; played += 512)
+            h.Block(std::min(512, cut - played));
+        h.Block(4096, {PlaybackHarness::NoteOff(0), PlaybackHarness::NoteOn(0)});
+        ASSERT_GT(std::abs(h.recordedLeft[static_cast<std::size_t>(cut - 1)]), 0.3) << rate;
+
+        const double own = LargestStep(alone.recordedLeft, 0, alone.recordedLeft.size());
+        const auto at = static_cast<std::size_t>(cut);
+        EXPECT_LE(LargestStep(h.recordedLeft, at - 2, at + fade + 2), own) << rate;
+        EXPECT_LE(LargestStep(h.recordedRight, at - 2, at + fade + 2), own) << rate;
+        // Under the fade the old kick still sounds; from its end on, the new note alone.
+        EXPECT_GT(std::abs(h.recordedLeft[at + fade / 2] - alone.recordedLeft[fade / 2]), 0.01) << rate;
+        for (std::size_t i = static_cast<std::size_t>(fade); i < 4096; ++i)
+            ASSERT_EQ(h.recordedLeft[at + i], alone.recordedLeft[i]) << rate << " sample " << i;
+    }
+}
+
+// A MIDI note inside a retrigger's fade-out restarts at once and plays sample 0 only once (the
+// fading voice is heard on top for 1.5 ms).
 TEST_F(PlaybackTest, NoteDuringRetriggerFadeRestartsOnce)
 {
     const auto l = Ramp(3000, 0.0001);
@@ -91,10 +153,10 @@ TEST_F(PlaybackTest, NoteDuringRetriggerFadeRestartsOnce)
     engine.RetriggerRequested = true;
     Block(20);
     recordedLeft.clear();
-    Block(6, {NoteOff(0), NoteOn(1)}); // the note-on is handed on in sample 2
-    EXPECT_EQ(recordedLeft[2], l[0]);
-    EXPECT_EQ(recordedLeft[3], l[1]);
-    EXPECT_EQ(recordedLeft[4], l[2]);
+    Block(200, {NoteOff(0), NoteOn(1)}); // the note-on is handed on in sample 2
+    EXPECT_GT(recordedLeft[2], l[0]);
+    for (std::size_t k = 72; k < 198; ++k)
+        ASSERT_EQ(recordedLeft[2 + k], l[k]) << k;
 }
 
 TEST_F(PlaybackTest, GainRampReachesMinus20DbOnSample2001)

@@ -334,5 +334,53 @@ TEST_F(PelvonarBundle, ActivationAndStateRestoreStartAtTheirGain)
     plug->Deactivate();
 }
 
+// A key still held when the host stops processing is let go: the same key pressed after the
+// pause plays the kick again, and the MIDI output mirrors the release.
+TEST_F(PelvonarBundle, ProcessingSwitchedOffLetsGoOfHeldNotes)
+{
+    struct Case
+    {
+        const char* what;
+        bool deactivate; // else only processing goes off and on
+    };
+    const Case cases[] = {{"deactivated and activated", true}, {"processing off and on", false}};
+    ASSERT_TRUE(plug->Setup(48000, 240, false));
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(plug->Activate()) << c.what;
+        Host::EventList on, out;
+        on.AddNoteOn(0, 0, 36, 1.0f);
+        plug->Process(240, &on, nullptr, &out);
+        for (int block = 0; block < 100; ++block) // the kick ends; the key stays down
+            plug->Process(240, nullptr, nullptr, &out);
+        if (c.deactivate)
+            plug->Deactivate();
+        else
+        {
+            plug->Processor()->setProcessing(false);
+            plug->Processor()->setProcessing(true);
+        }
+        ASSERT_TRUE(plug->Activate()) << c.what;
+        Host::EventList again, sent;
+        again.AddNoteOn(10, 0, 36, 1.0f);
+        plug->Process(240, &again, nullptr, &sent);
+        double peak = 0.0;
+        for (int i = 0; i < 240; ++i)
+            peak = std::max(peak, std::fabs(plug->Output(0, i)));
+        EXPECT_GT(peak, 0.1) << c.what;
+        const auto& e = sent.Events();
+        ASSERT_EQ(e.size(), 2u) << c.what;
+        EXPECT_EQ(e[0].type, Event::kNoteOffEvent) << c.what;
+        EXPECT_EQ(e[0].sampleOffset, 0) << c.what;
+        EXPECT_EQ(e[0].noteOff.pitch, 36) << c.what;
+        EXPECT_EQ(e[1].type, Event::kNoteOnEvent) << c.what;
+        EXPECT_EQ(e[1].sampleOffset, 10) << c.what;
+        Host::EventList off;
+        off.AddNoteOff(0, 0, 36);
+        plug->Process(240, &off, nullptr, &out);
+        plug->Deactivate();
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::Testing

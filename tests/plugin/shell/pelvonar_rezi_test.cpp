@@ -25,7 +25,7 @@ TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
 {
     Rig rig;
     ASSERT_NE(rig.plug->GetMain(), nullptr);
-    EXPECT_TRUE(rig.plug->GetMain()->Ready);
+    EXPECT_TRUE(rig.plug->GetMain()->IsConstructed);
     EXPECT_EQ(rig.plug->NParams(), 6);
     EXPECT_EQ(rig.plug->GetParam(kParamSustain)->Value(), 75.0);
 }

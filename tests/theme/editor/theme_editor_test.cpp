@@ -301,7 +301,7 @@ TEST_F(ThemeEditor, DebugViewsRestoreExactlyAndSavesWriteTheRealColours)
     EXPECT_FALSE(engine.DebugRedOn);
     EXPECT_FALSE(engine.GetBase("A")->DebugRed);
     EXPECT_EQ(engine.api.SaveTheme(), original);
-    EXPECT_EQ(engine.ResetThemeCode, original);
+    EXPECT_EQ(engine.ResetThemeCode(), original);
 }
 
 TEST_F(ThemeEditor, GlobalOffsetsRecolourEveryOutputAndRedrawAtTheNextIdleStep)

@@ -191,7 +191,9 @@ TEST(PaletteRows, KeysFollowTheirGrammar)
 
 TEST_F(Palette, ResetTextIsTheDefaultThemeLineByLine)
 {
-    const std::vector<std::string> lines = Lines(engine.ResetThemeCode);
+    // Written only when asked for, and then what the engine held after the set-up.
+    EXPECT_EQ(engine.ResetThemeCode(), engine.api.SaveTheme());
+    const std::vector<std::string> lines = Lines(engine.ResetThemeCode());
     ASSERT_EQ(lines.size(), 2 + kPaletteRows.size());
     EXPECT_EQ(lines[0], "ColorManager::Theme T;");
     EXPECT_EQ(lines[1], "");
@@ -213,7 +215,7 @@ TEST_F(Palette, ResetTextIsTheDefaultThemeLineByLine)
 TEST_F(Palette, ResetTextReadsBackToTheTable)
 {
     ColorManager::Theme read;
-    read.FromCode(engine.ResetThemeCode);
+    read.FromCode(engine.ResetThemeCode());
     ASSERT_EQ(read.Bases.size(), kPaletteRows.size());
     for (size_t row = 0; row < kPaletteRows.size(); ++row)
     {
@@ -399,10 +401,10 @@ TEST_F(Palette, ResetRightAfterTheSetUpChangesNoMember)
 TEST_F(Palette, RunningTheSetUpAgainGivesTheSameState)
 {
     const std::vector<std::string> before = Snapshot();
-    const std::string text = engine.ResetThemeCode;
+    const std::string text = engine.ResetThemeCode();
     SetupPalette(engine, colors, [this] { return documents; });
     EXPECT_EQ(Snapshot(), before);
-    EXPECT_EQ(engine.ResetThemeCode, text);
+    EXPECT_EQ(engine.ResetThemeCode(), text);
     EXPECT_EQ(engine.OutputColors.size(), kPaletteRows.size());
     for (size_t row = 0; row < kPaletteRows.size(); ++row)
     {

@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Renders four kick notes in a headless Ardour 7 session and in our host, and compares the two.
+
+The bundle is installed into a temporary home, Ardour's VST3 scanner registers it, and
+ardour7-lua (with the "None (Dummy)" backend) creates a session with one MIDI track whose
+instrument is the bundle, fed by a Lua MIDI processor that plays the notes. The session is saved,
+the plug-in's stored state is replaced by the given state (optional), and a second run loads the
+session and exports it to a 32-bit float WAV. The export must be finite and not silent, and its
+peak and RMS must agree with our host's render of the same notes within 0.5 dB.
+
+Ardour's tools exit 0 when they fail, so every step is checked by its output and its files.
+A bundle built with a sanitizer needs its runtime loaded into Ardour's programs first: the
+environment variable PELVONAR_ARDOUR_PRELOAD names it (the build sets it); Ardour's own leaks at
+exit are not reported then.
+
+Exit status: 0 pass, 1 fail (with the reason on stderr).
+"""
+
+import argparse
+import base64
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+ARDOUR_LIB = "/usr/lib/ardour7"
+SCANNER = os.path.join(ARDOUR_LIB, "ardour-vst3-scanner")
+LUA = "/usr/bin/ardour7-lua"
+RATE = 48000
+SECONDS = 5
+# (start, length) in seconds, note 36 at velocity 127.
+NOTES = [(0.5, 0.4), (1.5, 0.4), (2.5, 0.4), (3.5, 0.4)]
+PITCH, VELOCITY = 36, 127
+TOLERANCE_DB = 0.5
+# Ardour's format id of "BWAV 32-bit float".
+FLOAT_FORMAT_ID = "20b4ab09-6452-4cb3-bd66-b921cdbd2942"
+EXPORT_PRESET_ID = "6b7b1a52-0f5e-4c55-9d55-0d7e2c3f0a11"
+DONE = "pelvonar-ardour-step-done"
+
+
+def fail(message):
+    sys.stderr.write("ardour render: FAIL: " + message + "\n")
+    sys.exit(1)
+
+
+def notes_lua():
+    return ", ".join("{%r, %r}" % n for n in NOTES)
+
+
+def kick_notes_script():
+    # A MIDI processor before the instrument: note on and off at fixed session times.
+    return """ardour { ["type"] = "dsp", name = "Kick Notes", category = "Utility", license = "GPLv3",
+  author = "Zadrix", description = [[Plays kick notes at fixed times.]] }
+function dsp_ioconfig () return { { midi_in = 1, midi_out = 1, audio_in = 0, audio_out = 0 }, } end
+local notes = { %s }
+function dsp_run (_, _, n_samples)
+  local cnt = 1
+  if not Session:transport_rolling () then return end
+  local pos = Session:transport_sample ()
+  local sr = Session:nominal_sample_rate ()
+  for _, n in ipairs (notes) do
+    local on = math.floor (n[1] * sr)
+    local off = math.floor ((n[1] + n[2]) * sr)
+    if on >= pos and on < pos + n_samples then
+      midiout[cnt] = { time = on - pos + 1, data = { 0x90, %d, %d } }; cnt = cnt + 1
+    end
+    if off >= pos and off < pos + n_samples then
+      midiout[cnt] = { time = off - pos + 1, data = { 0x80, %d, 0 } }; cnt = cnt + 1
+    end
+  end
+end
+""" % (notes_lua(), PITCH, VELOCITY, PITCH)
+
+
+def create_script(session_dir, uid):
+    return """AudioEngine:set_backend("None (Dummy)", "", "")
+local s = create_session("%(dir)s", "kick", %(rate)d)
+if not s then print("no session"); os.exit(1) end
+local info = ARDOUR.LuaAPI.new_plugin_info("%(uid)s", ARDOUR.PluginType.VST3)
+if info:isnil() then print("plug-in not found"); os.exit(1) end
+local tl = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "kick",
+  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+if tl:size() ~= 1 then print("no track"); os.exit(1) end
+local track = tl:front()
+local gen = ARDOUR.LuaAPI.new_luaproc(Session, "Kick Notes")
+if gen:isnil() then print("no note processor"); os.exit(1) end
+if not track:add_processor_by_index(gen, 0, nil, true) then print("note processor not added"); os.exit(1) end
+Session:save_state("", false, false, false, false, false)
+print("%(done)s create")
+close_session()
+""" % {"dir": session_dir, "rate": RATE, "uid": uid, "done": DONE}
+
+
+def export_script(session_dir, out_dir):
+    return """AudioEngine:set_backend("None (Dummy)", "", "")
+local s = load_session("%(dir)s", "kick")
+if not s then print("no session"); os.exit(1) end
+local se = Session:simple_export()
+se:set_folder("%(out)s")
+se:set_name("kick")
+se:set_range(0, %(samples)d)
+if not se:set_preset("%(preset)s") then print("no export preset"); os.exit(1) end
+if not se:run_export() then print("export failed"); os.exit(1) end
+print("%(done)s export")
+close_session()
+""" % {"dir": session_dir, "out": out_dir, "samples": SECONDS * RATE, "preset": EXPORT_PRESET_ID,
+       "done": DONE}
+
+
+def run(cmd, env, what, timeout=600):
+    try:
+        p = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        fail("%s timed out after %d s" % (what, timeout))
+    out = p.stdout.decode("utf-8", "replace")
+    return p.returncode, out
+
+
+def run_lua(script_text, path, env, step):
+    with open(path, "w") as f:
+        f.write(script_text)
+    rc, out = run([LUA, path], env, "ardour7-lua " + step)
+    if (DONE + " " + step) not in out:
+        fail("ardour7-lua %s did not finish (exit %d):\n%s" % (step, rc, out[-4000:]))
+    return out
+
+
+def vst_preset_blob(class_id, state):
+    # The VST3 preset file layout that Ardour keeps as a plug-in's stored state: header, the
+    # component and controller data (the same bytes: our component is its own controller), and the
+    # chunk list.
+    header_size = 4 + 4 + 32 + 8
+    comp_off = header_size
+    cont_off = comp_off + len(state)
+    list_off = cont_off + len(state)
+    blob = b"VST3" + struct.pack("<i", 1) + class_id.encode("ascii") + struct.pack("<q", list_off)
+    blob += state + state
+    blob += b"List" + struct.pack("<i", 2)
+    blob += b"Comp" + struct.pack("<qq", comp_off, len(state))
+    blob += b"Cont" + struct.pack("<qq", cont_off, len(state))
+    return blob
+
+
+def state_parameters(state):
+    # Our state: a 32-bit length and the state text, then the six parameters' plain values.
+    if len(state) < 4:
+        fail("the state file is too short")
+    length = struct.unpack("<i", state[:4])[0]
+    start = 4 + length
+    if length < 0 or len(state) < start + 6 * 8:
+        fail("the state file holds no parameters after its text")
+    return struct.unpack("<6d", state[start:start + 6 * 8])
+
+
+def put_state_into_session(session_file, class_id, state):
+    with open(session_file, "r", encoding="utf-8") as f:
+        text = f.read()
+    encoded = base64.b64encode(vst_preset_blob(class_id, state)).decode("ascii")
+    # The plug-in's <vst3> element holds its state as one <chunk>.
+    pattern = re.compile(r"(<vst3\b[^>]*>.*?<chunk>)(.*?)(</chunk>)", re.S)
+    new_text, count = pattern.subn(lambda m: m.group(1) + encoded + m.group(3), text, count=1)
+    if count != 1:
+        fail("no stored plug-in state (<vst3> ... <chunk>) in " + session_file)
+    # Beside the chunk Ardour keeps each parameter's plain value twice (the plug-in's port and its
+    # control), as they were when the session was saved; a session saved with this state has the
+    # state's values there.
+    for index, value in enumerate(state_parameters(state)):
+        new_text, count = re.subn(r'(<Port id="%d" value=")[^"]*(")' % index,
+                                  lambda m: m.group(1) + repr(value) + m.group(2), new_text, count=1)
+        if count != 1:
+            fail("no stored value of parameter %d in %s" % (index, session_file))
+        new_text = re.sub(r'(<Controllable [^>]*value=")[^"]*("[^>]*parameter="%d")' % index,
+                          lambda m: m.group(1) + repr(value) + m.group(2), new_text, count=1)
+    with open(session_file, "w", encoding="utf-8") as f:
+        f.write(new_text)
+
+
+def read_float_wav(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        fail(path + " is not a WAV file")
+    pos, fmt, samples = 12, None, None
+    while pos + 8 <= len(data):
+        cid, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        body = data[pos + 8:pos + 8 + size]
+        if cid == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif cid == b"data":
+            samples = body
+        pos += 8 + size + (size & 1)
+    if not fmt or samples is None:
+        fail(path + " has no format or no data")
+    tag, channels, rate, _, _, bits = fmt
+    if tag == 0xFFFE and len(samples) >= 0:  # extensible: the sub-format decides, float expected
+        tag = 3
+    if tag != 3 or bits != 32:
+        fail("%s is not 32-bit float (format %d, %d bits)" % (path, tag, bits))
+    count = len(samples) // 4
+    values = struct.unpack("<%df" % count, samples[:count * 4])
+    return rate, channels, values
+
+
+def level(values, path):
+    if not values:
+        fail(path + " holds no samples")
+    peak, total = 0.0, 0.0
+    for v in values:
+        if not math.isfinite(v):
+            fail(path + " holds a sample that is not finite")
+        a = abs(v)
+        peak = max(peak, a)
+        total += v * v
+    rms = math.sqrt(total / len(values))
+    if peak < 1e-4:
+        fail(path + " is silent (peak %.3g)" % peak)
+    return 20 * math.log10(peak), 20 * math.log10(rms)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--bundle", required=True)
+    ap.add_argument("--host", required=True, help="our host, pelvonar-host")
+    ap.add_argument("--state", help="a host state file (pelvonar-host state save) the plug-in starts from")
+    ap.add_argument("--set", action="append", default=[], metavar="INDEX=VALUE",
+                    help="make the state with our host, these parameters set (in place of --state)")
+    ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = ap.parse_args()
+
+    for tool in (SCANNER, LUA):
+        if not os.access(tool, os.X_OK):
+            fail(tool + " is missing: install Debian's 'ardour' package (scripts/install-deps.sh --test)")
+
+    work = tempfile.mkdtemp(prefix="pelvonar-ardour-")
+    try:
+        home = os.path.join(work, "home")
+        installed = os.path.join(home, ".vst3", "Pelvonar.vst3")
+        shutil.copytree(args.bundle, installed)
+        env = dict(os.environ)
+        env["HOME"] = home
+        env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
+        env["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
+        env["XDG_DATA_HOME"] = os.path.join(home, ".local", "share")
+        env.pop("DISPLAY", None)
+        preload = os.environ.get("PELVONAR_ARDOUR_PRELOAD")
+        if preload:
+            env["LD_PRELOAD"] = preload
+            env["ASAN_OPTIONS"] = "detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", "")
+        scan_env = dict(env)
+        scan_env["LD_LIBRARY_PATH"] = ARDOUR_LIB
+
+        # The scanner writes the plug-in cache Ardour's plug-in lookup reads.
+        rc, out = run([SCANNER, installed], scan_env, "the VST3 scanner", timeout=120)
+        if "Found Plugin:" not in out:
+            fail("Ardour's VST3 scanner did not accept the bundle (exit %d):\n%s" % (rc, out))
+        uid = None
+        for root, _, files in os.walk(os.path.join(home, ".cache")):
+            for name in files:
+                if name.endswith(".v3i"):
+                    m = re.search(r'uid="([0-9A-F]{32})"', open(os.path.join(root, name)).read())
+                    uid = uid or (m and m.group(1))
+        if not uid:
+            fail("the scanner's cache names no plug-in id")
+
+        scripts = os.path.join(home, ".config", "ardour7", "scripts")
+        presets = os.path.join(home, ".config", "ardour7", "export")
+        os.makedirs(scripts)
+        os.makedirs(presets)
+        with open(os.path.join(scripts, "kick_notes.lua"), "w") as f:
+            f.write(kick_notes_script())
+        with open(os.path.join(presets, "float.preset"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<ExportPreset id="%s" name="WAV float">\n'
+                    '  <ExportFormat id="%s"/>\n</ExportPreset>\n' % (EXPORT_PRESET_ID, FLOAT_FORMAT_ID))
+
+        if args.set and not args.state:
+            args.state = os.path.join(work, "start.state")
+            cmd = [args.host, "state", "save", args.bundle, "--out", args.state]
+            for s in args.set:
+                cmd += ["--set", s]
+            rc, out = run(cmd, dict(os.environ), "our host's state save")
+            if rc != 0 or not os.path.exists(args.state):
+                fail("our host could not save the starting state (exit %d):\n%s" % (rc, out))
+
+        session = os.path.join(work, "session")
+        out_dir = os.path.join(work, "out")
+        os.makedirs(out_dir)
+        run_lua(create_script(session, uid), os.path.join(work, "create.lua"), env, "create")
+        if args.state:
+            with open(args.state, "rb") as f:
+                state = f.read()
+            put_state_into_session(os.path.join(session, "kick.ardour"), uid, state)
+        run_lua(export_script(session, out_dir), os.path.join(work, "export.lua"), env, "export")
+
+        exported = [os.path.join(out_dir, n) for n in os.listdir(out_dir) if n.lower().endswith(".wav")]
+        if len(exported) != 1:
+            fail("expected one exported WAV in %s, found %s" % (out_dir, os.listdir(out_dir)))
+        rate, channels, values = read_float_wav(exported[0])
+        if rate != RATE or channels != 2:
+            fail("the export is %d Hz with %d channels, expected %d Hz stereo" % (rate, channels, RATE))
+        if len(values) < channels * SECONDS * RATE * 0.99:
+            fail("the export is %d frames long, expected %d" % (len(values) // channels, SECONDS * RATE))
+        ardour_peak, ardour_rms = level(values, exported[0])
+
+        reference = os.path.join(work, "host.wav")
+        notes = ",".join("%r:%d:%d:%r" % (start, PITCH, VELOCITY, length) for start, length in NOTES)
+        cmd = [args.host, "render", args.bundle, "--out", reference, "--rate", str(RATE), "--notes", notes,
+               "--length", str(SECONDS)]
+        if args.state:
+            cmd += ["--state", args.state]
+        rc, out = run(cmd, dict(os.environ), "our host's render")
+        if rc != 0 or not os.path.exists(reference):
+            fail("our host's render failed (exit %d):\n%s" % (rc, out))
+        _, _, host_values = read_float_wav(reference)
+        host_peak, host_rms = level(host_values, reference)
+
+        print("ardour export: peak %.3f dB, RMS %.3f dB" % (ardour_peak, ardour_rms))
+        print("our host:      peak %.3f dB, RMS %.3f dB" % (host_peak, host_rms))
+        if abs(ardour_peak - host_peak) > TOLERANCE_DB or abs(ardour_rms - host_rms) > TOLERANCE_DB:
+            fail("Ardour's export and our host's render differ by more than %.1f dB" % TOLERANCE_DB)
+        print("ardour render: passed")
+    finally:
+        if args.keep:
+            print("kept " + work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
