@@ -51,7 +51,11 @@ void AnalysisLink::SetMenuSidePanelWidthFactor(float factor)
 void AnalysisLink::SetMenuSidePanel(bool pinned)
 {
     const bool shown = Main.MenuSidePanelRect.W() != 0.f;
+    // While the analysis's settings fill the side panel, no device opens or closes it (the new
+    // devices are selected and laid out beside it).
+    Main.MainWindowView.SidePanelLocked = false;
     Main.SetMenuSidePanel(pinned);
+    Main.MainWindowView.SidePanelLocked = pinned;
     // The views follow the data area's new left edge at once, as the window's own toggle does.
     if (shown != pinned) Main.PixelBridgeUpdate();
 }

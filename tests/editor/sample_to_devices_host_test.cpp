@@ -56,9 +56,9 @@ TEST_F(SampleToDevicesHostTest, ADroppedKickFinishedWithFitIsAnalysedIntoDevices
     EXPECT_GT(held.Changed(dropped, 400, 100, 930, 430), 5000) << "the selector closed";
     EXPECT_GT(held.Changed(dropped, 22, 236, 110, 250), 20) << "the End row";
     EXPECT_GT(held.Changed(dropped, 14, 452, 118, 470), 20) << "the work area's length";
-    // The analysis adds an oscillator after the sampler along the top and opens its settings rows
-    // beside the menu.
-    EXPECT_GT(built.Changed(held, 222, 14, 292, 52), 600) << "the oscillator's tile";
+    // The analysis adds an oscillator, an envelope and the equalisers' split after the sampler
+    // along the top, and its settings rows fill the side panel beside the menu.
+    EXPECT_GT(built.Changed(held, 420, 14, 660, 52), 2000) << "the new devices' tiles";
     EXPECT_GT(built.Changed(held, 140, 95, 240, 475), 1000) << "the settings panel";
 }
 

@@ -1,6 +1,7 @@
 // Sample to Devices through the real main object, its editor open: a sampler's analyse request
-// reaches the analysis, the imitation it builds plays with a falling pitch close to the source, a
-// state load closes its panel and keeps the devices, and the instance goes away during a run.
+// reaches the analysis, the imitation it builds plays with a falling pitch close to the source, its
+// settings keep the side panel open, a state load closes its panel and keeps the devices, and the
+// instance goes away during a run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -210,11 +211,15 @@ TEST_F(AnalysisMain, AStateLoadClosesThePanelAndKeepsTheDevices)
     ASSERT_NE(sampler, nullptr);
     AnalyseToEnd();
     ASSERT_TRUE(Analysis().PanelOpen);
+    // The settings keep the menu's side panel open while the new devices are selected and laid out.
+    EXPECT_GT(Main().MenuSidePanelRect.W(), 0.f);
+    EXPECT_TRUE(Main().Settings.SidePanelOpen);
     const std::size_t devices = Main().MainChain.GetAllDevices().size();
     const std::string text = Main().State.SaveState(kWorkStateText);
     Main().State.LoadState(text, kWorkStateText, InstrumentState::LoadTiming::Now, false);
     Settle();
     EXPECT_FALSE(Analysis().PanelOpen);
+    EXPECT_FALSE(Main().Settings.SidePanelOpen);
     EXPECT_EQ(Main().MainChain.GetAllDevices().size(), devices);
     EXPECT_EQ(Main().MainChain.GetAllDevicesOfThisType<PelvonarOscillator>().size(), 1u);
     EXPECT_EQ(Main().MainChain.GetAllDevicesOfThisType<PelvonarEnvelope>().size(), 1u);
