@@ -42,11 +42,7 @@ struct Instrument : test::AnalysisFixture
     explicit Instrument(int maxWaves) : test::AnalysisFixture(static_cast<int>(Kick().size()))
     {
         editor.Open();
-        analysis.HubPtr = &editor.hub;
-        analysis.Main = &host;
-        analysis.MainChain = &main;
-        analysis.StatusGUI.Construct(&editor.hub, &analysis);
-        analysis.SettingsGUI.Construct(&editor.hub, &analysis);
+        analysis.Construct(&editor.hub, &host, &main, nullptr);
         sampler = AddSampler(Kick());
         MaxWaves = maxWaves;
     }

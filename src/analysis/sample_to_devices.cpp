@@ -54,6 +54,16 @@ SampleToDevices::~SampleToDevices()
     TerminateAsyncs();
 }
 
+void SampleToDevices::Construct(Hub* hub, AnalysisHost* main, DeviceManager* mainChain, RangeSelector* ranges)
+{
+    HubPtr = hub;
+    Main = main;
+    MainChain = mainChain;
+    Ranges = ranges;
+    StatusGUI.Construct(hub, this);
+    SettingsGUI.Construct(hub, this);
+}
+
 void SampleToDevices::TerminateAsyncs()
 {
     Destroyed = true;

@@ -122,6 +122,9 @@ class SampleToDevices
     SampleToDevices(const SampleToDevices&) = delete;
     SampleToDevices& operator=(const SampleToDevices&) = delete;
 
+    // What the analysis reads and builds into, and its two panels; once, before anything else.
+    // ranges may be null.
+    void Construct(Hub* hub, AnalysisHost* main, DeviceManager* mainChain, RangeSelector* ranges);
     // Opens the panel for a sampler of the main chain and asks for an analysis, or closes it.
     void ShowAnalyzePanel(bool show, PelvonarDevice* sampler);
     // The state machine: once per idle step.

@@ -314,13 +314,7 @@ void ZadrixPelvonar::UpdateChainWindowEdges()
 // The analysis's two panels link their colours to the palette; a state load closes its panel.
 void ZadrixPelvonar::ConstructSampleAnalysis()
 {
-    Hub& hub = *HubPtr;
-    SampleAnalysis.HubPtr = &hub;
-    SampleAnalysis.Main = &AnalysisWindow;
-    SampleAnalysis.MainChain = &MainChain;
-    SampleAnalysis.Ranges = &RangeSelect;
-    SampleAnalysis.StatusGUI.Construct(&hub, &SampleAnalysis);
-    SampleAnalysis.SettingsGUI.Construct(&hub, &SampleAnalysis);
+    SampleAnalysis.Construct(HubPtr.get(), &AnalysisWindow, &MainChain, &RangeSelect);
     State.Analysis = &SampleAnalysis;
 }
 

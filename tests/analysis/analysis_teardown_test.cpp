@@ -25,11 +25,7 @@ TEST(AnalysisTeardown, DestroyingTheDriverDuringAnAnalysisStopsTheWorker)
         test::AnalysisFixture f;
         f.editor.Open();
         auto analysis = std::make_unique<SampleToDevices>();
-        analysis->HubPtr = &f.editor.hub;
-        analysis->Main = &f.host;
-        analysis->MainChain = &f.main;
-        analysis->StatusGUI.Construct(&f.editor.hub, analysis.get());
-        analysis->SettingsGUI.Construct(&f.editor.hub, analysis.get());
+        analysis->Construct(&f.editor.hub, &f.host, &f.main, nullptr);
         test::SyntheticKick kick;
         kick.Seconds = 6.0;
         PelvonarDevice* sampler = f.AddSampler(kick.Samples());

@@ -46,11 +46,7 @@ struct Driver : test::AnalysisFixture
     Driver()
     {
         editor.Open();
-        analysis.HubPtr = &editor.hub;
-        analysis.Main = &host;
-        analysis.MainChain = &main;
-        analysis.StatusGUI.Construct(&editor.hub, &analysis);
-        analysis.SettingsGUI.Construct(&editor.hub, &analysis);
+        analysis.Construct(&editor.hub, &host, &main, nullptr);
 
         test::SyntheticKick kick;
         kick.Seconds = 0.3;
