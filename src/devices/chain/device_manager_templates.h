@@ -18,6 +18,9 @@ template <class T> void DeviceManager::RegisterDeviceType()
 template <class T> std::vector<T*> DeviceManager::GetAllDevicesOfThisType() const
 {
     std::vector<T*> found;
+    // A chain that registered another class for T's type (a kept stand-in) holds no T objects.
+    if (mDeviceAdders[static_cast<std::size_t>(T::kDeviceType)] != &DeviceManager::AddDeviceThunk<T>)
+        return found;
     for (PelvonarDevice* device : GetAllDevices())
         if (device->mType == T::kDeviceType) found.push_back(static_cast<T*>(device->mDeviceObject));
     return found;
