@@ -312,10 +312,19 @@ void ZadrixPelvonar::UpdateChainWindowEdges()
     }
 }
 
-// The sample analysis and the range selector are built by their own subsystems' construction once
-// those exist in this program.
-void ZadrixPelvonar::ConstructSampleAnalysis() {}
+// The analysis's two panels link their colours to the palette; a state load closes its panel.
+void ZadrixPelvonar::ConstructSampleAnalysis()
+{
+    SampleAnalysis.Construct(HubPtr.get(), &AnalysisWindow, &MainChain, &RangeSelect);
+    State.Analysis = &SampleAnalysis;
+}
 
-void ZadrixPelvonar::ConstructRangeSelector() {}
+// The range selector's audition plays through the engine's audition player.
+void ZadrixPelvonar::ConstructRangeSelector()
+{
+    RangeSelect.Construct(&AnalysisWindow, HubPtr.get(), "RangeSelector");
+    RangeSelect.Analysis = &SampleAnalysis;
+    Engine.Audition = RangeSelect.PreviewPlayer;
+}
 
 } // namespace ZADRIX

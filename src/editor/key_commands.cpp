@@ -107,9 +107,15 @@ bool ZadrixPelvonar::OnKeyPress(Plane*, float, float, const IKeyPress& key)
     return decision.Used;
 }
 
-// The preset browser and the range selector join these when they exist in this program.
+// The preset browser joins this when it exists in this program.
 void ZadrixPelvonar::SelectAdjacentPreset(bool) {}
 
-void ZadrixPelvonar::CloseRangeSelectorBeforeDeleting(PelvonarDevice*) {}
+// The panel closes at the next idle step; the device it pointed at is never reached again.
+void ZadrixPelvonar::CloseRangeSelectorBeforeDeleting(PelvonarDevice* device)
+{
+    if (!device || device != RangeSelect.Sampler) return;
+    RangeSelect.Sampler = nullptr;
+    if (RangeSelect.IsAttached()) RangeSelect.RemoveRequested = true;
+}
 
 } // namespace ZADRIX

@@ -17,34 +17,31 @@ void SamplerLink::SetWorkAreaLength(double samples, int displayType)
     Main.SetWorkAreaLength(samples, displayType);
 }
 
-// The range selector's call points: until it exists no panel is open, and a sample it is asked to
-// show for a drop goes straight into the sampler, with the work area's adaption, as a finished cut
-// would.
 bool SamplerLink::RangeSelectorIsOpen() const
 {
-    return false;
+    return Main.RangeSelect.IsAttached();
 }
 
-void SamplerLink::AttachRangeSelector(IGraphics&, DeviceManager&, int) {}
+void SamplerLink::AttachRangeSelector(IGraphics& g, DeviceManager& chain, int z)
+{
+    Main.RangeSelect.Attach(&g, &chain, z);
+}
 
 void SamplerLink::RangeSelectorLoadSample(SampleLibrary::Sample* sample, PelvonarDevice& sampler,
-                                          DeviceManager&, bool loadNow, bool fromDrop)
+                                          DeviceManager& chain, bool analyseAfterFinish, bool loadIntoSampler)
 {
-    if (!sample || sampler.mType != PelvonarDevice::kSampler) return;
-    auto& target = static_cast<PelvonarSampler&>(sampler);
-    if (loadNow)
-        target.LoadSample(sample, false, false);
-    else if (fromDrop)
-        target.mLoadRequest = {true, sample, {}, true, false};
+    Main.RangeSelect.LoadSample(sample, &sampler, &chain, analyseAfterFinish, loadIntoSampler);
 }
 
-// The sample analysis's call points: no panel until it exists.
 bool SamplerLink::AnalysisPanelShown() const
 {
-    return false;
+    return Main.SampleAnalysis.PanelOpen;
 }
 
-void SamplerLink::ShowAnalyzePanel(bool, PelvonarDevice&) {}
+void SamplerLink::ShowAnalyzePanel(bool show, PelvonarDevice& sampler)
+{
+    Main.SampleAnalysis.ShowAnalyzePanel(show, &sampler);
+}
 
 int SamplerLink::DefaultBrowserMode() const
 {

@@ -1,8 +1,6 @@
 // What the samplers of both chains ask of the main object: the work area's length, the range
 // selector and the sample analysis, the defaults of their browsers and the playing of one render
-// after a listen-on-click. Until the range selector and the analysis exist, their parts are the
-// call points named below, and a sample shown in the range selector on a drop is loaded into its
-// sampler directly.
+// after a listen-on-click.
 #pragma once
 
 #include "devices/chain/sampler_services.h"
@@ -22,7 +20,7 @@ class SamplerLink : public SamplerServices
     bool RangeSelectorIsOpen() const override;
     void AttachRangeSelector(IGraphics& g, DeviceManager& chain, int z) override;
     void RangeSelectorLoadSample(SampleLibrary::Sample* sample, PelvonarDevice& sampler, DeviceManager& chain,
-                                 bool loadNow, bool fromDrop) override;
+                                 bool analyseAfterFinish, bool loadIntoSampler) override;
     bool AnalysisPanelShown() const override;
     void ShowAnalyzePanel(bool show, PelvonarDevice& sampler) override;
     int DefaultBrowserMode() const override;

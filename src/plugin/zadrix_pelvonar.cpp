@@ -158,6 +158,7 @@ void ZadrixPelvonar::OnIdle()
     const bool mainUndoStep = MainChain.OnIdle();
     const bool designerUndoStep = WaveDesignerChain.OnIdle();
     if (mainUndoStep || designerUndoStep) State.AddUndoState(nullptr);
+    RangeSelect.OnIdle();
     if (TransportStoppedPending.exchange(false, std::memory_order_acq_rel)) UpdateKick();
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
@@ -185,6 +186,7 @@ void ZadrixPelvonar::OnIdle()
         Presets.RemoteControl.RePaintName();
         State.AddUndoState(nullptr);
     }
+    SampleAnalysis.OnIdle();
     Engine.Sync.ClearChangeFlags();
     DropUnusedSamples();
     // Arrows that have run their course leave the window.
@@ -277,12 +279,15 @@ void ZadrixPelvonar::ResetToInit()
 
 // Stops every worker of the instance and waits for it, in this order: the main chain's render
 // (which stops the wave designer's render first), the wave designer's render, then the
-// subsystems' own workers. Each waits until its task has seen its stop flag and returned, so no
-// rendered buffer is handed over afterwards. Callers hold Mutex.
+// subsystems' own workers: the sample analysis, and the range selector's file reads and cuts. Each
+// waits until its task has seen its stop flag and returned, so no rendered buffer is handed over
+// and no analysis or read runs afterwards. Callers hold Mutex.
 void ZadrixPelvonar::TerminateAllASyncs()
 {
     MainChain.TerminateProcessThread();
     WaveDesignerChain.TerminateProcessThread();
+    SampleAnalysis.TerminateAsyncs();
+    RangeSelect.TerminateAsyncs();
 }
 
 void ZadrixPelvonar::OnActivate()
@@ -349,6 +354,8 @@ void ZadrixPelvonar::DropUnusedSamples()
         for (const PelvonarSampler* sampler : chain->GetAllDevicesOfThisType<PelvonarSampler>())
             if (sampler->mLoadRequest.sample) keep.insert(sampler->mLoadRequest.sample->UniqueID);
     }
+    // The range selector shows a sample until another replaces it.
+    if (RangeSelect.CurrentSample) keep.insert(RangeSelect.CurrentSample->UniqueID);
     std::vector<std::shared_ptr<SampleLibrary::Sample>> kept;
     kept.reserve(SampleStore.Samples.size());
     bool dropped = false;

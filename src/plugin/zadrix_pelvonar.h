@@ -4,6 +4,8 @@
 // subsystem at its place in a fixed order.
 #pragma once
 
+#include "analysis/range_selector.h"
+#include "analysis/sample_to_devices.h"
 #include "curves/editor/draw_adjuster.h"
 #include "devices/chain/device_context.h"
 #include "devices/chain/device_manager.h"
@@ -13,6 +15,7 @@
 #include "editor/main_window/view_port.h"
 #include "editor/main_window/z_indexes.h"
 #include "framework/shell/iplug_structs.h"
+#include "plugin/analysis_link.h"
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_queue.h"
@@ -460,6 +463,12 @@ class ZadrixPelvonar
     std::function<void()> UpdateKick;
     // Set by TransportStopped on the audio thread; the idle step asks for the render.
     std::atomic<bool> TransportStoppedPending{false};
+
+    // The range selector of long files and the sample analysis, and what both read of this object.
+    // After the library, the chains and the window they serve, so that they go first.
+    AnalysisLink AnalysisWindow{*this};
+    RangeSelector RangeSelect;
+    SampleToDevices SampleAnalysis;
 
     IPlugVST3* Plug = nullptr;
     IPlugAPIBase* API = nullptr;

@@ -26,6 +26,7 @@ class HostParameters;
 class NoteEnvelopeSync;
 class PlaybackEngine;
 class SampleLibrary;
+class SampleToDevices;
 
 // The parts of the instrument the state reads and writes beside its own settings. Borrowed from
 // the main object, which outlives the state.
@@ -139,6 +140,9 @@ class InstrumentState
 
     // Loading.
     int LoadingDepth = 0;
+    // The sample analysis, whose open panel a load closes (its built devices belong to the sound
+    // being replaced); may be null.
+    SampleToDevices* Analysis = nullptr;
     bool FirstLoadPending = true;
     bool LoadRenderPending = false;
     std::shared_ptr<const LoadState_State> PendingLoad; // the last load asked for

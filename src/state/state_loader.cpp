@@ -1,6 +1,7 @@
 // Reading a state text back into the running instrument, with the older forms of the text. An
 // element the text lacks leaves its value as it is; a value that is not a usable number counts as
 // missing; numbers are kept within the ranges their controls offer.
+#include "analysis/sample_to_devices.h"
 #include "state/instrument_state.h"
 
 #include <algorithm>
@@ -168,6 +169,11 @@ bool InstrumentState::LoadGuarded(const LoadState_State& load)
 void InstrumentState::LoadState_Now(const LoadState_State& load)
 {
     LoadingDepthScope depth(LoadingDepth);
+    if (Analysis && Analysis->PanelOpen)
+    {
+        Analysis->Reset(true);
+        Analysis->CloseRequested = true;
+    }
     const double pitch = ConcertPitch();
     DumpLoadStateToDisk(load, "LoadState_Now", Parts.HubRef.Globals ? &pitch : nullptr);
     LoadRenderPending = true;

@@ -41,11 +41,12 @@ class SamplerDropHostTest : public HostEditorTest
         AudioFileBuilder::WriteFile(Path("snare.wav"), Decay(330.0, 6000));
         AudioFileBuilder::WriteFile(Path("loop.mp3"), "ID3 not audio we read");
     }
-    // The kick dropped on the work area (a new sampler), a shot of that.
+    // The kick dropped on the work area (a new sampler), the range selector the drop opens closed
+    // with its close button, a shot of that.
     std::string WithKickSampler(const char* shot) const
     {
-        return "wait 600; drop 600 250 " + Path("KICK.WAV") + "; wait 800; move 600 250; wait 300; shot " +
-               Path(shot) + "; ";
+        return "wait 600; drop 600 250 " + Path("KICK.WAV") + "; wait 800" + Click(584, 415) +
+               "; move 600 250; wait 300; shot " + Path(shot) + "; ";
     }
 };
 

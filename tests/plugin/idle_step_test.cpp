@@ -32,17 +32,6 @@ std::string HostText(const std::string& name)
            std::to_string(mark) + "|100|0|100|1|0</SampleModifier></QX-SMPLR></QX-Devices></StateA>";
 }
 
-// HOME in a folder of the test's own: no options file of the user's decides the first sound.
-struct OwnHome
-{
-    OwnHome()
-    {
-        setenv("HOME", folder.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    test::TempFolder folder{"pelvonar_idle"};
-};
-
 struct IdlePass : ::testing::Test
 {
     ZadrixPelvonar& Main() { return rig.Main(); }
@@ -65,7 +54,7 @@ struct IdlePass : ::testing::Test
     void AudioBlock() { Main().UpdateSyncEngine(timeInfo, 0, 1); }
 
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
-    OwnHome home;
+    test::OwnHome home{"pelvonar_idle"};
     PelvonarRig rig{Hosting::kUnhosted};
 };
 

@@ -33,30 +33,16 @@ struct KickChain : ::testing::Test
         return Main().MainChain.GetAllDevicesOfThisType<PelvonarOscillator>();
     }
 
-    // Idle passes until the main chain has nothing more to render; waits for each render.
     void Settle()
     {
-        Processor& p = Main().MainChain.mProcessor;
-        for (int pass = 0; pass < 50; ++pass)
-        {
-            Main().OnIdle();
-            if (!p.mRendering && !p.mRenderRequested) return;
-            p.WaitForRender();
-        }
-        ADD_FAILURE() << "the chain kept rendering";
+        if (!rig.SettleMainChain()) ADD_FAILURE() << "the chain kept rendering";
     }
 
     // n samples of the audio path with a note at the first.
     std::vector<double> PlayNote(int n)
     {
-        Main().ProcessMidiMsg(IMidiMsg(0, 0x90, 36, 127));
-        std::vector<sample> left(static_cast<std::size_t>(n)), right(static_cast<std::size_t>(n));
-        sample* outs[2] = {left.data(), right.data()};
-        for (int i = 0; i < n; ++i)
-        {
-            Main().UpdateSyncEngine(timeInfo, i, n);
-            Main().ProcessAudio(i, nullptr, outs, 2);
-        }
+        std::vector<sample> left, right;
+        Testing::PlayNote(Main(), timeInfo, n, left, right);
         EXPECT_EQ(left, right);
         return {left.begin(), left.end()};
     }

@@ -29,17 +29,6 @@ using test::AddDesignerWave;
 constexpr const char* kNothingEdited = "<WaveTableEditState><CEWT>-1</CEWT><CEW>-1</CEW>"
                                        "<WaveDesignerIsOpen>0</WaveDesignerIsOpen></WaveTableEditState>";
 
-// HOME in a folder of the test's own: no options file of the user's decides the first sound.
-struct OwnHome
-{
-    OwnHome()
-    {
-        setenv("HOME", folder.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    test::TempFolder folder{"pelvonar_switch"};
-};
-
 // One instance with its initial sound (one oscillator) loaded.
 struct Instance
 {
@@ -106,7 +95,7 @@ struct WithEditor : Instance
 
 struct SwitchTest : ::testing::Test
 {
-    OwnHome home;
+    test::OwnHome home{"pelvonar_switch"};
 };
 
 // With nothing edited the record stores as empty and the three buttons stay hidden; the third

@@ -1,12 +1,16 @@
-// The instrument's plug-in class in the one plug-in rig.
+// The instrument's plug-in class in the one plug-in rig, with what the tests of a whole instance
+// share: idle passes until the main chain has rendered, a note played through the audio path and
+// the main window opened at once.
 #pragma once
 
 #include "framework/graphics/igraphics.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "support/plugin_rig.h"
+#include "support/temp_folder.h"
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ZADRIX::Testing
 {
@@ -33,6 +37,21 @@ struct PelvonarRig : PluginRig<PelvonarRezi>
         return false;
     }
 };
+
+// n samples of the audio path's two outputs with a note at the first.
+inline void PlayNote(ZadrixPelvonar& main, ITimeInfo& timeInfo, int n, std::vector<sample>& left,
+                     std::vector<sample>& right)
+{
+    main.ProcessMidiMsg(IMidiMsg(0, 0x90, 36, 127));
+    left.assign(static_cast<std::size_t>(n), 0.0);
+    right.assign(static_cast<std::size_t>(n), 0.0);
+    sample* outs[2] = {left.data(), right.data()};
+    for (int i = 0; i < n; ++i)
+    {
+        main.UpdateSyncEngine(timeInfo, i, n);
+        main.ProcessAudio(i, nullptr, outs, 2);
+    }
+}
 
 // Opens the editor as a host does and attaches the whole main window at once, as the idle step
 // does a moment after the background shows: the test does not wait for that moment.

@@ -27,11 +27,13 @@ class SamplerServices
     virtual void SetWorkAreaLength(double samples, int displayType) = 0;
 
     // The range selector: whether its panel is open, its attachment above the given control
-    // position, and showing a sample in it for a sampler (loadNow: load it into the sampler at once).
+    // position, and showing a sample in it for a sampler (analyseAfterFinish: the finished range is
+    // analysed; loadIntoSampler: the whole sample goes into the sampler at once, as for a drop).
     virtual bool RangeSelectorIsOpen() const = 0;
     virtual void AttachRangeSelector(IGraphics& g, DeviceManager& chain, int z) = 0;
     virtual void RangeSelectorLoadSample(SampleLibrary::Sample* sample, PelvonarDevice& sampler,
-                                         DeviceManager& chain, bool loadNow, bool fromDrop) = 0;
+                                         DeviceManager& chain, bool analyseAfterFinish,
+                                         bool loadIntoSampler) = 0;
 
     // The sample analysis panel: shown or not, and shown or hidden for a sampler.
     virtual bool AnalysisPanelShown() const = 0;

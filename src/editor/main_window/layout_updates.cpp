@@ -58,6 +58,8 @@ void ZadrixPelvonar::UpdateMenuSidePanelRect()
         PlugBoundsArea(HubPtr.get()), MenuRect, MenuSidePanelRect, bridge.Horizontal ? area.W() : area.H());
     bridge.StartMargin = m.Start;
     bridge.EndMargin = m.End;
+    // The range selector's panel starts at the side panel's right edge.
+    RangeSelect.SetBounds();
 }
 
 void ZadrixPelvonar::UpdateInterfaceRects()

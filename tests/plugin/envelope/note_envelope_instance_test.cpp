@@ -19,17 +19,6 @@ namespace ZADRIX::Testing
 namespace
 {
 
-// HOME in a folder of the test's own: no options file of the user's decides the first sound.
-struct OwnHome
-{
-    OwnHome()
-    {
-        setenv("HOME", folder.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    test::TempFolder folder{"pelvonar_envelope"};
-};
-
 struct EnvelopeInstance : ::testing::Test
 {
     EnvelopeInstance()
@@ -52,7 +41,7 @@ struct EnvelopeInstance : ::testing::Test
         ASSERT_EQ(rig.host->Process(64, nullptr, &changes), kResultOk);
     }
 
-    OwnHome home;
+    test::OwnHome home{"pelvonar_envelope"};
     PelvonarRig rig;
     const double third = 1.0 / 3.0;
 };

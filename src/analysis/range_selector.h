@@ -1,0 +1,217 @@
+// The range selector: a panel over the main window that shows a whole audio file, keeps a selected
+// range per sample, plays the range through an audition player and on finish hands a new library
+// sample holding only that range to a sampler. The file is read, and the audition cut, on tasks
+// of their own; a generation counter cancels them.
+#pragma once
+
+#include <atomic>
+#include <cfloat>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "curves/data_pixel_bridge.h"
+#include "curves/editor/data_drawer.h"
+#include "devices/samples/sample_library.h"
+#include "plugin/engine/audio_streamer.h"
+#include "theme/zadrix_color.h"
+#include "ui/data_pixel_bridge_plane.h"
+#include "ui/plane.h"
+#include "ui/plane_style.h"
+#include "ui/widgets/button.h"
+
+namespace ZADRIX
+{
+
+struct Hub;
+class IGraphics;
+class DeviceManager;
+class PelvonarDevice;
+class AnalysisHost;
+class SampleToDevices;
+class RangeSelector;
+
+// The strip above the waveform: audition, loop switch, the range's length, the sampler's
+// work-area options, and the close, analyse and finish buttons.
+class PlayControl
+{
+  public:
+    void Construct(Hub* hub, const std::string& name, RangeSelector* selector);
+    void Attach(IGraphics* g, int z);
+    void Remove();
+    void UpdateBounds();
+    bool IsAttached() const { return ControlPlane.Control != nullptr; }
+    // The range's length as shown: milliseconds with three decimals.
+    std::string LengthText() const;
+
+    Plane ControlPlane;
+    Hub* HubPtr = nullptr;
+    RangeSelector* Selector = nullptr;
+    AudioStreamer::Player* PreviewPlayer = nullptr;
+    IRECT PlayRect, LoopRect, TextRect, OptionsRect;
+    Button FinishButton;
+    Button CloseButton;
+    PlaneStyle AnalyseStyle{0.1f, IColor(255, 50, 50, 50), IBlend()};
+    Button AnalyseButton;
+    PlaneStyle ButtonConstructStyle{0.1f, IColor(255, 50, 50, 50), IBlend()};
+    ZadrixColor IconColor{COLOR_WHITE};
+    ZadrixColor TextColor{COLOR_WHITE};
+
+  private:
+    void Draw(IGraphics& g);
+    void MouseDown(float x, float y);
+};
+
+class RangeSelector
+{
+  public:
+    // Nothing loaded: all three empty. The waveform's min/max cache is built with them, so the idle
+    // step only takes it over.
+    struct AsyncLoadResult
+    {
+        std::vector<double> left, right, mono;
+        DrawCacheV2 cache;
+    };
+    // Nothing cut: both empty.
+    struct AsyncSelResult
+    {
+        std::vector<double> left, right;
+    };
+
+    // The mono mix asks for cancellation this often, the waveform's cache every so many frames.
+    static constexpr std::size_t kMonoCheckFrames = 16384;
+    static constexpr int kCacheCheckFrames = 1 << 20;
+
+    RangeSelector();
+    ~RangeSelector();
+    RangeSelector(const RangeSelector&) = delete;
+    RangeSelector& operator=(const RangeSelector&) = delete;
+
+    // The planes, the waveform view, the play control and the audition player; built once.
+    void Construct(AnalysisHost* main, Hub* hub, const std::string& name);
+    // Puts the panel on the window at z (the waveform at z + 1, the play control from z + 2) for a
+    // chain's sampler, and starts reading the current sample.
+    void Attach(IGraphics* g, DeviceManager* manager, int z);
+    // Shows a sample for a sampler: the old sample's selection is kept, both tasks are cancelled,
+    // the new sample's selection comes back and its file is read. With loadIntoSampler the whole
+    // sample goes into the sampler at once.
+    void LoadSample(SampleLibrary::Sample* sample, PelvonarDevice* sampler, DeviceManager* manager,
+                    bool analyseAfterFinish, bool loadIntoSampler);
+    void SaveSelectionFor(const SampleLibrary::Sample* sample);
+    // The key a sample's selection is kept under: its id, else its file, else "ptr:" and its address.
+    static std::string GetSampleKey(const SampleLibrary::Sample* sample);
+
+    void StartAsyncLoad();
+    // The waveform's min/max cache, built in slices; false when cancelled between two.
+    static bool BuildWaveformCache(const std::vector<double>& waveform, DrawCacheV2& cache,
+                                   const std::function<bool()>& cancelled);
+    void StartAsyncSelect(int32_t start, int32_t end);
+    // A new audition of the selection: cut now, or after the running cut.
+    void SelectListen();
+    // Cancels both tasks and waits for them; afterwards no task runs.
+    void TerminateAsyncs();
+    // Takes finished tasks without waiting, then serves the finish and close requests.
+    void OnIdle();
+    void Finish_OnIdle();
+    void Remove_OnIdle(IGraphics* g);
+
+    // --- the panel
+    void RemoteFunctions();
+    void SetBounds();
+    bool IsAttached() const { return Panel.Control != nullptr; }
+    IRECT WaveformRect() const;
+    IRECT GetRangeRect() const;
+    IRECT GetLeftAdjusterRect() const;
+    IRECT GetRightAdjusterRect() const;
+    IRECT GetMoveAdjusterRect() const;
+    // A frame's pixel on the waveform and the frame under a pixel.
+    double FrameToPixel(double frame) const;
+    double PixelToFrame(double x) const;
+    // The selection clamped into [0, FrameCount].
+    void ClampSelection();
+    // The length of the selection in milliseconds at the host rate.
+    double SelectionMs() const;
+    // The host's sample rate; 44100 before one is known.
+    double HostRate() const;
+
+    // What the selector asks of its sampler (range_selector_sampler.cpp): the whole sample at once,
+    // the finished range through its deferred load, and its work-area options in the play control.
+    void LoadIntoSamplerNow();
+    void HandOverToSampler(SampleLibrary::Sample* sample);
+    void RemoveSamplerOptions();
+    void UpdateSamplerOptions();
+    void DrawSamplerOptions(IGraphics& g, const IRECT& rect);
+    void ForwardToSamplerOptions(const IRECT& rect, float x, float y, const IMouseMod& mod);
+
+    Hub* HubPtr = nullptr;
+    std::future<AsyncLoadResult> LoadTask;
+    std::future<AsyncSelResult> SelectTask;
+    std::atomic<int64_t> TaskGeneration{0};
+    bool LoadRunning = false;
+    bool SelectRunning = false;
+    bool SelectAfterLoad = false;
+    bool SelectWholeOnLoad = false;
+    int32_t PendingSelectStart = 0;
+    int32_t PendingSelectEnd = 0;
+    bool SelectPending = false;
+    AnalysisHost* Main = nullptr;
+    SampleLibrary* Library = nullptr;
+    DeviceManager* Manager = nullptr;
+    Plane Panel;
+    DataPixelBridge WaveformBridge;
+    DataPixelBridgePlane WaveformPlane{WaveformBridge};
+    // The loaded channels at the host rate, shared read-only with the cut task; Right is empty for
+    // a one-channel file.
+    std::shared_ptr<const std::vector<double>> Left = std::make_shared<std::vector<double>>();
+    std::shared_ptr<const std::vector<double>> Right = std::make_shared<std::vector<double>>();
+    std::vector<double> Waveform; // what is drawn: the mean of both channels, or Left
+    DataDrawer WaveformDrawer;
+    bool DrawerFlag = false;
+    std::function<void()> RangeSelectedFunc = [] {};
+    double SelectionStart = std::numeric_limits<double>::lowest(); // frames, start inclusive
+    double SelectionEnd = std::numeric_limits<double>::max();      // end exclusive
+    bool DrawingNewRange = false;
+    bool GrabbedStart = false;
+    bool GrabbedEnd = false;
+    bool GrabbedMove = false;
+    ZadrixColor WaveformColor{IColor::FromColorCodeStr("#00f7b6")};
+    ZadrixColor WaveformColor2{IColor::FromColorCodeStr("#00f7b6")};
+    ZadrixColor RangeColor{COLOR_BLACK};
+    ZadrixColor WaveformBackground{COLOR_BLACK};
+    AudioStreamer Streamer;
+    AudioStreamer::Player* PreviewPlayer = nullptr;
+    std::unordered_map<std::string, std::pair<double, double>> SavedSelections;
+    PlayControl Control;
+    bool RemoveRequested = false;
+    SampleLibrary::Sample* CurrentSample = nullptr;
+    PelvonarDevice* Sampler = nullptr; // a sampler device of Manager's chain, which gets the finished range
+    bool AnalyseAfterFinish = false;
+    bool LoadIntoSampler = false;
+    bool FinishRequested = false;
+    bool Stereo = false;
+    int32_t FrameCount = 0;
+    // The analysis, whose open panel changes the analyse button's icon; may be null.
+    SampleToDevices* Analysis = nullptr;
+
+  private:
+    // What a load or cut task reads of the sample when its file is gone.
+    struct SampleCopy
+    {
+        std::vector<double> left, right;
+    };
+    SampleCopy CopyOfSampleAtHostRate() const;
+    bool SamplerIsInChain() const;
+    void RepaintAll();
+    void ResetView();
+    void TakeLoad();
+    void TakeSelect();
+    void ConstructWaveformPlane(const std::string& name);
+    void DrawWaveform(IGraphics& g);
+};
+
+} // namespace ZADRIX

@@ -1,0 +1,359 @@
+#include "analysis/sample_to_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "analysis_fixture.h"
+#include "devices/samples/sample_modifier.h"
+#include "synthetic_kick.h"
+#include "ui/plane_graphics.h"
+
+namespace ZADRIX
+{
+namespace
+{
+
+// The worker's devices as a successful run leaves them: a default oscillator and envelope, with a
+// phase start the driver must apply only now.
+void FakeSuccess(DeviceChainBuild& build)
+{
+    for (const char* stage : {"Analyzing Signal", "Building Envelopes", "Applying Phase", "Finalizing Curves",
+                              "Building Wavetable", "Store oscillator"})
+        build.Report(stage);
+    DeviceContext context;
+    PelvonarOscillator oscillator;
+    oscillator.Construct(nullptr, &context, nullptr, nullptr);
+    PelvonarEnvelope envelope;
+    envelope.Construct(nullptr, &context, nullptr, nullptr);
+    build.PhaseStartPerc = 0.25;
+    build.PhaseInverted = true;
+    build.Roi = {100, 9000, 100, 9000};
+    build.OscillatorText = MakeStorageString("QX-OSC", oscillator.mDeviceToString());
+    build.EnvelopeText = MakeStorageString("QX-ENV", envelope.mDeviceToString());
+    WaveTable table;
+    table.AddWaveFunction(0.0, WaveTable::Triangle, 888);
+    table.AddWaveFunction(1.0, WaveTable::Saw, 888);
+    build.WaveTableText = table.WaveTableToString();
+}
+
+struct Driver : test::AnalysisFixture
+{
+    Driver()
+    {
+        editor.Open();
+        analysis.Construct(&editor.hub, &host, &main, nullptr);
+
+        test::SyntheticKick kick;
+        kick.Seconds = 0.3;
+        sampler = AddSampler(kick.Samples());
+        other = static_cast<PelvonarEQ*>(main.AddDevice<PelvonarEQ>(-1, nullptr, false));
+        other->mDeviceIsSolo = true;
+        main.mAnySolo = true;
+    }
+
+    // Idle steps until the run ends (at most a few; the task is waited for, never slept on).
+    void RunToEnd()
+    {
+        analysis.OnIdle(); // starts
+        for (int step = 0; step < 5 && analysis.AnalysisPending; ++step)
+        {
+            if (analysis.AnalysisTask.valid()) analysis.AnalysisTask.wait();
+            analysis.OnIdle();
+        }
+    }
+
+    std::size_t DeviceCount() const { return main.GetAllDevices().size(); }
+
+    SampleToDevices analysis;
+    PelvonarSampler* sampler = nullptr;
+    PelvonarEQ* other = nullptr;
+};
+
+TEST(SampleToDevices, ProgressIsFullAfterTenReports)
+{
+    SampleToDevices analysis;
+    EXPECT_EQ(analysis.Status.ReadSlot(), "...Analyzation Started");
+    for (int i = 0; i < 9; ++i)
+        analysis.Report("Step");
+    EXPECT_LT(analysis.Progress.load(), 1.0f);
+    analysis.Report("Step");
+    EXPECT_EQ(analysis.Progress.load(), 1.0f);
+    analysis.Report("Step");
+    EXPECT_EQ(analysis.Progress.load(), 1.0f);
+    EXPECT_EQ(analysis.Status.ReadSlot(), "Step...");
+}
+
+// The status box covers the editor and the settings sit in the side panel: each has a layout of its
+// own, so neither is placed where the other belongs.
+TEST(SampleToDevices, StatusAndSettingsPanelsAreLaidOutApart)
+{
+    Driver d;
+    const Plane& status = d.analysis.StatusGUI.StatusPlane;
+    const Plane& settings = d.analysis.SettingsGUI.Panel;
+    EXPECT_NE(status.Name(), settings.Name());
+    EXPECT_NE(&status.Name(), &settings.Name());
+}
+
+TEST(SampleToDevices, SuccessSwitchesTheOldChainOffAndAddsTheImitation)
+{
+    Driver d;
+    d.analysis.ProcessFunc = FakeSuccess;
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    ASSERT_TRUE(d.analysis.PanelOpen);
+    EXPECT_TRUE(d.host.Pinned);
+    EXPECT_FALSE(d.host.Snap);
+    EXPECT_EQ(d.analysis.SampleSignal, d.sampler->mDSP->mDrawL);
+    d.RunToEnd();
+
+    EXPECT_EQ(d.analysis.Status.ReadSlot(), "Finished...");
+    ASSERT_NE(d.analysis.Oscillator, nullptr);
+    ASSERT_NE(d.analysis.Envelope, nullptr);
+    ASSERT_NE(d.analysis.LowEQ, nullptr);
+    ASSERT_NE(d.analysis.HighEQ, nullptr);
+    ASSERT_NE(d.analysis.SampleCopy, nullptr);
+    EXPECT_EQ(d.analysis.Envelope->GetParent(), d.analysis.Oscillator);
+    EXPECT_EQ(d.analysis.LowEQ->GetParent(), d.analysis.Oscillator);
+    EXPECT_EQ(d.analysis.HighEQ->GetParent(), d.analysis.SampleCopy);
+    EXPECT_EQ(d.main.GetSelectedDevice(), d.analysis.Oscillator);
+    // Everything that was there is off and unsoloed; the built devices are on.
+    EXPECT_FALSE(d.sampler->mDeviceIsOn);
+    EXPECT_FALSE(d.other->mDeviceIsOn);
+    EXPECT_FALSE(d.other->mDeviceIsSolo);
+    EXPECT_FALSE(d.main.mAnySolo);
+    for (PelvonarDevice* built :
+         {static_cast<PelvonarDevice*>(d.analysis.Oscillator),
+          static_cast<PelvonarDevice*>(d.analysis.Envelope), static_cast<PelvonarDevice*>(d.analysis.LowEQ),
+          static_cast<PelvonarDevice*>(d.analysis.HighEQ), d.analysis.SampleCopy})
+        EXPECT_TRUE(built->mDeviceIsOn);
+    EXPECT_TRUE(d.sampler->mOscillogramAdjuster.IsOn);
+    // The copy is the source sampler, under an identity of its own.
+    auto* copy = static_cast<PelvonarSampler*>(d.analysis.SampleCopy);
+    EXPECT_EQ(copy->mSample, d.sampler->mSample);
+    EXPECT_EQ(copy->DeviceToString(), d.sampler->DeviceToString());
+    EXPECT_NE(d.analysis.SampleCopy->mDeviceID, d.sampler->mDeviceID);
+    // What the worker measured reaches the instrument on success.
+    EXPECT_EQ(d.host.PhaseStarts, 1);
+    EXPECT_EQ(d.host.PhaseStart, 0.25);
+    EXPECT_TRUE(d.host.PhaseInverted);
+    EXPECT_TRUE(d.host.Snap); // key snapping as it was
+    EXPECT_TRUE(d.analysis.PanelOpen);
+    EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());
+    EXPECT_TRUE(d.main.mUserInteracted);
+
+    // The split equalisers' bands follow in the next step.
+    d.analysis.OnIdle();
+    const double split = d.analysis.SettingsGUI.SplitHz();
+    EXPECT_NEAR(split, 200.0, 1e-9);
+    const struct
+    {
+        PelvonarEQ* eq;
+        double frequency;
+        int type;
+    } bands[] = {{d.analysis.LowEQ, split / SampleToDevices::kSplitBandFactor, 0},
+                 {d.analysis.HighEQ, split * SampleToDevices::kSplitBandFactor, 6}};
+    for (const auto& b : bands)
+    {
+        const auto& points = b.eq->Bands().BandChain.Points;
+        ASSERT_EQ(points.size(), 3u);
+        const std::vector<double>& a = points[1]->dblattri;
+        EXPECT_NEAR(a[EQModel::kFrequency], b.frequency, 1e-9);
+        EXPECT_EQ(a[EQModel::kType], b.type);
+        // A cut band's Q and its level at the cut-off are one value: -2.7 dB is a Q of about 0.707.
+        EXPECT_NEAR(a[EQModel::kQ], 0.707, 1e-3);
+        EXPECT_EQ(a[EQModel::kGain], -2.7);
+        EXPECT_EQ(a[EQModel::kOrder], 8);
+    }
+    // A second change replaces the band; one stays.
+    d.analysis.SetEQ();
+    d.analysis.OnIdle();
+    EXPECT_EQ(d.analysis.LowEQ->Bands().BandChain.Points.size(), 3u);
+}
+
+TEST(SampleToDevices, CancelLeavesTheSoundAsItWas)
+{
+    Driver d;
+    std::promise<void> entered;
+    std::atomic<bool> released{false};
+    d.analysis.ProcessFunc = [&](DeviceChainBuild& build)
+    {
+        build.Report("Analyzing Signal");
+        entered.set_value();
+        // The worker runs until it sees the cancel (a late check, after the phase was measured).
+        while (!released.load() && !build.AbortRequested->load())
+            std::this_thread::yield();
+        build.PhaseStartPerc = 0.9;
+        if (build.AbortRequested->load()) build.Aborted->exchange(true);
+    };
+    const std::size_t before = d.DeviceCount();
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    d.analysis.OnIdle();
+    entered.get_future().wait();
+    ASSERT_TRUE(d.analysis.StatusGUI.IsAttached());
+    // A click on the box cancels.
+    const IRECT box = SampleToDevicesStatusGUI::StatusBox(d.analysis.StatusGUI.StatusPlane.Rect());
+    d.editor.Press(box.MW(), box.MH());
+    d.editor.Release(box.MW(), box.MH());
+    EXPECT_TRUE(d.analysis.AbortRequested.load());
+    d.analysis.AnalysisTask.wait();
+    d.analysis.OnIdle();
+
+    EXPECT_EQ(d.analysis.Status.ReadSlot(), "Aborted...");
+    EXPECT_EQ(d.DeviceCount(), before);
+    EXPECT_TRUE(d.sampler->mDeviceIsOn);
+    EXPECT_TRUE(d.other->mDeviceIsSolo);
+    EXPECT_EQ(d.host.PhaseStarts, 0);
+    EXPECT_TRUE(d.host.Snap);
+    EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());
+    d.analysis.OnIdle(); // the panel closes in the next step
+    EXPECT_FALSE(d.analysis.PanelOpen);
+    EXPECT_FALSE(d.analysis.SettingsGUI.IsAttached());
+    EXPECT_FALSE(d.host.Pinned);
+}
+
+TEST(SampleToDevices, AFailedOrThrowingWorkerIsAnAbort)
+{
+    for (const auto& worker :
+         std::vector<std::function<void(DeviceChainBuild&)>>{
+             [](DeviceChainBuild& build) { build.Aborted->exchange(true); },
+             [](DeviceChainBuild&) { throw std::runtime_error("worker"); }})
+    {
+        Driver d;
+        d.analysis.ProcessFunc = worker;
+        const std::size_t before = d.DeviceCount();
+        d.analysis.ShowAnalyzePanel(true, d.sampler);
+        d.RunToEnd();
+        EXPECT_EQ(d.analysis.Status.ReadSlot(), "Aborted...");
+        EXPECT_EQ(d.DeviceCount(), before);
+        EXPECT_TRUE(d.sampler->mDeviceIsOn);
+    }
+}
+
+TEST(SampleToDevices, FinishKeepsTheDevicesAndResetsTheSettings)
+{
+    Driver d;
+    d.analysis.ProcessFunc = FakeSuccess;
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    EXPECT_EQ(d.analysis.MaxWaves, 128);
+    d.RunToEnd();
+    const std::size_t built = d.DeviceCount();
+    d.analysis.MaxWaves = 10;
+    // The finish button at the end of the settings table.
+    d.analysis.SettingsGUI.FinishButton->MouseUp(*d.analysis.SettingsGUI.Table.TablePlane.Control,
+                                                 *d.analysis.SettingsGUI.FinishButton, IRECT(), 0.f, 0.f,
+                                                 IMouseMod(true));
+    d.analysis.OnIdle();
+    EXPECT_FALSE(d.analysis.PanelOpen);
+    EXPECT_EQ(d.DeviceCount(), built);
+    EXPECT_EQ(d.analysis.MaxWaves, SampleToDevices::kResetMaxWaves);
+    EXPECT_TRUE(d.analysis.AddSample);
+}
+
+TEST(SampleToDevices, ALostDeviceOrASecondRequestClosesThePanel)
+{
+    for (const bool deleteDevice : {true, false})
+    {
+        Driver d;
+        d.analysis.ProcessFunc = FakeSuccess;
+        d.analysis.ShowAnalyzePanel(true, d.sampler);
+        d.RunToEnd();
+        const std::size_t built = d.DeviceCount();
+        if (deleteDevice)
+        {
+            d.main.DeleteDevice(d.analysis.HighEQ);
+            d.main.DeleteDeviceOnIdle();
+        }
+        else
+            // A second request, as a state load makes too: the devices stay.
+            d.analysis.ShowAnalyzePanel(false, nullptr);
+        d.analysis.OnIdle();
+        EXPECT_FALSE(d.analysis.PanelOpen);
+        EXPECT_EQ(d.DeviceCount(), deleteDevice ? built - 1 : built);
+    }
+}
+
+TEST(SampleToDevices, SettingsReshapeTheBuiltDevices)
+{
+    Driver d;
+    d.analysis.ProcessFunc = FakeSuccess;
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    d.RunToEnd();
+    PelvonarOscillator* oscillator = d.analysis.Oscillator;
+    ASSERT_NE(oscillator, nullptr);
+    auto waves = [&] { return oscillator->mWaveTable.Waves; };
+    // "Wavetable" starts off: one sine at position 0, the morph lane on its fixed value.
+    ASSERT_EQ(waves().size(), 1u);
+    EXPECT_EQ(waves()[0]->WFT, WaveTable::Sine);
+    EXPECT_EQ(waves()[0]->Pos, 0.0);
+    EXPECT_TRUE(oscillator->mWaveTableMorphLane->UseValue);
+
+    d.analysis.BuildWaveTable = true;
+    d.analysis.UseWaveTableChanged = true;
+    d.analysis.OnIdle();
+    ASSERT_EQ(waves().size(), 2u);
+    EXPECT_EQ(waves()[1]->WFT, WaveTable::Saw);
+    EXPECT_FALSE(oscillator->mWaveTableMorphLane->UseValue);
+    d.analysis.BuildWaveTable = false;
+    d.analysis.UseWaveTableChanged = true;
+    d.analysis.OnIdle();
+    ASSERT_EQ(waves().size(), 1u);
+    EXPECT_EQ(waves()[0]->WFT, WaveTable::Sine);
+
+    // "Sample" off takes the copy and both equalisers away; on brings fresh ones.
+    const std::size_t built = d.DeviceCount();
+    d.analysis.AddSample = false;
+    d.analysis.SettingsChanged = true;
+    d.analysis.OnIdle();
+    EXPECT_EQ(d.DeviceCount(), built - 3);
+    EXPECT_EQ(d.analysis.SampleCopy, nullptr);
+    EXPECT_TRUE(d.analysis.PanelOpen); // the removed devices are no loss
+    d.analysis.AddSample = true;
+    d.analysis.SettingsChanged = true;
+    d.analysis.OnIdle();
+    EXPECT_EQ(d.DeviceCount(), built);
+    EXPECT_TRUE(d.analysis.Valid(d.analysis.HighEQ));
+    EXPECT_TRUE(d.analysis.PanelOpen);
+}
+
+TEST(SampleToDevices, RowsFollowTheirSwitches)
+{
+    Driver d;
+    SampleToDevicesSettingsGUI& gui = d.analysis.SettingsGUI;
+    auto active = [](const std::weak_ptr<VarTable::Var>& row) { return row.lock()->MouseActive; };
+    d.analysis.AddSample = false;
+    gui.UpdateGUIVisibility();
+    EXPECT_FALSE(active(gui.SplitFreqRow));
+    EXPECT_FALSE(active(gui.WaveTableRow));
+    EXPECT_FALSE(active(gui.MaxWavesRow));
+    d.analysis.AddSample = true;
+    gui.UpdateGUIVisibility();
+    EXPECT_TRUE(active(gui.SplitFreqRow));
+    EXPECT_TRUE(active(gui.WaveTableRow));
+    EXPECT_FALSE(active(gui.MaxWavesRow)); // "Wavetable" off
+    d.analysis.SmoothPitch = false;
+    gui.UpdateGUIVisibility();
+    EXPECT_FALSE(active(gui.PitchAmountRow));
+    EXPECT_TRUE(active(gui.EnvAmountRow));
+}
+
+TEST(SampleToDevices, SplitFrequencyRowsOnAKeyScale)
+{
+    for (const double hz : {50.0, 200.0, 1234.5, 10000.0})
+        EXPECT_NEAR(SampleToDevicesSettingsGUI::PositionToHz(
+                        SampleToDevicesSettingsGUI::HzToPosition(hz, 440.0), 440.0),
+                    hz, 1e-9 * hz);
+    Driver d;
+    VarChanger& split = d.analysis.SettingsGUI.SplitFreqVariable->Changer;
+    split.OnTextEntryCompletion("10000");
+    EXPECT_NEAR(split.GetValue(true), 10000.0, 1e-6);
+    EXPECT_EQ(split.GetString(), "10000.00");
+    split.OnTextEntryCompletion("20");
+    EXPECT_NEAR(split.GetValue(true), 50.0, 1e-9);
+}
+
+} // namespace
+} // namespace ZADRIX
