@@ -381,7 +381,7 @@ void SampleToDevicesSettingsGUI::ConstructSettings()
     FinishButton->StateStyles = {o.Main ? o.Main->ButtonStyle() : FinishButton->StateStyles.front()};
     const VarTable::VarPtr finish = Table.AddVar("AnalyseButton", FinishButton, -1, nullptr, false, false);
     finish->MouseActive = true;
-    finish->HeightScale = 0.72;
+    finish->HeightScale = 0.6;
     finish->WidthScale = 0.5;
     FinishButton->RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
         [](IGraphics& g, IControl&, Plane& p, const IRECT&)
