@@ -136,6 +136,12 @@ function(pelvonar_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${PELVONAR_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # A test program need not be position independent: linked at a fixed address it needs none of the
+  # millions of load-time relocations a sanitizer's check records would bring, and links in half the
+  # time. ThreadSanitizer keeps the default, as its memory layout expects.
+  if(NOT PELVONAR_SANITIZE STREQUAL "thread")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   # The discovered tests take one label: a list would be split into property
   # names on its way through the generated file. ctest -L matches by regex, so
   # "foundation-tsan" is found by both -L foundation and -L tsan.
@@ -180,7 +186,7 @@ function(pelvonar_add_fuzzer name)
   pelvonar_unity(${name} NO_UNITY ${A_NO_UNITY})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer -no-pie)
   add_dependencies(pelvonar_check ${name})
 
   set(_corpus_args)
