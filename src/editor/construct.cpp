@@ -305,6 +305,7 @@ void ZadrixPelvonar::UpdateChainWindowEdges()
     window.MenuSidePanelLeft = MenuSidePanelRect.L;
     window.MenuSidePanelRight = MenuSidePanelRect.R;
     window.SidePanelRight = MenuSidePanelRect.R;
+    window.SidePanelRect = MenuSidePanelRect;
     if (ActiveViewPort && ActiveViewPort->DataPlane.BridgePlane)
     {
         window.WorkAreaTop = ActiveViewPort->DataPlane.BridgePlane->Rect().T;

@@ -223,6 +223,9 @@ void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
     ViewLoopSelector.OnIdle(rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load());
     if (!loop.Changed) return;
     loop.Changed = false;
+    // A loaded state or preset sets the lengths without the fields: they show the new ones.
+    for (const auto& selector : ViewLoopSelector.Selectors)
+        selector->SelectorPlane.RePaint(nullptr);
     RecordLengthChanged(rateChanged);
 }
 

@@ -5,6 +5,9 @@
 
 #include "../support/host_editor_fixture.h"
 
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,6 +73,65 @@ TEST_F(PresetsHostTest, AFactoryPresetIsPickedChangedAndLeftByTheReset)
     EXPECT_GT(picked.Changed(start, l, t, r, b), 20) << "the strip names the preset";
     EXPECT_GT(changed.Changed(picked, l, t, r, b), 5) << "the strip marks the change";
     EXPECT_LT(reset.Changed(start, l, t, r, b), 5) << "the strip names no preset";
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A preset saved in the panel, the sound changed (its oscillator deleted), the preset clicked in
+// the browser: the sound comes back bit for bit. Each sound is rendered by our host in a fresh
+// instance: the state at the save, the state after the load and the preset file itself.
+TEST_F(PresetsHostTest, ASavedPresetLoadsBackTheSoundItWasSavedWith)
+{
+    std::filesystem::create_directories(temp.Path() / "Documents");
+    const std::string script = std::string("wait 800") + kOpenOptions + Click(185, 25) + Click(260, 25) +
+                               "; key m; key i; key n; key e; key Return; wait 300" + Click(742, 25) +
+                               "; wait 1500; state " + Path("saved.txt") + kCloseOptions +
+                               "; move 600 300; wait 200; key Delete; wait 1500; state " +
+                               Path("changed.txt") + kOpenOptions + Click(858, 25) + "; wait 500" +
+                               Click(250, 124) + "; wait 1500; state " + Path("loaded.txt");
+    ASSERT_EQ(RunHost({"--seconds", "0", "--script", script}), 0);
+    const std::string preset =
+        (temp.Path() / "Documents" / "Zadrix" / "PelvonarPresets" / "mine.ZadrixPelvonarPreset").string();
+    ASSERT_TRUE(std::filesystem::is_regular_file(preset));
+    EXPECT_NE(WorkPresetOf(ReadText(Path("changed.txt"))).find("<IsAltered>1</IsAltered>"),
+              std::string::npos);
+
+    // Each state text in the chunk our host saves, the parameters of a fresh instance behind it.
+    ASSERT_EQ(
+        RunHostCommand(PELVONAR_HOST_EXE, {"state", "save", PELVONAR_BUNDLE, "--out", Path("base.chunk")}),
+        0);
+    const std::string base = ReadBytes(Path("base.chunk"));
+    int32_t length = 0;
+    ASSERT_GE(base.size(), sizeof length);
+    std::memcpy(&length, base.data(), sizeof length);
+    ASSERT_LE(static_cast<size_t>(length) + sizeof length, base.size());
+    const auto render = [&](const std::string& name, std::vector<std::string> source)
+    {
+        std::vector<std::string> args{"render",       PELVONAR_BUNDLE, "--notes",
+                                      "0:36:100:0.5", "--out",         Path((name + ".wav").c_str())};
+        args.insert(args.end(), source.begin(), source.end());
+        EXPECT_EQ(RunHostCommand(PELVONAR_HOST_EXE, args), 0) << name;
+        return ReadBytes(Path((name + ".wav").c_str()));
+    };
+    const auto renderState = [&](const std::string& name)
+    {
+        const std::string text = ReadText(Path((name + ".txt").c_str()));
+        const auto n = static_cast<int32_t>(text.size());
+        std::string chunk(reinterpret_cast<const char*>(&n), sizeof n);
+        chunk += text + base.substr(sizeof length + static_cast<size_t>(length));
+        std::ofstream(Path((name + ".chunk").c_str()), std::ios::binary) << chunk;
+        return render(name, {"--state", Path((name + ".chunk").c_str())});
+    };
+    const std::string saved = renderState("saved"), changed = renderState("changed"),
+                      loaded = renderState("loaded"), file = render("preset", {"--preset", preset});
+    ASSERT_GT(saved.size(), 1000u);
+    EXPECT_TRUE(changed != saved) << "the change is heard";
+    EXPECT_TRUE(loaded == saved) << "the loaded preset sounds as the sound it was saved from";
+    EXPECT_TRUE(file == saved) << "the preset file sounds as the sound it was saved from";
 }
 
 } // namespace

@@ -84,13 +84,14 @@ TEST_F(SamplerDropHostTest, TheFolderButtonsBrowserLoadsAClickedFile)
     const std::string script =
         WithKickSampler("closed.png") +
         "move 43 319; down 43 319; up 43 319; wait 3000; move 600 300; wait 500; shot " + Path("open.png") +
-        "; move 320 180; down 320 180; up 320 180; wait 1500; move 600 250; wait 500; shot " +
+        "; move 320 202; down 320 202; up 320 202; wait 1500; move 600 250; wait 500; shot " +
         Path("loaded.png");
     ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
     const Shot closed(Path("closed.png")), open(Path("open.png")), loaded(Path("loaded.png"));
     for (const Shot* s : {&closed, &open, &loaded})
         ASSERT_TRUE(s->Ok());
-    // The side panel beside the menu holds the browser's rows (the snare's is the second).
+    // The side panel beside the menu holds the browser's rows (the snare's is the third, under the
+    // documents' own folder and the kick).
     EXPECT_GT(open.Changed(closed, 130, 90, 395, 200), 2000) << "the browser";
     // A click on a file row loads it: the name row shows the snare.
     EXPECT_GT(loaded.Changed(open, 20, 179, 110, 192), 20) << "the name row";
@@ -107,6 +108,8 @@ TEST_F(SamplerDropHostTest, DraggingTheSampleBodyMovesItOnTheWorkArea)
     ASSERT_EQ(RunHost({"--seconds", "0.2", "--script", script}), 0);
     const Shot before(Path("before.png")), after(Path("after.png"));
     ASSERT_TRUE(before.Ok() && after.Ok());
+    // The new sampler was selected for the first time: its own oscillogram shows, bright green.
+    EXPECT_GT(before.MaxGreen(300, 100, 1100, 450), 150) << "the sampler's oscillogram";
     // The Start and End rows read the moved placement; the placement's left edge is drawn further right.
     EXPECT_GT(after.Changed(before, 22, 220, 110, 250), 20) << "the Start and End rows";
     EXPECT_GT(after.Changed(before, 150, 280, 400, 490), 20) << "the left edge";

@@ -57,9 +57,15 @@ TEST_F(PresetRoundTrip, ASavedPresetBringsItsSoundBack)
     row.AddAttribute("Name", "mine");
     row.AddAttribute("Author", "me");
     row.AddAttribute("Tags", "kick");
+    const UndoRedo& history = Main().State.UndoRedoSlots[0];
+    const std::size_t steps = history.History.size();
     ASSERT_TRUE(presets.SavePreset(row, "", false));
     Settle();
     EXPECT_EQ(presets.RemoteControl.DisplayText(), "mine");
+    // The save loads the state it wrote once, as one undo step.
+    EXPECT_FALSE(presets.PlugStateLoadPending);
+    EXPECT_EQ(history.History.size(), steps + 1);
+    EXPECT_EQ(Main().MainChain.DevicesToString(), saved);
 
     // Another sound: the factory "808".
     ASSERT_EQ(std::string(kFactoryPresetTable[0].Name), "808");

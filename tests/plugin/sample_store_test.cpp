@@ -3,6 +3,7 @@
 // and the library dropping what nothing refers to any more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -197,6 +198,78 @@ TEST_F(SampleStore, TheLibraryDropsWhatNothingRefersTo)
     m.OnIdle();
     EXPECT_EQ(sampler->mSample, queued);
     EXPECT_EQ(sampler->mSample->Channels[0].size(), 600u);
+}
+
+// Undo and redo across loads of different files into one sampler, with the library dropping
+// what nothing names at every idle step: each step brings back the sample its text names, and the
+// state published for the host names that sample and carries it.
+TEST_F(SampleStore, UndoAndRedoAcrossLoadsBringBackTheSampleOfEachStep)
+{
+    ZadrixPelvonar& m = Main();
+    AddSampler();
+    ASSERT_TRUE(rig.SettleMainChain());
+    const auto sampler = [&] { return m.MainChain.GetAllDevicesOfThisType<PelvonarSampler>().front(); };
+    const auto current = [&]
+    {
+        const SampleLibrary::Sample* s = sampler()->mSample;
+        return s ? s->UniqueID : std::string("empty");
+    };
+    const auto check = [&](const std::string& id)
+    {
+        EXPECT_EQ(current(), id);
+        const UndoRedo& history =
+            m.State.UndoRedoSlots[static_cast<size_t>(m.State.ComparePanel.CurrentIndex)];
+        EXPECT_NE(history.History[static_cast<size_t>(history.Position)]->find("<Sample-ID>" + id + "<"),
+                  std::string::npos);
+        const std::string published = m.State.PublishedText();
+        EXPECT_NE(published.find("<Sample-ID>" + id + "<"), std::string::npos);
+        EXPECT_NE(published.find("<UniqueID>" + id + "<"), std::string::npos);
+    };
+    // Loads of eight files, the third one twice (the same content, the same sample).
+    std::vector<std::string> ids;
+    for (int seed : {0, 1, 2, 3, 2, 4, 5, 6, 7})
+    {
+        ASSERT_TRUE(sampler()->LoadSample(File(seed), false, false));
+        ASSERT_TRUE(rig.SettleMainChain());
+        ids.push_back(current());
+        check(ids.back());
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        for (std::size_t i = ids.size() - 1; i > 0; --i)
+        {
+            SCOPED_TRACE("undo to " + std::to_string(i - 1));
+            m.State.Undo();
+            ASSERT_TRUE(rig.SettleMainChain());
+            check(ids[i - 1]);
+        }
+        for (std::size_t i = 1; i < ids.size(); ++i)
+        {
+            SCOPED_TRACE("redo to " + std::to_string(i));
+            m.State.Redo();
+            ASSERT_TRUE(rig.SettleMainChain());
+            check(ids[i]);
+        }
+    }
+    // Half way back, a new load ends the redo steps; the samples only they named leave the library.
+    for (int i = 0; i < 4; ++i)
+    {
+        m.State.Undo();
+        ASSERT_TRUE(rig.SettleMainChain());
+    }
+    ASSERT_TRUE(sampler()->LoadSample(File(8), false, false));
+    ASSERT_TRUE(rig.SettleMainChain());
+    const std::string last = current();
+    ids.resize(ids.size() - 4);
+    for (const auto& s : m.SampleStore.Samples)
+        EXPECT_TRUE(s->UniqueID == last || std::find(ids.begin(), ids.end(), s->UniqueID) != ids.end() ||
+                    m.State.HistoryNamesSample(s->UniqueID));
+    m.State.Undo();
+    ASSERT_TRUE(rig.SettleMainChain());
+    check(ids.back());
+    m.State.Redo();
+    ASSERT_TRUE(rig.SettleMainChain());
+    check(last);
 }
 
 // Bytes this process has read through read calls so far.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <kissfft/kissfft.hh>
@@ -229,7 +230,7 @@ TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
     const Factory::WithoutHome noHome;
     const double ceiling = PlaybackEngine::kOutputLimit;
     std::vector<std::vector<double>> spectra;
-    std::vector<double> lengths;
+    std::vector<double> lengths, peaks;
     for (std::size_t i = 0; i < kCount; ++i)
     {
         const std::string name = kFactoryPresetTable[i].Name;
@@ -249,6 +250,7 @@ TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
         EXPECT_LE(peak, ceiling);
         spectra.push_back(BandLevels(r));
         lengths.push_back(r.LengthMs);
+        peaks.push_back(20.0 * std::log10(peak));
 
         // Loaded and saved with a preset's sections, the state is the stored one; the loader
         // switches the note envelope off for the preset that stores none, and the writer says so.
@@ -271,6 +273,7 @@ TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
     }
     // Every two presets differ in their spectrum over the first half second or in their length.
     constexpr double kMinDistanceDb = 2.0, kMinLengthRatio = 1.15;
+    std::vector<double> nearest(kCount, 1e9);
     for (std::size_t a = 0; a < kCount; ++a)
         for (std::size_t b = a + 1; b < kCount; ++b)
         {
@@ -279,7 +282,14 @@ TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
             EXPECT_TRUE(d >= kMinDistanceDb || ratio >= kMinLengthRatio)
                 << kFactoryPresetTable[a].Name << " and " << kFactoryPresetTable[b].Name << ": " << d
                 << " dB apart";
+            nearest[a] = std::min(nearest[a], d);
+            nearest[b] = std::min(nearest[b], d);
         }
+    // The set as a table for whoever reviews a change of it.
+    for (std::size_t i = 0; i < kCount; ++i)
+        std::printf("%-18s %7zu bytes %6.1f dBFS %5.0f ms  nearest %4.1f dB  %s\n",
+                    kFactoryPresetTable[i].Name, FactoryPresetDocument(i).size(), peaks[i], lengths[i],
+                    nearest[i], Factory::FactoryRecipeSummary(i));
 }
 
 } // namespace

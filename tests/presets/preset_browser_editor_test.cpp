@@ -313,6 +313,11 @@ TEST_F(BrowserEditor, StripShowsTheWorkPresetAndStepsThroughTheList)
     strip.NameDisplay.RePaint(nullptr);
     Frame();
     EXPECT_TRUE(strip.NameIsCut);
+    std::string told;
+    editor.hub.SetToolTip = [&told](const IRECT&, const std::string& text) { told = text; };
+    const IRECT name = strip.NameDisplay.Rect();
+    editor.Move(name.MW(), name.MH());
+    EXPECT_EQ(told, "a name far too long for the strip of the main window");
 }
 
 // The whole browser drawn: rows, the factory control with the mode in force, the inline options of

@@ -51,6 +51,7 @@ struct ChainWindow
     float MenuSidePanelLeft = 0.f;  // the two stored edge positions of the menu side panel
     float MenuSidePanelRight = 0.f;
     float SidePanelRight = 0.f;      // right edge of an open side panel (its left edge while closed)
+    IRECT SidePanelRect;             // the side panel beside the menu; zero width while closed
     float SidePanelWidthPerc = 2.2f; // width handed over by the device whose side panel is open
     float WorkAreaTop = 0.f;         // top edge of the work area
     IRECT MenuRect;                  // its width sets the device menus' border width

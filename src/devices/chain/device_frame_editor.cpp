@@ -137,6 +137,8 @@ void DeviceFrame::Construct()
             Device.mOscillogramAdjuster.IsOn = true;
             Device.mViews.List.push_back(
                 {Device.mDeviceID, Device.mOscillogramAdjuster.DrawAdjusterToString(-1)});
+            // The frame was shown just before with the lamp off; the lamp's own change shows it.
+            OscillogramChanged();
         };
 
     VarTable& lanes = Device.mLaneTable;
@@ -238,8 +240,8 @@ void DeviceFrame::Construct()
     Device.mOscillogram.Color = mDeviceColor;
     Device.mOscillogram.EnvelopeMode = adjuster.ModeA;
 
-    mDeviceDraw.ConstructAndRegister(hub, name + ":DeviceDraw", -1, &Device.mOscillogram.Rect, nullptr, nullptr,
-                                     false);
+    mDeviceDraw.ConstructAndRegister(hub, name + ":DeviceDraw", -1, &Device.mOscillogram.Rect, nullptr,
+                                     nullptr, false);
     mDeviceDraw.DrawStyleEnabled = false;
     mDeviceDraw.Layered = true;
     mDeviceDraw.IgnoreMouse = true;

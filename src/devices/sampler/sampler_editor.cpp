@@ -676,8 +676,10 @@ SamplerEditor::Activation SamplerEditor::ActivateFile(const std::filesystem::pat
 
 IRECT SamplerEditor::SidePanelRect() const
 {
-    if (!Device.mSidePanelIsOpen || !Device.mFrame) return IRECT();
-    return Device.mFrame->mSidePanelBG.Rect();
+    // The panel beside the menu, not the device's background, which reaches under the menu.
+    const ChainWindow* window = ChainWindowOf(Device);
+    if (!Device.mSidePanelIsOpen || !window) return IRECT();
+    return window->SidePanelRect;
 }
 
 void SamplerEditor::OpenedSidePanel()

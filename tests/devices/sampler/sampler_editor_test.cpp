@@ -294,7 +294,7 @@ TEST(SamplerBrowser, ActivationSidePanelAndOptions)
     // The side panel: 300 x 400 gives the browser 380 and the options 20; width 0 hides both.
     f.Open();
     f.main.SelectDevice(s, false, false);
-    s->mFrame->mSidePanelBG.Layout->SetRect(IRECT(0, 100, 300, 500), false);
+    f.window.SidePanelRect = IRECT(0, 100, 300, 500);
     s->mSidePanelIsOpen = true;
     ed.UpdateSFBBounds();
     EXPECT_FLOAT_EQ(ed.mBrowser.MainPlane.Rect().H(), 380.f);
@@ -328,6 +328,7 @@ TEST(SamplerBrowser, TheFolderButtonOpensThePanelWithTheOptions)
 {
     SamplerEditorFixture f;
     f.window.SidePanelRight = 430.f;
+    f.window.SidePanelRect = IRECT(125.f, 60.f, 430.f, 480.f);
     f.Open();
     PelvonarSampler* s = f.AddSampler();
     f.main.SelectDevice(s, false, false);

@@ -3,6 +3,8 @@
 // load's render, the master-out values and the view buttons' clicks and drags.
 #include <gtest/gtest.h>
 
+#include <cairo/cairo.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,9 @@
 
 #include "../../support/temp_folder.h"
 #include "../../ui/headless_editor.h"
+#include "devices/chain/device_frame_editor.h"
+#include "devices/sampler/sampler_editor.h"
+#include "devices/sampler/sampler_model.h"
 #include "editor/main_window/kick_export.h"
 #include "editor/main_window/master_out_text.h"
 #include "editor/main_window/view_buttons.h"
@@ -20,6 +25,8 @@
 #include "foundation/files.h"
 #include "framework/graphics/igraphics.h"
 #include "plugin/shell/pelvonar_rezi.h"
+#include "presets/factory_preset_table.h"
+#include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
 
 namespace ZADRIX::Testing
@@ -516,6 +523,77 @@ TEST_F(OpenWindowTest, TheSidePanelKeepsTheDataAtBothAnchors)
     m.SetMenuSidePanel(false);
     EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
     EXPECT_NEAR(dataAt(px), d0, 0.5);
+}
+
+// A loaded preset brings its length: the length fields in the menu show it, not the length they
+// cached before the load.
+TEST_F(OpenWindowTest, ALoadedPresetsLengthIsShownInTheLengthFields)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    // The fields' pixels as the window's back buffer holds them.
+    const auto fields = [&]
+    {
+        cairo_surface_t* surface = graphics->GetBackBuffer();
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const double scale = graphics->GetTotalScale();
+        std::vector<uint32_t> pixels;
+        for (const auto& selector : m.ViewLoopSelector.Selectors)
+        {
+            const IRECT r = selector->SelectorPlane.Rect();
+            for (int y = static_cast<int>(r.T * scale); y < static_cast<int>(r.B * scale); ++y)
+                for (int x = static_cast<int>(r.L * scale); x < static_cast<int>(r.R * scale); ++x)
+                    pixels.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x]);
+        }
+        return pixels;
+    };
+    const std::vector<uint32_t> before = fields();
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(std::string(kFactoryPresetTable[0].Name), "808");
+    m.State.LoadState(std::string(FactoryPresetDocument(0)), kPresetLoad, InstrumentState::LoadTiming::Now,
+                      false);
+    Settle();
+    EXPECT_EQ(m.Settings.ViewLoop.Selectors[static_cast<size_t>(m.Settings.ViewLoop.Active)].Text,
+              "1400.00 ms");
+    EXPECT_TRUE(fields() != before) << "the fields still show the length before the load";
+}
+
+// A new sampler, selected, shows its oscillogram; its sample browser opens in the side panel
+// beside the menu, so the menu covers none of its columns.
+TEST_F(OpenWindowTest, ASamplerShowsItsOscillogramAndOpensItsBrowserBesideTheMenu)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    auto* sampler = static_cast<PelvonarSampler*>(
+        m.MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true));
+    ASSERT_NE(sampler, nullptr);
+    m.MainChain.SelectDevice(sampler, true, true);
+    Settle();
+    ASSERT_NE(sampler->mFrame, nullptr);
+    EXPECT_TRUE(sampler->mOscillogramAdjuster.IsOn);
+    EXPECT_FALSE(sampler->mFrame->mDeviceDraw.Hidden);
+
+    sampler->mEditor->ToggleSidePanel();
+    Settle();
+    ASSERT_TRUE(sampler->mSidePanelIsOpen);
+    const IRECT panel = m.MenuSidePanelRect, browser = sampler->mEditor->mBrowser.MainPlane.Rect();
+    ASSERT_GT(panel.W(), 0.f);
+    EXPECT_FALSE(sampler->mEditor->mBrowser.MainPlane.Hidden);
+    EXPECT_GE(browser.L, m.MenuRect.R);
+    EXPECT_FLOAT_EQ(browser.L, panel.L);
+    EXPECT_FLOAT_EQ(browser.R, panel.R);
+    EXPECT_FLOAT_EQ(browser.T, panel.T);
+    EXPECT_NEAR(browser.B, panel.T + 0.95f * panel.H(), 1e-3);
+    EXPECT_FLOAT_EQ(sampler->mEditor->mOptions.Rect().B, panel.B);
+
+    sampler->mEditor->ToggleSidePanel();
+    Settle();
+    EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
+    EXPECT_EQ(sampler->mEditor->mBrowser.MainPlane.Control, nullptr);
 }
 
 } // namespace

@@ -60,11 +60,11 @@ class XvfbServer
     std::string mDisplay;
 };
 
-// Runs our host's editor mode on the bundle with the extra arguments, its
-// output thrown away; returns its exit status, -1 when it did not exit.
-inline int RunHostEditor(const char* host, const char* bundle, std::vector<std::string> args)
+// Runs our host with the arguments (its mode first), its output thrown away;
+// returns its exit status, -1 when it did not exit.
+inline int RunHostCommand(const char* host, std::vector<std::string> args)
 {
-    args.insert(args.begin(), {host, "editor", bundle});
+    args.insert(args.begin(), host);
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -79,6 +79,13 @@ inline int RunHostEditor(const char* host, const char* bundle, std::vector<std::
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Its editor mode on the bundle.
+inline int RunHostEditor(const char* host, const char* bundle, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"editor", bundle});
+    return RunHostCommand(host, std::move(args));
 }
 
 } // namespace ZADRIX::test
