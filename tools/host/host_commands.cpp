@@ -393,12 +393,14 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
             return 1;
         }
     }
-    if (!ApplySets(*plug, o.sets, err)) return 2;
     if (!plug->Setup(rate, block, precision == 64) || !plug->Activate())
     {
         err << "pelvonar-host: the plug-in refused the processing set-up\n";
         return 1;
     }
+    // After the activation, which has taken in a restored state: the values set here are the last
+    // word, as a host's automation is after it loads a project.
+    if (!ApplySets(*plug, o.sets, err)) return 2;
 
     struct Timed
     {
