@@ -71,9 +71,11 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVONAR_S
 cmake --build build-tsan -j "$jobs" --target pelvonar_check
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L tsan --no-tests=ignore) || status=1
 
-stage "fuzz targets (libFuzzer, ${PELVONAR_FUZZ_SECONDS:-20} s each)"
+# Ten seconds a target keep the whole run within a two-core machine's budget; for a longer
+# campaign set PELVONAR_FUZZ_SECONDS (the corpus grows in build-fuzz and is kept between runs).
+stage "fuzz targets (libFuzzer, ${PELVONAR_FUZZ_SECONDS:-10} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DPELVONAR_FUZZ=ON -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_FUZZ_SECONDS="${PELVONAR_FUZZ_SECONDS:-20}" \
+      -DPELVONAR_FUZZ=ON -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_FUZZ_SECONDS="${PELVONAR_FUZZ_SECONDS:-10}" \
       "${line_tables[@]}"
 cmake --build build-fuzz -j "$jobs" --target pelvonar_check
 (cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore) || status=1
