@@ -39,7 +39,7 @@ const char* kUsage = R"(usage:
   pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--block N] [--precision 32|64]
                 [--notes "START:NOTE:VELOCITY:LENGTH,..."] [--length SECONDS] [--set INDEX=VALUE ...]
                 [--state FILE | --preset FILE.ZadrixPelvonarPreset]
-  pelvonar-host state save <bundle> --out FILE [--set INDEX=VALUE ...]
+  pelvonar-host state save <bundle> --out FILE [--preset FILE.ZadrixPelvonarPreset] [--set INDEX=VALUE ...]
   pelvonar-host state restore <bundle> --in FILE
   pelvonar-host stress <bundle> [--rounds N] [--seed N]
   pelvonar-host editor <bundle> [--seconds S] [--script "STEP; ..."] [--screenshot FILE.png] [--reopen N]
@@ -252,6 +252,15 @@ std::unique_ptr<VST3Module> LoadOrSay(const std::string& bundle, std::ostream& e
 
 // ---- info -------------------------------------------------------------------
 
+bool LoadPresetOrSay(PluginInstance& plug, const std::string& path, std::ostream& err)
+{
+    std::vector<uint8_t> document;
+    if (ReadFile(path, document) && LoadPresetDocument(plug, std::string(document.begin(), document.end())))
+        return true;
+    err << "pelvonar-host: cannot load the preset " << path << "\n";
+    return false;
+}
+
 int RunInfo(const Options& o, std::ostream& out, std::ostream& err)
 {
     if (o.positional.size() != 1)
@@ -380,19 +389,7 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
             return 1;
         }
     }
-    if (get("preset"))
-    {
-        std::vector<uint8_t> document, state;
-        const std::string text = ReadFile(*get("preset"), document)
-                                     ? PresetDocumentToHostText(std::string(document.begin(), document.end()))
-                                     : std::string();
-        if (text.empty() || plug->GetState(state) != kResultOk || !ReplaceStateText(state, text) ||
-            plug->SetState(state) != kResultOk)
-        {
-            err << "pelvonar-host: cannot load the preset " << *get("preset") << "\n";
-            return 1;
-        }
-    }
+    if (get("preset") && !LoadPresetOrSay(*plug, *get("preset"), err)) return 1;
     if (!ApplySets(*plug, o.sets, err)) return 2;
     if (!plug->Setup(rate, block, precision == 64) || !plug->Activate())
     {
@@ -478,10 +475,11 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     }
     const bool save = o.positional[0] == "save";
     const char* fileKey = save ? "out" : "in";
-    if (save ? Named(o, "in") != nullptr : (Named(o, "out") != nullptr || !o.sets.empty()))
+    if (save ? Named(o, "in") != nullptr
+             : (Named(o, "out") != nullptr || Named(o, "preset") != nullptr || !o.sets.empty()))
     {
         err << "pelvonar-host: state " << o.positional[0] << " takes "
-            << (save ? "--out FILE and --set" : "only --in FILE") << "\n";
+            << (save ? "--out FILE, --preset FILE and --set" : "only --in FILE") << "\n";
         return 2;
     }
     if (!o.named.count(fileKey))
@@ -510,6 +508,7 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     std::vector<uint8_t> bytes;
     if (save)
     {
+        if (Named(o, "preset") && !LoadPresetOrSay(*plug, *Named(o, "preset"), err)) return 1;
         if (!ApplySets(*plug, o.sets, err)) return 2;
         if (!activateOnce())
         {
@@ -815,7 +814,7 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     static const std::map<std::string, std::vector<std::string>> kOptions = {
         {"info", {}},
         {"render", {"out", "rate", "block", "precision", "notes", "length", "set", "state", "preset"}},
-        {"state", {"out", "in", "set"}},
+        {"state", {"out", "in", "set", "preset"}},
         {"stress", {"rounds", "seed"}},
     };
     const auto verb = kOptions.find(mode);
@@ -834,6 +833,14 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "render") return RunRender(o, out, err);
     if (mode == "state") return RunState(o, out, err);
     return RunStress(o, out, err);
+}
+
+bool LoadPresetDocument(PluginInstance& plug, const std::string& document)
+{
+    std::vector<uint8_t> state;
+    const std::string text = PresetDocumentToHostText(document);
+    return !text.empty() && plug.GetState(state) == kResultOk && ReplaceStateText(state, text) &&
+           plug.SetState(state) == kResultOk;
 }
 
 } // namespace ZADRIX::Host
