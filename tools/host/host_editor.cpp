@@ -1,5 +1,6 @@
 #include "host/host_editor.h"
 
+#include "host/host_commands.h"
 #include "host/plugin_instance.h"
 #include "host/vst3_module.h"
 
@@ -415,7 +416,7 @@ std::vector<EditorStep> ParseEditorScript(const std::string& script)
 
 int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    std::string bundle, script, screenshot;
+    std::string bundle, script, screenshot, preset;
     double seconds = 1.0;
     int reopen = 1;
     bool everyRound = false, destroyOpen = false;
@@ -443,6 +444,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             destroyOpen = true;
         else if (a == "--screenshot" && hasValue)
             screenshot = args[++i];
+        else if (a == "--preset" && hasValue)
+            preset = args[++i];
         else if (a == "--reopen" && hasValue)
         {
             const std::string& text = args[++i];
@@ -466,7 +469,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     {
         err << "usage: pelvonar-host editor <bundle> [--seconds S] [--script \"step; ...\"] [--screenshot "
                "FILE.png] "
-               "[--reopen N] [--every-round] [--destroy-open]\n";
+               "[--reopen N] [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset]\n";
         return 2;
     }
 
@@ -482,6 +485,17 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     {
         err << "pelvonar-host: " << error << "\n";
         return 1;
+    }
+    // The preset is restored as a host restores a state, before the first opening.
+    if (!preset.empty())
+    {
+        std::ifstream in(preset, std::ios::binary);
+        const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!LoadPresetDocument(*instance, document))
+        {
+            err << "pelvonar-host: cannot load the preset " << preset << "\n";
+            return 1;
+        }
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
