@@ -118,12 +118,15 @@ bool PresetManager::EnsurePresetsFolder()
 
 void PresetManager::SetStandardRootFolder(bool refresh)
 {
+    // The folder is made at once: a browser whose root does not exist falls back to the
+    // Documents folder on its next scan, and a preset saved then would land there.
     const fs::path folder = PresetsFolder();
-    if (folder.empty() || !IsFolder(folder))
+    if (!EnsurePresetsFolder())
     {
-        // Made when a preset is first written or the browser is first shown; until then the
-        // browser points at where it will be, and scans have nothing of the disk to list.
-        if (!folder.empty()) Browser.RootFolder = Browser.CurrentFolder = folder;
+        // No Documents folder or no permission: the instrument starts all the same, and the
+        // browser keeps the root it falls back to.
+        Browser.SetRootFolder(folder);
+        if (refresh) Browser.UpdateFileList("", "", "", "");
         return;
     }
     Browser.SetRootFolder(folder);

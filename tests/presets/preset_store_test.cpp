@@ -68,6 +68,16 @@ TEST(PresetDocument, HeadStopsAtTheStopTagOrTheRootEnd)
 
 using Store = PresetsTest;
 
+TEST_F(Store, AFreshHomeGetsThePresetsFolderAndTheBrowserStaysInIt)
+{
+    // Without the folder a scan falls back to Documents, and a new preset would be written there.
+    Build({}, false);
+    EXPECT_TRUE(fs::is_directory(Root()));
+    EXPECT_EQ(presets->GetRootFolder(), Root().string());
+    EXPECT_EQ(presets->GetCurrentFolder(), Root().string());
+    EXPECT_EQ(presets->MakePresetPath("kick").parent_path(), Root());
+}
+
 TEST_F(Store, SaveWritesOneDocumentAndReplacesOnlyWithOverwrite)
 {
     Build();

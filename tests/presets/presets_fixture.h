@@ -60,7 +60,8 @@ class PresetsTest : public ::testing::Test
     }
 
     // The manager as the instrument sets it up; factory: the in-memory presets it lists.
-    void Build(std::vector<PresetManager::HardcodePreset> factory = {})
+    // makeFolder: the presets folder exists beforehand, as after an earlier session.
+    void Build(std::vector<PresetManager::HardcodePreset> factory = {}, bool makeFolder = true)
     {
         presets = std::make_unique<PresetManager>();
         PresetManager& p = *presets;
@@ -71,7 +72,7 @@ class PresetsTest : public ::testing::Test
         p.AddPresetAttributes = LengthAndNoteReader(p.LengthSelectors);
         p.Construct(&editor.hub, "PresetManager", -1, nullptr, &style, &editor.hub.Master->Node(), true,
                     false);
-        p.EnsurePresetsFolder();
+        if (makeFolder) p.EnsurePresetsFolder();
         p.SetStandardRootFolder(true);
         Settle();
     }

@@ -34,6 +34,22 @@ struct EnvelopeInstance : ::testing::Test
         std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
         return Main().EnvelopeModel.Knob(stage);
     }
+    // The calls beside the state's announcements: a publication re-announces every parameter in
+    // one group edit and marks the project changed, and on a loaded machine the initial sound's
+    // announcement can arrive while a test runs.
+    std::vector<Host::HandlerCall> OwnCalls()
+    {
+        using Call = Host::HandlerCall;
+        std::vector<Call> own;
+        bool inGroup = false;
+        for (const Call& call : rig.host->Handler().Calls())
+        {
+            if (call.kind == Call::kStartGroupEdit) inGroup = true;
+            if (!inGroup && call.kind != Call::kSetDirty) own.push_back(call);
+            if (call.kind == Call::kFinishGroupEdit) inGroup = false;
+        }
+        return own;
+    }
     void Automate(int param, double normalised)
     {
         Host::ParameterChanges changes;
@@ -90,7 +106,7 @@ TEST_F(EnvelopeInstance, HostAutomationIsHeardAtOnceAndShownInTheNextIdleTick)
         const BezierChain::SplinePoint* point = Main().EnvelopeModel.StagePoint(stage);
         EXPECT_NEAR(c.pointX ? point->xperc : point->yperc, c.pointValue, 1e-12);
     }
-    EXPECT_TRUE(rig.host->Handler().Calls().empty()) << "nothing goes back to the host";
+    EXPECT_TRUE(OwnCalls().empty()) << "nothing goes back to the host";
 }
 
 TEST_F(EnvelopeInstance, APanelEditReachesTheHostOnceAndIsNotFollowedBack)
@@ -100,7 +116,7 @@ TEST_F(EnvelopeInstance, APanelEditReachesTheHostOnceAndIsNotFollowedBack)
         Main().EnvelopeModel.OnKnobTurned(NoteEnvelopeSync::kDecay, 0.25);
     }
     using Call = Host::HandlerCall;
-    const std::vector<Call> calls = rig.host->Handler().Calls();
+    const std::vector<Call> calls = OwnCalls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, Call::kBeginEdit);
     EXPECT_EQ(calls[1].kind, Call::kPerformEdit);
@@ -112,17 +128,8 @@ TEST_F(EnvelopeInstance, APanelEditReachesTheHostOnceAndIsNotFollowedBack)
 
     for (int tick = 0; tick < 3; ++tick)
         rig.plug->ProcessIdleTasks();
-    // The idle tick publishes the changed state, which re-announces every parameter in one group
-    // edit and marks the project changed; beside that nothing more goes to the host.
-    std::vector<Call> own;
-    bool inGroup = false;
-    for (const Call& call : rig.host->Handler().Calls())
-    {
-        if (call.kind == Call::kStartGroupEdit) inGroup = true;
-        if (!inGroup && call.kind != Call::kSetDirty) own.push_back(call);
-        if (call.kind == Call::kFinishGroupEdit) inGroup = false;
-    }
-    EXPECT_EQ(own.size(), 3u);
+    // The idle tick publishes the changed state; beside that nothing more goes to the host.
+    EXPECT_EQ(OwnCalls().size(), 3u);
     EXPECT_EQ(Knob(NoteEnvelopeSync::kDecay), 0.25);
 }
 
