@@ -21,6 +21,17 @@ pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 
 set(PELVONAR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# lld links the large test programs in about a third of the time the default linker takes;
+# without it (a build with the build packages only) the default linker is used.
+option(PELVONAR_LLD "Link with lld when the compiler can use it" ON)
+if(PELVONAR_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld PELVONAR_HAVE_LLD)
+  if(PELVONAR_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(PELVONAR_SANITIZE STREQUAL "address")
   # float-cast-overflow is not part of "undefined" in GCC: a stored 1e308 turned into an int must fail here.
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
@@ -45,7 +56,6 @@ endif()
 if(PELVONAR_BUILD_TESTS OR PELVONAR_FUZZ)
   enable_testing()
   find_package(GTest REQUIRED)
-  include(GoogleTest)
 endif()
 if(PELVONAR_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -111,8 +121,8 @@ function(pelvonar_add_library name)
 endfunction()
 
 # pelvonar_add_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [NO_UNITY ...])
-# A GoogleTest program whose cases ctest discovers. In a TSan build only tests
-# labelled "tsan" exist; in a fuzz build none do.
+# A GoogleTest program; ctest runs each of its suites as one test (`ctest -R '^Suite$'`). In a
+# TSan build only tests labelled "tsan" exist; in a fuzz build none do.
 function(pelvonar_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS;NO_UNITY" ${ARGN})
   if(PELVONAR_FUZZ OR NOT PELVONAR_BUILD_TESTS)
@@ -130,8 +140,23 @@ function(pelvonar_add_test name)
   # names on its way through the generated file. ctest -L matches by regex, so
   # "foundation-tsan" is found by both -L foundation and -L tsan.
   list(JOIN A_LABELS "-" _labels)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${_labels}" DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # One ctest test per GoogleTest suite, found when the program is built; a program not built
+  # (a partial build) shows as one placeholder test that fails.
+  set(_suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DOUT=${_suites}
+                             "-DLABELS=${_labels}" -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake
+                     VERBATIM)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/gtest_suites.cmake)
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${_include}
+       "if(EXISTS [=[${_suites}]=])\n"
+       "  include([=[${_suites}]=])\n"
+       "else()\n"
+       "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
   add_dependencies(pelvonar_check ${name})
   if(NOT _labels MATCHES "${PELVONAR_UNIT_LABELS_EXCLUDED}")
     add_dependencies(pelvonar_unit_check ${name})

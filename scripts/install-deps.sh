@@ -3,7 +3,7 @@
 # With --test it also installs what the test suite needs (Xvfb, clang for the
 # fuzzers, Ardour (its VST3 scanner, and ardour7-lua for the session render),
 # ImageMagick for screenshots, Python for the session render and the
-# layer check, ccache for the repeated builds).
+# layer check, ccache for the repeated builds, lld for the links).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -20,6 +20,7 @@ test_pkgs=(
   clang libclang-rt-14-dev
   ardour            # ardour-vst3-scanner and ardour7-lua
   ccache            # the test run builds four variants; a later run recompiles only what changed
+  lld               # links the test programs in a third of the time
 )
 
 pkgs=("${build_pkgs[@]}")

@@ -39,19 +39,34 @@ std::vector<double> Cut(const std::vector<double>& channel, int32_t start, int32
 
 } // namespace
 
-// The waveform's min/max cache, built in slices that ask for cancellation between them.
-bool RangeSelector::BuildWaveformCache(const std::vector<double>& waveform, DrawCacheV2& cache,
-                                       const std::function<bool()>& cancelled)
+// One pass over the loaded channels: the mono mix and the waveform's min/max cache are made slice by
+// slice while the slice is still in the cache, with a cancellation check before each.
+bool RangeSelector::MixAndBuildWaveform(const std::vector<double>& left, const std::vector<double>& right,
+                                        std::vector<double>& mono, DrawCacheV2& cache,
+                                        const std::function<bool()>& cancelled)
 {
-    const int frames = static_cast<int>(std::min<std::size_t>(waveform.size(), INT32_MAX));
+    const std::size_t n = right.empty() ? left.size() : std::min(left.size(), right.size());
+    const int frames = static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
+    mono.clear();
+    mono.reserve(n);
     cache.Init(frames);
-    std::vector<float> slice;
-    for (int start = 0; start < frames; start += kCacheCheckFrames)
+    std::vector<float> slice(std::min<std::size_t>(n, kMonoCheckFrames));
+    for (std::size_t start = 0; start < n; start += kMonoCheckFrames)
     {
         if (cancelled()) return false;
-        const int count = std::min(kCacheCheckFrames, frames - start);
-        slice.assign(waveform.begin() + start, waveform.begin() + start + count);
-        cache.PushChunk(slice.data(), count, start);
+        const std::size_t count = std::min(kMonoCheckFrames, n - start);
+        if (right.empty())
+            mono.insert(mono.end(), left.begin() + static_cast<std::ptrdiff_t>(start),
+                        left.begin() + static_cast<std::ptrdiff_t>(start + count));
+        else
+            for (std::size_t i = start; i < start + count; ++i)
+                mono.push_back((left[i] + right[i]) * 0.5);
+        if (start >= static_cast<std::size_t>(frames)) continue;
+        const int cached =
+            static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(frames) - start));
+        std::copy(mono.end() - static_cast<std::ptrdiff_t>(count),
+                  mono.end() - static_cast<std::ptrdiff_t>(count) + cached, slice.begin());
+        cache.PushChunk(slice.data(), cached, static_cast<int64_t>(start));
     }
     return true;
 }
@@ -209,48 +224,37 @@ void RangeSelector::StartAsyncLoad()
     const bool readFile = !ec && status.type() != std::filesystem::file_type::not_found;
     SampleCopy copy = readFile ? SampleCopy{} : CopyOfSampleAtHostRate();
     const Generation generation{&TaskGeneration, TaskGeneration.load()};
-    LoadTask = std::async(
-        std::launch::async,
-        [path, rate, readFile, generation, copy = std::move(copy)]() mutable -> AsyncLoadResult
-        {
-            try
-            {
-                if (generation.Changed()) return {};
-                AsyncLoadResult result;
-                if (readFile)
-                {
-                    std::vector<std::vector<double>> channels =
-                        ReadChannelsAtRate(path, rate, [&] { return generation.Changed(); });
-                    if (generation.Changed() || channels.empty()) return {};
-                    result.left = std::move(channels[0]);
-                    if (channels.size() >= 2) result.right = std::move(channels[1]);
-                }
-                else
-                {
-                    result.left = std::move(copy.left);
-                    result.right = std::move(copy.right);
-                }
-                if (result.right.empty())
-                    result.mono = result.left;
-                else
-                {
-                    const std::size_t n = std::min(result.left.size(), result.right.size());
-                    result.mono.resize(n);
-                    for (std::size_t i = 0; i < n; ++i)
-                    {
-                        if (i % kMonoCheckFrames == 0 && generation.Changed()) return {};
-                        result.mono[i] = (result.left[i] + result.right[i]) * 0.5;
-                    }
-                }
-                if (!BuildWaveformCache(result.mono, result.cache, [&] { return generation.Changed(); }))
-                    return {};
-                return result;
-            }
-            catch (...)
-            {
-                return {};
-            }
-        });
+    LoadTask =
+        std::async(std::launch::async,
+                   [path, rate, readFile, generation, copy = std::move(copy)]() mutable -> AsyncLoadResult
+                   {
+                       try
+                       {
+                           if (generation.Changed()) return {};
+                           AsyncLoadResult result;
+                           if (readFile)
+                           {
+                               std::vector<std::vector<double>> channels =
+                                   ReadChannelsAtRate(path, rate, [&] { return generation.Changed(); });
+                               if (generation.Changed() || channels.empty()) return {};
+                               result.left = std::move(channels[0]);
+                               if (channels.size() >= 2) result.right = std::move(channels[1]);
+                           }
+                           else
+                           {
+                               result.left = std::move(copy.left);
+                               result.right = std::move(copy.right);
+                           }
+                           if (!MixAndBuildWaveform(result.left, result.right, result.mono, result.cache,
+                                                    [&] { return generation.Changed(); }))
+                               return {};
+                           return result;
+                       }
+                       catch (...)
+                       {
+                           return {};
+                       }
+                   });
 }
 
 void RangeSelector::StartAsyncSelect(int32_t start, int32_t end)

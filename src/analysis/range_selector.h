@@ -83,9 +83,8 @@ class RangeSelector
         std::vector<double> left, right;
     };
 
-    // The mono mix asks for cancellation this often, the waveform's cache every so many frames.
+    // The mono mix and the waveform's cache ask for cancellation this often.
     static constexpr std::size_t kMonoCheckFrames = 16384;
-    static constexpr int kCacheCheckFrames = 1 << 20;
 
     RangeSelector();
     ~RangeSelector();
@@ -107,9 +106,11 @@ class RangeSelector
     static std::string GetSampleKey(const SampleLibrary::Sample* sample);
 
     void StartAsyncLoad();
-    // The waveform's min/max cache, built in slices; false when cancelled between two.
-    static bool BuildWaveformCache(const std::vector<double>& waveform, DrawCacheV2& cache,
-                                   const std::function<bool()>& cancelled);
+    // The mono mix (the mean of both channels over the shorter, or a copy of a lone left) and the
+    // waveform's min/max cache, in slices; false when cancelled between two.
+    static bool MixAndBuildWaveform(const std::vector<double>& left, const std::vector<double>& right,
+                                    std::vector<double>& mono, DrawCacheV2& cache,
+                                    const std::function<bool()>& cancelled);
     void StartAsyncSelect(int32_t start, int32_t end);
     // A new audition of the selection: cut now, or after the running cut.
     void SelectListen();

@@ -179,6 +179,7 @@ void SampleToDevices::Reset(bool forgetSampler)
 void SampleToDevices::OnIdle()
 {
     if (Destroyed) return;
+    if (!AnalysisPending) StatusGUI.EndHoldIfDue();
     if (!AnalysisPending && PanelOpen && !Running)
     {
         if (SettingsChanged)
@@ -271,6 +272,7 @@ void SampleToDevices::StartAnalysis()
                                   process(*build);
                               });
     IGraphics* g = HubPtr ? HubPtr->GetUI() : nullptr;
+    if (g && StatusGUI.Holding()) StatusGUI.Remove();
     if (g && !StatusGUI.IsAttached()) StatusGUI.Attach(g);
 }
 
@@ -304,7 +306,9 @@ void SampleToDevices::TakeAnalysis()
         DeleteDevices();
         Report("Aborted");
         if (MainChain) MainChain->TerminateProcessThread();
-        StatusGUI.Remove();
+        // Taken down by a later idle step: removed at once, the box would vanish before the user
+        // could read that the run built nothing.
+        StatusGUI.HoldAfterAbort(AbortedHold);
         AnalysisPending = false;
         CloseRequested = true;
     }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,12 @@ class SampleToDevicesStatusGUI
     void Attach(IGraphics* g);
     void Remove();
     bool IsAttached() const { return StatusPlane.Control != nullptr; }
+    // After a cancelled or failed run the box stays up with its last text for a while, so the
+    // user sees why nothing was built; a click dismisses it sooner.
+    void HoldAfterAbort(std::chrono::steady_clock::duration hold);
+    bool Holding() const { return HoldUntil.has_value(); }
+    // Removes a held box once its time is up or it was clicked.
+    void EndHoldIfDue();
 
     // The box: the largest 4 : 1 rectangle inside the central 30 % x 30 % of the plane.
     static IRECT StatusBox(const IRECT& plane);
@@ -58,6 +66,9 @@ class SampleToDevicesStatusGUI
 
   private:
     void Draw(IGraphics& g);
+
+    std::optional<std::chrono::steady_clock::time_point> HoldUntil;
+    bool Dismissed = false;
 };
 
 // The settings panel in the left side panel: nine rows and the finish button.
@@ -116,6 +127,8 @@ class SampleToDevices
     static constexpr double kSplitBandGain = -2.7;
     static constexpr int kSplitBandOrder = 8;
     static constexpr int32_t kResetMaxWaves = 64;
+    // How long the status box shows "Aborted..." after a run that built nothing.
+    std::chrono::steady_clock::duration AbortedHold = std::chrono::milliseconds(2500);
 
     SampleToDevices();
     ~SampleToDevices();

@@ -63,13 +63,18 @@ void SampleToDevicesStatusGUI::Construct(Hub* hub, SampleToDevices* owner)
     AddMouse(StatusPlane.OwnFuncs.MouseDown,
              [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod& mod)
              {
-                 if (mod.L && StatusBox(p.Rect()).Contains(x, y) && Owner)
+                 // The box is taken down by the idle step, not inside its own mouse event.
+                 if (Holding())
+                     Dismissed = true;
+                 else if (mod.L && StatusBox(p.Rect()).Contains(x, y) && Owner)
                      Owner->AbortRequested.exchange(true);
              });
 }
 
 void SampleToDevicesStatusGUI::Attach(IGraphics* g)
 {
+    HoldUntil.reset();
+    Dismissed = false;
     if (!g) return;
     StatusPlane.Layout->SetRect(EditorArea(HubPtr), false);
     StatusPlane.Attach(g, 1000);
@@ -77,7 +82,21 @@ void SampleToDevicesStatusGUI::Attach(IGraphics* g)
 
 void SampleToDevicesStatusGUI::Remove()
 {
+    HoldUntil.reset();
+    Dismissed = false;
     StatusPlane.Detach();
+}
+
+void SampleToDevicesStatusGUI::HoldAfterAbort(std::chrono::steady_clock::duration hold)
+{
+    if (!IsAttached()) return;
+    HoldUntil = std::chrono::steady_clock::now() + hold;
+    Dismissed = false;
+}
+
+void SampleToDevicesStatusGUI::EndHoldIfDue()
+{
+    if (HoldUntil && (Dismissed || std::chrono::steady_clock::now() >= *HoldUntil)) Remove();
 }
 
 IRECT SampleToDevicesStatusGUI::StatusBox(const IRECT& plane)
@@ -106,7 +125,8 @@ void SampleToDevicesStatusGUI::Draw(IGraphics& g)
     g.FillRoundRect(IPattern(IColor::FromColorCodeStr("#1b0f38")), box, 0.2f * std::min(box.W(), box.H()));
     g.DrawRoundRect(StatusColor, box, 0.2f * std::min(box.W(), box.H()), nullptr, line);
 
-    const bool over = HubPtr && box.Contains(HubPtr->LastMouseX, HubPtr->LastMouseY);
+    // A held box no longer cancels anything: it keeps showing why the run ended.
+    const bool over = !Holding() && HubPtr && box.Contains(HubPtr->LastMouseX, HubPtr->LastMouseY);
     const std::string text =
         over ? "click to cancel ..." : (Owner ? Owner->Status.ReadSlot() : std::string());
     IText style = TextStyleWhite;
@@ -219,6 +239,9 @@ void SampleToDevicesSettingsGUI::ConstructSettings()
     Table.TablePlane.Style.BorderOn = false;
     Table.NameFraction = 0.6666667f;
     Table.TableSettings.SelectOnClick = false;
+    // The rows share the side panel's height at every window size, so the finish button at the
+    // bottom is never pushed out of the window.
+    Table.TableSettings.FitRowsToTable = true;
 
     // A row's value plane, named, its control scaled to a share of the row's height, with its label.
     auto setup = [this](const VarTable::VarPtr& row, const char* planeName, const char* label, float share,
@@ -354,12 +377,12 @@ void SampleToDevicesSettingsGUI::ConstructSettings()
     // 9 the finish button
     FinishButton = std::make_shared<Button>();
     FinishButton->Construct(HubPtr, "AnalyseButton", -1, nullptr, nullptr, nullptr, false, false);
-    FinishButton->StateStyles = {FinishButton->StateStyles.front()};
-    FinishButton->StateStyles[0].BGOn = false;
-    FinishButton->StateStyles[0].BorderOn = false;
+    // Drawn as the range selector draws its finish button, so it reads as a button, not a stray icon.
+    FinishButton->StateStyles = {o.Main ? o.Main->ButtonStyle() : FinishButton->StateStyles.front()};
     const VarTable::VarPtr finish = Table.AddVar("AnalyseButton", FinishButton, -1, nullptr, false, false);
     finish->MouseActive = true;
     finish->HeightScale = 0.6;
+    finish->WidthScale = 0.5;
     FinishButton->RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
         [](IGraphics& g, IControl&, Plane& p, const IRECT&)
         { DrawEmbeddedSVG(g, p.Rect(), AnalysisIcons::kFinishName, AnalysisIcons::kFinish, 0.5f); }));

@@ -12,6 +12,13 @@ int64_t CeilDiv(int64_t a, int64_t b)
     return (a + b - 1) / b;
 }
 
+// A ring slot: a cache as long as its signal never wraps, so the division is skipped while the
+// index is inside the ring.
+size_t Slot(int64_t index, int64_t size)
+{
+    return static_cast<size_t>(index < size ? index : index % size);
+}
+
 } // namespace
 
 void DrawCacheV2::Init(int capacity)
@@ -41,17 +48,20 @@ void DrawCacheV2::PushChunk(const float* src, int count, int64_t start)
 {
     if (!src || count <= 0 || Capacity < 1 || start < 0 || Levels.empty()) return;
     const int64_t C = Capacity;
-    for (int i = 0; i < count; ++i)
-        Ring[static_cast<size_t>((start + i) % C)] = src[i];
+    if (start + count <= C)
+        std::copy(src, src + count, Ring.begin() + static_cast<std::ptrdiff_t>(start));
+    else
+        for (int i = 0; i < count; ++i)
+            Ring[Slot(start + i, C)] = src[i];
     WrittenLength = std::max(WrittenLength, start + count);
     const int64_t end = start + count - 1;
 
     Level& first = Levels[0];
     for (int64_t k = start / 2; k <= end / 2; ++k)
     {
-        const float a = Ring[static_cast<size_t>((2 * k) % C)];
-        const float b = 2 * k + 1 < WrittenLength ? Ring[static_cast<size_t>((2 * k + 1) % C)] : a;
-        const size_t slot = static_cast<size_t>(k % first.Size);
+        const float a = Ring[Slot(2 * k, C)];
+        const float b = 2 * k + 1 < WrittenLength ? Ring[Slot(2 * k + 1, C)] : a;
+        const size_t slot = Slot(k, first.Size);
         first.Min[slot] = std::min(a, b);
         first.Max[slot] = std::max(a, b);
     }
@@ -63,16 +73,16 @@ void DrawCacheV2::PushChunk(const float* src, int count, int64_t start)
         const int64_t writtenBelow = CeilDiv(WrittenLength, below.Factor);
         for (int64_t k = start / level.Factor; k <= end / level.Factor; ++k)
         {
-            const size_t a = static_cast<size_t>((2 * k) % below.Size);
+            const size_t a = Slot(2 * k, below.Size);
             float lo = below.Min[a];
             float hi = below.Max[a];
             if (2 * k + 1 < writtenBelow)
             {
-                const size_t b = static_cast<size_t>((2 * k + 1) % below.Size);
+                const size_t b = Slot(2 * k + 1, below.Size);
                 lo = std::min(lo, below.Min[b]);
                 hi = std::max(hi, below.Max[b]);
             }
-            const size_t slot = static_cast<size_t>(k % level.Size);
+            const size_t slot = Slot(k, level.Size);
             level.Min[slot] = lo;
             level.Max[slot] = hi;
         }

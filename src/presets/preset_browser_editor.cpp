@@ -255,7 +255,7 @@ void PresetManager::Construct(Hub* hub, const std::string& name, int paramIdx, c
     ConstructButtons(style);
 
     SetShowFactoryPresets(FactoryPresetMode, true);
-    Browser.UpdateFileList("", "", "", "");
+    RequestListing();
 }
 
 void PresetManager::InstallBrowserCallbacks()

@@ -253,6 +253,8 @@ class PresetManager
     bool WritePresetFile(const std::filesystem::path& target, const std::string& document);
     // A rescan of the current folder, selecting select afterwards when given.
     void Rescan(const std::filesystem::path& select);
+    // A listing that lets the browser fall back to valid folders, once the presets folder exists.
+    void RequestListing(const std::filesystem::path& select = {});
     // An icon of the bundle drawn in a colour, centred in rect.
     void DrawIcon(IGraphics& g, const IRECT& rect, const char* file, ZadrixColor& colour, float scale,
                   float opacity);

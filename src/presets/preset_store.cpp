@@ -118,21 +118,18 @@ bool PresetManager::EnsurePresetsFolder()
 
 void PresetManager::SetStandardRootFolder(bool refresh)
 {
-    // The folder is made at once: a browser whose root does not exist falls back to the
-    // Documents folder on its next scan, and a preset saved then would land there.
     const fs::path folder = PresetsFolder();
-    if (!EnsurePresetsFolder())
+    if (folder.empty() || !IsFolder(folder))
     {
-        // No Documents folder or no permission: the instrument starts all the same, and the
-        // browser keeps the root it falls back to.
-        Browser.SetRootFolder(folder);
-        if (refresh) Browser.UpdateFileList("", "", "", "");
+        // Made when a preset is first written or the browser is first shown; until then the
+        // browser points at where it will be, and scans have nothing of the disk to list.
+        if (!folder.empty()) Browser.RootFolder = Browser.CurrentFolder = folder;
         return;
     }
     Browser.SetRootFolder(folder);
     if (!InTree(Browser.CurrentFolder, folder) || !IsFolder(Browser.CurrentFolder))
         Browser.SetCurrentFolder(folder);
-    if (refresh) Browser.UpdateFileList("", "", "", "");
+    if (refresh) RequestListing();
 }
 
 std::string PresetManager::GetRootFolder() const
@@ -161,6 +158,16 @@ void PresetManager::RestoreFolders(const std::string& root, const std::string& c
     Browser.SetCurrentFolder(newCurrent);
 }
 
+void PresetManager::RequestListing(const fs::path& select)
+{
+    // Until the presets folder is made (a preset written, the page opened), a listing names it:
+    // one without folders would fall back to Documents, and the next new preset would land there.
+    if (!IsFolder(PresetsFolder()))
+        Browser.UpdateFileList(Browser.RootFolder, Browser.CurrentFolder, "", select);
+    else
+        Browser.UpdateFileList("", "", "", select);
+}
+
 void PresetManager::Rescan(const fs::path& select)
 {
     Browser.UpdateFileList(Browser.RootFolder, Browser.CurrentFolder, "", select);
@@ -185,7 +192,7 @@ void PresetManager::SelectRowQuietly(const FileItem& row)
         Browser.SelectFileItemByPath(row.Path, false);
         return;
     }
-    if (Exists(row.Path)) Browser.UpdateFileList("", "", "", row.Path);
+    if (Exists(row.Path)) RequestListing(row.Path);
 }
 
 // ---------------------------------------------------------------- presets
@@ -265,7 +272,7 @@ bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool ove
     }
 
     Browser.FileTable.ResetSelection();
-    Browser.UpdateFileList("", "", "", target);
+    RequestListing(target);
     PlugStateLoadPending = true;
     return true;
 }
@@ -393,7 +400,7 @@ void PresetManager::SetShowFactoryPresets(int mode, bool refresh)
 {
     ApplyFactoryPresetMode(mode);
     AddHardCodePresets();
-    if (refresh) Browser.UpdateFileList("", "", "", "");
+    if (refresh) RequestListing();
 }
 
 // ---------------------------------------------------------------- idle step

@@ -338,23 +338,38 @@ TEST(RangeSelector, FinishKeepsAtMostTheLibrarysLength)
     EXPECT_EQ(f.selector.CurrentSample, nullptr);
 }
 
-TEST(RangeSelector, TheWaveformCacheBuiltInSlicesIsTheWholeBuild)
+TEST(RangeSelector, TheWaveformBuiltInSlicesIsTheWholeBuild)
 {
-    std::vector<double> waveform(RangeSelector::kCacheCheckFrames * 2 + 12345);
-    for (std::size_t i = 0; i < waveform.size(); ++i)
-        waveform[i] =
-            std::sin(0.001 * static_cast<double>(i)) * (1.0 + 0.5 * std::sin(1e-5 * static_cast<double>(i)));
-    DrawCacheV2 sliced;
-    ASSERT_TRUE(RangeSelector::BuildWaveformCache(waveform, sliced, [] { return false; }));
+    // Channels of different lengths, over many slices and a part of one.
+    const std::size_t frames = RangeSelector::kMonoCheckFrames * 70 + 12345;
+    std::vector<double> left(frames), right(frames + 999);
+    for (std::size_t i = 0; i < right.size(); ++i)
+    {
+        const double x = static_cast<double>(i);
+        if (i < frames) left[i] = std::sin(0.001 * x) * (1.0 + 0.5 * std::sin(1e-5 * x));
+        right[i] = 0.3 * std::cos(0.0007 * x);
+    }
+    std::vector<double> expected(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        expected[i] = (left[i] + right[i]) * 0.5;
     DataDrawer whole;
-    whole.BuildCacheV2(waveform);
+    whole.BuildCacheV2(expected);
+
+    std::vector<double> mono;
+    DrawCacheV2 sliced;
+    ASSERT_TRUE(RangeSelector::MixAndBuildWaveform(left, right, mono, sliced, [] { return false; }));
+    EXPECT_EQ(mono, expected);
     ASSERT_EQ(sliced.Levels.size(), whole.Cache.Levels.size());
+    EXPECT_EQ(sliced.Ring, whole.Cache.Ring);
     for (std::size_t j = 0; j < sliced.Levels.size(); ++j)
     {
         EXPECT_EQ(sliced.Levels[j].Min, whole.Cache.Levels[j].Min) << j;
         EXPECT_EQ(sliced.Levels[j].Max, whole.Cache.Levels[j].Max) << j;
     }
-    EXPECT_FALSE(RangeSelector::BuildWaveformCache(waveform, sliced, [] { return true; }));
+    // One channel: the mono is the channel itself.
+    ASSERT_TRUE(RangeSelector::MixAndBuildWaveform(left, {}, mono, sliced, [] { return false; }));
+    EXPECT_EQ(mono, left);
+    EXPECT_FALSE(RangeSelector::MixAndBuildWaveform(left, right, mono, sliced, [] { return true; }));
 }
 
 TEST(RangeSelector, AStoppedReadGivesNothing)

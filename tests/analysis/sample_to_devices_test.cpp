@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <string>
@@ -208,11 +209,54 @@ TEST(SampleToDevices, CancelLeavesTheSoundAsItWas)
     EXPECT_TRUE(d.other->mDeviceIsSolo);
     EXPECT_EQ(d.host.PhaseStarts, 0);
     EXPECT_TRUE(d.host.Snap);
-    EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());
+    // The box stays up with "Aborted..." so the user sees why nothing was built.
+    EXPECT_TRUE(d.analysis.StatusGUI.IsAttached());
     d.analysis.OnIdle(); // the panel closes in the next step
     EXPECT_FALSE(d.analysis.PanelOpen);
     EXPECT_FALSE(d.analysis.SettingsGUI.IsAttached());
     EXPECT_FALSE(d.host.Pinned);
+    EXPECT_TRUE(d.analysis.StatusGUI.IsAttached());
+    EXPECT_EQ(d.analysis.Status.ReadSlot(), "Aborted...");
+    // A click on the held box takes it down and cancels nothing more.
+    d.analysis.AbortRequested.exchange(false);
+    d.editor.Press(box.MW(), box.MH());
+    d.editor.Release(box.MW(), box.MH());
+    EXPECT_FALSE(d.analysis.AbortRequested.load());
+    d.analysis.OnIdle();
+    EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());
+}
+
+TEST(SampleToDevices, AnAbortedBoxGoesAwayOnItsOwnAndANewRunTakesItOver)
+{
+    Driver d;
+    d.analysis.ProcessFunc = [](DeviceChainBuild& build) { build.Aborted->exchange(true); };
+    d.analysis.AbortedHold = std::chrono::hours(1);
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    d.RunToEnd();
+    d.analysis.OnIdle(); // the settings panel closes; the box holds
+    ASSERT_TRUE(d.analysis.StatusGUI.Holding());
+
+    // A new request while the box is held: the box shows the new run and cancels it on a click.
+    d.analysis.ProcessFunc = FakeSuccess;
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    d.analysis.OnIdle();
+    EXPECT_TRUE(d.analysis.StatusGUI.IsAttached());
+    EXPECT_FALSE(d.analysis.StatusGUI.Holding());
+    d.RunToEnd();
+    EXPECT_NE(d.analysis.Oscillator, nullptr);
+    EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());
+
+    // With no hold the box goes at the next idle step.
+    d.analysis.Reset(true);
+    d.analysis.CloseRequested = true;
+    d.analysis.OnIdle();
+    d.analysis.AbortedHold = {};
+    d.analysis.ProcessFunc = [](DeviceChainBuild&) { throw std::runtime_error("worker"); };
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    d.RunToEnd();
+    EXPECT_TRUE(d.analysis.StatusGUI.IsAttached());
+    d.analysis.OnIdle();
+    EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());
 }
 
 TEST(SampleToDevices, AFailedOrThrowingWorkerIsAnAbort)

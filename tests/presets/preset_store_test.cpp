@@ -68,14 +68,16 @@ TEST(PresetDocument, HeadStopsAtTheStopTagOrTheRootEnd)
 
 using Store = PresetsTest;
 
-TEST_F(Store, AFreshHomeGetsThePresetsFolderAndTheBrowserStaysInIt)
+TEST_F(Store, AFreshHomeKeepsTheBrowserOnThePresetsFolderUntilItIsMade)
 {
-    // Without the folder a scan falls back to Documents, and a new preset would be written there.
+    // A listing without folders falls back to Documents: the first new preset would land there.
     Build({}, false);
-    EXPECT_TRUE(fs::is_directory(Root()));
+    EXPECT_FALSE(fs::exists(Root())) << "made when first written to";
     EXPECT_EQ(presets->GetRootFolder(), Root().string());
     EXPECT_EQ(presets->GetCurrentFolder(), Root().string());
-    EXPECT_EQ(presets->MakePresetPath("kick").parent_path(), Root());
+    FileBrowser::FileItem row = NewRow("kick");
+    ASSERT_TRUE(presets->SavePreset(row, "", false));
+    EXPECT_TRUE(fs::is_regular_file(Root() / "kick.ZadrixPelvonarPreset"));
 }
 
 TEST_F(Store, SaveWritesOneDocumentAndReplacesOnlyWithOverwrite)

@@ -23,6 +23,7 @@
 #include <map>
 #include <ostream>
 #include <poll.h>
+#include <vector>
 #include <sstream>
 #include <thread>
 
@@ -270,24 +271,39 @@ Window EditorChild(Display* d, Window top)
     return child;
 }
 
+// The window's pixels as the server holds them; empty when the window is gone.
+std::vector<uint32_t> WindowPixels(Display* d, Window w)
+{
+    XWindowAttributes wa;
+    if (!XGetWindowAttributes(d, w, &wa)) return {};
+    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
+                            AllPlanes, ZPixmap);
+    if (!img) return {};
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height));
+    for (int y = 0; y < wa.height; ++y)
+        for (int x = 0; x < wa.width; ++x)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF));
+    XDestroyImage(img);
+    return pixels;
+}
+
 bool SaveWindowPNG(Display* d, Window w, const std::string& path)
 {
     XWindowAttributes wa;
     if (!XGetWindowAttributes(d, w, &wa)) return false;
-    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
-                            AllPlanes, ZPixmap);
-    if (!img) return false;
+    const std::vector<uint32_t> pixels = WindowPixels(d, w);
+    if (pixels.size() != static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height) || pixels.empty())
+        return false;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wa.width, wa.height);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < wa.height; ++y)
-        for (int x = 0; x < wa.width; ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
-                static_cast<uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF);
+        std::memcpy(data + y * stride, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(wa.width),
+                    static_cast<size_t>(wa.width) * 4);
     cairo_surface_mark_dirty(s);
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
-    XDestroyImage(img);
     return ok;
 }
 
@@ -545,6 +561,23 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         const bool lastRound = round + 1 == reopen;
         frame.Run(Clock::now() + std::chrono::milliseconds(lastRound ? 300 : 20));
+        if (lastRound)
+        {
+            // The editor shows its background first and its whole window a moment later, when the
+            // plug-in's idle step gets to it: on a loaded machine that can take far longer than the
+            // pause above, so the script and the screenshots wait until the picture stays put.
+            const auto latest = Clock::now() + std::chrono::seconds(20);
+            std::vector<uint32_t> last = WindowPixels(display, top);
+            int stillFor = 0;
+            while (stillFor < 8 && Clock::now() < latest)
+            {
+                frame.Run(Clock::now() + std::chrono::milliseconds(50));
+                XSync(display, False);
+                std::vector<uint32_t> now = WindowPixels(display, top);
+                stillFor = now == last ? stillFor + 1 : 0;
+                last = std::move(now);
+            }
+        }
 
         if (lastRound || everyRound)
         {

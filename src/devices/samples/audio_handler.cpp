@@ -137,28 +137,6 @@ bool MakeChannels(AudioHandler::AudioData& d, std::uint64_t frames, int channels
     }
 }
 
-// The data chunk in one read, into a buffer that is not cleared first (it is overwritten whole).
-struct Block
-{
-    std::unique_ptr<unsigned char[]> data;
-    std::size_t size = 0;
-};
-
-bool ReadBlock(ByteReader& r, Block& block, std::uint64_t n)
-{
-    if (n > r.Remaining()) return false;
-    try
-    {
-        block.data = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(n));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    block.size = static_cast<std::size_t>(n);
-    return r.Read(block.data.get(), block.size) == block.size;
-}
-
 double DecodeLittleEndian(const unsigned char* p, int bits, std::uint16_t format)
 {
     switch (bits)
@@ -216,6 +194,44 @@ double DecodeBigEndian(const unsigned char* p, int bits)
     default:
         return 0.0;
     }
+}
+
+// The sample frames in slices: a long file is decoded as it is read, so no copy of its bytes is
+// held whole and each slice is decoded while it is still in the cache.
+template <typename Decode>
+bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames, int channels,
+                int bytesPerSample, Decode decode)
+{
+    constexpr std::uint64_t kSliceFrames = 16384;
+    const auto frameBytes = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bytesPerSample);
+    if (frames > r.Remaining() / frameBytes || !MakeChannels(d, frames, channels)) return false;
+    try
+    {
+        std::vector<unsigned char> bytes(
+            static_cast<std::size_t>(std::min(frames, kSliceFrames) * frameBytes));
+        for (std::uint64_t done = 0; done < frames;)
+        {
+            const auto n = static_cast<std::size_t>(std::min(kSliceFrames, frames - done));
+            const auto size = static_cast<std::size_t>(n * frameBytes);
+            if (r.Read(bytes.data(), size) != size) return false;
+            for (int c = 0; c < channels; ++c)
+            {
+                auto& channel = d.Channels[static_cast<std::size_t>(c)];
+                const std::size_t old = channel.size();
+                channel.resize(old + n); // within the reserved length
+                double* out = channel.data() + old;
+                const unsigned char* p = bytes.data() + static_cast<std::size_t>(c) * bytesPerSample;
+                for (std::size_t i = 0; i < n; ++i, p += frameBytes)
+                    out[i] = decode(p);
+            }
+            done += n;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
 }
 
 // The decoder's view of one read: its callbacks feed it the stream's bytes and collect the stream
@@ -455,14 +471,9 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly,
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(dataStart);
-    Block bytes;
-    if (!ReadBlock(r, bytes, decoded * channels * static_cast<std::uint64_t>(bytesPerSample)) ||
-        !MakeChannels(d, decoded, channels))
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+                    [bits, format](const unsigned char* p) { return DecodeLittleEndian(p, bits, format); }))
         return AudioData{};
-    const unsigned char* p = bytes.data.get();
-    for (std::uint64_t f = 0; f < decoded; ++f)
-        for (int c = 0; c < channels; ++c, p += bytesPerSample)
-            d.Channels[static_cast<std::size_t>(c)].push_back(DecodeLittleEndian(p, bits, format));
     d.IsValid = true;
     return d;
 }
@@ -544,14 +555,9 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(ssndStart + ssndOffset);
-    Block bytes;
-    if (!ReadBlock(r, bytes, decoded * channels * static_cast<std::uint64_t>(bytesPerSample)) ||
-        !MakeChannels(d, decoded, channels))
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+                    [bits](const unsigned char* p) { return DecodeBigEndian(p, bits); }))
         return AudioData{};
-    const unsigned char* p = bytes.data.get();
-    for (std::uint64_t f = 0; f < decoded; ++f)
-        for (int c = 0; c < channels; ++c, p += bytesPerSample)
-            d.Channels[static_cast<std::size_t>(c)].push_back(DecodeBigEndian(p, bits));
     d.IsValid = true;
     return d;
 }

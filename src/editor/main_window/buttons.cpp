@@ -36,16 +36,6 @@ ImageManager::Image* Image(Hub* hub, const char* name, bool bitmap)
 
 } // namespace
 
-void SetButtonEnabled(Button& button, bool enabled)
-{
-    if (button.Enabled == enabled && button.Disabled == !enabled) return;
-    button.Enabled = enabled;
-    button.Disabled = !enabled;
-    button.Style.Blend = enabled ? button.Blends[0] : button.Blends[1];
-    if (button.Control) button.Control->SetDisabled(!enabled);
-    button.RePaint(nullptr);
-}
-
 void ZadrixPelvonar::SetupButtons()
 {
     Hub* hub = HubPtr.get();
