@@ -4,6 +4,7 @@
 # time a sanitizer build spends on short tests.
 # Programs that drive our host under Xvfb (labels x11 or host) run each case as a test instead:
 # their cases take seconds, and one at a time they would hold up the whole run.
+# A test whose filter finds no case fails: a program that lists names it does not run is a fault.
 # Inputs: EXE, OUT (the ctest file), LABELS, WORKDIR.
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 WORKING_DIRECTORY "${WORKDIR}"
@@ -36,10 +37,12 @@ foreach(line IN LISTS lines)
       continue()
     endif()
   elseif(per_case AND NOT suite STREQUAL "" AND line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)( .*)?$")
-    if(CMAKE_MATCH_1 MATCHES "^DISABLED_")
+    # Kept before the next MATCHES, which resets CMAKE_MATCH_1.
+    set(case "${CMAKE_MATCH_1}")
+    if(case MATCHES "^DISABLED_")
       continue()
     endif()
-    set(test "${suite}.${CMAKE_MATCH_1}")
+    set(test "${suite}.${case}")
     set(filter "${test}")
   else()
     continue()
@@ -47,7 +50,8 @@ foreach(line IN LISTS lines)
   if(NOT suite STREQUAL "")
     string(APPEND content
       "add_test([=[${test}]=] [=[${EXE}]=] [=[--gtest_filter=${filter}]=])\n"
-      "set_tests_properties([=[${test}]=] PROPERTIES LABELS [=[${LABELS}]=] WORKING_DIRECTORY [=[${WORKDIR}]=])\n")
+      "set_tests_properties([=[${test}]=] PROPERTIES LABELS [=[${LABELS}]=] WORKING_DIRECTORY [=[${WORKDIR}]=]"
+      " FAIL_REGULAR_EXPRESSION [=[Running 0 tests from]=])\n")
   endif()
 endforeach()
 file(WRITE "${OUT}" "${content}")

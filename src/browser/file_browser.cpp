@@ -165,13 +165,18 @@ FileBrowser::FileBrowser() : PathKey(kPathKey)
 FileBrowser::~FileBrowser()
 {
     *Alive = nullptr;
+    StopWorker();
+}
+
+void FileBrowser::StopWorker()
+{
     if (Worker.joinable())
     {
         CancelWorker.store(true, std::memory_order_release);
         Worker.join();
     }
-    WorkerBusy.store(false);
-    CancelWorker.store(false);
+    WorkerBusy.exchange(false, std::memory_order_acq_rel);
+    CancelWorker.store(false, std::memory_order_release);
 }
 
 float FileBrowser::DefaultTextSize() const

@@ -174,6 +174,9 @@ class FileBrowser
                         const std::string& search, const std::filesystem::path& select);
     void UpdateFileList_OnIdle();
     void StartWorker(const UpdateFileListRequest& request);
+    // Stops a running scan and waits for its worker; the tables keep what they show. Afterwards no
+    // thread but the caller's touches the browser.
+    void StopWorker();
 
     // ---- the idle step: starts scans, sorts, takes results over
     void OnIdle();

@@ -4,8 +4,8 @@
 The bundle is installed into a temporary home, Ardour's VST3 scanner registers it, and
 ardour7-lua (with the "None (Dummy)" backend) creates a session with one MIDI track whose
 instrument is the bundle, fed by a Lua MIDI processor that plays the notes. The session is saved,
-the plug-in's stored state is replaced by the given state (optional), and a second run loads the
-session and exports it to a 32-bit float WAV. The export must be finite and not silent, and its
+the plug-in's stored state is replaced by the given state (optional: a host state file, or one our
+host makes from a preset document and parameter values), and a second run loads the session and exports it to a 32-bit float WAV. The export must be finite and not silent, and its
 peak and RMS must agree with our host's render of the same notes within 0.5 dB.
 
 Ardour's tools exit 0 when they fail, so every step is checked by its output and its files.
@@ -227,6 +227,7 @@ def main():
     ap.add_argument("--bundle", required=True)
     ap.add_argument("--host", required=True, help="our host, pelvonar-host")
     ap.add_argument("--state", help="a host state file (pelvonar-host state save) the plug-in starts from")
+    ap.add_argument("--preset", help="a preset document: make the state with our host from it (in place of --state)")
     ap.add_argument("--set", action="append", default=[], metavar="INDEX=VALUE",
                     help="make the state with our host, these parameters set (in place of --state)")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
@@ -277,11 +278,14 @@ def main():
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<ExportPreset id="%s" name="WAV float">\n'
                     '  <ExportFormat id="%s"/>\n</ExportPreset>\n' % (EXPORT_PRESET_ID, FLOAT_FORMAT_ID))
 
-        if args.set and not args.state:
+        made = []  # what made the state: our host's render starts from the same
+        if args.preset:
+            made += ["--preset", args.preset]
+        for s in args.set:
+            made += ["--set", s]
+        if made and not args.state:
             args.state = os.path.join(work, "start.state")
-            cmd = [args.host, "state", "save", args.bundle, "--out", args.state]
-            for s in args.set:
-                cmd += ["--set", s]
+            cmd = [args.host, "state", "save", args.bundle, "--out", args.state] + made
             rc, out = run(cmd, dict(os.environ), "our host's state save")
             if rc != 0 or not os.path.exists(args.state):
                 fail("our host could not save the starting state (exit %d):\n%s" % (rc, out))
@@ -310,8 +314,9 @@ def main():
         notes = ",".join("%r:%d:%d:%r" % (start, PITCH, VELOCITY, length) for start, length in NOTES)
         cmd = [args.host, "render", args.bundle, "--out", reference, "--rate", str(RATE), "--notes", notes,
                "--length", str(SECONDS)]
-        if args.state:
-            cmd += ["--state", args.state]
+        # From the preset and the parameters themselves rather than from the state made of them, so
+        # a state that lost part of the preset on its way shows as a difference.
+        cmd += made if made else (["--state", args.state] if args.state else [])
         rc, out = run(cmd, dict(os.environ), "our host's render")
         if rc != 0 or not os.path.exists(reference):
             fail("our host's render failed (exit %d):\n%s" % (rc, out))

@@ -1,20 +1,25 @@
 // The main object's defaults and its end: what a fresh instance holds and saves, and a teardown
-// that stops every worker before any member goes, whatever state the instance is in (never
-// constructed, construction failed part way, rendering), and that leaks nothing however often a
-// host creates and destroys instances.
+// that stops every worker (renders, the preset folder scan, the analysis, the range reads) before
+// any member goes, whatever state the instance is in (never constructed, construction failed part
+// way, working), and that leaks nothing however often a host creates and destroys instances.
 #include <gtest/gtest.h>
 
 #include "devices/chain/test_devices.h"
 #include "support/allocation_counter.h"
 #include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZADRIX::test
@@ -146,18 +151,79 @@ TEST(MainObjectTeardown, AnObjectNeverConstructedGoesCleanly)
     SUCCEED();
 }
 
-TEST(MainObjectTeardown, StopsTheDesignersRenderThenTheMainChainsAndWaitsForBoth)
+// Fake workers of the other kinds, each holding until its own stop flag is set, then noting its
+// name. The analysis task ends by throwing, as a failing analysis does.
+void StartHeldFolderScan(PresetManager& presets, const std::filesystem::path& folder, StopLog& log)
 {
+    FileBrowser& browser = presets.Browser;
+    std::ofstream(folder / ("held" + browser.FileExtensions.front())) << "<ZadrixPreset></ZadrixPreset>";
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> signal = entered->get_future();
+    browser.FileItemSetupFunc = [&browser, &log, entered](FileBrowser::FileItem&)
+    {
+        entered->set_value();
+        while (!browser.CancelWorker.load())
+            std::this_thread::yield();
+        log.Add("preset scan");
+    };
+    browser.StartWorker({folder, folder, "", {}});
+    signal.wait();
+}
+
+void StartThrowingAnalysis(SampleToDevices& analysis, StopLog& log)
+{
+    std::promise<void> entered;
+    std::future<void> signal = entered.get_future();
+    analysis.Running.exchange(true);
+    analysis.AnalysisTask = std::async(std::launch::async,
+                                       [&analysis, &log, entered = std::move(entered)]() mutable
+                                       {
+                                           entered.set_value();
+                                           while (!analysis.AbortRequested.load())
+                                               std::this_thread::yield();
+                                           log.Add("analysis");
+                                           throw std::runtime_error("the analysis failed");
+                                       });
+    signal.wait();
+}
+
+void StartHeldRangeRead(RangeSelector& ranges, StopLog& log)
+{
+    std::promise<void> entered;
+    std::future<void> signal = entered.get_future();
+    const int64_t generation = ranges.TaskGeneration.load();
+    ranges.LoadRunning = true;
+    ranges.LoadTask = std::async(std::launch::async,
+                                 [&ranges, &log, generation, entered = std::move(entered)]() mutable
+                                 {
+                                     entered.set_value();
+                                     while (ranges.TaskGeneration.load() == generation)
+                                         std::this_thread::yield();
+                                     log.Add("range read");
+                                     return RangeSelector::AsyncLoadResult{};
+                                 });
+    signal.wait();
+}
+
+TEST(MainObjectTeardown, StopsEveryWorkerInOrderBeforeAnyMemberGoes)
+{
+    test::TempFolder folder("pelvonar_teardown");
     StopLog log;
     std::optional<PelvonarRig> rig(std::in_place, Hosting::kUnhosted);
     ZadrixPelvonar& main = rig->Main();
     // The main chain's render does not start while the designer's runs: it goes first.
     StartHeldRender(main.MainChain, "main", &log);
     StartHeldRender(main.WaveDesignerChain, "designer", &log);
+    StartHeldFolderScan(main.Presets, folder.Path(), log);
+    StartThrowingAnalysis(main.SampleAnalysis, log);
+    StartHeldRangeRead(main.RangeSelect, log);
+    // Each worker runs until the teardown stops it; the destructor returns only after all have seen
+    // their stop, the analysis's exception swallowed. The folder scan outlives nothing it reads:
+    // it is stopped with the others, not when the preset manager itself goes, long after the
+    // analysis and the range selector.
     rig.reset();
-    // Both renders were running until the teardown stopped them; the destructor returned only
-    // after both had seen their stop.
-    EXPECT_EQ(log.Names, (std::vector<std::string>{"designer", "main"}));
+    EXPECT_EQ(log.Names,
+              (std::vector<std::string>{"designer", "main", "preset scan", "analysis", "range read"}));
 }
 
 TEST(MainObjectTeardown, AStoppedRenderIsNeverHandedOver)

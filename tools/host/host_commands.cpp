@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -39,13 +40,15 @@ const char* kUsage = R"(usage:
   pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--block N] [--precision 32|64]
                 [--notes "START:NOTE:VELOCITY:LENGTH,..."] [--length SECONDS] [--set INDEX=VALUE ...]
                 [--state FILE | --preset FILE.ZadrixPelvonarPreset]
-  pelvonar-host state save <bundle> --out FILE [--set INDEX=VALUE ...]
+  pelvonar-host state save <bundle> --out FILE [--preset FILE.ZadrixPelvonarPreset] [--set INDEX=VALUE ...]
   pelvonar-host state restore <bundle> --in FILE
-  pelvonar-host stress <bundle> [--rounds N] [--seed N]
+  pelvonar-host stress <bundle> [--rounds N] [--seed N] [--presets FOLDER]
   pelvonar-host editor <bundle> [--seconds S] [--script "STEP; ..."] [--screenshot FILE.png] [--reopen N]
-                [--every-round] [--destroy-open]
+                [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset]
 editor: the script runs in the last opening, or in each with --every-round (a shot name's "%d"
 is the opening's number); --destroy-open destroys the instance before its open editor is removed.
+stress --presets: each round of each instance restores the folder's next preset document and edits
+its state text.
 Times are in seconds; --set takes a parameter index and its plain value (e.g. 0=-6 for -6 dB gain).
 render without --notes plays no note: it writes --length seconds (default 0.5) of what the
 instrument outputs on its own, which is silence.
@@ -252,6 +255,15 @@ std::unique_ptr<VST3Module> LoadOrSay(const std::string& bundle, std::ostream& e
 
 // ---- info -------------------------------------------------------------------
 
+bool LoadPresetOrSay(PluginInstance& plug, const std::string& path, std::ostream& err)
+{
+    std::vector<uint8_t> document;
+    if (ReadFile(path, document) && LoadPresetDocument(plug, std::string(document.begin(), document.end())))
+        return true;
+    err << "pelvonar-host: cannot load the preset " << path << "\n";
+    return false;
+}
+
 int RunInfo(const Options& o, std::ostream& out, std::ostream& err)
 {
     if (o.positional.size() != 1)
@@ -380,19 +392,7 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
             return 1;
         }
     }
-    if (get("preset"))
-    {
-        std::vector<uint8_t> document, state;
-        const std::string text = ReadFile(*get("preset"), document)
-                                     ? PresetDocumentToHostText(std::string(document.begin(), document.end()))
-                                     : std::string();
-        if (text.empty() || plug->GetState(state) != kResultOk || !ReplaceStateText(state, text) ||
-            plug->SetState(state) != kResultOk)
-        {
-            err << "pelvonar-host: cannot load the preset " << *get("preset") << "\n";
-            return 1;
-        }
-    }
+    if (get("preset") && !LoadPresetOrSay(*plug, *get("preset"), err)) return 1;
     if (!plug->Setup(rate, block, precision == 64) || !plug->Activate())
     {
         err << "pelvonar-host: the plug-in refused the processing set-up\n";
@@ -480,10 +480,11 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     }
     const bool save = o.positional[0] == "save";
     const char* fileKey = save ? "out" : "in";
-    if (save ? Named(o, "in") != nullptr : (Named(o, "out") != nullptr || !o.sets.empty()))
+    if (save ? Named(o, "in") != nullptr
+             : (Named(o, "out") != nullptr || Named(o, "preset") != nullptr || !o.sets.empty()))
     {
         err << "pelvonar-host: state " << o.positional[0] << " takes "
-            << (save ? "--out FILE and --set" : "only --in FILE") << "\n";
+            << (save ? "--out FILE, --preset FILE and --set" : "only --in FILE") << "\n";
         return 2;
     }
     if (!o.named.count(fileKey))
@@ -512,6 +513,7 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     std::vector<uint8_t> bytes;
     if (save)
     {
+        if (Named(o, "preset") && !LoadPresetOrSay(*plug, *Named(o, "preset"), err)) return 1;
         if (!ApplySets(*plug, o.sets, err)) return 2;
         if (!activateOnce())
         {
@@ -565,10 +567,24 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
 
 // ---- stress -----------------------------------------------------------------
 
+// The text of a component state: the 32-bit length and the bytes it leads; empty when there is none.
+std::string StateText(const std::vector<uint8_t>& state)
+{
+    int32_t length = 0;
+    if (state.size() < sizeof length) return {};
+    std::memcpy(&length, state.data(), sizeof length);
+    if (length < 0 || static_cast<size_t>(length) > state.size() - sizeof length) return {};
+    return std::string(state.begin() + sizeof length,
+                       state.begin() + static_cast<long>(sizeof length + length));
+}
+
 class StressRun
 {
   public:
-    StressRun(VST3Module& module, unsigned seed, int rounds) : mModule(module), mRandom(seed), mRounds(rounds)
+    // presets: preset documents, each round starting from the next one (from firstPreset on).
+    StressRun(VST3Module& module, unsigned seed, int rounds, const std::vector<std::string>& presets,
+              size_t firstPreset)
+        : mModule(module), mRandom(seed), mRounds(rounds), mPresets(presets), mNextPreset(firstPreset)
     {
     }
 
@@ -581,19 +597,27 @@ class StressRun
         FindParameters(*plug);
         const double rates[] = {44100, 48000, 96000, 192000};
         for (int round = 0; round < mRounds && mFailure.empty(); ++round)
+        {
+            if (!mPresets.empty() && !LoadPreset(*plug)) return mFailure;
             for (double rate : rates)
                 for (bool use64 : {false, true})
                 {
                     if (!plug->Setup(rate, kMaxBlock, use64) || !plug->Activate())
                         return "set-up refused at " + std::to_string(rate) + " Hz";
+                    if (mEditPending ? !EditState(*plug, round) : !mEdit.empty() && !CheckEditKept(*plug))
+                        return mFailure;
                     PlayWhileSavingState(*plug);
                     if (!mFailure.empty()) return mFailure;
                     PlayRamps(*plug);
                     if (!mFailure.empty()) return mFailure;
                     plug->Deactivate();
                 }
+        }
         return mFailure;
     }
+
+    int PresetsLoaded = 0;
+    int PresetsWithSamples = 0;
 
   private:
     static constexpr int kMaxBlock = 4096;
@@ -697,6 +721,70 @@ class StressRun
         audio.join();
     }
 
+    // The round's preset, restored as a host restores a state.
+    bool LoadPreset(PluginInstance& plug)
+    {
+        const std::string& document = mPresets[mNextPreset++ % mPresets.size()];
+        if (!LoadPresetDocument(plug, document))
+        {
+            mFailure = "a factory preset's state was refused";
+            return false;
+        }
+        ++PresetsLoaded;
+        mExpectSamples = document.find("<SampleLibrary><Sample>") != std::string::npos;
+        if (mExpectSamples) ++PresetsWithSamples;
+        mEdit.clear();
+        mEditPending = true;
+        return true;
+    }
+
+    // Once the set-up has taken the preset in, its state text is edited as a host hands back one it
+    // changed: the concert pitch, another for each round.
+    bool EditState(PluginInstance& plug, int round)
+    {
+        mEditPending = false;
+        std::vector<uint8_t> state;
+        if (plug.GetState(state) != kResultOk)
+        {
+            mFailure = "a state save failed after a factory preset";
+            return false;
+        }
+        std::string text = StateText(state);
+        if (mExpectSamples && text.find("<SampleLibrary><Sample>") == std::string::npos)
+        {
+            mFailure = "a factory preset's samples were lost";
+            return false;
+        }
+        const std::string open = "<ConcertPitch>", close = "</ConcertPitch>";
+        const size_t at = text.find(open), end = text.find(close, at);
+        if (at == std::string::npos || end == std::string::npos)
+        {
+            mFailure = "the state text has no concert pitch";
+            return false;
+        }
+        mEdit = open + std::to_string(432 + round % 16) + close;
+        text.replace(at, end + close.size() - at, mEdit);
+        if (!ReplaceStateText(state, text) || plug.SetState(state) != kResultOk)
+        {
+            mFailure = "an edited state text was refused";
+            return false;
+        }
+        return true;
+    }
+
+    // Once a set-up has taken the edited state in, a save holds the edit and the preset's samples.
+    bool CheckEditKept(PluginInstance& plug)
+    {
+        std::vector<uint8_t> state;
+        if (plug.GetState(state) != kResultOk) mFailure = "a state save failed after an edited preset";
+        const std::string text = StateText(state);
+        if (mFailure.empty() && text.find(mEdit) == std::string::npos)
+            mFailure = "the state text's edit " + mEdit + " was lost";
+        if (mFailure.empty() && mExpectSamples && text.find("<SampleLibrary><Sample>") == std::string::npos)
+            mFailure = "a factory preset's samples were lost";
+        return mFailure.empty();
+    }
+
     void PlayRamps(PluginInstance& plug)
     {
         for (int i = 0; i < 12 && mFailure.empty(); ++i)
@@ -713,6 +801,11 @@ class StressRun
     VST3Module& mModule;
     std::mt19937 mRandom;
     int mRounds;
+    const std::vector<std::string>& mPresets;
+    size_t mNextPreset;
+    std::string mEdit; // the edited element the round's state text must keep
+    bool mEditPending = false;
+    bool mExpectSamples = false;
     std::vector<ParamID> mAutomatable;
     int64_t mBypassID = -1;
     std::optional<ParamID> mModWheelID;
@@ -730,17 +823,44 @@ int RunStress(const Options& o, std::ostream& out, std::ostream& err)
     if (!NumberOption(o, "rounds", rounds, 1, 1000000, err) ||
         !NumberOption(o, "seed", seed, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), err))
         return 2;
+    // The preset documents of the folder, in name order.
+    std::vector<std::string> presets;
+    if (const std::string* folder = Named(o, "presets"))
+    {
+        std::error_code ec;
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(*folder, ec))
+            if (entry.path().extension() == ".ZadrixPelvonarPreset") paths.push_back(entry.path());
+        std::sort(paths.begin(), paths.end());
+        for (const auto& path : paths)
+        {
+            std::vector<uint8_t> bytes;
+            if (ReadFile(path.string(), bytes)) presets.emplace_back(bytes.begin(), bytes.end());
+        }
+        if (presets.empty())
+        {
+            err << "pelvonar-host: no preset documents in " << *folder << "\n";
+            return 1;
+        }
+    }
     auto module = LoadOrSay(o.positional[0], err);
     if (!module) return 1;
-    // Two instances at once, each with its own main and audio thread.
+    // Two instances at once, each with its own main and audio thread; between them they go through
+    // the presets one after the other.
     std::string failures[2];
+    int loaded = 0, withSamples = 0;
+    std::mutex counts;
     std::thread runs[2];
     for (int i = 0; i < 2; ++i)
         runs[i] = std::thread(
             [&, i]
             {
-                StressRun run(*module, static_cast<unsigned>(seed) * 2u + static_cast<unsigned>(i), rounds);
+                StressRun run(*module, static_cast<unsigned>(seed) * 2u + static_cast<unsigned>(i), rounds,
+                              presets, static_cast<size_t>(i) * static_cast<size_t>(rounds));
                 failures[i] = run.Run();
+                std::lock_guard<std::mutex> lock(counts);
+                loaded += run.PresetsLoaded;
+                withSamples += run.PresetsWithSamples;
             });
     for (auto& t : runs)
         t.join();
@@ -751,8 +871,11 @@ int RunStress(const Options& o, std::ostream& out, std::ostream& err)
             err << "pelvonar-host: stress instance " << i << ": " << failures[i] << "\n";
             ok = false;
         }
-    if (ok) out << "stress: " << rounds << " round(s), 2 instances, 4 rates, 32 and 64 bit: passed\n";
-    return ok ? 0 : 1;
+    if (!ok) return 1;
+    out << "stress: " << rounds << " round(s), 2 instances, 4 rates, 32 and 64 bit";
+    if (!presets.empty()) out << ", " << loaded << " presets edited (" << withSamples << " with samples)";
+    out << ": passed\n";
+    return 0;
 }
 
 } // namespace
@@ -817,8 +940,8 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     static const std::map<std::string, std::vector<std::string>> kOptions = {
         {"info", {}},
         {"render", {"out", "rate", "block", "precision", "notes", "length", "set", "state", "preset"}},
-        {"state", {"out", "in", "set"}},
-        {"stress", {"rounds", "seed"}},
+        {"state", {"out", "in", "set", "preset"}},
+        {"stress", {"rounds", "seed", "presets"}},
     };
     const auto verb = kOptions.find(mode);
     if (verb == kOptions.end())
@@ -836,6 +959,14 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "render") return RunRender(o, out, err);
     if (mode == "state") return RunState(o, out, err);
     return RunStress(o, out, err);
+}
+
+bool LoadPresetDocument(PluginInstance& plug, const std::string& document)
+{
+    std::vector<uint8_t> state;
+    const std::string text = PresetDocumentToHostText(document);
+    return !text.empty() && plug.GetState(state) == kResultOk && ReplaceStateText(state, text) &&
+           plug.SetState(state) == kResultOk;
 }
 
 } // namespace ZADRIX::Host

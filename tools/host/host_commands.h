@@ -20,4 +20,10 @@ std::string PresetDocumentToHostText(const std::string& document);
 // when the state has no such text.
 bool ReplaceStateText(std::vector<uint8_t>& state, const std::string& text);
 
+class PluginInstance;
+// Restores a preset document into the instance as a host restores a state (its samples inside):
+// the instance's own state with the preset's text in place of its text. False when the document
+// holds no state or the instance refuses it.
+bool LoadPresetDocument(PluginInstance& plug, const std::string& document);
+
 } // namespace ZADRIX::Host

@@ -1,5 +1,6 @@
 #include "host/host_editor.h"
 
+#include "host/host_commands.h"
 #include "host/plugin_instance.h"
 #include "host/vst3_module.h"
 
@@ -22,9 +23,9 @@
 #include <map>
 #include <ostream>
 #include <poll.h>
-#include <vector>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -429,9 +430,26 @@ std::vector<EditorStep> ParseEditorScript(const std::string& script)
     return steps;
 }
 
+// Runs the frame until the window's picture has not changed for 400 ms (20 s at most): what the
+// plug-in draws after an opening, a click or a load is then on the screen.
+void WaitForStillPicture(EditorFrame& frame, Display* display, Window top)
+{
+    const auto latest = Clock::now() + std::chrono::seconds(20);
+    std::vector<uint32_t> last = WindowPixels(display, top);
+    int stillFor = 0;
+    while (stillFor < 8 && Clock::now() < latest)
+    {
+        frame.Run(Clock::now() + std::chrono::milliseconds(50));
+        XSync(display, False);
+        std::vector<uint32_t> now = WindowPixels(display, top);
+        stillFor = now == last ? stillFor + 1 : 0;
+        last = std::move(now);
+    }
+}
+
 int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    std::string bundle, script, screenshot;
+    std::string bundle, script, screenshot, preset;
     double seconds = 1.0;
     int reopen = 1;
     bool everyRound = false, destroyOpen = false;
@@ -459,6 +477,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             destroyOpen = true;
         else if (a == "--screenshot" && hasValue)
             screenshot = args[++i];
+        else if (a == "--preset" && hasValue)
+            preset = args[++i];
         else if (a == "--reopen" && hasValue)
         {
             const std::string& text = args[++i];
@@ -482,7 +502,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     {
         err << "usage: pelvonar-host editor <bundle> [--seconds S] [--script \"step; ...\"] [--screenshot "
                "FILE.png] "
-               "[--reopen N] [--every-round] [--destroy-open]\n";
+               "[--reopen N] [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset]\n";
         return 2;
     }
 
@@ -498,6 +518,17 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     {
         err << "pelvonar-host: " << error << "\n";
         return 1;
+    }
+    // The preset is restored as a host restores a state, before the first opening.
+    if (!preset.empty())
+    {
+        std::ifstream in(preset, std::ios::binary);
+        const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!LoadPresetDocument(*instance, document))
+        {
+            err << "pelvonar-host: cannot load the preset " << preset << "\n";
+            return 1;
+        }
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -547,23 +578,10 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         }
         const bool lastRound = round + 1 == reopen;
         frame.Run(Clock::now() + std::chrono::milliseconds(lastRound ? 300 : 20));
-        if (lastRound)
-        {
-            // The editor shows its background first and its whole window a moment later, when the
-            // plug-in's idle step gets to it: on a loaded machine that can take far longer than the
-            // pause above, so the script and the screenshots wait until the picture stays put.
-            const auto latest = Clock::now() + std::chrono::seconds(20);
-            std::vector<uint32_t> last = WindowPixels(display, top);
-            int stillFor = 0;
-            while (stillFor < 8 && Clock::now() < latest)
-            {
-                frame.Run(Clock::now() + std::chrono::milliseconds(50));
-                XSync(display, False);
-                std::vector<uint32_t> now = WindowPixels(display, top);
-                stillFor = now == last ? stillFor + 1 : 0;
-                last = std::move(now);
-            }
-        }
+        // The editor shows its background first and its whole window a moment later, when the
+        // plug-in's idle step gets to it: on a loaded machine that can take far longer than the
+        // pause above, so the last opening's script and screenshots wait until the picture stays put.
+        if (lastRound) WaitForStillPicture(frame, display, top);
 
         if (lastRound || everyRound)
         {
@@ -574,6 +592,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 if (step.verb == "wait")
                     frame.Run(Clock::now() + std::chrono::milliseconds(
                                                  step.args.empty() ? 100 : std::atoi(step.args[0].c_str())));
+                else if (step.verb == "still")
+                    WaitForStillPicture(frame, display, top);
                 else if (step.verb == "reopen")
                 {
                     // The user closes the plug-in's window and opens it again: a new view in

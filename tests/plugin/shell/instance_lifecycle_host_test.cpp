@@ -25,11 +25,13 @@ std::string QuickClick(int x, int y)
 
 TEST_F(InstanceLifecycleHostTest, FiftyOpeningsWithTheMenuADeviceAndTheOptionsPage)
 {
-    // Each opening: a picture once the window is there, then the oscillator's tile, the menu and
-    // the options page.
-    const std::string script = "wait 200; move 600 480; wait 100; shot " + Path("open-%d.png") +
+    // A factory preset restored first; then each opening: a picture once the window is there and
+    // drawn, the oscillator's tile, the menu and the options page.
+    const std::string script = "still; move 600 480; still; shot " + Path("open-%d.png") +
                                QuickClick(170, 22) + QuickClick(107, 35) + QuickClick(139, 150);
-    ASSERT_EQ(RunHost({"--seconds", "0", "--reopen", "50", "--every-round", "--script", script}), 0);
+    ASSERT_EQ(RunHost({"--preset", PELVONAR_PRESET, "--seconds", "0", "--reopen", "50", "--every-round",
+                       "--script", script}),
+              0);
     // The options page may toggle with each opening: openings of the same parity look alike.
     const Shot first(Path("open-0.png")), late(Path("open-48.png"));
     ASSERT_TRUE(first.Ok());
