@@ -529,6 +529,15 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             err << "pelvonar-host: cannot load the preset " << preset << "\n";
             return 1;
         }
+        // Processing switched on and off once, as a save does: the plug-in takes the restored sound
+        // in and renders it now, so the first opening already shows it as every later one does.
+        const bool active = instance->Setup(48000.0, 512, false) && instance->Activate();
+        instance->Deactivate();
+        if (!active)
+        {
+            err << "pelvonar-host: the plug-in refused the processing set-up\n";
+            return 1;
+        }
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
