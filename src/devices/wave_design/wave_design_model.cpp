@@ -24,14 +24,7 @@ void PelvonarWaveDesigner::Construct(Hub* hub, DeviceContext* main, DataPixelBri
     mCurve.XRange[1] = kRangeEnd;
     // Every edit of the cycle asks for a render.
     mCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
-    // Every designed cycle starts and ends at zero.
-    for (const auto& end : {mCurve.Points.front(), mCurve.Points.back()})
-    {
-        end->fixedy = true;
-        end->yperc = 0.5;
-        end->bxp = 0.5;
-        end->byp = 0.5;
-    }
+    PinEnds();
     mCurve.AddPoint(0.25, 1.0, 0.5, 0.5, false, false, true, {}, {}, true);
     mCurve.AddPoint(0.75, 0.0, 0.5, 0.5, false, false, true, {}, {}, true);
     mCurve.UserInteracted = false;
@@ -49,7 +42,23 @@ void PelvonarWaveDesigner::StorageItemToDevice(const StorageProcessor::StorageIt
     const StorageProcessor::StorageItem* own = item.GetSIByTag(kStorageTag, false);
     if (!own) return;
     if (const auto* curve = FindDirectChild(*own, "BezierChain"))
+    {
+        // Loading repairs the chain, which frees the ends; a designed cycle keeps them at zero.
         mCurve.StorageItemToPointChain(*curve, text, false, true, false);
+        PinEnds();
+    }
+}
+
+void PelvonarWaveDesigner::PinEnds()
+{
+    // Every designed cycle starts and ends at zero.
+    for (const auto& end : {mCurve.Points.front(), mCurve.Points.back()})
+    {
+        end->fixedy = true;
+        end->yperc = 0.5;
+        end->bxp = 0.5;
+        end->byp = 0.5;
+    }
 }
 
 void PelvonarWaveDesigner::UpdateRecordLength(bool scale, double factor)

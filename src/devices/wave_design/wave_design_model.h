@@ -85,6 +85,8 @@ class PelvonarWaveDesigner : public PelvonarDevice
     std::shared_ptr<dsp> mRender;
 
   private:
+    // Holds the cycle's first and last points at zero, after construction and after every load.
+    void PinEnds();
     void ConstructEditor();
     std::unique_ptr<WaveDesignEditor> mEditor;
 };

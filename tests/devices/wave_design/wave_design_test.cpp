@@ -90,6 +90,10 @@ TEST(WaveDesign, StoredCurveReloadsAndAMissingCurveKeepsTheCurrentOne)
     const std::string wrapped = MakeStorageString(PelvonarWaveDesigner::kStorageTag, stored);
     loaded->StorageItemToDevice(StorageProcessor::StorageItem(wrapped, ""), wrapped);
     EXPECT_DOUBLE_EQ(loaded->mCurve.Points[1]->yperc, 0.8);
+    // The ends stay held at zero after a load, so the reloaded cycle writes the same text.
+    for (const auto* end : {loaded->mCurve.Points.front().get(), loaded->mCurve.Points.back().get()})
+        EXPECT_TRUE(end->fixedy);
+    EXPECT_EQ(loaded->DeviceToString(), stored);
 
     const std::string empty =
         MakeStorageString(PelvonarWaveDesigner::kStorageTag, MakeStorageString("Other", "1"));
