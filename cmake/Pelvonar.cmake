@@ -10,6 +10,8 @@ set(VST3_SDK_DIR /usr/share/juce/modules/juce_audio_processors/format_types/VST3
 # Debian's packages, as imported targets; each area links only what it uses.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft cairo-png)
 pkg_check_modules(CAIROXLIB REQUIRED IMPORTED_TARGET cairo-xlib x11)
+# Our host reads the editor's window through shared memory.
+pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)

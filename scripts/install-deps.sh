@@ -10,7 +10,7 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build pkg-config g++ git
   juce-modules-source-data
-  libx11-dev libxrandr-dev libcairo2-dev libfreetype-dev libharfbuzz-dev librsvg2-dev
+  libx11-dev libxext-dev libxrandr-dev libcairo2-dev libfreetype-dev libharfbuzz-dev librsvg2-dev
   libkissfft-dev librubberband-dev libicu-dev libssl-dev libflac-dev
   fonts-roboto fonts-comfortaa
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -9,10 +9,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <X11/keysym.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -272,29 +276,117 @@ Window EditorChild(Display* d, Window top)
 }
 
 // The window's pixels as the server holds them; empty when the window is gone.
-std::vector<uint32_t> WindowPixels(Display* d, Window w)
+// The window's picture as RGB pixels, row by row. The image is kept while the window's size holds,
+// and read through shared memory where the server offers it, so watching a window frame after
+// frame neither allocates nor copies the picture through the socket.
+class WindowPicture
 {
-    XWindowAttributes wa;
-    if (!XGetWindowAttributes(d, w, &wa)) return {};
-    XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
-                            AllPlanes, ZPixmap);
-    if (!img) return {};
+  public:
+    WindowPicture() = default;
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
+    ~WindowPicture() { Release(); }
+
+    // False when the window cannot be read (gone or unmapped); the pixels are then empty.
+    bool Read(Display* d, Window w)
+    {
+        pixels.clear();
+        XWindowAttributes wa;
+        if (!XGetWindowAttributes(d, w, &wa) || wa.width <= 0 || wa.height <= 0) return false;
+        if (mImage && (mImage->width != wa.width || mImage->height != wa.height)) Release();
+        if (!mImage) mShared = CreateShared(d, wa);
+        bool read = false;
+        if (mShared)
+            read = XShmGetImage(d, w, mImage, 0, 0, AllPlanes);
+        else
+        {
+            if (mImage) XDestroyImage(mImage);
+            mImage = XGetImage(d, w, 0, 0, static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height),
+                               AllPlanes, ZPixmap);
+            read = mImage != nullptr;
+        }
+        if (!read) return false;
+        pixels.resize(static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height));
+        uint32_t* out = pixels.data();
+        const bool direct = mImage->bits_per_pixel == 32 && mImage->byte_order == LSBFirst &&
+                            std::endian::native == std::endian::little;
+        for (int y = 0; y < wa.height; ++y, out += wa.width)
+        {
+            if (direct)
+            {
+                const auto* row = reinterpret_cast<const uint32_t*>(mImage->data + y * mImage->bytes_per_line);
+                for (int x = 0; x < wa.width; ++x)
+                    out[x] = row[x] & 0xFFFFFF;
+            }
+            else
+                for (int x = 0; x < wa.width; ++x)
+                    out[x] = static_cast<uint32_t>(XGetPixel(mImage, x, y) & 0xFFFFFF);
+        }
+        return true;
+    }
+
     std::vector<uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height));
-    for (int y = 0; y < wa.height; ++y)
-        for (int x = 0; x < wa.width; ++x)
-            pixels.push_back(static_cast<uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF));
-    XDestroyImage(img);
-    return pixels;
-}
+
+  private:
+    bool CreateShared(Display* d, const XWindowAttributes& wa)
+    {
+        if (!XShmQueryExtension(d)) return false;
+        XImage* image = XShmCreateImage(d, wa.visual, static_cast<unsigned>(wa.depth), ZPixmap, nullptr, &mSegment,
+                                        static_cast<unsigned>(wa.width), static_cast<unsigned>(wa.height));
+        if (!image) return false;
+        mSegment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
+                                IPC_CREAT | 0600);
+        if (mSegment.shmid < 0)
+        {
+            XDestroyImage(image);
+            return false;
+        }
+        mSegment.shmaddr = image->data = static_cast<char*>(shmat(mSegment.shmid, nullptr, 0));
+        mSegment.readOnly = False;
+        // Marked for removal at once: the segment goes when both sides have let go, even after a crash.
+        const bool attached = mSegment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(d, &mSegment);
+        if (attached) XSync(d, False);
+        shmctl(mSegment.shmid, IPC_RMID, nullptr);
+        if (!attached)
+        {
+            if (mSegment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(mSegment.shmaddr);
+            image->data = nullptr;
+            XDestroyImage(image);
+            return false;
+        }
+        mDisplay = d;
+        mImage = image;
+        return true;
+    }
+
+    void Release()
+    {
+        if (mImage && mShared)
+        {
+            XShmDetach(mDisplay, &mSegment);
+            XSync(mDisplay, False);
+            shmdt(mSegment.shmaddr);
+            mImage->data = nullptr;
+        }
+        if (mImage) XDestroyImage(mImage);
+        mImage = nullptr;
+        mShared = false;
+    }
+
+    XImage* mImage = nullptr;
+    bool mShared = false;
+    Display* mDisplay = nullptr;
+    XShmSegmentInfo mSegment{};
+};
 
 bool SaveWindowPNG(Display* d, Window w, const std::string& path)
 {
     XWindowAttributes wa;
     if (!XGetWindowAttributes(d, w, &wa)) return false;
-    const std::vector<uint32_t> pixels = WindowPixels(d, w);
-    if (pixels.size() != static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height) || pixels.empty())
-        return false;
+    WindowPicture picture;
+    if (!picture.Read(d, w)) return false;
+    const std::vector<uint32_t>& pixels = picture.pixels;
+    if (pixels.size() != static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height)) return false;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wa.width, wa.height);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
@@ -435,15 +527,18 @@ std::vector<EditorStep> ParseEditorScript(const std::string& script)
 void WaitForStillPicture(EditorFrame& frame, Display* display, Window top)
 {
     const auto latest = Clock::now() + std::chrono::seconds(20);
-    std::vector<uint32_t> last = WindowPixels(display, top);
+    WindowPicture picture;
+    picture.Read(display, top);
+    std::vector<uint32_t> last;
+    last.swap(picture.pixels);
     int stillFor = 0;
     while (stillFor < 8 && Clock::now() < latest)
     {
         frame.Run(Clock::now() + std::chrono::milliseconds(50));
         XSync(display, False);
-        std::vector<uint32_t> now = WindowPixels(display, top);
-        stillFor = now == last ? stillFor + 1 : 0;
-        last = std::move(now);
+        picture.Read(display, top);
+        stillFor = picture.pixels == last ? stillFor + 1 : 0;
+        last.swap(picture.pixels);
     }
 }
 
