@@ -171,6 +171,36 @@ void IGraphics::SetSourcePattern(cairo_t* cr, const IPattern& pattern, const IBl
     cairo_pattern_destroy(p);
 }
 
+namespace
+{
+// Narrows the clip to the whole device pixels that cover a user-space rectangle, keeping the path.
+void ClipToDevicePixelsAround(cairo_t* cr, double x1, double y1, double x2, double y2)
+{
+    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (int i = 0; i < 4; ++i)
+    {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        left = std::min(left, xs[i]);
+        right = std::max(right, xs[i]);
+        top = std::min(top, ys[i]);
+        bottom = std::max(bottom, ys[i]);
+    }
+    if (!(left <= right && top <= bottom)) return;
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, std::floor(left), std::floor(top), std::ceil(right) - std::floor(left),
+                    std::ceil(bottom) - std::floor(top));
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &matrix);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+} // namespace
+
 void IGraphics::FillOrStrokeWithBlend(const IPattern& pattern, const IBlend* blend,
                                       const std::function<void()>& op)
 {
@@ -186,10 +216,15 @@ void IGraphics::FillOrStrokeWithBlend(const IPattern& pattern, const IBlend* ble
     // outside the shape, so the composite is clipped to the shape's extents.
     double x1, y1, x2, y2;
     cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+    // The group is as large as the clip: held to the device pixels around the shape, a thin line
+    // does not allocate and clear a surface the size of the window.
+    cairo_save(cr);
+    ClipToDevicePixelsAround(cr, x1, y1, x2, y2);
     cairo_push_group(cr);
     SetSourcePattern(cr, pattern, nullptr);
     op();
     cairo_pattern_t* shape = cairo_pop_group(cr);
+    cairo_restore(cr);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
