@@ -16,8 +16,10 @@ status=0
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # Line tables are all a sanitizer's report needs to name functions and lines;
-# full debug info makes these builds much larger on disk and slower to link.
-line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+# full debug info makes these builds much larger on disk and slower to link. The sanitizer
+# build is optimised lightly: inlining removes most of the checks' per-site data, which halves
+# the programs' size, and the tests run faster, with every check still in place.
+line_tables=("-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
              "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 

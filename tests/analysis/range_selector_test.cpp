@@ -253,7 +253,10 @@ TEST(RangeSelector, FinishKeepsExactlyWhatTheAuditionPlays)
         {
             EXPECT_TRUE(made->Channels.size() == 1 || made->Channels[1] == made->Channels[0]);
         }
-        if (c.channels == 2) EXPECT_EQ(made->Channels[1].front(), (*f.selector.Right)[1200]);
+        if (c.channels == 2)
+        {
+            EXPECT_EQ(made->Channels[1].front(), (*f.selector.Right)[1200]);
+        }
         EXPECT_EQ(f.selector.CurrentSample, made);
         EXPECT_TRUE(f.selector.RemoveRequested);
         EXPECT_FALSE(f.selector.PreviewPlayer->Enabled.load());
