@@ -171,6 +171,27 @@ function(pelvonar_add_test name)
   endif()
 endfunction()
 
+# pelvonar_test_paths(TARGET NAME VALUE [NAME VALUE ...])
+# Gives a test program the paths of tests/support/test_paths.h (HostExe, Bundle, Preset,
+# PresetsDir, ResourcesDir, StorageCorpus; generator expressions allowed) through one small
+# generated source, so that its other sources compile the same wherever the checkout lies.
+function(pelvonar_test_paths target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(_body "#include \"support/test_paths.h\"\n\nnamespace ZADRIX::test::paths\n{\n")
+  set(_args ${ARGN})
+  while(_args)
+    list(POP_FRONT _args _name _value)
+    string(APPEND _body "const char* const ${_name} = \"${_value}\";\n")
+  endwhile()
+  string(APPEND _body "} // namespace ZADRIX::test::paths\n")
+  set(_source ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
+  file(GENERATE OUTPUT ${_source} CONTENT "${_body}")
+  target_sources(${target} PRIVATE ${_source})
+  set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]] [NO_UNITY ...])
 # A libFuzzer target, built only with PELVONAR_FUZZ. Its one ctest test runs it twice within
 # PELVONAR_FUZZ_SECONDS: three quarters of the time on the seed corpus as libFuzzer

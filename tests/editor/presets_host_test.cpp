@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

@@ -331,6 +331,7 @@ TEST(TagText, RandomNestedSectionsRoundTrip)
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "support/test_paths.h"
 
 namespace ZADRIX
 {

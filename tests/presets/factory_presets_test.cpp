@@ -19,6 +19,7 @@
 #include "presets/factory_presets.h"
 #include "presets_fixture.h"
 #include "state/state_sections.h"
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

@@ -5,6 +5,7 @@
 #include "framework/graphics/icontrol.h"
 #include "presets_fixture.h"
 #include "ui/plane_graphics.h"
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

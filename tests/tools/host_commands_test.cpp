@@ -16,6 +16,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace ZADRIX::Testing
 {

@@ -18,6 +18,7 @@
 #include "support/temp_folder.h"
 #include "theme/palette/palette.h"
 #include "ui/headless_editor.h"
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

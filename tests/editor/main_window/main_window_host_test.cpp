@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/wait.h>
+#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {

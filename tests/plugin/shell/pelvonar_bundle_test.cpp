@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include "support/test_paths.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
