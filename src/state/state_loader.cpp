@@ -206,6 +206,10 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     if (load.Preset) LoadWorkState(load, *root);
     if (load.Interface) LoadInterfaceSecondPart(load, *root);
 
+    // The instance's first sound is what a host finds when it asks for the parameters' values;
+    // telling it as an edit would have a host that queues edits (Ardour) play the defaults back
+    // over the session it restores next.
+    const bool firstLoad = FirstLoadPending;
     if (FirstLoadPending)
     {
         FirstLoadPending = false;
@@ -219,7 +223,8 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
         // Samples are named by their content: with none added, the same names are the same text.
         if (Parts.Samples.Samples.size() != samplesBefore) SamplesCheckPending = true;
     }
-    if (IPlugAPIBase* api = Parts.HubRef.PlugAPI) api->DirtyParametersFromUI();
+    if (!firstLoad)
+        if (IPlugAPIBase* api = Parts.HubRef.PlugAPI) api->DirtyParametersFromUI();
 }
 
 void InstrumentState::LoadInterfaceFirstPart(const Item& root, const std::string& text)

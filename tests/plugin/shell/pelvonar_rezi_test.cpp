@@ -81,6 +81,41 @@ TEST(PelvonarRezi, AHostChangeIsAppliedOnce)
     EXPECT_FALSE(main.Parameters.GainChanged.load()) << "the change was applied again on the idle side";
 }
 
+// A host learns a new instance's values by asking for them. Told as edits, they would be played
+// back by a host that queues edits for the next block (Ardour does) over the session it restores
+// meanwhile.
+TEST(PelvonarRezi, ANewInstanceTellsTheHostNoEditThatCouldUndoARestore)
+{
+    // The session's state: the gain at -6 dB.
+    std::vector<uint8_t> session;
+    {
+        Rig saved;
+        saved.plug->HandIdleToRunLoop();
+        ASSERT_TRUE(saved.SettleMainChain());
+        IEditController& c = *saved.host->Controller();
+        c.setParamNormalized(kParamGain, c.plainParamToNormalized(kParamGain, -6.0));
+        ASSERT_EQ(saved.host->GetState(session), kResultOk);
+    }
+
+    Rig rig;
+    rig.plug->HandIdleToRunLoop();
+    ASSERT_TRUE(rig.SettleMainChain());
+    rig.plug->ProcessIdleTasks();
+    // Any host call from the main thread hands on what the instance has queued for the host.
+    IEditController& controller = *rig.host->Controller();
+    controller.setParamNormalized(kParamAttack, controller.getParamNormalized(kParamAttack));
+    Host::ParameterChanges queued;
+    for (const Host::HandlerCall& call : rig.host->Handler().Calls())
+        if (call.kind == Host::HandlerCall::kPerformEdit) queued.Add(call.id, 0, call.value);
+
+    ASSERT_EQ(rig.host->SetState(session), kResultOk);
+    ASSERT_TRUE(rig.host->Setup(48000, 64, false));
+    ASSERT_TRUE(rig.host->Activate());
+    ASSERT_EQ(rig.host->Process(64, nullptr, &queued), kResultOk);
+    ASSERT_TRUE(rig.SettleMainChain());
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamGain)->Value(), -6.0);
+}
+
 TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
 {
     Rig rig;
