@@ -514,8 +514,15 @@ int RunState(const Options& o, std::ostream& out, std::ostream& err)
     if (save)
     {
         if (Named(o, "preset") && !LoadPresetOrSay(*plug, *Named(o, "preset"), err)) return 1;
-        if (!ApplySets(*plug, o.sets, err)) return 2;
-        if (!activateOnce())
+        // The values set come after the activation that takes in the preset, so the preset cannot
+        // overwrite them; a second activation takes them in as the first took in the preset.
+        bool ok = activateOnce();
+        if (ok && !o.sets.empty())
+        {
+            if (!ApplySets(*plug, o.sets, err)) return 2;
+            ok = activateOnce();
+        }
+        if (!ok)
         {
             err << "pelvonar-host: the plug-in refused the processing set-up\n";
             return 1;
