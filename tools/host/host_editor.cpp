@@ -10,8 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <X11/keysym.h>
 #include <cairo.h>
 
@@ -27,6 +25,8 @@
 #include <map>
 #include <ostream>
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -275,7 +275,6 @@ Window EditorChild(Display* d, Window top)
     return child;
 }
 
-// The window's pixels as the server holds them; empty when the window is gone.
 // The window's picture as RGB pixels, row by row. The image is kept while the window's size holds,
 // and read through shared memory where the server offers it, so watching a window frame after
 // frame neither allocates nor copies the picture through the socket.
