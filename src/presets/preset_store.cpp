@@ -163,7 +163,7 @@ void PresetManager::RequestListing(const fs::path& select)
     // Until the presets folder is made (a preset written, the page opened), a listing names it:
     // one without folders would fall back to Documents, and the next new preset would land there.
     if (!IsFolder(PresetsFolder()))
-        Browser.UpdateFileList(Browser.RootFolder, Browser.CurrentFolder, "", select);
+        Rescan(select);
     else
         Browser.UpdateFileList("", "", "", select);
 }

@@ -26,7 +26,7 @@ class BrowserEditor : public PresetsTest
     {
         editor.Open();
         // The icons, as the bundle has them.
-        editor.G().AddResourcePath(PELVONAR_RESOURCES_DIR);
+        editor.G().AddResourcePath(PELVONAR_TEST_RESOURCE_DIR);
         Build({{"808", "<ZadrixPreset><PresetHeader><PresetAuthor>Zadrix</PresetAuthor></PresetHeader>"
                        "<PresetPlugState><Sound>808</Sound></PresetPlugState></ZadrixPreset>\n"}});
         PresetManager& p = *presets;

@@ -16,9 +16,7 @@ extern const char* const StorageCorpus;
 
 #define PELVONAR_HOST_EXE (::ZADRIX::test::paths::HostExe)
 #define PELVONAR_BUNDLE (::ZADRIX::test::paths::Bundle)
-#define PELVONAR_BUNDLE_DIR (::ZADRIX::test::paths::Bundle)
 #define PELVONAR_PRESET (::ZADRIX::test::paths::Preset)
 #define PELVONAR_PRESETS_DIR (::ZADRIX::test::paths::PresetsDir)
-#define PELVONAR_RESOURCES_DIR (::ZADRIX::test::paths::ResourcesDir)
 #define PELVONAR_TEST_RESOURCE_DIR (::ZADRIX::test::paths::ResourcesDir)
 #define PELVONAR_STORAGE_CORPUS (::ZADRIX::test::paths::StorageCorpus)

@@ -23,7 +23,7 @@ namespace ZADRIX::Testing
 namespace
 {
 
-const std::string kBundle = PELVONAR_BUNDLE_DIR;
+const std::string kBundle = PELVONAR_BUNDLE;
 
 struct Result
 {

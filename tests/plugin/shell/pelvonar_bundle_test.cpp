@@ -25,7 +25,7 @@ namespace ZADRIX::Testing
 namespace
 {
 
-const std::string kBundle = PELVONAR_BUNDLE_DIR;
+const std::string kBundle = PELVONAR_BUNDLE;
 // The shell's bypass parameter; a host finds it by its kIsBypass flag.
 constexpr ParamID kBypassID = 0x8000;
 
