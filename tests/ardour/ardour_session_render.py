@@ -121,13 +121,27 @@ def run(cmd, env, what, timeout=600):
     return p.returncode, out
 
 
-def run_lua(script_text, path, env, step):
+# Ardour 7.3 itself dies now and then as an export ends: its engine, its export worker and the
+# script's thread tear the export down together (a double free in its export channels or graph).
+# It does so with Ardour's own synthesiser and none of our code loaded (10 of 32 runs here, eight at a time),
+# so a step that Ardour kills with a signal runs again, from the start, a few times. A step that
+# ends without its mark any other way fails at once.
+ATTEMPTS = 3
+
+
+def run_lua(script_text, path, env, step, start_over):
     with open(path, "w") as f:
         f.write(script_text)
-    rc, out = run([LUA, path], env, "ardour7-lua " + step)
-    if (DONE + " " + step) not in out:
-        fail("ardour7-lua %s did not finish (exit %d):\n%s" % (step, rc, out[-4000:]))
-    return out
+    for attempt in range(1, ATTEMPTS + 1):
+        rc, out = run([LUA, path], env, "ardour7-lua " + step)
+        if (DONE + " " + step) in out:
+            return out
+        if rc >= 0 or attempt == ATTEMPTS:
+            break
+        sys.stderr.write("ardour render: ardour7-lua %s died by signal %d (attempt %d of %d), again\n"
+                         % (step, -rc, attempt, ATTEMPTS))
+        start_over()
+    fail("ardour7-lua %s did not finish (exit %d):\n%s" % (step, rc, out[-4000:]))
 
 
 def vst_preset_blob(class_id, state):
@@ -293,12 +307,14 @@ def main():
         session = os.path.join(work, "session")
         out_dir = os.path.join(work, "out")
         os.makedirs(out_dir)
-        run_lua(create_script(session, uid), os.path.join(work, "create.lua"), env, "create")
+        run_lua(create_script(session, uid), os.path.join(work, "create.lua"), env, "create",
+                lambda: shutil.rmtree(session, ignore_errors=True))
         if args.state:
             with open(args.state, "rb") as f:
                 state = f.read()
             put_state_into_session(os.path.join(session, "kick.ardour"), uid, state)
-        run_lua(export_script(session, out_dir), os.path.join(work, "export.lua"), env, "export")
+        run_lua(export_script(session, out_dir), os.path.join(work, "export.lua"), env, "export",
+                lambda: [os.remove(os.path.join(out_dir, n)) for n in os.listdir(out_dir)])
 
         exported = [os.path.join(out_dir, n) for n in os.listdir(out_dir) if n.lower().endswith(".wav")]
         if len(exported) != 1:
