@@ -30,9 +30,18 @@ if(PELVONAR_LLD)
   include(CheckLinkerFlag)
   check_linker_flag(CXX -fuse-ld=lld PELVONAR_HAVE_LLD)
   if(PELVONAR_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
+    # One thread a link: the build runs as many links at once as there are cores, and lld's own
+    # threads then add a third to a link's CPU time for no gain in the build's wall time.
+    add_link_options(-fuse-ld=lld LINKER:--threads=1)
   endif()
 endif()
+
+# Thin archives: an area's library lists its object files rather than copying them (the
+# sanitizer builds' objects are large, and nothing outside the build reads these libraries).
+foreach(_lang C CXX)
+  set(CMAKE_${_lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${_lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
 if(PELVONAR_SANITIZE STREQUAL "address")
   # float-cast-overflow is not part of "undefined" in GCC: a stored 1e308 turned into an int must fail here.

@@ -83,7 +83,7 @@ def area_of(path):
     return top
 
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"\n]+)"', re.M)
 
 
 def check(src):
@@ -100,15 +100,14 @@ def check(src):
             if allowed is None:
                 continue
             with open(full, encoding="utf-8", errors="replace") as f:
-                for number, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    target = area_of(m.group(1))
-                    if target is None or target == area or target in allowed:
-                        continue
-                    problems.append('%s:%d: includes "%s" (%s may include: %s)' %
-                                    (os.path.join("src", rel), number, m.group(1), area, ", ".join(allowed)))
+                text = f.read()
+            for m in INCLUDE.finditer(text):
+                target = area_of(m.group(1))
+                if target is None or target == area or target in allowed:
+                    continue
+                number = text.count("\n", 0, m.start()) + 1
+                problems.append('%s:%d: includes "%s" (%s may include: %s)' %
+                                (os.path.join("src", rel), number, m.group(1), area, ", ".join(allowed)))
     return problems
 
 

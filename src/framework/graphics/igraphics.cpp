@@ -3,6 +3,7 @@
 
 #include "framework/graphics/builtin_controls.h"
 #include "framework/graphics/font_cache.h"
+#include "framework/graphics/layer_surfaces.h"
 #include "framework/platform/child_process.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ IGraphics::IGraphics(IGEditorDelegate& delegate, int w, int h, int fps, float sc
     mTextEntry->mGraphics = this;
     mTextEntry->mDelegate = &mDelegate;
     CreateBackBuffer();
+    LayerSurfaces::AddUser();
 }
 
 IGraphics::~IGraphics()
@@ -63,6 +65,7 @@ IGraphics::~IGraphics()
     mSVGCache.clear();
     if (mBackContext) cairo_destroy(mBackContext);
     if (mBackBuffer) cairo_surface_destroy(mBackBuffer);
+    LayerSurfaces::RemoveUser();
 }
 
 std::unique_ptr<IGraphics> MakeGraphics(IGEditorDelegate& delegate, int w, int h, int fps, float scale)

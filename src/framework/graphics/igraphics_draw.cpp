@@ -2,6 +2,7 @@
 // clipping, text and layers.
 #include "framework/graphics/font_cache.h"
 #include "framework/graphics/igraphics.h"
+#include "framework/graphics/layer_surfaces.h"
 #include "framework/graphics/shape_cache.h"
 
 #include <algorithm>
@@ -762,7 +763,7 @@ void IGraphics::StartLayer(IControl* control, const IRECT& r, bool cacheable, in
     const IRECT b = r.GetNormalized();
     const int w = std::clamp(static_cast<int>(std::ceil(b.W() * s)), 1, kMaxLayerSide);
     const int h = std::clamp(static_cast<int>(std::ceil(b.H() * s)), 1, kMaxLayerSide);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = LayerSurfaces::Take(w, h);
     // Capped sides shrink the effective scale, so the layer still covers its rect.
     const double sx = b.W() > 0 ? w / b.W() : s, sy = b.H() > 0 ? h / b.H() : s;
     cairo_surface_set_device_scale(surface, sx, sy);

@@ -1,6 +1,7 @@
 // Bitmaps, SVG documents and drop shadows.
 #include "framework/graphics/box_blur.h"
 #include "framework/graphics/igraphics.h"
+#include "framework/graphics/layer_surfaces.h"
 
 #include <librsvg/rsvg.h>
 
@@ -244,7 +245,7 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_surface_set_device_scale(alpha, sx, sy);
     cairo_surface_set_device_offset(alpha, ox, oy);
 
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* out = LayerSurfaces::Take(w, h);
     cairo_surface_set_device_scale(out, sx, sy);
     cairo_surface_set_device_offset(out, ox, oy);
     cairo_t* cr = cairo_create(out);
@@ -261,7 +262,7 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_destroy(cr);
     cairo_surface_flush(out);
 
-    cairo_surface_destroy(layer->mSurface);
+    LayerSurfaces::Give(layer->mSurface);
     layer->mSurface = out;
 }
 

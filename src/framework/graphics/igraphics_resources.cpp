@@ -1,4 +1,5 @@
 #include "framework/graphics/igraphics_resources.h"
+#include "framework/graphics/layer_surfaces.h"
 
 #include <librsvg/rsvg.h>
 
@@ -13,7 +14,7 @@ ILayer::ILayer(cairo_surface_t* surface, const IRECT& bounds, const IControl* co
 
 ILayer::~ILayer()
 {
-    if (mSurface) cairo_surface_destroy(mSurface);
+    if (mSurface) LayerSurfaces::Give(mSurface);
 }
 
 IBitmap::IBitmap(std::shared_ptr<cairo_surface_t> surface, int nFrames, bool framesAreHorizontal, float scale,

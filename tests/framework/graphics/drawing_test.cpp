@@ -124,6 +124,30 @@ TEST_F(DrawingTest, LayerRectMayLieOffOriginAndIsDrawnInPlace)
     EXPECT_EQ(At(12, 2).r, 0);
 }
 
+TEST_F(DrawingTest, ALayerMadeAfterAnotherOfItsSizeStartsClearAtItsOwnPlace)
+{
+    // The second layer gets the first one's memory back: nothing of the first may show, and its
+    // own rect decides where it draws.
+    Paint(
+        [](IGraphics& gr, IControl&)
+        {
+            gr.StartLayer(nullptr, IRECT(0, 0, 10, 10));
+            gr.FillRect(COLOR_RED, IRECT(0, 0, 10, 10));
+            ILayerPtr first = gr.EndLayer();
+            cairo_surface_t* memory = first->GetSurface();
+            first.reset();
+            gr.StartLayer(nullptr, IRECT(30, 0, 40, 10));
+            gr.FillRect(COLOR_WHITE, IRECT(30, 0, 35, 10));
+            ILayerPtr second = gr.EndLayer();
+            EXPECT_EQ(second->GetSurface(), memory) << "the kept surface was not reused";
+            gr.DrawLayer(second);
+        });
+    EXPECT_EQ(At(32, 5).r, 255);
+    EXPECT_EQ(At(32, 5).g, 255);
+    EXPECT_EQ(At(37, 5).r, 0) << "the first layer's red shows through the second";
+    EXPECT_EQ(At(5, 5).r, 0) << "the second layer drew at the first one's place";
+}
+
 TEST_F(DrawingTest, CheckLayerRefusesInvalidatedAndRescaledLayers)
 {
     ILayerPtr layer;

@@ -1,0 +1,113 @@
+#include "framework/graphics/layer_surfaces.h"
+
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+namespace ZADRIX::LayerSurfaces
+{
+namespace
+{
+// A full-window layer of a large editor is about 10 MB: a few of those and the small ones.
+constexpr size_t kMaxKeptBytes = size_t{48} << 20;
+constexpr size_t kMaxKept = 32;
+
+struct Pool
+{
+    std::mutex lock;
+    std::vector<cairo_surface_t*> kept; // oldest first
+    size_t bytes = 0;
+    int users = 0;
+
+    void DropOldest()
+    {
+        bytes -= Bytes(kept.front());
+        cairo_surface_destroy(kept.front());
+        kept.erase(kept.begin());
+    }
+    void Clear()
+    {
+        while (!kept.empty()) DropOldest();
+    }
+    ~Pool() { Clear(); }
+
+    static size_t Bytes(cairo_surface_t* s)
+    {
+        return static_cast<size_t>(cairo_image_surface_get_stride(s)) *
+               static_cast<size_t>(cairo_image_surface_get_height(s));
+    }
+};
+
+Pool& ThePool()
+{
+    static Pool pool;
+    return pool;
+}
+} // namespace
+
+cairo_surface_t* Take(int w, int h)
+{
+    cairo_surface_t* found = nullptr;
+    {
+        Pool& pool = ThePool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        for (auto it = pool.kept.rbegin(); it != pool.kept.rend(); ++it)
+            if (cairo_image_surface_get_width(*it) == w && cairo_image_surface_get_height(*it) == h)
+            {
+                found = *it;
+                pool.bytes -= Pool::Bytes(found);
+                pool.kept.erase(std::next(it).base());
+                break;
+            }
+    }
+    if (!found) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(found);
+    std::memset(cairo_image_surface_get_data(found), 0, Pool::Bytes(found));
+    cairo_surface_mark_dirty(found);
+    cairo_surface_set_device_scale(found, 1.0, 1.0);
+    cairo_surface_set_device_offset(found, 0.0, 0.0);
+    return found;
+}
+
+void Give(cairo_surface_t* surface)
+{
+    if (!surface) return;
+    Pool& pool = ThePool();
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        const bool keep = pool.users > 0 && cairo_surface_get_reference_count(surface) == 1 &&
+                          cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+                          cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                          cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 &&
+                          cairo_image_surface_get_data(surface) != nullptr &&
+                          Pool::Bytes(surface) <= kMaxKeptBytes;
+        if (keep)
+        {
+            pool.kept.push_back(surface);
+            pool.bytes += Pool::Bytes(surface);
+            while (pool.bytes > kMaxKeptBytes || pool.kept.size() > kMaxKept) pool.DropOldest();
+            return;
+        }
+    }
+    cairo_surface_destroy(surface);
+}
+
+void AddUser()
+{
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    ++pool.users;
+}
+
+void RemoveUser()
+{
+    Pool& pool = ThePool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    if (--pool.users <= 0)
+    {
+        pool.users = 0;
+        pool.Clear();
+    }
+}
+} // namespace ZADRIX::LayerSurfaces
