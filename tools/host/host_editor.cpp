@@ -289,7 +289,20 @@ class WindowPicture
     // False when the window cannot be read (gone or unmapped); the pixels are then empty.
     bool Read(Display* d, Window w)
     {
-        pixels.clear();
+        if (!ReadPixels(d, w))
+        {
+            pixels.clear();
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<uint32_t> pixels;
+
+  private:
+    // Every pixel is written: a picture of the size of the last one reuses its memory as it is.
+    bool ReadPixels(Display* d, Window w)
+    {
         XWindowAttributes wa;
         if (!XGetWindowAttributes(d, w, &wa) || wa.width <= 0 || wa.height <= 0) return false;
         if (mImage && (mImage->width != wa.width || mImage->height != wa.height)) Release();
@@ -324,9 +337,6 @@ class WindowPicture
         return true;
     }
 
-    std::vector<uint32_t> pixels;
-
-  private:
     bool CreateShared(Display* d, const XWindowAttributes& wa)
     {
         if (!XShmQueryExtension(d)) return false;
@@ -521,14 +531,22 @@ std::vector<EditorStep> ParseEditorScript(const std::string& script)
     return steps;
 }
 
+// The two pictures a wait for a still window compares, kept from one wait to the next: a fresh
+// picture's memory is first touched page by page, which under a sanitizer is most of a wait.
+struct StillPictures
+{
+    WindowPicture picture;
+    std::vector<uint32_t> last;
+};
+
 // Runs the frame until the window's picture has not changed for 400 ms (20 s at most): what the
 // plug-in draws after an opening, a click or a load is then on the screen.
-void WaitForStillPicture(EditorFrame& frame, Display* display, Window top)
+void WaitForStillPicture(EditorFrame& frame, Display* display, Window top, StillPictures& pictures)
 {
     const auto latest = Clock::now() + std::chrono::seconds(20);
-    WindowPicture picture;
+    WindowPicture& picture = pictures.picture;
+    std::vector<uint32_t>& last = pictures.last;
     picture.Read(display, top);
-    std::vector<uint32_t> last;
     last.swap(picture.pixels);
     int stillFor = 0;
     while (stillFor < 8 && Clock::now() < latest)
@@ -640,6 +658,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 1;
     }
 
+    // Let go (its shared memory with the server) before the display closes.
+    auto stillPictures = std::make_unique<StillPictures>();
     int status = 0;
     for (int round = 0; round < reopen && status == 0; ++round)
     {
@@ -684,7 +704,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         // The editor shows its background first and its whole window a moment later, when the
         // plug-in's idle step gets to it: on a loaded machine that can take far longer than the
         // pause above, so the last opening's script and screenshots wait until the picture stays put.
-        if (lastRound) WaitForStillPicture(frame, display, top);
+        if (lastRound) WaitForStillPicture(frame, display, top, *stillPictures);
 
         if (lastRound || everyRound)
         {
@@ -696,7 +716,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                     frame.Run(Clock::now() + std::chrono::milliseconds(
                                                  step.args.empty() ? 100 : std::atoi(step.args[0].c_str())));
                 else if (step.verb == "still")
-                    WaitForStillPicture(frame, display, top);
+                    WaitForStillPicture(frame, display, top, *stillPictures);
                 else if (step.verb == "reopen")
                 {
                     // The user closes the plug-in's window and opens it again: a new view in
@@ -840,6 +860,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         XDestroyWindow(display, top);
         XSync(display, False);
     }
+    stillPictures.reset();
     XCloseDisplay(display);
     instance.reset();
     return status;
