@@ -267,8 +267,9 @@ function(pelvonar_add_fuzzer name)
 endfunction()
 
 # pelvonar_add_bench(NAME SOURCES ... [DEPS ...] [NO_UNITY ...])
-# A Google Benchmark program. ctest runs it once, briefly, only to prove it runs;
-# figures come from running it by hand (scripts/bench.sh).
+# A Google Benchmark program. ctest runs it once, briefly, only to prove it runs (with
+# PELVONAR_BENCH_CHECK set in its environment, a measurement of a fixed number of rounds takes
+# one); figures come from running it by hand (scripts/bench.sh).
 function(pelvonar_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;NO_UNITY" ${ARGN})
   if(NOT PELVONAR_BUILD_BENCH OR PELVONAR_FUZZ OR PELVONAR_SANITIZE STREQUAL "thread")
@@ -280,7 +281,7 @@ function(pelvonar_add_bench name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   if(PELVONAR_BUILD_TESTS)
     add_test(NAME ${name}_runs COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1)
-    set_tests_properties(${name}_runs PROPERTIES LABELS bench)
+    set_tests_properties(${name}_runs PROPERTIES LABELS bench ENVIRONMENT PELVONAR_BENCH_CHECK=1)
   endif()
   add_dependencies(pelvonar_check ${name})
   add_dependencies(pelvonar_bench_check ${name})

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -30,6 +31,13 @@ namespace
 {
 
 using Clock = std::chrono::steady_clock;
+
+// The fixed number of rounds a measurement takes; one when the build's check only proves that
+// the program runs (PELVONAR_BENCH_CHECK set).
+int Rounds(int measured)
+{
+    return std::getenv("PELVONAR_BENCH_CHECK") ? 1 : measured;
+}
 
 double Seconds(Clock::time_point from)
 {
@@ -160,7 +168,7 @@ void BM_AnalysisAndChainBuild2s(benchmark::State& state)
     }
     state.counters["lsd_db"] = lsd;
 }
-BENCHMARK(BM_AnalysisAndChainBuild2s)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalysisAndChainBuild2s)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
 // The worker alone (the analysis, the fits and the wavetable's texts), without the chain's side.
 void BM_WorkerProcess2s(benchmark::State& state)
@@ -180,7 +188,7 @@ void BM_WorkerProcess2s(benchmark::State& state)
         if (!build.Process()) state.SkipWithError("the analysis failed");
     }
 }
-BENCHMARK(BM_WorkerProcess2s)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorkerProcess2s)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
 void BM_CancelLatency(benchmark::State& state)
 {
@@ -212,7 +220,7 @@ void BM_CancelLatency(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds(5));
 
 // A five-minute stereo file at 48 kHz (32-bit float), written once per run.
 const std::filesystem::path& FiveMinuteFile()
@@ -274,7 +282,7 @@ void BM_OpenFiveMinuteStereoFile(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenFiveMinuteStereoFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFiveMinuteStereoFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
 void BM_AuditionAfterSelectionChange(benchmark::State& state)
 {
@@ -295,7 +303,7 @@ void BM_AuditionAfterSelectionChange(benchmark::State& state)
         benchmark::DoNotOptimize(l);
     }
 }
-BENCHMARK(BM_AuditionAfterSelectionChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AuditionAfterSelectionChange)->Unit(benchmark::kMillisecond)->Iterations(Rounds(5));
 
 } // namespace
 
