@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --test
-jobs=$(nproc)
+# Half as many jobs as cores: on the machines we measured, every two cores share one's worth of
+# throughput (links and test runs took twice the CPU time at as many jobs as cores, in the same wall
+# time). PELVONAR_JOBS overrides.
+jobs=${PELVONAR_JOBS:-$(( ($(nproc) + 1) / 2 ))}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -83,7 +86,7 @@ cmake --build build-fuzz -j "$jobs" --target pelvonar_check
 (cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore) || status=1
 
 stage ""
-echo "== times (on $(nproc) cores)"
+echo "== times (on $(nproc) cores, $jobs jobs)"
 printf '%s\n' "${stages[@]}"
 echo "total CPU: $(($(children_cpu) / tick)) s"
 exit $status
