@@ -206,11 +206,8 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     if (load.Preset) LoadWorkState(load, *root);
     if (load.Interface) LoadInterfaceSecondPart(load, *root);
 
-    // The instance's first sound is what a host finds when it asks for the parameters' values;
-    // telling it as an edit would have a host that queues edits (Ardour) play the defaults back
-    // over the session it restores next.
     const bool firstLoad = FirstLoadPending;
-    if (FirstLoadPending)
+    if (firstLoad)
     {
         FirstLoadPending = false;
         AddUndoState(nullptr);
@@ -223,8 +220,11 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
         // Samples are named by their content: with none added, the same names are the same text.
         if (Parts.Samples.Samples.size() != samplesBefore) SamplesCheckPending = true;
     }
-    if (!firstLoad)
-        if (IPlugAPIBase* api = Parts.HubRef.PlugAPI) api->DirtyParametersFromUI();
+    // The instance's first sound is what a host finds when it asks for the parameters' values;
+    // telling it as an edit would have a host that queues edits (Ardour) play the defaults back
+    // over the session it restores next.
+    IPlugAPIBase* api = Parts.HubRef.PlugAPI;
+    if (api && !firstLoad) api->DirtyParametersFromUI();
 }
 
 void InstrumentState::LoadInterfaceFirstPart(const Item& root, const std::string& text)

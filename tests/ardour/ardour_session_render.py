@@ -194,6 +194,12 @@ def put_state_into_session(session_file, class_id, state):
         f.write(new_text)
 
 
+def remade(folder):
+    """Empties a folder: removed and made again."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+
+
 def read_float_wav(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -314,7 +320,7 @@ def main():
                 state = f.read()
             put_state_into_session(os.path.join(session, "kick.ardour"), uid, state)
         run_lua(export_script(session, out_dir), os.path.join(work, "export.lua"), env, "export",
-                lambda: [os.remove(os.path.join(out_dir, n)) for n in os.listdir(out_dir)])
+                lambda: remade(out_dir))
 
         exported = [os.path.join(out_dir, n) for n in os.listdir(out_dir) if n.lower().endswith(".wav")]
         if len(exported) != 1:

@@ -298,6 +298,7 @@ class WindowPicture
     }
 
     std::vector<uint32_t> pixels;
+    int width = 0, height = 0; // of the picture last read
 
   private:
     // Every pixel is written: a picture of the size of the last one reuses its memory as it is.
@@ -318,6 +319,8 @@ class WindowPicture
             read = mImage != nullptr;
         }
         if (!read) return false;
+        width = wa.width;
+        height = wa.height;
         pixels.resize(static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height));
         uint32_t* out = pixels.data();
         const bool direct = mImage->bits_per_pixel == 32 && mImage->byte_order == LSBFirst &&
@@ -390,18 +393,16 @@ class WindowPicture
 
 bool SaveWindowPNG(Display* d, Window w, const std::string& path)
 {
-    XWindowAttributes wa;
-    if (!XGetWindowAttributes(d, w, &wa)) return false;
     WindowPicture picture;
     if (!picture.Read(d, w)) return false;
     const std::vector<uint32_t>& pixels = picture.pixels;
-    if (pixels.size() != static_cast<size_t>(wa.width) * static_cast<size_t>(wa.height)) return false;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, wa.width, wa.height);
+    const int width = picture.width, height = picture.height;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     unsigned char* data = cairo_image_surface_get_data(s);
     const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < wa.height; ++y)
-        std::memcpy(data + y * stride, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(wa.width),
-                    static_cast<size_t>(wa.width) * 4);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(data + y * stride, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
+                    static_cast<size_t>(width) * 4);
     cairo_surface_mark_dirty(s);
     const bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
