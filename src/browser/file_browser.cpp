@@ -122,7 +122,7 @@ const std::string* FileBrowser::FileItem::GetRamFileData() const
     if (!Scan && !Browser) return nullptr;
     const auto& files = Scan ? Scan->RamFiles : Browser->RamFiles;
     for (const auto& file : files)
-        if (file && file->Path == Name) return &file->Data;
+        if (file && file->Path == Name) return file->Data.get();
     return nullptr;
 }
 

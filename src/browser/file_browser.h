@@ -39,8 +39,17 @@ class FileBrowser
     // An in-memory file listed beside the files on disk.
     struct RAMFile
     {
-        std::string Path; // a plain name, such as a factory preset's
-        std::string Data; // the file's content
+        RAMFile(std::string path, std::string data)
+            : Path(std::move(path)), Data(std::make_shared<const std::string>(std::move(data)))
+        {
+        }
+        // Content shared with its source: factory presets are the same in every instance.
+        RAMFile(std::string path, std::shared_ptr<const std::string> data)
+            : Path(std::move(path)), Data(data ? std::move(data) : std::make_shared<const std::string>())
+        {
+        }
+        std::string Path;                        // a plain name, such as a factory preset's
+        std::shared_ptr<const std::string> Data; // the file's content, never null
     };
 
     // One row of the file table: the table's row shows the item itself.

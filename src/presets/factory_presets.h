@@ -14,7 +14,8 @@ namespace ZADRIX
 // The document of factory preset index (table order); empty past the table.
 std::string_view FactoryPresetDocument(std::size_t index) noexcept;
 
-// Every factory preset, named and ordered as the table, each with a copy of its document.
+// Every factory preset, named and ordered as the table, each with its document (one copy per
+// process, shared).
 std::vector<PresetManager::HardcodePreset> GetFactoryPresets();
 
 } // namespace ZADRIX

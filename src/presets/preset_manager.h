@@ -42,9 +42,16 @@ class PresetManager
     // A factory preset: its name and its whole document.
     struct HardcodePreset
     {
-        HardcodePreset(std::string name, std::string text) : Name(std::move(name)), Text(std::move(text)) {}
+        HardcodePreset(std::string name, std::string text)
+            : Name(std::move(name)), Text(std::make_shared<const std::string>(std::move(text)))
+        {
+        }
+        HardcodePreset(std::string name, std::shared_ptr<const std::string> text)
+            : Name(std::move(name)), Text(std::move(text))
+        {
+        }
         std::string Name;
-        std::string Text;
+        std::shared_ptr<const std::string> Text;
     };
 
     enum FactoryMode : int

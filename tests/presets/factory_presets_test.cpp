@@ -83,24 +83,30 @@ TEST(FactoryDocuments, CarryTheHeaderAndTheStateInTheirOrder)
     {
         const PresetManager::HardcodePreset& p = presets[i];
         SCOPED_TRACE(p.Name);
+        ASSERT_TRUE(p.Text);
+        const std::string& text = *p.Text;
         EXPECT_EQ(p.Name, kFactoryPresetTable[i].Name);
-        EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, p.Text, "PresetVersion"), "0");
-        EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, p.Text, "PresetAuthor"), "Zadrix");
-        EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, p.Text, "PresetTags"),
+        EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, text, "PresetVersion"), "0");
+        EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, text, "PresetAuthor"), "Zadrix");
+        EXPECT_EQ(PresetManager::GetPresetAttribute(nullptr, text, "PresetTags"),
                   kFactoryPresetTable[i].Tags);
-        EXPECT_GT(DateSortKey(PresetManager::GetPresetAttribute(nullptr, p.Text, "PresetDate")), 0);
-        EXPECT_EQ(p.Text.back(), '\n');
-        EXPECT_EQ(p.Text.find("WorkPreset"), std::string::npos);
-        std::vector<std::string> tags = TopLevelTags(StateOf(p.Text));
+        EXPECT_GT(DateSortKey(PresetManager::GetPresetAttribute(nullptr, text, "PresetDate")), 0);
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_EQ(text.find("WorkPreset"), std::string::npos);
+        std::vector<std::string> tags = TopLevelTags(StateOf(text));
         if (std::find(tags.begin(), tags.end(), "NoteEnvelope") == tags.end())
         {
             ++withoutEnvelope;
             tags.insert(tags.begin() + 6, "NoteEnvelope");
         }
         EXPECT_EQ(tags, order);
-        EXPECT_LT(p.Text.size(), 256u * 1024u) << "small";
+        EXPECT_LT(text.size(), 256u * 1024u) << "small";
     }
     EXPECT_EQ(withoutEnvelope, 1);
+    // Every instance lists the same documents: one copy for the process, not one per instance.
+    const std::vector<PresetManager::HardcodePreset> again = GetFactoryPresets();
+    for (std::size_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(again[i].Text.get(), presets[i].Text.get()) << presets[i].Name;
 }
 
 using FactoryList = PresetsTest;
