@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "devices/samples/sample_library.h"
 #include "foundation/number_text.h"
@@ -55,8 +57,17 @@ void StateBuilder::PushToDAW(int slot)
     LastPushedSlot = slot;
     std::string& text = DAWBuffer.WriteSlot();
     text.clear();
+    // The parts are large (the samples' texts): one allocation rather than a copy per growth.
+    std::size_t size = ComparePart.size() + WorkPart.size() + InterfacePart.size() + 128;
+    for (const auto& sample : LibraryPart)
+        size += sample->size();
+    text.reserve(size);
     text += MakeStorageString("CompareSlot", NumToString(slot));
-    text += LibraryPart;
+    // The element written directly: the samples' texts are what takes the room.
+    text += "<SampleLibrary>";
+    for (const auto& sample : LibraryPart)
+        text += *sample;
+    text += "</SampleLibrary>";
     text += ComparePart;
     text += WorkPart;
     text += MakeStorageString("PlugInterface", InterfacePart);
@@ -118,11 +129,9 @@ void InstrumentState::Publish(bool tellHost, const std::string* workState)
         std::set<std::string> ids = GetReferencedSampleIDs();
         if (SamplesCheckPending || ids != PublishedSampleIDs)
         {
-            // The element written directly: the samples' texts are what takes the room.
-            std::string library = "<SampleLibrary>";
+            std::vector<std::shared_ptr<const std::string>> library;
             for (const auto& sample : Parts.Samples.Samples)
-                if (ids.count(sample->UniqueID)) library += Parts.Samples.SampleToString(sample.get());
-            library += "</SampleLibrary>";
+                if (ids.count(sample->UniqueID)) library.push_back(Parts.Samples.SampleText(sample.get()));
             StateCache.LibraryPart = std::move(library);
             PublishedSampleIDs = std::move(ids);
             changed = true;

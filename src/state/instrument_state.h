@@ -44,9 +44,11 @@ struct StateParts
 // The published text and its parts, rebuilt only where something changed.
 struct StateBuilder
 {
-    std::string WorkPart;      // the work state, its elements at the top level
-    std::string ComparePart;   // "StateA", "StateB", "StateC"
-    std::string LibraryPart;   // the samples the work state and the slots use
+    std::string WorkPart;    // the work state, its elements at the top level
+    std::string ComparePart; // "StateA", "StateB", "StateC"
+    // The samples the work state and the slots use: each sample's own kept text, joined only in
+    // the published text (they are most of its size).
+    std::vector<std::shared_ptr<const std::string>> LibraryPart;
     std::string InterfacePart; // the interface section, unwrapped
     RotateBuffer<std::string> DAWBuffer;
     int LastPushedSlot = 0;

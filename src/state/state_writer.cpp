@@ -101,7 +101,7 @@ std::string InstrumentState::SaveState(StateSections sections)
             // The samples in use, in the order they are found.
             std::string value;
             for (SampleLibrary::Sample* sample : Parts.Chain.SamplesInUse(Parts.Samples))
-                value += Parts.Samples.SampleToString(sample);
+                value += *Parts.Samples.SampleText(sample);
             add("SampleLibrary", value);
         }
         else

@@ -78,6 +78,16 @@ std::optional<long long> SampleLibrary::MaxFrames() const
 
 SampleLibrary::Sample* SampleLibrary::AddSampleToLibrary(Sample& sample)
 {
+    return AddOrFind(sample, false);
+}
+
+SampleLibrary::Sample* SampleLibrary::AddSampleToLibrary(Sample&& sample)
+{
+    return AddOrFind(sample, true);
+}
+
+SampleLibrary::Sample* SampleLibrary::AddOrFind(Sample& sample, bool take)
+{
     for (const auto& stored : Samples)
     {
         if (stored->UniqueID != sample.UniqueID) continue;
@@ -85,7 +95,7 @@ SampleLibrary::Sample* SampleLibrary::AddSampleToLibrary(Sample& sample)
         if (sample.Path.empty() && !stored->Path.empty()) sample.Path = stored->Path;
         return stored.get();
     }
-    Samples.push_back(std::make_shared<Sample>(sample));
+    Samples.push_back(take ? std::make_shared<Sample>(std::move(sample)) : std::make_shared<Sample>(sample));
     LibraryChangedFunc();
     return Samples.back().get();
 }

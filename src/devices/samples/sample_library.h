@@ -61,6 +61,8 @@ class SampleLibrary
     AudioHandler Handler;
 
     Sample* AddSampleToLibrary(Sample& sample);
+    // The same for a sample nothing else holds: its channels move into the library.
+    Sample* AddSampleToLibrary(Sample&& sample);
     Sample* AddSampleToLibrary(const std::string& name, double rate, const std::vector<double>& left,
                                const std::vector<double>& right);
     Sample* DuplicateSampleWithDifferentRange(Sample* sample, int start, int end);
@@ -70,6 +72,8 @@ class SampleLibrary
 
     std::string LibraryToString();
     std::string SampleToString(Sample* sample);
+    // The same text without a copy: the one the sample keeps (written now if it has none).
+    std::shared_ptr<const std::string> SampleText(Sample* sample);
     std::string SampleDataToChannelString(Sample* sample);
     SampleLibrary StringToLibrary(const StorageProcessor::StorageItem& item, const std::string& text,
                                   bool clear);
@@ -84,6 +88,10 @@ class SampleLibrary
 
     // Frames a library sample may hold after MaxSeconds; no limit when MaxSeconds is not positive.
     std::optional<long long> MaxFrames() const;
+
+  private:
+    // The stored sample of the same id, or the sample added (copied, or moved when take is set).
+    Sample* AddOrFind(Sample& sample, bool take);
 };
 
 } // namespace ZADRIX

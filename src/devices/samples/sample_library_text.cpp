@@ -111,20 +111,27 @@ std::string SampleLibrary::LibraryToString()
 {
     std::string value;
     for (const auto& sample : Samples)
-        value += SampleToString(sample.get());
+        value += *SampleText(sample.get());
     return MakeStorageString("SampleLibrary", value);
 }
 
 std::string SampleLibrary::SampleToString(Sample* sample)
 {
+    return *SampleText(sample);
+}
+
+std::shared_ptr<const std::string> SampleLibrary::SampleText(Sample* sample)
+{
     sample->NormaliseChannels();
     // An unchanged sample is written as it was read or last written, without encoding it again.
-    if (StoredTextHolds(*sample)) return *sample->StoredText;
-    std::string text = SampleTextHead(*sample);
-    text += SampleDataToChannelString(sample);
-    text += kSampleTextTail;
-    sample->StoredText = std::make_shared<const std::string>(text);
-    return text;
+    if (!StoredTextHolds(*sample))
+    {
+        std::string text = SampleTextHead(*sample);
+        text += SampleDataToChannelString(sample);
+        text += kSampleTextTail;
+        sample->StoredText = std::make_shared<const std::string>(std::move(text));
+    }
+    return sample->StoredText;
 }
 
 std::string SampleLibrary::SampleDataToChannelString(Sample* sample)
@@ -153,8 +160,7 @@ SampleLibrary SampleLibrary::StringToLibrary(const StorageProcessor::StorageItem
         // Each sample is read where it stands in the parsed text.
         for (const auto* element : found)
         {
-            Sample sample = ItemToSample(*element, text);
-            AddSampleToLibrary(sample);
+            AddSampleToLibrary(ItemToSample(*element, text));
         }
     }
     LibraryChangedFunc();
