@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/number_text.h"
 #include "foundation/storage.h"
@@ -135,12 +136,22 @@ void Simple3D::DrawScene(IGraphics& g, const IRECT& r, const std::vector<int>& l
     if (ry == kOwnValue) ry = rotY;
     if (zoom == kOwnValue) zoom = cameraZoom;
 
-    // Everything the picture is made of, hashed (FNV-1a).
+    // Everything the picture is made of, hashed: eight bytes a step (a table's lines are a few
+    // megabytes, hashed on every repaint), each step a multiply and a fold of the high half down so
+    // that every bit reaches the next step; the bytes past the last whole word one at a time.
     std::uint64_t key = 14695981039346656037ull;
     auto mix = [&key](const void* data, std::size_t n)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < n; ++i)
+        std::size_t i = 0;
+        for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t))
+        {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + i, sizeof word);
+            key = (key ^ word) * 0x9E3779B97F4A7C15ull;
+            key ^= key >> 32;
+        }
+        for (; i < n; ++i)
             key = (key ^ bytes[i]) * 1099511628211ull;
     };
     auto mixValue = [&mix](const auto& value) { mix(&value, sizeof(value)); };

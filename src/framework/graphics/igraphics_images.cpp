@@ -248,11 +248,19 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_surface_t* out = LayerSurfaces::Take(w, h);
     cairo_surface_set_device_scale(out, sx, sy);
     cairo_surface_set_device_offset(out, ox, oy);
+    // The shadow's colour through the blurred alpha, in a kept surface rather than a group: a
+    // group is a new surface on every repaint, and its fresh pages were most of the shadow's cost.
+    cairo_surface_t* tinted = LayerSurfaces::Take(w, h);
+    cairo_surface_set_device_scale(tinted, sx, sy);
+    cairo_surface_set_device_offset(tinted, ox, oy);
+    cairo_t* tc = cairo_create(tinted);
+    SetSourcePattern(tc, shadow.mPattern, nullptr);
+    cairo_mask_surface(tc, alpha, shadow.mXOffset, shadow.mYOffset);
+    cairo_destroy(tc);
+    cairo_surface_flush(tinted);
+
     cairo_t* cr = cairo_create(out);
-    cairo_push_group(cr);
-    SetSourcePattern(cr, shadow.mPattern, nullptr);
-    cairo_mask_surface(cr, alpha, shadow.mXOffset, shadow.mYOffset);
-    cairo_pop_group_to_source(cr);
+    cairo_set_source_surface(cr, tinted, 0, 0);
     cairo_paint_with_alpha(cr, std::clamp(shadow.mOpacity, 0.f, 1.f));
     if (shadow.mDrawForeground)
     {
@@ -261,6 +269,7 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     }
     cairo_destroy(cr);
     cairo_surface_flush(out);
+    LayerSurfaces::Give(tinted);
 
     LayerSurfaces::Give(layer->mSurface);
     layer->mSurface = out;
