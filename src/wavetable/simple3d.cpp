@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "foundation/drawing/picture_key.h"
 #include "foundation/number_text.h"
 #include "foundation/storage.h"
 #include "framework/graphics/igraphics.h"
@@ -136,52 +136,35 @@ void Simple3D::DrawScene(IGraphics& g, const IRECT& r, const std::vector<int>& l
     if (ry == kOwnValue) ry = rotY;
     if (zoom == kOwnValue) zoom = cameraZoom;
 
-    // Everything the picture is made of, hashed: eight bytes a step (a table's lines are a few
-    // megabytes, hashed on every repaint), each step a multiply and a fold of the high half down so
-    // that every bit reaches the next step; the bytes past the last whole word one at a time.
-    std::uint64_t key = 14695981039346656037ull;
-    auto mix = [&key](const void* data, std::size_t n)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        std::size_t i = 0;
-        for (; i + sizeof(std::uint64_t) <= n; i += sizeof(std::uint64_t))
-        {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + i, sizeof word);
-            key = (key ^ word) * 0x9E3779B97F4A7C15ull;
-            key ^= key >> 32;
-        }
-        for (; i < n; ++i)
-            key = (key ^ bytes[i]) * 1099511628211ull;
-    };
-    auto mixValue = [&mix](const auto& value) { mix(&value, sizeof(value)); };
+    // Everything the picture is made of.
+    PictureKey mixed;
     const IGraphics* graphics = &g;
-    const float scale = g.GetTotalScale();
-    mixValue(graphics);
-    mixValue(scale);
+    mixed.Value(graphics);
+    mixed.Value(g.GetTotalScale());
     for (const float edge : {r.L, r.T, r.R, r.B})
-        mixValue(edge);
+        mixed.Value(edge);
     for (const double v : {rx, ry, zoom})
-        mixValue(v);
-    mixValue(RotateAroundGlobalAxis);
-    mixValue(Mirror);
-    auto mixObject = [&](const Object3D& object)
+        mixed.Value(v);
+    mixed.Value(RotateAroundGlobalAxis);
+    mixed.Value(Mirror);
+    auto mixObject = [&mixed](const Object3D& object)
     {
-        mix(object.Points.data(), object.Points.size() * sizeof(Point3D));
-        mixValue(object.Points.size());
+        mixed.Mix(object.Points.data(), object.Points.size() * sizeof(Point3D));
+        mixed.Value(object.Points.size());
         for (const int c : {object.Color.A, object.Color.R, object.Color.G, object.Color.B})
-            mixValue(c);
-        mixValue(object.Width);
-        mixValue(object.DepthFade);
-        mixValue(object.FadeBase);
+            mixed.Value(c);
+        mixed.Value(object.Width);
+        mixed.Value(object.DepthFade);
+        mixed.Value(object.FadeBase);
     };
     auto drawn = [&layers](const Object3D& object)
     { return layers.empty() || std::find(layers.begin(), layers.end(), object.Layer) != layers.end(); };
     for (const auto& object : Objects)
         if (object && drawn(*object)) mixObject(*object);
-    mixValue(extra.size());
+    mixed.Value(extra.size());
     for (const Object3D& object : extra)
         mixObject(object);
+    const std::uint64_t key = mixed.Get();
     std::vector<DrawnScene>& scenes = *Scenes;
     if (auto found =
             std::find_if(scenes.begin(), scenes.end(), [key](const DrawnScene& d) { return d.Key == key; });

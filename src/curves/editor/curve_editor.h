@@ -230,6 +230,15 @@ class CurveEditor
     };
     std::map<std::tuple<int, int, int32_t, int32_t, int32_t, int32_t, int, int, int>, HandleDrawing> Handles;
     float HandlesScale = 0.f;
+
+    // The last lines drawn, each by a key of everything its picture is made of: a repaint that
+    // moves no line (a hover, a selection mark) draws the picture again instead of stroking it.
+    struct DrawnLine
+    {
+        std::uint64_t Key = 0;
+        ILayerPtr Layer;
+    };
+    std::vector<DrawnLine> Lines;
 };
 
 } // namespace ZADRIX

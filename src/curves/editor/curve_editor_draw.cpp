@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "curves/data_pixel_bridge.h"
 #include "curves/editor/curve_editor.h"
 #include "foundation/drawing/image_drawing.h"
+#include "foundation/drawing/picture_key.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
 #include "ui/hub.h"
@@ -132,28 +135,62 @@ void CurveEditor::DrawBezierLines(IGraphics& g, bool stroke, const IPattern* pat
     const IRECT drawn(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
                       static_cast<float>(bottom));
 
-    g.StartLayer(nullptr, drawn);
-    g.PathClear();
+    // One point a pixel column.
+    std::vector<float> ys;
+    ys.reserve(static_cast<std::size_t>(right - left) + 1);
     for (double px = left; px <= right; px += 1.0)
     {
         const double y = std::clamp(pixelToY(px), 0.0, 1.0);
-        const float py = static_cast<float>(yToPixel(std::isnan(y) ? 0.0 : y));
-        if (px == left) g.PathMoveTo(static_cast<float>(left), stroke ? py : A.B);
-        g.PathLineTo(static_cast<float>(px), py);
+        ys.push_back(static_cast<float>(yToPixel(std::isnan(y) ? 0.0 : y)));
+    }
+    const IPattern& paint =
+        pattern ? *pattern
+                : (stroke ? Colors.LineColor.Resolve().Pattern() : Colors.FillColor.Resolve().Pattern());
+    const float lineWidth = width ? *width : Chain.Settings.LineWidth;
+
+    PictureKey mixed;
+    const IGraphics* graphics = &g;
+    mixed.Value(graphics);
+    mixed.Value(g.GetTotalScale());
+    for (const double edge : {left, right, top, bottom})
+        mixed.Value(edge);
+    mixed.Value(A.B);
+    mixed.Value(stroke);
+    mixed.Value(lineWidth);
+    mixed.Pattern(paint);
+    mixed.Mix(ys.data(), ys.size() * sizeof(float));
+    const std::uint64_t key = mixed.Get();
+    if (auto found =
+            std::find_if(Lines.begin(), Lines.end(), [key](const DrawnLine& d) { return d.Key == key; });
+        found != Lines.end())
+    {
+        g.DrawLayer(found->Layer, nullptr);
+        return;
+    }
+
+    g.StartLayer(nullptr, drawn);
+    g.PathClear();
+    for (std::size_t i = 0; i < ys.size(); ++i)
+    {
+        const float px = static_cast<float>(left + static_cast<double>(i));
+        if (i == 0) g.PathMoveTo(px, stroke ? ys[i] : A.B);
+        g.PathLineTo(px, ys[i]);
     }
     if (stroke)
-        g.PathStroke(pattern ? *pattern : Colors.LineColor.Resolve().Pattern(),
-                     width ? *width : Chain.Settings.LineWidth, IStrokeOptions(), nullptr);
+        g.PathStroke(paint, lineWidth, IStrokeOptions(), nullptr);
     else
     {
         g.PathLineTo(static_cast<float>(right), A.B);
         g.PathClose();
-        g.PathFill(pattern ? *pattern : Colors.FillColor.Resolve().Pattern(),
-                   IFillOptions(true, EFillRule::Winding), nullptr);
+        g.PathFill(paint, IFillOptions(true, EFillRule::Winding), nullptr);
     }
     g.PathClear();
     ILayerPtr layer = g.EndLayer();
     g.DrawLayer(layer, nullptr);
+    // A line and a filled area may be drawn in one repaint: two pictures are kept.
+    constexpr std::size_t kLinesKept = 2;
+    if (Lines.size() >= kLinesKept) Lines.erase(Lines.begin());
+    Lines.push_back({key, std::move(layer)});
 }
 
 IRECT CurveEditor::GetPointRect(const SplinePoint* p) const

@@ -173,6 +173,40 @@ TEST_F(Paint, AFadedPlaneDrawsNoFrame)
     EXPECT_EQ(frameInk(), 0);
 }
 
+// A line is kept as a picture between repaints: one whose points moved is drawn where they are
+// now, and moved back, where they were.
+TEST_F(Paint, ALineDrawnAgainFollowsItsPoints)
+{
+    const int x = static_cast<int>(X(0.55));
+    auto inkedAt = [&](double y)
+    {
+        const int py = static_cast<int>(std::lround(Y(y)));
+        bool inked = false;
+        for (int dy = -1; dy <= 1; ++dy)
+        {
+            const IColor c = editor.Pixel(x, py + dy);
+            inked |= c.R + c.G + c.B > 150; // the line on the dark plane
+        }
+        return inked;
+    };
+    auto flat = [&](double y)
+    {
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i <= 10; ++i)
+            points.push_back({i / 10.0, y});
+        SetPoints(points);
+        curve.RePaint();
+        editor.Frame();
+    };
+    for (const double y : {0.5, 0.8, 0.8, 0.5})
+    {
+        SCOPED_TRACE(y);
+        flat(y);
+        EXPECT_TRUE(inkedAt(y));
+        EXPECT_FALSE(inkedAt(y == 0.5 ? 0.8 : 0.5));
+    }
+}
+
 TEST_F(Paint, HighlightsColourPointsByIdUntilTheyGo)
 {
     curve.AddHighLight("root", chain.Points[3].get(), IColor(255, 0, 255, 0));
