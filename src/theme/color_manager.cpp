@@ -151,11 +151,15 @@ void ColorManager::api::LoadTheme(const Theme& theme)
     ColorManager& m = *Manager;
     // Names looked up once each: the first base and the outputs of each name, as GetBase and
     // GetOutput find them.
-    std::unordered_map<std::string, std::size_t> bases;
+    // The names are looked up as views: the bases' vector is given its room first so that no
+    // name moves, output nodes never move, and the theme outlives the merge.
+    m.BaseColors.reserve(m.BaseColors.size() + theme.Bases.size());
+    std::unordered_map<std::string_view, std::size_t> bases;
     bases.reserve(m.BaseColors.size() + theme.Bases.size());
     for (std::size_t k = 0; k < m.BaseColors.size(); ++k)
         bases.emplace(m.BaseColors[k].Name, k);
-    std::unordered_set<std::string> outputs;
+    std::unordered_set<std::string_view> outputs;
+    outputs.reserve(m.OutputColors.size());
     for (const OutputGraphNode& output : m.OutputColors)
         outputs.insert(output.Name);
     // Each entry's connections replace every connection of its base that came before: those of
