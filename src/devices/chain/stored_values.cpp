@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "foundation/number_text.h"
@@ -90,13 +91,18 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
     std::string out;
     auto between = [&text, &out](long long from, long long to)
     {
-        if (to > from)
-            out += StorageSafeText(
-                text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+        if (to <= from) return;
+        const std::string_view piece(text.data() + from, static_cast<std::size_t>(to - from));
+        // Most pieces hold no bracket to replace: appended as they stand, without a copy.
+        if (piece.find_first_of("<>") == std::string_view::npos)
+            out += piece;
+        else
+            out += StorageSafeText(std::string(piece));
     };
     std::vector<Frame> stack;
     long long begin = 0, end = 0;
     ValueSpan(item, text, begin, end);
+    out.reserve(static_cast<std::size_t>(end - begin));
     stack.push_back({&item, 0, begin, end});
     while (!stack.empty())
     {

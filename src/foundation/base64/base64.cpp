@@ -29,6 +29,19 @@ constexpr std::array<uint8_t, 256> MakeAlphabet()
 }
 constexpr std::array<uint8_t, 256> kAlphabet = MakeAlphabet();
 
+// The same six bits already at their place in a group's 24 bits (the first character's at the
+// top), and bit 31 for a byte outside the alphabet: a group is four lookups or-ed together.
+constexpr uint32_t kOutside = 0x80000000u;
+constexpr std::array<uint32_t, 256> MakePlaced(int shift)
+{
+    std::array<uint32_t, 256> table{};
+    for (std::size_t c = 0; c < 256; ++c)
+        table[c] = kAlphabet[c] == kNotInAlphabet ? kOutside : static_cast<uint32_t>(kAlphabet[c]) << shift;
+    return table;
+}
+constexpr std::array<uint32_t, 256> kPlaced0 = MakePlaced(18), kPlaced1 = MakePlaced(12),
+                                    kPlaced2 = MakePlaced(6), kPlaced3 = MakePlaced(0);
+
 // Counts the closing "=" of a text whose length is a multiple of 4; -1 otherwise.
 int PaddingOf(std::string_view text)
 {
@@ -74,20 +87,22 @@ bool DecodeBase64Into(std::string_view text, unsigned char* out)
 {
     const int padding = PaddingOf(text);
     if (padding < 0) return false;
-    // One pass: the alphabet check rides on the lookups (any byte outside it sets bit 6).
+    // One pass: the alphabet check rides on the lookups (a byte outside it sets bit 31 of its
+    // group, or bit 6 in the padded last group).
     const std::size_t groups = text.size() / 4;
     const std::size_t whole = padding == 0 ? groups : groups - 1;
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     uint32_t invalid = 0;
+    uint32_t outside = 0;
     for (std::size_t g = 0; g < whole; ++g, in += 4, out += 3)
     {
-        const uint32_t a = kAlphabet[in[0]], b = kAlphabet[in[1]], c = kAlphabet[in[2]], d = kAlphabet[in[3]];
-        invalid |= a | b | c | d;
-        const uint32_t v = a << 18 | b << 12 | c << 6 | d;
+        const uint32_t v = kPlaced0[in[0]] | kPlaced1[in[1]] | kPlaced2[in[2]] | kPlaced3[in[3]];
+        outside |= v;
         out[0] = static_cast<unsigned char>(v >> 16);
         out[1] = static_cast<unsigned char>(v >> 8);
         out[2] = static_cast<unsigned char>(v);
     }
+    if (outside & kOutside) return false;
     if (padding > 0)
     {
         const uint32_t a = kAlphabet[in[0]], b = kAlphabet[in[1]];
