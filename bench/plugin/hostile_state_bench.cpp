@@ -38,23 +38,39 @@ std::string Crafted(int which)
     switch (which)
     {
     case 0:
-        return ReplaceValues(saved, "WaveTableStorage",
-                             Repeat("<Wave><ZadrixWave>1</ZadrixWave><Pos>0.5</Pos><WFT>0</WFT></Wave>", 4000));
+        return ReplaceValues(
+            saved, "WaveTableStorage",
+            Repeat("<Wave><ZadrixWave>1</ZadrixWave><Pos>0.5</Pos><WFT>0</WFT></Wave>", 4000));
     case 1:
         return WithReferencedSample(saved, kEmptyInputID, "<C0></C0>") + "<Ids>" +
                Repeat(std::string(kEmptyInputID) + "</Sample>", 20000) + "</Ids>";
-    case 2: return InsertAfterEach(saved, "<QX-OSC>", "</PointChain>", Repeat(point, 100000));
-    case 3: return InsertAfterEach(saved, "<NoteEnvelope>", "</PointChain>", Repeat(point, 100000));
-    case 4: return WithReferencedSample(saved, std::string(64, 'a'), Channels(80000, aChannel, aChannel));
-    case 5: return WithReferencedSample(saved, std::string(64, 'b'), Channels(256, std::string(1 << 20, 'A'), aChannel));
-    case 6: return "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", (12 << 20) / 5) + "</StateA>";
-    default: return saved;
+    case 2:
+        return InsertAfterEach(saved, "<QX-OSC>", "</PointChain>", Repeat(point, 100000));
+    case 3:
+        return InsertAfterEach(saved, "<NoteEnvelope>", "</PointChain>", Repeat(point, 100000));
+    case 4:
+        return WithReferencedSample(saved, std::string(64, 'a'), Channels(80000, aChannel, aChannel));
+    case 5:
+        return WithReferencedSample(saved, std::string(64, 'b'),
+                                    Channels(256, std::string(1 << 20, 'A'), aChannel));
+    case 6:
+        return "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", (12 << 20) / 5) + "</StateA>";
+    // The largest states a host may hand over that the loads are held to (32 MB).
+    case 8:
+        return InsertAfterEach(saved, "<QX-OSC>", "</PointChain>", Repeat(point, 266000));
+    case 9:
+        return InsertAfterEach(saved, "<NoteEnvelope>", "</PointChain>", Repeat(point, 266000));
+    case 10:
+        return "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", (32 << 20) / 5) + "</StateA>";
+    default:
+        return saved;
     }
 }
 
-const char* const kNames[] = {"waves_4000",           "old_sample_ids_20000", "lane_points_100000",
-                              "envelope_points_100000", "channels_80000",     "long_channel_and_255",
-                              "empty_pairs_12MB",     "saved"};
+const char* const kNames[] = {
+    "waves_4000",         "old_sample_ids_20000",   "lane_points_100000", "envelope_points_100000",
+    "channels_80000",     "long_channel_and_255",   "empty_pairs_12MB",   "saved",
+    "lane_points_266000", "envelope_points_266000", "empty_pairs_32MB"};
 
 // A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
 long StatusBytes(const std::string& key)
@@ -95,7 +111,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
-BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
