@@ -4,7 +4,11 @@
 string(REPLACE "|" ";" _corpus "${CORPUS}")
 string(REPLACE "|" ";" _large "${LARGE}")
 set(ENV{ASAN_OPTIONS} "detect_leaks=1")
-set(_run ${EXE} -rss_limit_mb=2048 -timeout=10)
+# -entropic=0: the entropic schedule updates a frequency table for every feature of every run; in
+# targets that cover much of the instrument that bookkeeping took as long as the input itself,
+# halving the inputs a run of a few seconds tries, which matters more here than its finer choice
+# of which input to mutate next.
+set(_run ${EXE} -rss_limit_mb=2048 -timeout=10 -entropic=0)
 execute_process(COMMAND ${_run} -max_total_time=${SECONDS} ${_corpus} RESULT_VARIABLE _first)
 if(NOT _first EQUAL 0)
   message(FATAL_ERROR "${EXE}: the run on the seed corpus failed (${_first})")
