@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/clipper/clipper_model.h"
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c->main.RegisterDeviceType<PelvonarTool>();
         return c;
     }();
+    const EmptiedAfterInput emptied(chain->main);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     const StorageProcessor::StorageItem root(text, "");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/effect_common/effect_fixture.h"
 #include "devices/sampler/sampler_model.h"
 
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c->main.RegisterDeviceType<PelvonarSampler>();
         return c;
     }();
+    const EmptiedAfterInput emptied(chain->main);
     const StorageProcessor::StorageItem root(text, "");
     const StorageProcessor::StorageItem* devices = root.GetSIByTag("QX-Devices", false);
     chain->main.StringToDevices(text, devices && devices != &root ? devices : &root);

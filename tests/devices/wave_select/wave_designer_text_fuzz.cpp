@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/wave_select/wave_designer_fixture.h"
 
 namespace
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const StorageProcessor::StorageItem root(text, "");
     const StorageProcessor::StorageItem* devices = root.GetSIByTag("QX-Devices", false);
     if (!devices || devices == &root) return 0;
+    const EmptiedAfterInput emptied(chain->designer);
     chain->designer.StringToDevices(text, devices);
     (void)chain->designer.DevicesToString();
     for (PelvonarWaveSelector* select : chain->designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
