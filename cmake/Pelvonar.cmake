@@ -201,7 +201,8 @@ function(pelvonar_test_paths target)
   set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
-# pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]] [NO_UNITY ...])
+# pelvonar_add_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [SEED_SOURCES ... [SEED_ARGS ...]] [NO_UNITY ...]
+#                     [NO_ENTROPIC])
 # A libFuzzer target, built only with PELVONAR_FUZZ. Its one ctest test runs it twice within
 # PELVONAR_FUZZ_SECONDS: three quarters of the time on the seed corpus as libFuzzer
 # grows its inputs, the last quarter with -len_control=0, so that inputs as large as
@@ -209,8 +210,12 @@ endfunction()
 # than the input, a limit) are within reach. SEED_SOURCES make a program that writes
 # large seeds into the folder it is given (followed by SEED_ARGS); it runs at build
 # time and its seeds join only that second run, so no multi-megabyte file is committed.
+# NO_ENTROPIC runs libFuzzer without its entropic schedule, for a target that covers much of the
+# instrument: that schedule updates a frequency table for every feature of every run, and there it
+# took a fifth to two fifths of the time, inputs a run of a few seconds never tries. In a small
+# target it costs next to nothing, and its choice of inputs is the better one to keep.
 function(pelvonar_add_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS;SEED_SOURCES;SEED_ARGS;NO_UNITY" ${ARGN})
+  cmake_parse_arguments(A "NO_ENTROPIC" "CORPUS" "SOURCES;DEPS;SEED_SOURCES;SEED_ARGS;NO_UNITY" ${ARGN})
   if(NOT PELVONAR_FUZZ)
     return()
   endif()
@@ -256,12 +261,17 @@ function(pelvonar_add_fuzzer name)
   if(_seconds LESS 1)
     set(_seconds 1)
   endif()
+  set(_entropic ON)
+  if(A_NO_ENTROPIC)
+    set(_entropic OFF)
+  endif()
   # Both runs are one test, so that ctest counts fuzz targets.
   list(JOIN _corpus_args "|" _corpus_joined)
   list(JOIN _large_args "|" _large_joined)
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}> -DSECONDS=${_seconds}
                    -DLARGE_SECONDS=${_large_seconds} "-DCORPUS=${_corpus_joined}" "-DLARGE=${_large_joined}"
+                   -DENTROPIC=${_entropic}
                    -P ${PROJECT_SOURCE_DIR}/cmake/run_fuzzer.cmake)
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

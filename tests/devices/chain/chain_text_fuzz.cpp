@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chain_fixture.h"
+#include "devices/chain/emptied_after_input.h"
 
 using namespace ZADRIX;
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte picks the chain, so both chain kinds see every input.
     DeviceManager& chain = size > 0 && (data[0] & 1) ? fixture->designer : fixture->main;
 
+    const test::EmptiedAfterInput emptied(chain);
     chain.StringToDevices(text, nullptr);
     Check(chain.GetAllDevices().size() <= static_cast<std::size_t>(DeviceManager::kMaxDevicesPerLoad));
     const std::string written = chain.DevicesToString();

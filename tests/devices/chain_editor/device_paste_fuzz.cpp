@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/chain/stored_values.h"
 #include "devices/chain_editor/editor_fixture.h"
 #include "foundation/clipboard.h"
@@ -73,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GetClipBoardPath(path);
 
     DeviceManager& chain = fixture->main;
+    const test::EmptiedAfterInput emptied(chain);
     chain.StringToDevices(kStart, nullptr);
     const std::vector<PelvonarDevice*> devices = chain.GetAllDevices();
     Check(devices.size() == 3);

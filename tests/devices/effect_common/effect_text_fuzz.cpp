@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/clipper/clipper_model.h"
 #include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
@@ -27,25 +28,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace ZADRIX;
     using namespace ZADRIX::test;
+    // One instance for the whole run, as the host keeps one: loads replace its chain. A few
+    // samples and no tail: the render checks what a text can do to it, not its length.
+    static EffectChainBase* chain = []
+    {
+        auto* c = new EffectChainBase(8, 48000.0);
+        c->main.mTailLength = 0;
+        c->main.RegisterDeviceType<PelvonarClipper>();
+        c->main.RegisterDeviceType<PelvonarDisperser>();
+        c->main.RegisterDeviceType<PelvonarDistortion>();
+        c->main.RegisterDeviceType<PelvonarEnvelope>();
+        c->main.RegisterDeviceType<PelvonarPitch>();
+        c->main.RegisterDeviceType<PelvonarRoom>();
+        c->main.RegisterDeviceType<PelvonarSaturator>();
+        c->main.RegisterDeviceType<PelvonarTool>();
+        return c;
+    }();
+    const EmptiedAfterInput emptied(chain->main);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    EffectChainBase chain(256, 48000.0);
-    chain.main.RegisterDeviceType<PelvonarClipper>();
-    chain.main.RegisterDeviceType<PelvonarDisperser>();
-    chain.main.RegisterDeviceType<PelvonarDistortion>();
-    chain.main.RegisterDeviceType<PelvonarEnvelope>();
-    chain.main.RegisterDeviceType<PelvonarPitch>();
-    chain.main.RegisterDeviceType<PelvonarRoom>();
-    chain.main.RegisterDeviceType<PelvonarSaturator>();
-    chain.main.RegisterDeviceType<PelvonarTool>();
 
     const StorageProcessor::StorageItem root(text, "");
     const StorageProcessor::StorageItem* devices = root.GetSIByTag("QX-Devices", false);
-    chain.main.StringToDevices(text, devices && devices != &root ? devices : &root);
-    (void)chain.main.DevicesToString();
+    chain->main.StringToDevices(text, devices && devices != &root ? devices : &root);
+    (void)chain->main.DevicesToString();
 
-    if (chain.main.GetAllDevices().size() > kMaxRenderedDevices) return 0;
-    if (chain.Source()) chain.Play(Sine(300.0, 48000.0, static_cast<std::size_t>(chain.Length()), 0.9));
-    const Stereo out = chain.Render();
+    if (chain->main.GetAllDevices().size() > kMaxRenderedDevices) return 0;
+    if (chain->Source()) chain->Play(Sine(300.0, 48000.0, static_cast<std::size_t>(chain->Length()), 0.9));
+    const Stereo out = chain->Render();
     if (!AllFinite(out.L) || !AllFinite(out.R)) std::abort();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/signal_chain_fixture.h"
 
 using namespace ZADRIX;
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     const std::string text(reinterpret_cast<const char*>(data), size);
     DeviceManager& devices = chain->main;
+    const test::EmptiedAfterInput emptied(devices);
     Load(devices, text);
     for (auto* eq : devices.GetAllDevicesOfThisType<PelvonarEQ>())
         eq->Bands().FitRange(eq->Bands().ChainRect);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "oscillator_fixture.h"
 
 using namespace ZADRIX;
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DeviceManager& chain = fixture->main;
     const std::string text(reinterpret_cast<const char*>(data), size);
 
+    const test::EmptiedAfterInput emptied(chain);
     chain.StringToDevices(text, nullptr);
     const std::string written = chain.DevicesToString();
     const StorageProcessor::StorageItem root(written, "");

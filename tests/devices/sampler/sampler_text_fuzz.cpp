@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/effect_common/effect_fixture.h"
 #include "devices/sampler/sampler_model.h"
 
@@ -34,17 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         l.AddSampleToLibrary("fuzz.wav", 44100, left, right);
         return l;
     }();
-    EffectChainBase chain(256, 48000.0);
-    chain.context.Samples = &library;
-    chain.main.RegisterDeviceType<PelvonarSampler>();
-
+    // One instance for the whole run, as the host keeps one: loads replace its chain. A few
+    // samples and no tail: the render checks what a text can do to it, not its length.
+    static EffectChainBase* chain = []
+    {
+        auto* c = new EffectChainBase(8, 48000.0);
+        c->main.mTailLength = 0;
+        c->context.Samples = &library;
+        c->main.RegisterDeviceType<PelvonarSampler>();
+        return c;
+    }();
+    const EmptiedAfterInput emptied(chain->main);
     const StorageProcessor::StorageItem root(text, "");
     const StorageProcessor::StorageItem* devices = root.GetSIByTag("QX-Devices", false);
-    chain.main.StringToDevices(text, devices && devices != &root ? devices : &root);
-    (void)chain.main.DevicesToString();
+    chain->main.StringToDevices(text, devices && devices != &root ? devices : &root);
+    (void)chain->main.DevicesToString();
 
-    if (chain.main.GetAllDevices().size() > kMaxRenderedDevices) return 0;
-    const Stereo out = chain.Render();
+    if (chain->main.GetAllDevices().size() > kMaxRenderedDevices) return 0;
+    const Stereo out = chain->Render();
     if (!AllFinite(out.L) || !AllFinite(out.R)) std::abort();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/emptied_after_input.h"
 #include "devices/wave_select/wave_designer_fixture.h"
 
 namespace
@@ -36,20 +37,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     grab.StringToWaveGrab(text);
     if (!Ordered(grab)) std::abort();
 
-    DesignerChain chain;
+    // One instance for the whole run, as the host keeps one: a load replaces its designer chain.
+    // A short record and no tail: the render checks what a text can do to it, not its length.
+    static DesignerChain* chain = []
+    {
+        auto* c = new DesignerChain;
+        c->designer.SetRecordLength(64);
+        c->designer.mTailLength = 0;
+        return c;
+    }();
     const StorageProcessor::StorageItem root(text, "");
     const StorageProcessor::StorageItem* devices = root.GetSIByTag("QX-Devices", false);
     if (!devices || devices == &root) return 0;
-    chain.designer.StringToDevices(text, devices);
-    (void)chain.designer.DevicesToString();
-    for (PelvonarWaveSelector* select : chain.designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
+    const EmptiedAfterInput emptied(chain->designer);
+    chain->designer.StringToDevices(text, devices);
+    (void)chain->designer.DevicesToString();
+    for (PelvonarWaveSelector* select : chain->designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
         if (!Ordered(select->mGrab)) std::abort();
     // Renders cost time in proportion to the devices; a text of many proves nothing more.
-    if (chain.designer.GetAllDevices().size() > 6) return 0;
-    chain.RenderDesigner();
-    for (PelvonarWaveSelector* select : chain.designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
+    if (chain->designer.GetAllDevices().size() > 6) return 0;
+    chain->RenderDesigner();
+    for (PelvonarWaveSelector* select : chain->designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
         if (!Finite(select->mCutCycle) || !Finite(select->mRender->display)) std::abort();
-    for (PelvonarWaveDesigner* design : chain.designer.GetAllDevicesOfThisType<PelvonarWaveDesigner>())
+    for (PelvonarWaveDesigner* design : chain->designer.GetAllDevicesOfThisType<PelvonarWaveDesigner>())
         if (!Finite(design->mRender->mOutL)) std::abort();
     return 0;
 }

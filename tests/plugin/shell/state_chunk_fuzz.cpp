@@ -23,8 +23,9 @@ bool WellFormed(const std::vector<uint8_t>& chunk)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // No initialize(): no idle thread, so each input runs alone.
-    ZADRIX::IPlugVST3* plug = ZADRIX::MakePlug();
+    // One instance for the whole run, as a host keeps one for every project it opens. No
+    // initialize(): no idle thread, so each input runs alone.
+    static ZADRIX::IPlugVST3* plug = ZADRIX::MakePlug();
     Steinberg::Vst::IComponent* component = plug;
     ZADRIX::Host::MemoryStream in(std::vector<uint8_t>(data, data + size));
     component->setState(&in);
@@ -32,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (component->getState(&out) != Steinberg::kResultOk || !WellFormed(out.Bytes())) std::abort();
     ZADRIX::Host::MemoryStream again(out.Bytes());
     if (component->setState(&again) != Steinberg::kResultOk) std::abort();
-    plug->release();
     return 0;
 }
