@@ -261,6 +261,15 @@ TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
             }
         EXPECT_GE(20.0 * std::log10(peak), -24.0);
         EXPECT_LE(peak, ceiling);
+        // No offset: the mean over the sound stays below -50 dBFS on each channel.
+        for (const std::vector<double>* channel : {&r.Left, &r.Right})
+        {
+            double sum = 0.0;
+            for (double s : *channel)
+                sum += s;
+            EXPECT_LT(20.0 * std::log10(std::fabs(sum) / static_cast<double>(channel->size())), -50.0)
+                << "DC offset";
+        }
         // Struck again 120 ms later, the new note takes over from the sounding one without a
         // click and without passing the louder of the two (both are the same kick here): no
         // sample passes its peak or full scale or sits on the clamp, and no step across the
