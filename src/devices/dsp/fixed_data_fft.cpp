@@ -213,7 +213,7 @@ namespace
 // than a render's filtering: the process keeps them by size for every filter and every render
 // worker. A power-of-two transform is only read once built (its butterflies use no scratch), so
 // it is shared as it is. The small sizes that kicks take stay while the process lives, a few at
-// a time, the newest first; a larger one only while some filter holds it.
+// a time, the newest first; any size also while some filter holds it.
 class SharedTransforms
 {
   public:
@@ -236,8 +236,7 @@ class SharedTransforms
             Kept.insert(Kept.begin(), transform);
             if (Kept.size() > kKept) Kept.pop_back();
         }
-        else
-            Held.push_back(transform);
+        Held.push_back(transform);
         return transform;
     }
 
