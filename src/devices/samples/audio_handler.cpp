@@ -26,10 +26,14 @@ constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00
                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // A cursor over a seekable stream that knows the stream's size, so that every chunk size and
-// every skip is checked against the bytes that really exist before anything is allocated.
+// every skip is checked against the bytes that really exist before anything is allocated. Small
+// reads are served from a block of its own: a header of many small fields or chunks costs one read
+// of the stream per block, and the stream is positioned only when the cursor left the block.
 class ByteReader
 {
   public:
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
+
     explicit ByteReader(std::istream& in) : mIn(in)
     {
         mIn.clear();
@@ -38,6 +42,7 @@ class ByteReader
         mSize = end > 0 ? static_cast<std::uint64_t>(end) : 0;
         mIn.clear();
         mIn.seekg(0, std::ios::beg);
+        mStreamAtPos = true;
     }
 
     std::uint64_t Size() const { return mSize; }
@@ -51,13 +56,29 @@ class ByteReader
 
     std::size_t Read(void* dst, std::size_t n)
     {
+        auto* out = static_cast<unsigned char*>(dst);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, Remaining()));
-        if (want == 0) return 0;
-        mIn.clear();
-        mIn.seekg(static_cast<std::streamoff>(mPos), std::ios::beg);
-        mIn.read(static_cast<char*>(dst), static_cast<std::streamsize>(want));
-        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(mIn.gcount(), 0));
-        mPos += got;
+        std::size_t got = 0;
+        while (got < want)
+        {
+            if (mPos < mBlockStart || mPos >= mBlockStart + mBlockSize)
+            {
+                // A large read goes straight to its destination; a small one fills the block.
+                if (want - got >= kBlockBytes)
+                {
+                    const std::size_t arrived = StreamRead(out + got, want - got);
+                    got += arrived;
+                    mPos += arrived;
+                    break;
+                }
+                if (!FillBlock()) break;
+            }
+            const auto offset = static_cast<std::size_t>(mPos - mBlockStart);
+            const std::size_t take = std::min(want - got, mBlockSize - offset);
+            std::memcpy(out + got, mBlock.get() + offset, take);
+            got += take;
+            mPos += take;
+        }
         if (got < want) mPos = mSize; // the stream ended early: treat what is left as absent
         return got;
     }
@@ -85,10 +106,44 @@ class ByteReader
     }
 
   private:
+    bool FillBlock()
+    {
+        if (!mBlock) mBlock = std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes);
+        mBlockStart = mPos;
+        mBlockSize = StreamRead(mBlock.get(),
+                                static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, Remaining())));
+        return mBlockSize > 0;
+    }
+
+    // Reads at the cursor, positioning the stream only when it stands elsewhere.
+    std::size_t StreamRead(unsigned char* dst, std::size_t n)
+    {
+        if (!mStreamAtPos || mStreamPos != mPos)
+        {
+            mIn.clear();
+            mIn.seekg(static_cast<std::streamoff>(mPos), std::ios::beg);
+        }
+        mIn.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
+        const auto arrived = static_cast<std::size_t>(std::max<std::streamsize>(mIn.gcount(), 0));
+        mStreamAtPos = arrived == n;
+        mStreamPos = mPos + arrived;
+        return arrived;
+    }
+
     std::istream& mIn;
     std::uint64_t mSize = 0;
     std::uint64_t mPos = 0;
+    std::unique_ptr<unsigned char[]> mBlock; // kBlockBytes, of which mBlockSize from mBlockStart on
+    std::uint64_t mBlockStart = 0;
+    std::size_t mBlockSize = 0;
+    std::uint64_t mStreamPos = 0; // where the stream stands, when mStreamAtPos
+    bool mStreamAtPos = false;
 };
+
+// Chunks a WAV or AIFF header may hold before its format and sound are both found: real files
+// carry a few dozen at most, while an empty chunk takes 8 bytes, so a file of a few megabytes could
+// otherwise make every header read walk millions.
+constexpr int kMaxChunks = 1024;
 
 bool TagIs(const char (&tag)[4], const char* name)
 {
@@ -401,8 +456,9 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly,
     std::uint64_t dataStart = 0, dataSize = 0;
     std::uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
     std::uint32_t rate = 0;
-    while (!(fmtFound && dataFound) && !r.AtEnd())
+    for (int walked = 0; !(fmtFound && dataFound) && !r.AtEnd(); ++walked)
     {
+        if (walked == kMaxChunks) return d;
         if (!r.ReadTag(tag)) break;
         const std::uint64_t size = r.ReadLE(4);
         if (TagIs(tag, "data"))
@@ -495,8 +551,9 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
     std::uint32_t frames = 0;
     double rate = 0;
     std::uint64_t ssndStart = 0, ssndSize = 0, ssndOffset = 0;
-    while (!(commFound && ssndFound) && !r.AtEnd())
+    for (int walked = 0; !(commFound && ssndFound) && !r.AtEnd(); ++walked)
     {
+        if (walked == kMaxChunks) return d;
         if (!r.ReadTag(tag)) break;
         if (r.Remaining() < 4) break;
         const std::uint64_t size = r.ReadBE(4);
