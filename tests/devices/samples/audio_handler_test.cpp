@@ -573,6 +573,88 @@ TEST(AudioHandlerChunks, AHeaderIsReadThroughABlockAndItsChunkWalkIsBounded)
         }
 }
 
+// A FLAC stream that runs without a frame after a valid header is given up: at the first sign of
+// lost frames, or after a bounded run of metadata; never searched to its end.
+TEST(AudioHandlerFlac, AStreamWithoutFramesIsNotSearchedToItsEnd)
+{
+    const std::string header = FlacMetadataOf(FlacTone(48000));
+    std::string open = header;
+    const std::size_t last = FlacLastMetadataBlock(open);
+    open[last] = char(static_cast<unsigned char>(open[last]) & 0x7F); // more metadata follows
+    constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        char fill;
+        bool padding; // 16 MB padding blocks follow the head
+        std::uint64_t readAtMost;
+    };
+    const Case cases[] = {
+        {"a header, then zeros", header, '\0', false, 256 * 1024},
+        {"a header, then bytes that are no frame", header, '\x55', false, 256 * 1024},
+        {"a header, then padding blocks", open, '\0', true, (std::uint64_t{64} << 20) + 256 * 1024},
+    };
+    for (const Case& c : cases)
+        for (const bool headerOnly : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (headerOnly ? " (header only)" : ""));
+            VirtualFile file(c.head, 4 * kGigabyte, c.fill);
+            if (c.padding)
+                for (std::uint64_t at = c.head.size(); at < 4 * kGigabyte; at += 4 + 0xFFFFFF)
+                    file.Put(at, "\x01\xFF\xFF\xFF");
+            std::istream in(&file);
+            const auto d = AudioHandler::ReadFLAC(in, headerOnly);
+            // The header read of a stream that gave its length reads only the header.
+            EXPECT_EQ(d.IsValid, headerOnly && !c.padding);
+            EXPECT_LE(file.Read, c.readAtMost);
+        }
+}
+
+// A stream whose stream information does not give its length is measured from its last frame's
+// header, or by decoding it when it does not end in a whole frame; the header read and the full read
+// agree, and the samples are those of the same stream with its length given.
+TEST(AudioHandlerFlac, AStreamWithoutItsLengthIsMeasured)
+{
+    const auto mono = [](std::uint32_t frames)
+    {
+        std::vector<std::int32_t> channel(frames);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            channel[i] = static_cast<std::int32_t>((i * 7919) % 4001) - 2000;
+        return Flac({channel}, 16, 44100);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string withLength;
+        std::string tail; // bytes after the last frame
+        bool readable;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {"stereo, a short last frame", FlacTone(48000), "", true, 48000},
+        {"stereo, whole frames", FlacTone(3 * 4096), "", true, 3 * 4096},
+        {"mono, one frame", mono(100), "", true, 100},
+        {"mono, many frames", mono(100000), "", true, 100000},
+        {"stereo, a tag after the last frame", FlacTone(48000), "TAG" + std::string(125, 'x'), false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.withLength.empty());
+        const std::string file = FlacWithoutTotal(c.withLength) + c.tail;
+        std::istringstream headerIn(file), fullIn(file), givenIn(c.withLength);
+        const auto header = AudioHandler::ReadFLAC(headerIn, true);
+        const auto full = AudioHandler::ReadFLAC(fullIn, false);
+        EXPECT_EQ(header.IsValid, c.readable);
+        EXPECT_EQ(full.IsValid, c.readable);
+        if (!c.readable) continue;
+        EXPECT_EQ(header.NumFrames, c.frames);
+        EXPECT_EQ(full.NumFrames, c.frames);
+        EXPECT_EQ(full.Channels, AudioHandler::ReadFLAC(givenIn, false).Channels);
+    }
+}
+
 // Crafted files on disk, through the calls the sample browser, GetMs and a drop use: each is read or
 // refused within its bounds (a hole of gigabytes is never read through).
 TEST_F(AudioHandlerFiles, HostileFilesOnDiskAreReadOrRefusedWithinBounds)
@@ -582,6 +664,14 @@ TEST_F(AudioHandlerFiles, HostileFilesOnDiskAreReadOrRefusedWithinBounds)
         return [this, name, bytes]
         {
             Put(name, bytes);
+            return dir / name;
+        };
+    };
+    const auto sparse = [this](const char* name, std::function<bool(const std::filesystem::path&)> write)
+    {
+        return [this, name, write]
+        {
+            EXPECT_TRUE(write(dir / name)) << name;
             return dir / name;
         };
     };
@@ -600,6 +690,23 @@ TEST_F(AudioHandlerFiles, HostileFilesOnDiskAreReadOrRefusedWithinBounds)
          false},
         {"WAV, 1000 empty chunks first", put("some_chunks.wav", WavAfterEmptyChunks(1000)), true, 1.0, true},
         {"AIFF, 1000 empty chunks first", put("some_chunks.aiff", AiffAfterEmptyChunks(1000)), true, 1.0,
+         true},
+        {"FLAC, a valid header, then 4 GB of zeros",
+         sparse("zeros.flac", [](const std::filesystem::path& p)
+                { return WriteFlacHeaderThenZeros(p, std::uint64_t{4} << 30); }),
+         true, 1000.0, false},
+        {"FLAC, a header without the length, then 4 GB of zeros",
+         sparse("zeros_no_total.flac",
+                [](const std::filesystem::path& p) {
+                    return WriteSparseFile(p, FlacWithoutTotal(FlacMetadataOf(FlacTone(48000))),
+                                           std::uint64_t{4} << 30);
+                }),
+         false, 0, false},
+        {"FLAC, a header, then 1 GB of padding blocks",
+         sparse("padding.flac", [](const std::filesystem::path& p)
+                { return WriteFlacHeaderThenPadding(p, std::uint64_t{1} << 30); }),
+         false, 0, false},
+        {"FLAC without its length", put("no_total.flac", FlacWithoutTotal(FlacTone(48000))), true, 1000.0,
          true},
     };
     SampleLibrary library;
