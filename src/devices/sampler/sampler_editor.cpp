@@ -609,8 +609,8 @@ void SamplerEditor::SetupBrowser()
     }
     b.FileTable.SelectFunc = [this](VarTable::VarPtr row)
     {
-        if (!row || !row->RowPlane) return;
-        const auto* item = static_cast<FileBrowser::FileItem*>(row->RowPlane.get());
+        const FileBrowser::FileItem* item = FileBrowser::ItemOf(row);
+        if (!item) return;
         if (item->IsFolder && !item->IsRamFile) return;
         ActivateFile(item->Path, mBrowser.SpeakerButton.GetActiveState() != 0);
     };
