@@ -33,7 +33,6 @@ Variable* RowVariable(VarTable& table, const std::string& label)
 void AddSwitch(VarTable& table, const std::string& label, bool* target)
 {
     table.AddVar(true, label, target, 1.0);
-    if (Variable* row = RowVariable(table, label)) row->Changer.Default = 1.0;
 }
 
 std::shared_ptr<VarTable::Var> RowPointer(VarTable& table, const std::string& label)

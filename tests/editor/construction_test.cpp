@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "editor/main_window/z_indexes.h"
+#include "foundation/program_globals.h"
 #include "host/host_objects.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -389,6 +390,14 @@ TEST_F(Construction, OptionsRowsShowAndTakeTheirValues)
     command.C = true;
     Row(main, "Invert Zoom").Changer.OnMouseDown(nullptr, 0.f, 0.f, command);
     EXPECT_TRUE(main.Settings.InvertZoom);
+    // So does the developer table's "D", which turns the debug flag on.
+    VarTable::Var* debug = main.DebugMenuTable.GetVariableByName("D");
+    ASSERT_NE(debug, nullptr);
+    const bool wasDebug = ZADRIX_Debug;
+    ZADRIX_Debug = false;
+    static_cast<Variable&>(*debug->RowPlane).Changer.OnMouseDown(nullptr, 0.f, 0.f, command);
+    EXPECT_TRUE(ZADRIX_Debug);
+    ZADRIX_Debug = wasDebug;
 }
 
 TEST_F(Construction, OptionsRowsShareTheTableHeight)
