@@ -94,6 +94,13 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(main.ShowFreqLabelsSaved, main.Settings.ShowFreqLabels);
     EXPECT_EQ(main.MenuIsPinnedButton.GetActiveState(), 1) << "the menu starts pinned";
     EXPECT_EQ(main.KeySnapButton.GetActiveState(), 0) << "key snapping starts off";
+    // The active length field keeps its change mark for the first idle step, which clears it.
+    SampleLengthSelector* active = main.ViewLoopSelector.ActiveSelector();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->SelectorPlane.Name(), "ViewLoop:SLS1");
+    EXPECT_TRUE(active->Changed);
+    main.OnIdle();
+    EXPECT_FALSE(active->Changed);
 }
 
 // Every control of the main window that takes several gestures says so in its tool tip.
