@@ -205,19 +205,30 @@ void ZadrixPelvonar::AttachOptionsPage(bool show)
 {
     IGraphics* g = HubPtr->GetUI();
     if (!g) return;
-    for (VarTable* table : {&OptionsTable, &Credits.Table})
+    if (!show)
     {
-        if (table->ScrollBridgePlane.BridgePlane) table->ScrollBridgePlane.BridgePlane->Detach();
-        table->TablePlane.Detach();
-        if (show) table->Attach(g, -1);
+        for (VarTable* table : {&OptionsTable, &Credits.Table})
+        {
+            if (table->ScrollBridgePlane.BridgePlane) table->ScrollBridgePlane.BridgePlane->Detach();
+            table->TablePlane.Detach();
+        }
+        return;
     }
-    if (!show) return;
+    // The options table stands where SetShowOptions put it; the credits go on top, under the
+    // overlays.
+    Credits.Table.Attach(g, -1);
     FitOptionsRows();
     PlugMasterReAttach();
 }
 
 void ZadrixPelvonar::ApplyZoomOptions()
 {
+    for (ViewPort* port : {&ChainViewPort, &WaveDesignerViewPort})
+    {
+        port->DataBridge.InvertZoom = Settings.InvertZoom;
+        port->DataBridge.MouseWheelZoom = Settings.MouseWheelZoom;
+        port->DataBridge.MouseWheelZoomSpeed = Settings.MouseWheelZoomSpeed;
+    }
     for (PelvonarDevice* device : MainChain.GetAllDevices())
         if (auto* eq = dynamic_cast<PelvonarEQ*>(device))
             for (DataPixelBridge* bridge : {&eq->Bands().FreqBridge, &eq->Bands().GainBridge})

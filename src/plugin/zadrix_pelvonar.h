@@ -167,7 +167,7 @@ class ZadrixPelvonar
     // The rest of the main window, from the idle step, a moment after the background.
     void Attach(IGraphics& g);
     void AttachPresetRemoteControl(IGraphics& g);
-    // The options page's table and the credits follow the options page (shown or not).
+    // Shown: the credits on top (SetShowOptions places the options table); hidden: both leave.
     void AttachOptionsPage(bool show);
     void ReleaseEditor();
 

@@ -21,6 +21,7 @@
 #include "editor/main_window/kick_export.h"
 #include "editor/main_window/master_out_text.h"
 #include "editor/main_window/view_buttons.h"
+#include "editor/main_window/z_indexes.h"
 #include "foundation/clipboard.h"
 #include "foundation/files.h"
 #include "framework/graphics/igraphics.h"
@@ -185,6 +186,34 @@ TEST_F(MainWindowTest, ButtonsAfterConstruction)
     EXPECT_FALSE(M().ShowOptions);
     EXPECT_TRUE(M().OptionsPlane.Hidden);
     EXPECT_EQ(M().ShowOptionsButton.GetActiveState(), 0);
+}
+
+// The options' wheel rows reach both view ports when they change, not at the next idle step.
+TEST_F(MainWindowTest, TheWheelOptionsReachTheViewsAtOnce)
+{
+    InstrumentSettings& s = M().Settings;
+    for (const bool on : {!s.MouseWheelZoom, s.MouseWheelZoom})
+    {
+        s.MouseWheelZoom = on;
+        s.MouseWheelZoomSpeed = on ? 80 : 20;
+        M().Action_MouseWheelZoom();
+        for (const ViewPort* port : {&M().ChainViewPort, &M().WaveDesignerViewPort})
+        {
+            EXPECT_EQ(port->DataBridge.MouseWheelZoom, on);
+            EXPECT_EQ(port->DataBridge.MouseWheelZoomSpeed, s.MouseWheelZoomSpeed);
+        }
+    }
+}
+
+// Whichever page of the options is chosen, the credits show folded.
+TEST_F(MainWindowTest, EitherOptionsPageFoldsTheCredits)
+{
+    for (const bool presets : {false, true})
+    {
+        M().Credits.SetMiniMode(false);
+        M().SetOptionsSubMenu(presets);
+        EXPECT_TRUE(M().Credits.MiniMode) << (presets ? "presets" : "configuration");
+    }
 }
 
 TEST_F(MainWindowTest, ViewButtonsTellClicksFromDrags)
@@ -523,6 +552,39 @@ TEST_F(OpenWindowTest, TheSidePanelKeepsTheDataAtBothAnchors)
     m.SetMenuSidePanel(false);
     EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
     EXPECT_NEAR(dataAt(px), d0, 0.5);
+}
+
+// The grid's lines and its floating label run under the scale strip to the window's right edge.
+TEST_F(OpenWindowTest, TheGridRunsToTheWindowsRightEdge)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    const IRECT strip = m.ChainViewPort.ScalePlane.BridgePlane->Rect();
+    ASSERT_LT(strip.L, 1200.f);
+    for (const Plane* plane : {&m.ChainViewPort.Grid.GridPlane, &m.ChainViewPort.Grid.FlyLabelPlane})
+        EXPECT_FLOAT_EQ(plane->Rect().R, 1200.f) << plane->Name();
+}
+
+// Opened, the options stand above their layer: the preset manager, then the options table's two
+// planes and the two global buttons right above them.
+TEST_F(OpenWindowTest, TheGlobalButtonsStandRightAboveTheOptionsTable)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    m.SetShowOptions(true);
+    const IGraphics& g = *graphics;
+    const int table = ControlPosition(g, *m.OptionsTable.ScrollBridgePlane.BridgePlane);
+    ASSERT_GT(table, ControlPosition(g, m.Presets.MainPlane));
+    ASSERT_GT(table, m.Layers.ZI_OPTIONS.Position(g));
+    EXPECT_EQ(ControlPosition(g, m.OptionsTable.TablePlane), table + 1);
+    EXPECT_EQ(ControlPosition(g, m.SaveGlobalButton), table + 2);
+    EXPECT_EQ(ControlPosition(g, m.LoadGlobalButton), table + 3);
+    EXPECT_GT(ControlPosition(g, m.Credits.Table.TablePlane), table + 3) << "the credits on top";
+    m.SetShowOptions(false);
+    EXPECT_EQ(ControlPosition(g, m.SaveGlobalButton), -1);
+    EXPECT_EQ(ControlPosition(g, m.OptionsTable.TablePlane), -1);
 }
 
 // A loaded preset brings its length: the length fields in the menu show it, not the length they
