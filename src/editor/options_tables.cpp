@@ -121,10 +121,11 @@ void ZadrixPelvonar::SetupOptionsTable()
         std::make_shared<MouseFunc>([this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { ChooseSampleBrowserFolder(); }));
     folder->RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane& p, const IRECT& r, float x, float y, const IMouseMod&)
+        [this](IControl&, Plane&, const IRECT& r, float x, float y, const IMouseMod&)
         {
+            // Over the whole row, its name too: a click there opens the chooser as well.
             if (!r.Contains(x, y)) return;
-            HubPtr->SetToolTip(p.Rect(), PathDisplayFull(Settings.DefaultSampleBrowserPath));
+            HubPtr->SetToolTip(r, PathDisplayFull(Settings.DefaultSampleBrowserPath));
         }));
     if (VarTable::VarPtr row =
             OptionsTable.AddVar("Default Sample Browser Folder", folder, -1, nullptr, false, false))

@@ -99,6 +99,7 @@ class VarTable
         bool SelectOnClick = true;
         bool DragReorder = false;
         bool PlusRows = false;
+        std::string PlusToolTip; // what a plus row says while the pointer rests on it
         float CrossInset = 0.f;
         bool FitRowsToTable = false;
         bool FitTextSize = true;

@@ -29,6 +29,8 @@
 #include "presets/factory_preset_table.h"
 #include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
+#include "ui/plane_graphics.h"
+#include "ui/tool_tips.h"
 
 namespace ZADRIX::Testing
 {
@@ -585,6 +587,76 @@ TEST_F(OpenWindowTest, TheGlobalButtonsStandRightAboveTheOptionsTable)
     m.SetShowOptions(false);
     EXPECT_EQ(ControlPosition(g, m.SaveGlobalButton), -1);
     EXPECT_EQ(ControlPosition(g, m.OptionsTable.TablePlane), -1);
+}
+
+// Every control that acts says what it does when the pointer rests on it: the oscillator's phase
+// marker, the chain's "+" places, the scale strip, the options page's tabs, rows and buttons, the
+// credits and the preset browser's buttons among them.
+TEST_F(OpenWindowTest, EveryControlThatActsShowsAToolTip)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    ToolTips& tips = *m.HubPtr->Tips;
+    // The tool tip the window takes on for a pointer resting at the centre of r.
+    const auto tipAt = [&](const IRECT& r)
+    {
+        tips.Tip = ToolTips::ToolTip{};
+        graphics->SetMouseLocation(r.MW(), r.MH());
+        graphics->OnMouseOver(r.MW(), r.MH(), IMouseMod());
+        return tips.Tip.Rect.Contains(r.MW(), r.MH()) ? tips.Tip.Text : std::string();
+    };
+    // The rectangle of the shown control whose plane has that name.
+    const auto control = [&](const std::string& name)
+    {
+        for (int i = 0; i < graphics->NControls(); ++i)
+            if (const auto* c = dynamic_cast<const Plane::Graphics*>(graphics->GetControl(i)))
+                if (c->OwnerPlane && c->OwnerPlane->Name() == name && !c->OwnerPlane->Hidden)
+                    return c->OwnerPlane->Rect();
+        ADD_FAILURE() << name << " is not on the window";
+        return IRECT();
+    };
+    const auto rows = [](VarTable& table, bool plus)
+    {
+        table.UpdateVarRects();
+        std::vector<std::pair<std::string, IRECT>> found;
+        for (const VarTable::VariableAndRect& entry : table.VarRects)
+            if (VarTable::VarPtr row = entry.Var.lock(); row && row->IsPlus == plus && !row->Hidden)
+                found.emplace_back(plus ? "+" : row->Name, row->Rect);
+        return found;
+    };
+    const auto expectTips = [&](const char* page, const std::vector<std::pair<std::string, IRECT>>& places)
+    {
+        for (const auto& [name, rect] : places)
+            EXPECT_FALSE(tipAt(rect).empty()) << page << ": " << name;
+    };
+
+    expectTips("main window", {{"the oscillator's phase marker", control("Plane:PhaseStart")},
+                               {"the scale strip", control("ScalePixelBridge")}});
+    const auto plusRows = rows(m.MainChain.mDeviceTable, true);
+    ASSERT_GE(plusRows.size(), 2u);
+    expectTips("device chain", plusRows);
+
+    m.SetShowOptions(true);
+    Settle();
+    expectTips("presets", {{"presets tab", control("B:S:Presets")},
+                           {"settings tab", control("B:S:Config")},
+                           {"new preset", control("PresetManager:B_AddPreset")},
+                           {"new folder", control("PresetManager:B_NewFolder")},
+                           {"listen", control("PresetManager:FileBrowserB:Speaker")},
+                           {"up", control("PresetManager:FileBrowserB:NextButton")},
+                           {"down", control("PresetManager:FileBrowserB:PrevButton")},
+                           {"sort", control("PresetManager:FileBrowserP:SortBar")},
+                           {"search", control("PresetManager:FileBrowserV:Search")},
+                           {"beside the panel", control("Plane:OptionsClose")}});
+    m.SetOptionsSubMenu(false);
+    Settle();
+    expectTips("settings",
+               {{"load default config", control("B:LoadGlobal")}, {"about", control("Plane:About")}});
+    const auto optionRows = rows(m.OptionsTable, false);
+    ASSERT_GE(optionRows.size(), 9u);
+    expectTips("settings", optionRows);
+    expectTips("credits", rows(m.Credits.Table, false));
 }
 
 // A loaded preset brings its length: the length fields in the menu show it, not the length they
