@@ -436,6 +436,12 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
         FactoryPresetsButton.DrawStyleEnabled = false;
         FactoryPresetsButton.DblAsSingleClick = true;
         FactoryPresetsButton.ToolTip = kFactoryToolTip;
+        AddPresetButton.ToolTip = "Saves the current sound as a new preset";
+        EditPresetButton.ToolTip = "Edits the name and tags of the selected preset";
+        DeletePresetButton.ToolTip = "Deletes the selected preset on a second click";
+        NewFolderButton.ToolTip = "Creates a new folder";
+        RenameFolderButton.ToolTip = "Renames this folder";
+        DeleteFolderButton.ToolTip = "Deletes this folder on a second click";
         PreDraw(FactoryPresetsButton,
                 [this](IGraphics& g, Plane& p, const IRECT& r)
                 {

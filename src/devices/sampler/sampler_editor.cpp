@@ -300,6 +300,7 @@ void SamplerEditor::ConstructRows()
     select.Radius = 0.5f;
     select.RadiusRelative = true;
     SelectRangeButton->StateStyles.assign(1, select);
+    SelectRangeButton->ToolTip = "Opens the sample in the range selector, where a part of it can be chosen";
     SelectRangeButton->RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { Device.openRangeSelector = true; }));
