@@ -22,7 +22,9 @@ struct Scene : EditorFixture
         keyStrip.SetRect(IRECT(0.f, 70.f, 10.f, 490.f));
         keyStrip.InitView(false, false);
         window.KeyStripBridge = &keyStrip;
-        window.SidePanelRight = 420.f;
+        // The side panel beside the menu, 420 wide.
+        window.SidePanelRight = 545.f;
+        window.SidePanelRect = IRECT(125.f, 70.f, 545.f, 490.f);
         main.RegisterDeviceType<PelvonarOscillator>();
         osc = static_cast<PelvonarOscillator*>(main.AddDevice<PelvonarOscillator>(-1, nullptr, true));
         Open();
