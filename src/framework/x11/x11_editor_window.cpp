@@ -9,7 +9,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <cairo-xlib.h>
 
@@ -43,28 +42,6 @@ X11EditorWindow::~X11EditorWindow()
     Close();
 }
 
-float X11EditorWindow::ReadScreenScale(Display* display)
-{
-    if (!display) return 1.f;
-    const char* rms = XResourceManagerString(display);
-    if (!rms) return 1.f;
-    XrmInitialize();
-    XrmDatabase db = XrmGetStringDatabase(rms);
-    float scale = 1.f;
-    if (db)
-    {
-        char* type = nullptr;
-        XrmValue value;
-        if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
-        {
-            const double dpi = std::strtod(value.addr, nullptr);
-            if (dpi >= 48.0 && dpi <= 480.0) scale = static_cast<float>(dpi / 96.0);
-        }
-        XrmDestroyDatabase(db);
-    }
-    return scale;
-}
-
 bool X11EditorWindow::Open(unsigned long parent)
 {
     if (mDisplay) return true;
@@ -81,7 +58,8 @@ bool X11EditorWindow::Open(unsigned long parent)
         mDisplay = nullptr;
         return false;
     }
-    mGraphics.SetScreenScale(ReadScreenScale(mDisplay));
+    // The scale of the screen the window opens on.
+    mGraphics.SetScreenScale(ReadWindowScale(mDisplay, mParent));
     mDoubleClickMs = ReadDoubleClickTimeMs(mDisplay);
 
     XSetWindowAttributes attrs{};
