@@ -200,6 +200,9 @@ void X11EditorWindow::Blit(const IRECTList& rects)
     cairo_surface_flush(mGraphics.GetBackBuffer());
     cairo_t* cr = cairo_create(mWindowSurface);
     const double s = mGraphics.GetTotalScale();
+    // The back buffer carries its scale as a device scale, which Cairo applies to it as a source
+    // too: in units of the editor, it lands pixel for pixel.
+    cairo_scale(cr, s, s);
     cairo_set_source_surface(cr, mGraphics.GetBackBuffer(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (int i = 0; i < rects.Size(); ++i)
@@ -207,7 +210,7 @@ void X11EditorWindow::Blit(const IRECTList& rects)
         // Whole device pixels, so no seam is left half-copied.
         const IRECT r = rects.Get(i).GetScaled(static_cast<float>(s));
         const double l = std::floor(r.L), t = std::floor(r.T);
-        cairo_rectangle(cr, l, t, std::ceil(r.R) - l, std::ceil(r.B) - t);
+        cairo_rectangle(cr, l / s, t / s, (std::ceil(r.R) - l) / s, (std::ceil(r.B) - t) / s);
     }
     cairo_fill(cr);
     cairo_destroy(cr);

@@ -133,6 +133,19 @@ TEST_F(MainWindowHostTest, TheFirstOpeningTakesTheScaleOfItsScreen)
     ASSERT_TRUE(first.Ok());
     EXPECT_EQ(first.Width(), 2000);
     EXPECT_EQ(first.Height(), 834);
+    // Drawn at that scale, edge to edge: the right and the bottom band are the window's background.
+    for (int k = 1; k < 10; ++k)
+    {
+        EXPECT_GT(Sum(first.At(2000 - 2, 834 * k / 10)), 40) << "right edge at " << 834 * k / 10;
+        EXPECT_GT(Sum(first.At(2000 * k / 10, 834 - 2)), 40) << "bottom edge at " << 2000 * k / 10;
+    }
+    // The menu ends where the layout puts it at 1200 x 500 points, in pixels.
+    const float s = 2000.f / 1200.f;
+    const IRECT menu = WindowLayout::MenuRect(IRECT(0.f, 0.f, 1200.f, 500.f));
+    const int y = static_cast<int>(s * menu.MH());
+    EXPECT_GT(first.At(static_cast<int>(s * (menu.R - 0.03f * menu.W())), y).b,
+              first.At(static_cast<int>(s * (menu.R + 12.f)), y).b + 30)
+        << "the menu's right edge at " << s * menu.R;
     EXPECT_NE(ReadText(Path("first.txt")).find("<PlugWindowSize>1200x500</PlugWindowSize>"),
               std::string::npos);
     EXPECT_NE(ReadText(Path("dragged.txt")).find("<PlugWindowSize>1440x600</PlugWindowSize>"),
