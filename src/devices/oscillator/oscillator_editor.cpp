@@ -521,8 +521,7 @@ void OscillatorEditor::UpdateBounds()
     RepaintKeys();
 
     // The side panel's halves show only while the panel has a width.
-    const ChainWindow* window = ChainWindowOf(Device);
-    const bool closed = !window || window->SidePanelRight <= SidePanelRect().L;
+    const bool closed = SidePanelRect().W() <= 0.f;
     mPanel.Hide(closed);
     mPanel.UpdateBounds();
     mHarmonics.Hide(closed);
@@ -811,7 +810,10 @@ TagSystem::Tag OscillatorEditor::PointTag(Point p) const
 
 IRECT OscillatorEditor::SidePanelRect() const
 {
-    return Device.mFrame ? Device.mFrame->mSidePanelBG.Rect() : IRECT();
+    // The panel beside the menu, not the device's background, which reaches under the menu.
+    const ChainWindow* window = ChainWindowOf(Device);
+    if (!Device.mSidePanelIsOpen || !window) return IRECT();
+    return window->SidePanelRect;
 }
 
 IRECT OscillatorEditor::WaveTableBounds() const

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 
 #include "../../support/temp_folder.h"
 #include "../../ui/headless_editor.h"
 #include "devices/chain/device_frame_editor.h"
+#include "devices/equalizer/eq_editor.h"
+#include "devices/equalizer/equalizer_model.h"
 #include "devices/sampler/sampler_editor.h"
 #include "devices/sampler/sampler_model.h"
 #include "editor/main_window/kick_export.h"
@@ -729,6 +732,128 @@ TEST_F(OpenWindowTest, ASamplerShowsItsOscillogramAndOpensItsBrowserBesideTheMen
     EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
     EXPECT_EQ(sampler->mEditor->mBrowser.MainPlane.Control, nullptr);
 }
+
+} // namespace
+} // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// Each device whose panel opens beside the menu, opened on the real main window.
+enum class SidePanelKind
+{
+    kOscillator,
+    kDistortion,
+    kEqualizer,
+    kSampler,
+};
+
+struct SidePanelLayout : OpenWindowTest, ::testing::WithParamInterface<SidePanelKind>
+{
+    // The shown controls the editor holds, by their planes' names.
+    std::map<const IControl*, std::string> ShownControls() const
+    {
+        std::map<const IControl*, std::string> shown;
+        for (int i = 0; i < graphics->NControls(); ++i)
+        {
+            const IControl* c = graphics->GetControl(i);
+            auto* plane = dynamic_cast<const Plane::Graphics*>(c);
+            if (c && !c->IsHidden() && c->GetRECT().W() > 0.f && c->GetRECT().H() > 0.f)
+                shown[c] = plane && plane->OwnerPlane ? plane->OwnerPlane->Name() : "?";
+        }
+        return shown;
+    }
+    PelvonarDevice* Device(PelvonarDevice::Type type)
+    {
+        for (PelvonarDevice* d : rig.Main().MainChain.GetAllDevices())
+            if (d->mType == type) return d;
+        return rig.Main().MainChain.AddDeviceOfType(type, -1, nullptr, true);
+    }
+};
+
+// At every size a side panel's controls lie right of the menu's right edge and inside the window:
+// the menu covers none of them. The equaliser's band panel floats over its curves, right of the menu
+// too. (The device's own side-panel background reaches under the menu, which draws over it.)
+TEST_P(SidePanelLayout, EveryPanelLiesBesideTheMenuAtEverySize)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    const SidePanelKind kind = GetParam();
+    PelvonarDevice* device = Device(kind == SidePanelKind::kOscillator   ? PelvonarDevice::kOscillator
+                                    : kind == SidePanelKind::kDistortion ? PelvonarDevice::kDistortion
+                                    : kind == SidePanelKind::kEqualizer  ? PelvonarDevice::kEQ
+                                                                         : PelvonarDevice::kSampler);
+    ASSERT_NE(device, nullptr);
+    m.MainChain.SelectDevice(device, true, true);
+    Settle();
+    const std::map<const IControl*, std::string> before = ShownControls();
+    if (kind != SidePanelKind::kEqualizer)
+    {
+        ASSERT_NE(device->mFrame, nullptr);
+        device->mFrame->mShowSidePanel(true, -1.f);
+        Settle();
+        ASSERT_GT(m.MenuSidePanelRect.W(), 0.f);
+    }
+
+    EQGUI::SplinePoint* band = nullptr;
+    for (auto [w, h] : {std::pair{600, 250}, {1200, 500}, {2400, 1000}})
+    {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        graphics->Resize(w, h, 1.f, false);
+        Settle();
+        const IRECT window(0.f, 0.f, static_cast<float>(w), static_cast<float>(h));
+        const float menuRight = m.MenuRect.R;
+        auto besideTheMenu = [&](const IRECT& r, const std::string& name)
+        {
+            EXPECT_GE(r.L, menuRight - 1e-3f) << name << " starts under the menu";
+            EXPECT_LE(r.R, window.R + 1e-3f) << name;
+            EXPECT_GE(r.T, window.T - 1e-3f) << name;
+            EXPECT_LE(r.B, window.B + 1e-3f) << name;
+        };
+        if (kind == SidePanelKind::kEqualizer)
+        {
+            // The panel beside a band in the middle of the view.
+            EQGUI& eq = static_cast<PelvonarEQ*>(device)->Editor();
+            if (!band) band = eq.AddEQBand(1000.0, Filter::Bell, 1.0, 6.0, 1, false);
+            Settle();
+            eq.BandChain.ActivePoint = band;
+            eq.SetFlyingPanelRect();
+            ASSERT_GT(eq.PanelRect.W(), 0.f);
+            besideTheMenu(eq.PanelRect, "the band panel");
+            continue;
+        }
+        // What opening the panel showed: every control it added, the device's background aside.
+        int added = 0;
+        for (const auto& [control, name] : ShownControls())
+        {
+            if (before.count(control) || name.find("P_SidePanelBG") != std::string::npos) continue;
+            ++added;
+            besideTheMenu(control->GetRECT(), name);
+        }
+        EXPECT_GT(added, 0) << "the panel shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, SidePanelLayout,
+                         ::testing::Values(SidePanelKind::kOscillator, SidePanelKind::kDistortion,
+                                           SidePanelKind::kEqualizer, SidePanelKind::kSampler),
+                         [](const ::testing::TestParamInfo<SidePanelKind>& info)
+                         {
+                             switch (info.param)
+                             {
+                             case SidePanelKind::kOscillator:
+                                 return "Oscillator";
+                             case SidePanelKind::kDistortion:
+                                 return "Distortion";
+                             case SidePanelKind::kEqualizer:
+                                 return "Equalizer";
+                             default:
+                                 return "Sampler";
+                             }
+                         });
 
 } // namespace
 } // namespace ZADRIX::Testing
