@@ -197,14 +197,17 @@ double DecodeBigEndian(const unsigned char* p, int bits)
 }
 
 // The sample frames in slices: a long file is decoded as it is read, so no copy of its bytes is
-// held whole and each slice is decoded while it is still in the cache.
+// held whole and each slice is decoded while it is still in the cache. With a sink the channels
+// hold one slice at a time.
 template <typename Decode>
 bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames, int channels,
-                int bytesPerSample, Decode decode)
+                int bytesPerSample, const AudioHandler::FrameSink* sink, Decode decode)
 {
     constexpr std::uint64_t kSliceFrames = 16384;
     const auto frameBytes = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bytesPerSample);
-    if (frames > r.Remaining() / frameBytes || !MakeChannels(d, frames, channels)) return false;
+    if (frames > r.Remaining() / frameBytes ||
+        !MakeChannels(d, sink ? std::min(frames, kSliceFrames) : frames, channels))
+        return false;
     try
     {
         std::vector<unsigned char> bytes(
@@ -225,6 +228,12 @@ bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames,
                     out[i] = decode(p);
             }
             done += n;
+            if (sink)
+            {
+                if (!(*sink)(d.Channels)) return false;
+                for (auto& channel : d.Channels)
+                    channel.clear();
+            }
         }
     }
     catch (const std::bad_alloc&)
@@ -242,6 +251,7 @@ struct FlacReading
     AudioHandler::AudioData& Out;
     bool HeaderOnly = false;
     std::uint64_t MaxFrames = AudioHandler::kAllFrames;
+    const AudioHandler::FrameSink* Sink = nullptr;
     bool InfoSeen = false;
     bool Failed = false;
     std::uint64_t Wanted = 0;  // frames the read is to decode
@@ -309,7 +319,8 @@ struct FlacReading
             return;
         }
         self.Wanted = std::min(self.LengthKnown ? info.total_samples : cap, self.MaxFrames);
-        if (!self.HeaderOnly && !MakeChannels(self.Out, self.LengthKnown ? self.Wanted : 0, channels))
+        if (!self.HeaderOnly &&
+            !MakeChannels(self.Out, self.LengthKnown && !self.Sink ? self.Wanted : 0, channels))
             self.Failed = true;
     }
 
@@ -342,6 +353,16 @@ struct FlacReading
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
         self.Decoded += take;
+        if (self.Sink)
+        {
+            if (!(*self.Sink)(self.Out.Channels))
+            {
+                self.Failed = true;
+                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+            }
+            for (auto& channel : self.Out.Channels)
+                channel.clear();
+        }
         // Enough: the rest of the file is neither decoded nor read.
         if (self.Decoded >= self.Wanted) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
@@ -367,7 +388,8 @@ struct FlacReading
     }
 };
 
-using Reader = AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t);
+using Reader = AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t,
+                                           const AudioHandler::FrameSink*);
 
 AudioHandler::AudioData ReadFile(const std::filesystem::path& path, Reader reader, bool headerOnly,
                                  std::uint64_t maxFrames)
@@ -376,7 +398,7 @@ AudioHandler::AudioData ReadFile(const std::filesystem::path& path, Reader reade
     if (!std::filesystem::is_regular_file(path, ec)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return {};
-    return reader(in, headerOnly, maxFrames);
+    return reader(in, headerOnly, maxFrames, nullptr);
 }
 
 // The frames a full read decodes: what the file holds, cut to the read's limit.
@@ -386,7 +408,8 @@ std::uint64_t FramesToDecode(std::uint64_t frames, std::uint64_t maxFrames)
 }
 } // namespace
 
-AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                              const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -471,14 +494,15 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly,
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(dataStart);
-    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample, sink,
                     [bits, format](const unsigned char* p) { return DecodeLittleEndian(p, bits, format); }))
         return AudioData{};
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                               const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -555,14 +579,15 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(ssndStart + ssndOffset);
-    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample, sink,
                     [bits](const unsigned char* p) { return DecodeBigEndian(p, bits); }))
         return AudioData{};
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                               const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -570,7 +595,7 @@ AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly
     if (!r.ReadTag(tag) || !TagIs(tag, "fLaC")) return d;
     r.SetPos(0);
 
-    FlacReading reading{r, d, headerOnly, maxFrames};
+    FlacReading reading{r, d, headerOnly, maxFrames, sink};
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
     if (!decoder) return d;
     const bool initialised =
