@@ -102,7 +102,7 @@ void RangeSelector::ConstructWaveformPlane(const std::string& name)
     bridge.LeftDrag = false;
     WaveformDrawer.HubPtr = HubPtr;
     WaveformDrawer.Bridge = &WaveformBridge;
-    WaveformDrawer.Signal = &Waveform;
+    WaveformDrawer.Source = Loaded.get();
     WaveformDrawer.IsOnFlag = &DrawerFlag;
     WaveformDrawer.Color.Alias = &WaveformColor;
 
@@ -346,6 +346,14 @@ void RangeSelector::DrawWaveform(IGraphics& g)
     const IBlend half(EBlend::Default, 0.5f);
     if (layer) g.DrawLayer(layer, &half);
 
+    if (!RefusedText.empty())
+    {
+        IText style = TextStyleWhite;
+        style.mFGColor = Control.TextColor.Resolve().FirstColor();
+        DrawTextInsideRect(g, wave.GetScaledAboutCentre(0.9f, 0.2f), RefusedText, style);
+        return;
+    }
+
     const IRECT range = GetRangeRect();
     g.FillRect(RangeColor.Resolve().Pattern(), range);
     if (range.W() > 0.f)
@@ -525,6 +533,7 @@ void PlayControl::Draw(IGraphics& g)
 
 std::string PlayControl::LengthText() const
 {
+    if (!Selector->RefusedText.empty()) return {};
     return NumToString(Selector->SelectionMs(), 3, false) + " ms";
 }
 
