@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_icons.h"
+#include "analysis/panel_mouse.h"
 #include "analysis/range_selector.h"
 #include "analysis/sample_to_devices.h"
 #include "devices/chain/device_manager.h"
@@ -47,11 +48,6 @@ IColor Brightened(IColor c, float factor)
 {
     auto up = [factor](int v) { return std::min(255, static_cast<int>(static_cast<float>(v) * factor)); };
     return IColor(c.A, up(c.R), up(c.G), up(c.B));
-}
-
-void AddMouse(FuncList<MouseFunc>& list, MouseFunc f)
-{
-    list.push_back(std::make_shared<MouseFunc>(std::move(f)));
 }
 
 void ShowTip(Hub* hub, const IRECT& rect, const std::string& text)
