@@ -49,7 +49,8 @@ class PlayControl
     void Remove();
     void UpdateBounds();
     bool IsAttached() const { return ControlPlane.Control != nullptr; }
-    // The range's length as shown: milliseconds with three decimals; nothing for a refused file.
+    // The range's length as shown: milliseconds with three decimals; nothing while the file's
+    // length is not known (loading, refused, never loaded).
     std::string LengthText() const;
 
     Plane ControlPlane;

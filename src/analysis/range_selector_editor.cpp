@@ -529,8 +529,11 @@ void PlayControl::Draw(IGraphics& g)
 
 std::string PlayControl::LengthText() const
 {
-    if (!Selector->RefusedText.empty()) return {};
-    return NumToString(Selector->SelectionMs(), 3, false) + " ms";
+    const double ms = Selector->SelectionMs();
+    // A selection is clamped to the file when its load is taken; before that it may span every
+    // double, which would read "inf ms", or belong to the file shown before.
+    if (Selector->LoadRunning || !Selector->RefusedText.empty() || !std::isfinite(ms)) return {};
+    return NumToString(ms, 3, false) + " ms";
 }
 
 void PlayControl::MouseDown(float x, float y)

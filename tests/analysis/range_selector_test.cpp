@@ -385,6 +385,19 @@ TEST(RangeSelector, AFileTooLongToHoldIsRefusedWithAMessage)
     EXPECT_EQ(f.selector.FrameCount, 3000);
 }
 
+// The length is shown once the file's length is known: while a load runs the selection may still
+// span every double (a first opening) or belong to the file before.
+TEST(RangeSelector, NoLengthIsShownUntilTheFileIsLoaded)
+{
+    SelectorFixture f;
+    SampleLibrary::Sample* a = f.FileSample("a.wav", {Ramp(4800)});
+    f.selector.LoadSample(a, nullptr, &f.main, false, false);
+    ASSERT_TRUE(f.selector.LoadRunning);
+    EXPECT_EQ(f.selector.Control.LengthText(), "");
+    f.Settle();
+    EXPECT_EQ(f.selector.Control.LengthText(), "100.000 ms");
+}
+
 // A file at another rate than the host's is held and selected in its own frames; the audition plays
 // the range at the host's rate, as the sampler will play the finished sample.
 TEST(RangeSelector, AFileAtAnotherRateIsSelectedInItsOwnFrames)
