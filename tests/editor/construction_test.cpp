@@ -93,6 +93,7 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(main.ShowFreqLabelsSaved, main.Settings.ShowFreqLabels);
     EXPECT_EQ(main.MenuIsPinnedButton.GetActiveState(), 1) << "the menu starts pinned";
     EXPECT_EQ(main.KeySnapButton.GetActiveState(), 0) << "key snapping starts off";
+    EXPECT_EQ(main.SampleAnalysis.Color.Resolve().FirstColor(), COLOR_YELLOW) << "the analysis's own colour";
 }
 
 // Every control of the main window that takes several gestures says so in its tool tip.
