@@ -23,6 +23,7 @@ set(PELVONAR_COMPILE_ALONE
   src/editor/device_page.cpp
   src/editor/widget_gallery.cpp
   src/presets/preset_browser_editor.cpp
+  src/presets/preset_strip_editor.cpp
   src/theme/editor/theme_editor_panel.cpp
   src/ui/tables/var_table_layout.cpp
   src/ui/widgets/keyboard_drawing.cpp
