@@ -228,9 +228,11 @@ void BM_CancelLatency(benchmark::State& state)
 }
 BENCHMARK(BM_CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds(5));
 
-// Full-scale white noise at 48 kHz, the same on every run.
-std::vector<double> NoiseSeconds(int seconds)
+// Full-scale white noise at 48 kHz, the same on every run: 20 s, or 1 s when the build's check only
+// proves that the program runs.
+std::vector<double> Noise()
 {
+    const int seconds = Rounds(20);
     std::vector<double> x(static_cast<std::size_t>(seconds) * 48000);
     std::uint32_t seed = 12345;
     for (double& v : x)
@@ -245,7 +247,7 @@ std::vector<double> NoiseSeconds(int seconds)
 // stages take longest: the time from each stop to the worker's end, the largest as "worst_ms".
 void BM_CancelLatencyNoise20s(benchmark::State& state)
 {
-    static const std::vector<double> noise = NoiseSeconds(20);
+    static const std::vector<double> noise = Noise();
     auto run = [](double stopAfter, double& latency)
     {
         std::atomic<bool> abortRequested{false}, aborted{false};
@@ -275,7 +277,7 @@ void BM_CancelLatencyNoise20s(benchmark::State& state)
         double unused = 0.0;
         const double whole = run(0.0, unused);
         double worst = 0.0;
-        for (int k = 1; k < 8; ++k)
+        for (int k = 1; k <= Rounds(7); ++k)
         {
             double latency = 0.0;
             run(whole * k / 8.0, latency);
@@ -286,6 +288,50 @@ void BM_CancelLatencyNoise20s(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CancelLatencyNoise20s)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The longest time one whole run on 20 s of full-scale noise goes without asking whether to stop
+// ("worst_gap_ms", with the stages that asked before and after it in the label): how long a stop
+// can wait at worst. While the two curve fits run side by side, either one's question counts.
+void BM_StopQuestionGapsNoise20s(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::mutex mutex;
+        Clock::time_point last = Clock::now();
+        const char* lastStage = "start";
+        double worst = 0.0;
+        std::string where;
+        std::atomic<bool> abortRequested{false}, aborted{false};
+        DeviceChainBuild build;
+        build.AbortRequested = &abortRequested;
+        build.Aborted = &aborted;
+        build.SampleSignal = Noise();
+        build.Instrument.SampleRate = 48000.0;
+        build.Instrument.RecordLength = static_cast<int>(build.SampleSignal.size());
+        SampleModifier::Values values;
+        build.SourceSamplerText = MakeStorageString("Sample-ID", "empty") + values.SampleModifierToString();
+        const Clock::time_point start = Clock::now();
+        auto note = [&](const char* stage)
+        {
+            const Clock::time_point now = Clock::now();
+            const std::lock_guard lock(mutex);
+            if (const double gap = std::chrono::duration<double>(now - last).count(); gap > worst)
+            {
+                worst = gap;
+                where = std::string(lastStage) + " to " + stage;
+            }
+            last = now;
+            lastStage = stage;
+        };
+        build.WatchStops = note;
+        if (!build.Process()) state.SkipWithError("the analysis failed");
+        note("the end");
+        state.counters["worst_gap_ms"] = worst * 1000.0;
+        state.counters["whole_ms"] = Seconds(start) * 1000.0;
+        state.SetLabel(where);
+    }
+}
+BENCHMARK(BM_StopQuestionGapsNoise20s)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A five-minute stereo file (32-bit float at 48 kHz, or 16-bit at 44.1 kHz), written once per run.
 std::filesystem::path FiveMinuteFilePath(int bits, int rate)
