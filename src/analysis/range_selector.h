@@ -151,6 +151,8 @@ class RangeSelector
     void UpdateSamplerOptions();
     void DrawSamplerOptions(IGraphics& g, const IRECT& rect);
     void ForwardToSamplerOptions(const IRECT& rect, float x, float y, const IMouseMod& mod);
+    // The sampler's browser options' own tool tip, or an empty text.
+    std::string SamplerOptionsToolTip() const;
 
     Hub* HubPtr = nullptr;
     std::future<AsyncLoadResult> LoadTask;

@@ -125,6 +125,17 @@ void RangeSelector::ConstructWaveformPlane(const std::string& name)
                      GrabbedMove = true;
                  else
                      DrawingNewRange = true;
+                 const IRECT handle = GrabbedStart  ? GetLeftAdjusterRect()
+                                      : GrabbedEnd  ? GetRightAdjusterRect()
+                                      : GrabbedMove ? GetMoveAdjusterRect()
+                                                    : p.Rect();
+                 ShowTip(HubPtr, handle,
+                         GrabbedStart ? "Drag: Moves the start of the range"
+                         : GrabbedEnd ? "Drag: Moves the end of the range"
+                         : GrabbedMove
+                             ? "Drag: Moves the whole range"
+                             : "Range:<br>- Drag: Selects a new range<br>- Double-click: Selects the "
+                               "whole sample<br>- Right-drag: Moves and zooms the view");
                  p.RePaint(nullptr);
                  Control.ControlPlane.RePaint(nullptr);
              });
@@ -461,7 +472,17 @@ void PlayControl::Construct(Hub* hub, const std::string& name, RangeSelector* se
                  if (Selector->Sampler) Selector->ForwardToSamplerOptions(OptionsRect, x, y, mod);
              });
     AddMouse(ControlPlane.RemoteFuncs.MouseOver,
-             [](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&) { p.RePaint(nullptr); });
+             [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod&)
+             {
+                 p.RePaint(nullptr);
+                 if (PlayRect.Contains(x, y))
+                     ShowTip(HubPtr, PlayRect, "Plays the range");
+                 else if (LoopRect.Contains(x, y))
+                     ShowTip(HubPtr, LoopRect, "Turns repeated playing on or off");
+                 else if (const std::string options = Selector->SamplerOptionsToolTip();
+                          OptionsRect.Contains(x, y) && !options.empty())
+                     ShowTip(HubPtr, OptionsRect, options);
+             });
     ControlPlane.RemoteFuncs.OnResize.push_back(
         std::make_shared<DrawFunc>([this](IGraphics&, IControl&, Plane&, const IRECT&) { UpdateBounds(); }));
 }

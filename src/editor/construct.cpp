@@ -238,8 +238,11 @@ void ZadrixPelvonar::InitialGUILoad()
     KeyboardPixelBridge.InitView(false, false);
     SetKeySnap(KeySnapButton.GetActiveState() != 0);
     // The main chain takes the work area's length, at the host's rate the transport follower took
-    // over, as its record length.
-    UpdateLengthSelectors(true);
+    // over, as its record length. The active field keeps its change mark: the first idle step runs
+    // the fields' update from it.
+    ViewLoopSelector.ReadTexts();
+    RecordLengthChanged(true);
+    Settings.ViewLoop.Changed = false;
 }
 
 void ZadrixPelvonar::SetupCredits()

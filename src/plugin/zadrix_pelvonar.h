@@ -58,6 +58,7 @@ class IPlugProcessor;
 class IEditorDelegate;
 class IGEditorDelegate;
 class IGraphics;
+class SampleBrowserOptions;
 class ThemeEditorPanel;
 struct Hub;
 
@@ -166,7 +167,7 @@ class ZadrixPelvonar
     // The rest of the main window, from the idle step, a moment after the background.
     void Attach(IGraphics& g);
     void AttachPresetRemoteControl(IGraphics& g);
-    // The options page's table and the credits follow the options page (shown or not).
+    // Shown: the credits on top (SetShowOptions places the options table); hidden: both leave.
     void AttachOptionsPage(bool show);
     void ReleaseEditor();
 
@@ -444,8 +445,8 @@ class ZadrixPelvonar
     std::weak_ptr<VarTable::Var> MouseWheelZoomSpeedRow;
     // The developer table's "E": opens and closes the theme editor.
     std::function<void()> DebugToggleThemeEditor;
-    // The default length adaption of new samplers: the options row's own button.
-    Button* DefaultSampleLengthAdaption = nullptr;
+    // The options row that chooses the length adaption new samplers start with; the table owns it.
+    SampleBrowserOptions* DefaultSampleLengthAdaption = nullptr;
 
     // ---- pending work, window size and hooks
     // The first pass loads the default sound unless the host's state came first.
@@ -489,7 +490,7 @@ class ZadrixPelvonar
     void FitOptionsRows();
     // The folder chooser of "Default Sample Browser Folder"; its answer arrives later.
     void ChooseSampleBrowserFolder();
-    void ConstructSampleLengthAdaptionControl(Button& control);
+    void ConstructSampleLengthAdaptionControl(SampleBrowserOptions& control);
     // The parent nodes of the options page's table and of the credits.
     LayoutRect* OptionsConfigNode();
     LayoutRect* AboutNode();

@@ -37,7 +37,7 @@ constexpr const char* kFactoryToolTip =
 
 Item* ItemOfRow(const VarTable::VarPtr& row)
 {
-    return row ? static_cast<Item*>(row->RowPlane.get()) : nullptr;
+    return FileBrowser::ItemOf(row);
 }
 
 // A note name's number, or below every note when the text names none ("-").
@@ -399,7 +399,7 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
                 VarTable::VarPtr row = Browser.FileTable.Selected.lock();
                 Item* item = ItemOfRow(row);
                 if (!item) return;
-                Panel.TargetRow = std::static_pointer_cast<Item>(row->RowPlane);
+                Panel.TargetRow = std::static_pointer_cast<Item>(row);
                 Panel.SetModeFromContext();
                 UpdatePresetInputFields(*item);
                 HidePanel(item->IsFolderRow(), item->IsRamFile);
@@ -436,6 +436,12 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
         FactoryPresetsButton.DrawStyleEnabled = false;
         FactoryPresetsButton.DblAsSingleClick = true;
         FactoryPresetsButton.ToolTip = kFactoryToolTip;
+        AddPresetButton.ToolTip = "Saves the current sound as a new preset";
+        EditPresetButton.ToolTip = "Edits the name and tags of the selected preset";
+        DeletePresetButton.ToolTip = "Deletes the selected preset on a second click";
+        NewFolderButton.ToolTip = "Creates a new folder";
+        RenameFolderButton.ToolTip = "Renames this folder";
+        DeleteFolderButton.ToolTip = "Deletes this folder on a second click";
         PreDraw(FactoryPresetsButton,
                 [this](IGraphics& g, Plane& p, const IRECT& r)
                 {
@@ -590,12 +596,12 @@ void PresetManager::UpdateInlineOptions(IGraphics*)
         hideAll();
         return;
     }
-    const IRECT rowRect = item->Rect();
+    const IRECT rowRect = item->Rect;
     const std::vector<IRECT> cells = Browser.GetColumnRects(rowRect);
     // The row's place must be settled: a scroll may still be moving it.
     bool settled = false;
     for (const VarTable::VariableAndRect& entry : table.VarRects)
-        if (const VarTable::VarPtr var = entry.Var.lock(); var && var->RowPlane.get() == item)
+        if (const VarTable::VarPtr var = entry.Var.lock(); var && var.get() == item)
             settled = entry.Rect == rowRect;
     if (!settled || cells.empty()) return;
 

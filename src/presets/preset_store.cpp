@@ -178,7 +178,7 @@ void PresetManager::SelectRowQuietly(const FileItem& row)
     if (row.IsRamFile)
     {
         for (const VarTable::VarPtr& var : Browser.FileTable.TopLevel())
-            if (const auto* item = var ? static_cast<const FileItem*>(var->RowPlane.get()) : nullptr;
+            if (const FileItem* item = FileBrowser::ItemOf(var);
                 item && item->IsRamFile && item->Name == row.Name)
             {
                 Browser.FileTable.SetSelection(var, false);
@@ -210,7 +210,7 @@ void PresetManager::LoadPreset(FileItem& row)
         return;
     else
     {
-        text = ReadFile(row.Path.string());
+        text = ReadFile(row.Path);
         Work.IsRam = false;
         Work.Path = row.Path;
     }
@@ -334,7 +334,7 @@ void PresetManager::UpdatePreset(FileItem& row)
     const fs::path target = MakePresetPath(copy.Name);
     if (row.IsRamFile) copy.Setup(target);
     copy.IsRamFile = false;
-    const fs::path old = row.IsRamFile ? fs::path() : row.Path;
+    const fs::path old = row.IsRamFile ? fs::path() : fs::path(row.Path);
     if (!SavePreset(copy, "", true)) return;
     // A preset written under another path than its old file's replaces that file too.
     if (!old.empty() && !SamePath(old, target)) TrashFile(old);
@@ -409,7 +409,7 @@ bool PresetManager::IsListed(const FileItem* item) const
 {
     if (!item) return false;
     for (const VarTable::VarPtr& var : Browser.FileTable.TopLevel())
-        if (var && var->RowPlane.get() == item) return true;
+        if (var && var.get() == item) return true;
     return false;
 }
 

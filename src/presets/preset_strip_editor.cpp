@@ -139,8 +139,12 @@ void PresetRemoteControl::Construct(PresetManager* owner, Hub* hub, const std::s
         [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod&)
         {
             SetBounds(false, false);
-            if (p.Rect().ContainsEdges(x, y) && NameIsCut && HubPtr)
-                HubPtr->SetToolTip(p.Rect(), Owner->Work.GetName());
+            // A cut name shows in full; otherwise the button, shown while a preset is loaded, says
+            // what it does.
+            if (p.Rect().ContainsEdges(x, y) && HubPtr && (NameIsCut || HasName))
+                HubPtr->SetToolTip(p.Rect(), NameIsCut ? Owner->Work.GetName()
+                                                       : std::string("Saves the current sound into the "
+                                                                     "selected preset"));
             SaveButton.RePaint(nullptr);
         }));
 }

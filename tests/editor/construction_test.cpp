@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/sampler/sample_browser_options_editor.h"
 #include "editor/main_window/z_indexes.h"
+#include "foundation/program_globals.h"
 #include "host/host_objects.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -94,6 +96,13 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(main.MenuIsPinnedButton.GetActiveState(), 1) << "the menu starts pinned";
     EXPECT_EQ(main.KeySnapButton.GetActiveState(), 0) << "key snapping starts off";
     EXPECT_EQ(main.SampleAnalysis.Color.Resolve().FirstColor(), COLOR_YELLOW) << "the analysis's own colour";
+    // The active length field keeps its change mark for the first idle step, which clears it.
+    SampleLengthSelector* active = main.ViewLoopSelector.ActiveSelector();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->SelectorPlane.Name(), "ViewLoop:SLS1");
+    EXPECT_TRUE(active->Changed);
+    main.OnIdle();
+    EXPECT_FALSE(active->Changed);
 }
 
 // Every control of the main window that takes several gestures says so in its tool tip.
@@ -390,6 +399,64 @@ TEST_F(Construction, OptionsRowsShowAndTakeTheirValues)
     command.C = true;
     Row(main, "Invert Zoom").Changer.OnMouseDown(nullptr, 0.f, 0.f, command);
     EXPECT_TRUE(main.Settings.InvertZoom);
+    // So does the developer table's "D", which turns the debug flag on.
+    VarTable::Var* debug = main.DebugMenuTable.GetVariableByName("D");
+    ASSERT_NE(debug, nullptr);
+    const bool wasDebug = ZADRIX_Debug;
+    ZADRIX_Debug = false;
+    static_cast<Variable&>(*debug->RowPlane).Changer.OnMouseDown(nullptr, 0.f, 0.f, command);
+    EXPECT_TRUE(ZADRIX_Debug);
+    ZADRIX_Debug = wasDebug;
+}
+
+// The default length adaption is the sampler browser's own options plane: its three choices side by
+// side, a click on one choosing it and publishing the interface.
+TEST_F(Construction, TheDefaultLengthAdaptionIsTheBrowsersOptionsPlane)
+{
+    ZadrixPelvonar& main = Main();
+    SampleBrowserOptions* options = main.DefaultSampleLengthAdaption;
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->Name(), "Options:DefaultSampleLengthAdaption:PL_BG");
+    EXPECT_EQ(options->Sampler, nullptr);
+    VarTable::Var* row = main.OptionsTable.GetVariableByName("Default Sample Length Adaption");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->RowPlane.get(), options);
+
+    std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+    main.SetShowOptions(true);
+    main.SetOptionsSubMenu(false);
+    g->OnFrame();
+    const IRECT plane = options->Rect();
+    ASSERT_GT(plane.W(), 0.f);
+    options->UpdateModeRects(plane);
+    ASSERT_EQ(options->Modes.size(), 3u);
+    const char* const names[] = {"Keep", "Extend", "Fit"};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const IRECT& mode = options->Modes[i].Rect;
+        EXPECT_EQ(options->Modes[i].Name, names[i]);
+        EXPECT_FLOAT_EQ(mode.MH(), plane.MH()) << names[i];
+        if (i > 0)
+        {
+            EXPECT_GT(mode.L, options->Modes[i - 1].Rect.R) << "side by side, in order";
+        }
+    }
+    struct Case
+    {
+        int mode;
+        const char* stored;
+    };
+    for (const Case c :
+         {Case{2, "<DefaultSampleLengthAdaption>2<"}, Case{1, "<DefaultSampleLengthAdaption>1<"}})
+    {
+        const IRECT target = options->Modes[static_cast<std::size_t>(c.mode)].Rect;
+        g->SetMouseLocation(target.MW(), target.MH());
+        g->OnMouseDown({IMouseInfo{target.MW(), target.MH(), 0.f, 0.f, IMouseMod(true)}});
+        g->OnMouseUp({IMouseInfo{target.MW(), target.MH(), 0.f, 0.f, IMouseMod(true)}});
+        EXPECT_EQ(main.Settings.DefaultSampleLengthAdaption, c.mode);
+        EXPECT_NE(main.State.PublishedText().find(c.stored), std::string::npos) << "published at once";
+    }
+    rig.plug->CloseGraphics();
 }
 
 TEST_F(Construction, OptionsRowsShareTheTableHeight)

@@ -52,7 +52,7 @@ class BrowserEditor : public PresetsTest
         presets->Browser.FileTable.UpdateVarRects();
         const Item* item = Row(name, inMemory);
         for (const VarTable::VariableAndRect& entry : presets->Browser.FileTable.VarRects)
-            if (const auto var = entry.Var.lock(); var && var->RowPlane.get() == item) return entry.Rect;
+            if (const auto var = entry.Var.lock(); var && var.get() == item) return entry.Rect;
         ADD_FAILURE() << name << " is not on show";
         return {};
     }

@@ -23,6 +23,7 @@
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
+#include "ui/tool_tips.h"
 
 namespace ZADRIX
 {
@@ -205,6 +206,7 @@ void OscillatorEditor::Construct()
     // The phase-start marker.
     mPhaseStart.ConstructAndRegister(hub, kPhaseStartId, -1, nullptr, nullptr, nullptr, false);
     mPhaseStart.DrawStyleEnabled = false;
+    mPhaseStart.ToolTip = kPhaseAdjusterToolTip;
     PlaneFuncs& marker = mPhaseStart.RemoteFuncs;
     marker.Draw.push_back(std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane&, const IRECT&)
                                                      { DrawPhaseStart(g, mPhaseStart.Rect()); }));
@@ -277,6 +279,9 @@ void OscillatorEditor::Construct()
         if (ZadrixColor* c = PaletteColorOf(window, "Devices.OSC.KeyBoard.Overlay.BG"))
             s.LabelBackgroundColor.Alias = c;
     }
+    mKeyBoard.KeyBoardPlane.ToolTip =
+        "Keyboard:<br>- Click or drag over the keys: Moves the last touched point to a key's pitch<br>- "
+        "Right-drag: Scrolls and zooms the keys<br>- Right double-click: Resets the keys' view";
     PlaneFuncs& keys = mKeyBoard.KeyBoardPlane.RemoteFuncs;
     keys.MouseDown.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)

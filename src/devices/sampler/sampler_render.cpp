@@ -16,7 +16,12 @@ void PelvonarSampler::dsp::Construct(PelvonarSampler* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    // The device the chain asks about: no device, or one of another kind, has changed.
+    mIsEqualFunc = [this](PelvonarDevice* asked)
+    {
+        const auto* sampler = dynamic_cast<const PelvonarSampler*>(asked);
+        return sampler && IsEqual(*sampler);
+    };
     ProcessThread = [this] { Process(); };
 }
 

@@ -58,6 +58,11 @@ double AudioStreamPlayer::PeekAhead(int k) const noexcept
     return ReadScaled(Buffer, static_cast<long long>(Position) + k, inverse);
 }
 
+double AudioStreamPlayer::PeekFromStart(int k) const noexcept
+{
+    return Buffer && k >= 0 ? ReadScaled(Buffer, k, InverseGain(Gain)) : 0.0;
+}
+
 double AudioStreamPlayer::GetSample() noexcept
 {
     if (!Buffer) return 0.0;

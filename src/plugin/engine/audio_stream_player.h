@@ -39,6 +39,8 @@ class AudioStreamPlayer
     // What the k-th GetSample from now would return if nothing restarted the player; 0 where
     // a pending restart would begin. Changes nothing.
     double PeekAhead(int k) const noexcept;
+    // What the k-th GetSample after a start would return. Changes nothing.
+    double PeekFromStart(int k) const noexcept;
 
     AudioData* Buffer = nullptr;
     int DefaultFadeLength = 1000;

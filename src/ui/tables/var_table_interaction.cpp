@@ -482,6 +482,7 @@ void VarTable::AddPlus(int index, const VarPtr& parent)
     plus->Construct(TableHub, "Var-Plus", -1, nullptr, nullptr, nullptr, false, false, this);
     plus->DrawStyleEnabled = false;
     plus->Layered = false;
+    plus->ToolTip = TableSettings.PlusToolTip;
     plus->RemoteFunctions();
     AddVar("Var-Plus", plus, index, parent ? parent : Root, false, true);
 }
