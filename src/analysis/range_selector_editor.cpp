@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_icons.h"
+#include "analysis/panel_mouse.h"
 #include "analysis/range_selector.h"
 #include "analysis/sample_to_devices.h"
 #include "devices/chain/device_manager.h"
@@ -47,11 +48,6 @@ IColor Brightened(IColor c, float factor)
 {
     auto up = [factor](int v) { return std::min(255, static_cast<int>(static_cast<float>(v) * factor)); };
     return IColor(c.A, up(c.R), up(c.G), up(c.B));
-}
-
-void AddMouse(FuncList<MouseFunc>& list, MouseFunc f)
-{
-    list.push_back(std::make_shared<MouseFunc>(std::move(f)));
 }
 
 void ShowTip(Hub* hub, const IRECT& rect, const std::string& text)
@@ -102,7 +98,7 @@ void RangeSelector::ConstructWaveformPlane(const std::string& name)
     bridge.LeftDrag = false;
     WaveformDrawer.HubPtr = HubPtr;
     WaveformDrawer.Bridge = &WaveformBridge;
-    WaveformDrawer.Signal = &Waveform;
+    WaveformDrawer.Source = Loaded.get();
     WaveformDrawer.IsOnFlag = &DrawerFlag;
     WaveformDrawer.Color.Alias = &WaveformColor;
 
@@ -357,6 +353,14 @@ void RangeSelector::DrawWaveform(IGraphics& g)
     const IBlend half(EBlend::Default, 0.5f);
     if (layer) g.DrawLayer(layer, &half);
 
+    if (!RefusedText.empty())
+    {
+        IText style = TextStyleWhite;
+        style.mFGColor = Control.TextColor.Resolve().FirstColor();
+        DrawTextInsideRect(g, wave.GetScaledAboutCentre(0.9f, 0.2f), RefusedText, style);
+        return;
+    }
+
     const IRECT range = GetRangeRect();
     g.FillRect(RangeColor.Resolve().Pattern(), range);
     if (range.W() > 0.f)
@@ -546,7 +550,11 @@ void PlayControl::Draw(IGraphics& g)
 
 std::string PlayControl::LengthText() const
 {
-    return NumToString(Selector->SelectionMs(), 3, false) + " ms";
+    const double ms = Selector->SelectionMs();
+    // A selection is clamped to the file when its load is taken; before that it may span every
+    // double, which would read "inf ms", or belong to the file shown before.
+    if (Selector->LoadRunning || !Selector->RefusedText.empty() || !std::isfinite(ms)) return {};
+    return NumToString(ms, 3, false) + " ms";
 }
 
 void PlayControl::MouseDown(float x, float y)

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_icons.h"
+#include "analysis/panel_mouse.h"
 #include "analysis/sample_to_devices.h"
 #include "devices/chain/device_manager.h"
 #include "devices/effect_common/effect_editor.h"
@@ -25,11 +26,6 @@ namespace
 {
 
 constexpr float kDisabledOpacity = 0.4f;
-
-void AddMouse(FuncList<MouseFunc>& list, MouseFunc f)
-{
-    list.push_back(std::make_shared<MouseFunc>(std::move(f)));
-}
 
 float TextSize(const Hub* hub)
 {

@@ -320,6 +320,7 @@ void ZadrixPelvonar::UpdateChainWindowEdges()
 void ZadrixPelvonar::ConstructSampleAnalysis()
 {
     SampleAnalysis.Construct(HubPtr.get(), &AnalysisWindow, &MainChain, &RangeSelect);
+    SampleAnalysis.Color = ZadrixColor(COLOR_YELLOW);
     State.Analysis = &SampleAnalysis;
 }
 

@@ -95,6 +95,7 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(main.ShowFreqLabelsSaved, main.Settings.ShowFreqLabels);
     EXPECT_EQ(main.MenuIsPinnedButton.GetActiveState(), 1) << "the menu starts pinned";
     EXPECT_EQ(main.KeySnapButton.GetActiveState(), 0) << "key snapping starts off";
+    EXPECT_EQ(main.SampleAnalysis.Color.Resolve().FirstColor(), COLOR_YELLOW) << "the analysis's own colour";
     // The active length field keeps its change mark for the first idle step, which clears it.
     SampleLengthSelector* active = main.ViewLoopSelector.ActiveSelector();
     ASSERT_NE(active, nullptr);

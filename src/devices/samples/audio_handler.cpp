@@ -254,14 +254,17 @@ double DecodeBigEndian(const unsigned char* p, int bits)
 }
 
 // The sample frames in slices: a long file is decoded as it is read, so no copy of its bytes is
-// held whole and each slice is decoded while it is still in the cache.
+// held whole and each slice is decoded while it is still in the cache. With a sink the channels
+// hold one slice at a time.
 template <typename Decode>
 bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames, int channels,
-                int bytesPerSample, Decode decode)
+                int bytesPerSample, const AudioHandler::FrameSink* sink, Decode decode)
 {
     constexpr std::uint64_t kSliceFrames = 16384;
     const auto frameBytes = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bytesPerSample);
-    if (frames > r.Remaining() / frameBytes || !MakeChannels(d, frames, channels)) return false;
+    if (frames > r.Remaining() / frameBytes ||
+        !MakeChannels(d, sink ? std::min(frames, kSliceFrames) : frames, channels))
+        return false;
     try
     {
         std::vector<unsigned char> bytes(
@@ -282,6 +285,12 @@ bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames,
                     out[i] = decode(p);
             }
             done += n;
+            if (sink)
+            {
+                if (!(*sink)(d.Channels)) return false;
+                for (auto& channel : d.Channels)
+                    channel.clear();
+            }
         }
     }
     catch (const std::bad_alloc&)
@@ -488,6 +497,7 @@ struct FlacReading
     ByteReader& In;
     AudioHandler::AudioData& Out;
     bool KeepSamples = true;
+    const AudioHandler::FrameSink* Sink = nullptr; // takes the kept samples of each frame
     bool InfoSeen = false;
     bool Failed = false;
     FlacStreamInfo Info;
@@ -585,6 +595,16 @@ struct FlacReading
             }
         }
         self.Decoded += take;
+        if (self.KeepSamples && self.Sink)
+        {
+            if (!(*self.Sink)(self.Out.Channels))
+            {
+                self.Failed = true;
+                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+            }
+            for (auto& channel : self.Out.Channels)
+                channel.clear();
+        }
         // Enough: the rest of the file is neither decoded nor read.
         if (self.Decoded >= self.Wanted) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
@@ -596,7 +616,8 @@ struct FlacReading
     }
 };
 
-using Reader = AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t);
+using Reader = AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t,
+                                           const AudioHandler::FrameSink*);
 
 AudioHandler::AudioData ReadFile(const std::filesystem::path& path, Reader reader, bool headerOnly,
                                  std::uint64_t maxFrames)
@@ -605,7 +626,7 @@ AudioHandler::AudioData ReadFile(const std::filesystem::path& path, Reader reade
     if (!std::filesystem::is_regular_file(path, ec)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return {};
-    return reader(in, headerOnly, maxFrames);
+    return reader(in, headerOnly, maxFrames, nullptr);
 }
 
 // The frames a full read decodes: what the file holds, cut to the read's limit.
@@ -615,7 +636,8 @@ std::uint64_t FramesToDecode(std::uint64_t frames, std::uint64_t maxFrames)
 }
 } // namespace
 
-AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                              const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -701,14 +723,15 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly,
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(dataStart);
-    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample, sink,
                     [bits, format](const unsigned char* p) { return DecodeLittleEndian(p, bits, format); }))
         return AudioData{};
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                               const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -786,14 +809,15 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(ssndStart + ssndOffset);
-    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample, sink,
                     [bits](const unsigned char* p) { return DecodeBigEndian(p, bits); }))
         return AudioData{};
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                               const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -802,6 +826,7 @@ AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly
     r.SetPos(0);
 
     FlacReading reading{r, d};
+    reading.Sink = sink;
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
     if (!decoder) return d;
     const bool initialised =
@@ -830,7 +855,7 @@ AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly
         // A header read decodes only a stream whose length it has to count.
         reading.KeepSamples = !headerOnly;
         reading.Wanted = headerOnly ? (total > 0 ? 0 : cap) : std::min(total > 0 ? total : cap, maxFrames);
-        if (reading.KeepSamples && !MakeChannels(d, total > 0 ? reading.Wanted : 0, info.Channels))
+        if (reading.KeepSamples && !MakeChannels(d, total > 0 && !sink ? reading.Wanted : 0, info.Channels))
             ok = false;
     }
     if (ok && reading.Wanted > 0)

@@ -727,3 +727,70 @@ TEST_F(AudioHandlerFiles, HostileFilesOnDiskAreReadOrRefusedWithinBounds)
         std::filesystem::remove(path);
     }
 }
+
+// A full read into a sink hands over, slice by slice, exactly the frames the full read keeps, and
+// keeps none itself; a sink that answers false ends the read, which is then not valid.
+TEST(AudioHandlerSink, TakesWhatTheFullReadKeepsSliceBySlice)
+{
+    const std::size_t frames = 40000; // more than two of the readers' slices
+    std::string data;
+    std::vector<std::vector<std::int32_t>> flacChannels(2);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            const auto v =
+                static_cast<std::int16_t>(20000.0 * std::sin(0.003 * static_cast<double>(i) * (c + 1)));
+            data += LE16(static_cast<std::uint16_t>(v));
+            flacChannels[c].push_back(v);
+        }
+    std::string aiffData;
+    for (std::size_t i = 0; i < data.size(); i += 2)
+        aiffData += std::string{data[i + 1], data[i]};
+    using Reader =
+        AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t, const AudioHandler::FrameSink*);
+    const struct
+    {
+        const char* name;
+        std::string file;
+        Reader read;
+    } cases[] = {
+        {"wav", Wav(1, 2, 48000, 16, data), &AudioHandler::ReadWAV},
+        {"aiff", Aiff(2, static_cast<std::uint32_t>(frames), 16, 48000, aiffData), &AudioHandler::ReadAIFF},
+        {"flac", Flac(flacChannels, 16, 48000), &AudioHandler::ReadFLAC}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::istringstream wholeIn(c.file);
+        const auto whole = c.read(wholeIn, false, AudioHandler::kAllFrames, nullptr);
+        ASSERT_TRUE(whole.IsValid);
+        ASSERT_EQ(whole.Channels.size(), 2u);
+        ASSERT_EQ(whole.Channels[0].size(), frames);
+
+        std::vector<std::vector<double>> taken(2);
+        int slices = 0;
+        const AudioHandler::FrameSink sink = [&](const std::vector<std::vector<double>>& slice)
+        {
+            ++slices;
+            EXPECT_EQ(slice.size(), 2u);
+            EXPECT_EQ(slice[0].size(), slice[1].size());
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                taken[ch].insert(taken[ch].end(), slice[ch].begin(), slice[ch].end());
+            return true;
+        };
+        std::istringstream in(c.file);
+        const auto streamed = c.read(in, false, AudioHandler::kAllFrames, &sink);
+        ASSERT_TRUE(streamed.IsValid);
+        EXPECT_EQ(streamed.NumFrames, frames);
+        for (const auto& channel : streamed.Channels)
+            EXPECT_TRUE(channel.empty());
+        EXPECT_GT(slices, 2);
+        EXPECT_EQ(taken, whole.Channels);
+
+        int asked = 0;
+        const AudioHandler::FrameSink refusing = [&](const std::vector<std::vector<double>>&)
+        { return ++asked < 2; };
+        std::istringstream stoppedIn(c.file);
+        EXPECT_FALSE(c.read(stoppedIn, false, AudioHandler::kAllFrames, &refusing).IsValid);
+        EXPECT_EQ(asked, 2);
+    }
+}
