@@ -16,12 +16,7 @@ void PelvonarSampler::dsp::Construct(PelvonarSampler* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    // The device the chain asks about: no device, or one of another kind, has changed.
-    mIsEqualFunc = [this](PelvonarDevice* asked)
-    {
-        const auto* sampler = dynamic_cast<const PelvonarSampler*>(asked);
-        return sampler && IsEqual(*sampler);
-    };
+    mIsEqualFunc = UnchangedTestOf<PelvonarSampler>(*this);
     ProcessThread = [this] { Process(); };
 }
 
