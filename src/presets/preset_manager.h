@@ -166,6 +166,9 @@ class PresetManager
     bool RenameFolder(const std::string& newName, const std::filesystem::path& folder);
     bool DeleteFolder(const std::filesystem::path& folder);
     void OnIdle();
+    // Selects the previous or next preset row of the browser, which loads it, and asks for its
+    // audition while the browser plays on select: the strip's arrows and the arrow keys.
+    void SelectAdjacent(bool next);
     // Selects the listed row of a preset without loading it, or rescans to select it.
     void SelectRowQuietly(const FileItem& row);
     // Whether the item is a row the file table lists now.

@@ -413,12 +413,17 @@ bool PresetManager::IsListed(const FileItem* item) const
     return false;
 }
 
+void PresetManager::SelectAdjacent(bool next)
+{
+    Browser.SelectNextPrev(next);
+    if (ListenOnClickActive) AuditionRequested = true;
+}
+
 void PresetManager::OnIdle()
 {
     if (StripStep != -1)
     {
-        Browser.SelectNextPrev(StripStep == 1);
-        if (ListenOnClickActive) AuditionRequested = true;
+        SelectAdjacent(StripStep == 1);
         StripStep = -1;
     }
     if (FileItem* row = PendingUpdateRow)
