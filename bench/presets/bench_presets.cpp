@@ -1,12 +1,16 @@
 // The preset browser listing a folder of 200 one-megabyte presets (the scan worker's part and the
-// idle step's take-over), loading the largest factory preset with its render, and a save with
-// the reload that follows it.
+// idle step's take-over), listing beside a 1 GB file and stopping a scan inside it, loading the
+// largest factory preset with its render, and a save with the reload that follows it.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +29,13 @@ namespace
 
 namespace fs = std::filesystem;
 using Item = FileBrowser::FileItem;
+
+// The fixed number of rounds a measurement takes; one when the build's check only proves that the
+// program runs (PELVONAR_BENCH_CHECK set).
+int Rounds(int measured)
+{
+    return std::getenv("PELVONAR_BENCH_CHECK") ? 1 : measured;
+}
 
 // A temporary HOME whose Documents folder holds the presets folder, made once per run.
 const fs::path& Home()
@@ -64,6 +75,41 @@ const fs::path& BigFolder()
             out << head << "<SampleLibrary>" << samples
                 << "</SampleLibrary></PresetPlugState></ZadrixPreset>\n";
         }
+        return f;
+    }();
+    return folder;
+}
+
+// The memory the process holds, in bytes.
+double ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// A file of the given size whose bytes are the text, then a hole (zeros on reading, nothing on
+// disk), then the tail.
+void WriteSparse(const fs::path& path, const std::string& text, std::uintmax_t size, const std::string& tail)
+{
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    fs::resize_file(path, size - tail.size());
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+}
+
+// A presets folder holding a real preset beside a 1 GB file without a stop or end tag, as
+// `truncate -s 1G` leaves one.
+const fs::path& LargeFileFolder()
+{
+    static const fs::path folder = []
+    {
+        const fs::path f = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Large";
+        fs::create_directories(f);
+        std::ofstream(f / "kick.ZadrixPelvonarPreset", std::ios::binary) << FactoryPresetDocument(0) << "\n";
+        WriteSparse(f / "huge.ZadrixPelvonarPreset", "", std::uintmax_t{1} << 30, "");
         return f;
     }();
     return folder;
@@ -146,6 +192,66 @@ void BM_ListPresetsTakeOverOnIdle200x1MB(benchmark::State& state)
     state.counters["reads_on_idle"] = b.readsOnIdle.load();
 }
 BENCHMARK(BM_ListPresetsTakeOverOnIdle200x1MB)->Unit(benchmark::kMillisecond);
+
+// The browser's listing of a folder that holds a 1 GB file beside a preset, with the factory presets:
+// from the request to the rows shown, each head read anew; and what the process holds afterwards.
+void BM_ListBesideA1GBPresetFile(benchmark::State& state)
+{
+    const fs::path& folder = LargeFileFolder();
+    Browser b;
+    const double before = ResidentBytes();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        b.presets.HeadCache.Clear();
+        state.ResumeTiming();
+        b.Scan(folder);
+        b.presets.Browser.OnIdle();
+    }
+    state.counters["rows"] = static_cast<double>(b.presets.Browser.FileTable.TopLevel().size());
+    state.counters["rss_growth_MB"] = (ResidentBytes() - before) / (1 << 20);
+}
+BENCHMARK(BM_ListBesideA1GBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
+
+// A browser whose scan is inside the 1 GB file goes (an instance's teardown): from the stop to the
+// worker joined.
+void BM_StopScanInsideA1GBPresetFile(benchmark::State& state)
+{
+    const fs::path& folder = LargeFileFolder();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto b = std::make_unique<Browser>();
+        std::mutex lock;
+        std::condition_variable reached;
+        bool inside = false;
+        b->presets.Browser.FileItemSetupFunc = [&](Item& row)
+        {
+            if (row.Name == "huge")
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                inside = true;
+                reached.notify_one();
+            }
+            b->presets.ReadRowAttributes(row);
+        };
+        b->presets.Browser.UpdateFileList(folder.parent_path(), folder, "", "");
+        b->presets.Browser.UpdateFileList_OnIdle();
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            reached.wait(hold, [&] { return inside; });
+        }
+        const auto stop = std::chrono::steady_clock::now();
+        b.reset();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StopScanInsideA1GBPresetFile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds(3));
 
 // One instance without a host, its idle passes run here.
 struct Instance

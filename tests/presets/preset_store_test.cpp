@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "presets_fixture.h"
 #include "support/child_process.h"
 
@@ -17,6 +21,27 @@ int CountOf(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// A file of the given size: the head, then a hole (zeros on reading, nothing on disk), then the
+// tail, as `truncate -s` leaves a large file.
+void WriteSparse(const fs::path& path, const std::string& head, std::uintmax_t size,
+                 const std::string& tail = "")
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << head;
+    fs::resize_file(path, size - tail.size());
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+}
+
+// The bytes this process has asked the kernel to read so far.
+std::uint64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
 }
 
 TEST(PresetDocument, HeaderReadsBackAndTextBehindTheEndIsIgnored)
@@ -64,9 +89,63 @@ TEST(PresetDocument, HeadStopsAtTheStopTagOrTheRootEnd)
     std::ofstream(file, std::ios::binary) << "<ZadrixPreset>a</ZadrixPreset><ZadrixPreset><ViewLoopLength>"
                                           << "</ViewLoopLength>";
     EXPECT_EQ(ReadPresetHead(file.string(), "ViewLoopLength"), "<ZadrixPreset>a</ZadrixPreset>");
+    // A reader told to stop (a scan that ends) reads nothing.
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(ReadPresetHead(file.string(), "ViewLoopLength", &stop), std::nullopt);
+}
+
+// The browser's columns read a bounded head whatever the file holds: a 1 GB file without a stop or
+// end tag is read no further than the bound.
+TEST(PresetDocument, AHeadIsReadWithinItsBound)
+{
+    TempFolder dir{"pelvonar_document"};
+    const fs::path huge = dir / "huge.ZadrixPelvonarPreset";
+    WriteSparse(huge, "<ZadrixPreset><PresetHeader><PresetAuthor>Ann</PresetAuthor>",
+                std::uintmax_t{1} << 30);
+    const std::uint64_t before = BytesReadSoFar();
+    const std::optional<std::string> head = ReadPresetHead(huge.string(), "ViewLoopLength");
+    // The counter's own file is read once more.
+    EXPECT_LE(BytesReadSoFar() - before, kPresetHeadBytes + 1024);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->size(), kPresetHeadBytes + std::string("</ViewLoopLength>").size());
+    // The header the head holds reads as it stands.
+    const StorageProcessor::StorageItem tree(*head, "ViewLoopLength");
+    EXPECT_EQ(PresetManager::GetPresetAttribute(&tree, *head, "PresetAuthor"), "Ann");
 }
 
 using Store = PresetsTest;
+
+// A scan told to stop while it reads a preset's head does not wait for the file, and keeps nothing
+// of what it read.
+TEST_F(Store, AScanStoppedInsideAReadKeepsNothingOfIt)
+{
+    Build();
+    WriteSparse(Root() / "huge.ZadrixPelvonarPreset", "", std::uintmax_t{1} << 30);
+    std::mutex lock;
+    std::condition_variable reached;
+    bool inside = false;
+    FileBrowser& browser = presets->Browser;
+    browser.FileItemSetupFunc = [&](FileBrowser::FileItem& row)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            inside = true;
+        }
+        reached.notify_one();
+        // The stop arrives while the row is being read.
+        while (!browser.CancelWorker.load())
+            std::this_thread::yield();
+        presets->ReadRowAttributes(row);
+    };
+    browser.UpdateFileList(Root(), Root(), "", "");
+    browser.UpdateFileList_OnIdle();
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        reached.wait(hold, [&] { return inside; });
+    }
+    browser.StopWorker();
+    EXPECT_EQ(presets->HeadCache.Size(), 0u);
+}
 
 TEST_F(Store, AFreshHomeKeepsTheBrowserOnThePresetsFolderUntilItIsMade)
 {
@@ -395,7 +474,7 @@ TEST_F(Store, HeadsAreReadOncePerFileVersion)
     const fs::path file = Root() / "kick.ZadrixPelvonarPreset";
     Write(file, "one");
     int reads = 0;
-    auto read = [&reads](const fs::path& p)
+    auto read = [&reads](const fs::path& p) -> std::optional<std::string>
     {
         ++reads;
         return ReadFile(p.string());
@@ -407,6 +486,39 @@ TEST_F(Store, HeadsAreReadOncePerFileVersion)
     Write(file, "three");
     EXPECT_EQ(cache.Get(file, read), "three");
     EXPECT_EQ(reads, 2);
+}
+
+// The heads kept are bounded in bytes as well as in number; a read told to stop is not kept.
+TEST_F(Store, TheHeadCacheIsBoundedInBytes)
+{
+    Build();
+    PresetHeadCache cache;
+    int reads = 0;
+    const std::string megabyte(std::size_t{1} << 20, 'h');
+    for (int i = 0; i < 10; ++i)
+    {
+        const fs::path file = Root() / ("p" + std::to_string(i));
+        Write(file, "x");
+        EXPECT_EQ(cache.Get(file,
+                            [&](const fs::path&) -> std::optional<std::string>
+                            {
+                                ++reads;
+                                return megabyte;
+                            }),
+                  megabyte);
+        EXPECT_LE(cache.HeldBytes(), PresetHeadCache::kMaxBytes);
+        EXPECT_GE(cache.Size(), 1u);
+    }
+    const fs::path file = Root() / "stopped";
+    Write(file, "x");
+    auto stopped = [&](const fs::path&) -> std::optional<std::string>
+    {
+        ++reads;
+        return std::nullopt;
+    };
+    EXPECT_EQ(cache.Get(file, stopped), std::nullopt);
+    EXPECT_EQ(cache.Get(file, stopped), std::nullopt);
+    EXPECT_EQ(reads, 12);
 }
 
 TEST_F(Store, LengthAndNoteColumns)
