@@ -232,10 +232,11 @@ class FileBrowser
     // on the scan worker: it must not touch the user interface.
     std::function<void(FileItem&)> FileItemSetupFunc;
     std::thread Worker;
-    // A finished scan's rows, each showing its FileItem, until the take-over
-    // moves them into the file table.
+    // A scan's rows, each showing its FileItem, as the worker completes them
+    // (under RequestMutex), until the idle step moves them into the file table:
+    // while the scan goes on, or when it is done.
     VarTable::VarList Files;
-    std::vector<FileFolder> Folders; // its folder chain, root first
+    std::vector<FileFolder> Folders; // its folder chain, root first, with the first row
     std::atomic<float> Progress{0.f};
     std::filesystem::path RootFolder;
     std::filesystem::path CurrentFolder;
@@ -300,16 +301,28 @@ class FileBrowser
     // The rows a take-over replaced; the next scan's worker releases them, so
     // freeing a long listing never holds up the idle step.
     VarTable::VarList RetiredRows;
+    // The tables show the running scan's rows so far (idle thread), and how many.
+    bool ShowingScan = false;
+    std::size_t ScanRowsShown = 0;
+    // Up to this many rows of a running scan on show, each idle step shows the rows that are ready.
+    static constexpr std::size_t kRowsShownAtEveryStep = 1024;
 
   private:
     void WorkerBody(std::shared_ptr<ScanState> scan);
     // A cancel check of the worker: true when the scan must end.
     bool ScanShouldStop();
     void TakeOverResult();
+    // The rows a running scan has completed so far, shown.
+    void TakeOverReadyRows();
+    // The tables set up for the scan of request: its folders, no rows yet.
+    void ShowScan(const UpdateFileListRequest& request, std::vector<FileFolder> folders);
+    // Forgets what a stopped scan handed over and had not been shown.
+    void DropHandedOverRows();
     // Makes a listed item a ready row of the file table (on the worker).
     VarTable::VarPtr MakeFileRow(const std::shared_ptr<FileItem>& item);
-    void BuildFileRows();
-    void BuildFolderRows();
+    // Appends rows to the file table.
+    void BuildFileRows(VarTable::VarList rows);
+    void BuildFolderRows(std::vector<FileFolder> folders);
     void RetireFileRows();
 
     // The text size GetTextSize gives by default, whatever it is set to now.

@@ -36,7 +36,10 @@ void FileBrowser::OnIdle()
     }
     UpdateFileList_OnIdle();
     SortFileList_OnIdle();
-    if (ResultReady.load(std::memory_order_acquire)) TakeOverResult();
+    if (ResultReady.load(std::memory_order_acquire))
+        TakeOverResult();
+    else if (WorkerBusy.load(std::memory_order_acquire))
+        TakeOverReadyRows();
     FolderTable.OnIdle();
     FileTable.OnIdle();
 }
@@ -115,25 +118,25 @@ void FileBrowser::RetireFileRows()
     top.clear();
 }
 
-void FileBrowser::BuildFileRows()
+void FileBrowser::BuildFileRows(VarTable::VarList rows)
 {
     VarTable::VarList& top = FileTable.TopLevel();
-    top = std::move(Files);
-    Files.clear();
-    for (const VarTable::VarPtr& row : top)
+    top.reserve(top.size() + rows.size());
+    for (VarTable::VarPtr& row : rows)
     {
         row->Parent = FileTable.Root;
         auto* item = static_cast<FileItem*>(row->RowPlane.get());
         item->HubPtr = HubPtr;
         item->Scan.reset();
         item->NormalizeAttributesToProto(); // the columns may have changed during the scan
+        top.push_back(std::move(row));
     }
     FileTable.UpdateVarRects();
 }
 
-void FileBrowser::BuildFolderRows()
+void FileBrowser::BuildFolderRows(std::vector<FileFolder> folders)
 {
-    for (const FileFolder& folder : Folders)
+    for (const FileFolder& folder : folders)
     {
         auto button = std::make_shared<FileFolder>();
         button->ConstructAndRegister(HubPtr, folder.Name, -1, nullptr, nullptr, nullptr, false, false);
@@ -143,35 +146,34 @@ void FileBrowser::BuildFolderRows()
         button->CopyFromOther(folder);
         button->Row = FolderTable.AddVar(button->Name, button, -1, nullptr, false, false);
     }
-    Folders.clear();
 }
 
-void FileBrowser::TakeOverResult()
+void FileBrowser::DropHandedOverRows()
 {
-    if (ScanCancelled.load(std::memory_order_acquire))
     {
-        // Stopped for a newer request: the tables keep what they show.
-        ScanCancelled.store(false, std::memory_order_release);
-        Progress.store(1.f);
-        SortBar.AlwaysDirty = false;
-        SortBar.RePaint(nullptr);
-        ResultReady.store(false, std::memory_order_release);
-        WorkerBusy.store(false, std::memory_order_release);
-        return;
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        // Released with the replaced rows, on the next worker.
+        RetiredRows.insert(RetiredRows.end(), std::make_move_iterator(Files.begin()),
+                           std::make_move_iterator(Files.end()));
+        Files.clear();
+        Folders.clear();
     }
+    ShowingScan = false;
+    ScanRowsShown = 0;
+}
 
-    RootFolder = LastRequest.RootFolder;
-    CurrentFolder = LastRequest.CurrentFolder;
+void FileBrowser::ShowScan(const UpdateFileListRequest& request, std::vector<FileFolder> folders)
+{
+    RootFolder = request.RootFolder;
+    CurrentFolder = request.CurrentFolder;
 
     RetireFileRows();
     FileTable.Clear();
     FileTable.RowHeight = TextSize();
-    BuildFileRows();
-    SortPending = true;
 
     FolderTable.Clear();
     FolderTable.RowHeight = FolderTable.TablePlane.Rect().H() / 3.f;
-    BuildFolderRows();
+    BuildFolderRows(std::move(folders));
     FolderTable.UpdateRectsOnIdle = true;
     for (const VarTable::VarPtr& row : FolderTable.TopLevel())
         if (auto* folder = row ? static_cast<FileFolder*>(row->RowPlane.get()) : nullptr)
@@ -182,16 +184,6 @@ void FileBrowser::TakeOverResult()
             }
     FolderTable.TablePlane.RePaint(nullptr);
     FileTable.ScrollBridge.InitView(true, false);
-
-    Progress.store(1.f);
-    SortBar.AlwaysDirty = false;
-    SortBar.RePaint(nullptr);
-
-    if (!LastRequest.SelectPath.empty())
-    {
-        SelectFileItemByPath(LastRequest.SelectPath, false);
-        LastRequest.SelectPath.clear();
-    }
 
     if (!SearchField.Changer.GetString().empty())
         SetSearchActive();
@@ -206,6 +198,73 @@ void FileBrowser::TakeOverResult()
     FolderTable.TablePlane.IgnoreMouse = noFolders;
     if (FolderTable.TablePlane.Control) FolderTable.TablePlane.Control->SetIgnoreMouse(noFolders);
     if (noFolders) FolderTable.TablePlane.RePaint(nullptr);
+    ShowingScan = true;
+}
+
+void FileBrowser::TakeOverReadyRows()
+{
+    // A scan that is being stopped shows nothing more; the tables keep what they show.
+    if (CancelWorker.load(std::memory_order_acquire)) return;
+    VarTable::VarList rows;
+    std::vector<FileFolder> folders;
+    UpdateFileListRequest request;
+    {
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        // Every idle step shows what is ready while the table is short; a long listing comes in
+        // batches at least as large as what is on show, so it is sorted a few times, not at
+        // every step.
+        if (Files.empty() || (ScanRowsShown >= kRowsShownAtEveryStep && Files.size() < ScanRowsShown)) return;
+        rows.swap(Files);
+        if (!ShowingScan)
+        {
+            folders.swap(Folders);
+            request = LastRequest;
+        }
+    }
+    if (!ShowingScan) ShowScan(request, std::move(folders));
+    ScanRowsShown += rows.size();
+    BuildFileRows(std::move(rows));
+    SortPending = true;
+    FileTable.TablePlane.RePaint(nullptr);
+}
+
+void FileBrowser::TakeOverResult()
+{
+    if (ScanCancelled.load(std::memory_order_acquire))
+    {
+        // Stopped for a newer request: the tables keep what they show.
+        DropHandedOverRows();
+        ScanCancelled.store(false, std::memory_order_release);
+        Progress.store(1.f);
+        SortBar.AlwaysDirty = false;
+        SortBar.RePaint(nullptr);
+        ResultReady.store(false, std::memory_order_release);
+        WorkerBusy.store(false, std::memory_order_release);
+        return;
+    }
+
+    VarTable::VarList rows;
+    std::vector<FileFolder> folders;
+    {
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        rows.swap(Files);
+        folders.swap(Folders);
+    }
+    if (!ShowingScan) ShowScan(LastRequest, std::move(folders));
+    BuildFileRows(std::move(rows));
+    ShowingScan = false;
+    ScanRowsShown = 0;
+    SortPending = true;
+
+    Progress.store(1.f);
+    SortBar.AlwaysDirty = false;
+    SortBar.RePaint(nullptr);
+
+    if (!LastRequest.SelectPath.empty())
+    {
+        SelectFileItemByPath(LastRequest.SelectPath, false);
+        LastRequest.SelectPath.clear();
+    }
 
     FileListUpdateCompleteFunc();
 

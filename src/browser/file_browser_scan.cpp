@@ -53,6 +53,7 @@ void FileBrowser::StartWorker(const UpdateFileListRequest& request)
     WorkerBusy.store(true, std::memory_order_release);
     CancelWorker.store(false, std::memory_order_release);
     ScanCancelled.store(false, std::memory_order_release);
+    DropHandedOverRows();
     SortBar.AlwaysDirty = true;
     Progress.store(0.f);
 
@@ -141,13 +142,6 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
     }
     if (ScanShouldStop()) return;
 
-    std::vector<FileListType> listing;
-    if (scan->ShowDiskFiles)
-    {
-        ListFolder(request.CurrentFolder, !request.Search.empty(), scan->Extensions, CancelWorker, listing);
-        if (ScanShouldStop()) return;
-    }
-
     // Rows are built here, off the idle thread, with the owner's attributes:
     // the take-over only moves them into the table.
     auto passes = [&](const FileItem& item)
@@ -176,27 +170,26 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
         return item;
     };
 
-    std::vector<std::shared_ptr<FileItem>> items;
-    items.reserve(listing.size());
-    const float step = listing.empty() ? 0.f : 1.f / static_cast<float>(listing.size());
-    for (const FileListType& entry : listing)
+    // Each row is handed over as soon as it is complete, so the idle step can show the rows that
+    // are ready while the scan goes on (a slow disk, a folder of thousands); the folder chain and
+    // the request go with the first.
+    bool chainHandedOver = false;
+    auto handOver = [&](const std::shared_ptr<FileItem>& item)
     {
-        if (ScanShouldStop()) return;
-        auto item = makeRow();
-        // An entry whose status fails now (a file replaced meanwhile) is left out.
-        if (item->Setup(entry.Path))
+        VarTable::VarPtr row = MakeFileRow(item);
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        if (!chainHandedOver)
         {
-            complete(*item);
-            if (passes(*item)) items.push_back(std::move(item));
+            Folders = std::move(chain);
+            LastRequest = request;
+            chainHandedOver = true;
         }
-        AddProgress(Progress, step);
-    }
-    if (ScanShouldStop()) return;
+        Files.push_back(std::move(row));
+    };
 
-    if (scan->ShowRamFiles && !scan->RamFiles.empty())
-    {
-        const float p0 = Progress.load(std::memory_order_relaxed);
-        const float ramStep = (1.f - p0) / static_cast<float>(scan->RamFiles.size());
+    // In-memory rows are ready at once: they go first, so they show while the files on disk are
+    // listed and read.
+    if (scan->ShowRamFiles)
         for (const auto& file : scan->RamFiles)
         {
             if (ScanShouldStop()) return;
@@ -207,24 +200,36 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
             if (words.empty() || ContainsAnyWord(item->Name, words))
             {
                 complete(*item);
-                items.push_back(std::move(item));
+                handOver(item);
             }
-            AddProgress(Progress, ramStep);
         }
-    }
-    Progress.store(1.f, std::memory_order_relaxed);
+    if (ScanShouldStop()) return;
 
-    VarTable::VarList rows;
-    rows.reserve(items.size());
-    for (const std::shared_ptr<FileItem>& item : items)
+    std::vector<FileListType> listing;
+    if (scan->ShowDiskFiles)
+    {
+        ListFolder(request.CurrentFolder, !request.Search.empty(), scan->Extensions, CancelWorker, listing);
+        if (ScanShouldStop()) return;
+    }
+    const float step = listing.empty() ? 0.f : 1.f / static_cast<float>(listing.size());
+    for (const FileListType& entry : listing)
     {
         if (ScanShouldStop()) return;
-        rows.push_back(MakeFileRow(item));
+        auto item = makeRow();
+        // An entry whose status fails now (a file replaced meanwhile) is left out.
+        if (item->Setup(entry.Path))
+        {
+            complete(*item);
+            if (ScanShouldStop()) return;
+            if (passes(*item)) handOver(item);
+        }
+        AddProgress(Progress, step);
     }
+    if (ScanShouldStop()) return;
+    Progress.store(1.f, std::memory_order_relaxed);
 
     std::lock_guard<std::mutex> lock(RequestMutex);
-    Files = std::move(rows);
-    Folders = std::move(chain);
+    if (!chainHandedOver) Folders = std::move(chain);
     LastRequest = request;
     ResultReady.store(true, std::memory_order_release);
 }

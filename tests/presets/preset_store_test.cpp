@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -42,6 +43,12 @@ std::uint64_t BytesReadSoFar()
     while (io >> key >> value)
         if (key == "rchar:") return value;
     return 0;
+}
+
+// A preset whose header holds the author, with a state of the given size behind it.
+std::string DocumentWithState(const std::string& author, const std::string& state)
+{
+    return MakePresetDocument({1, author, "t", "01-01-2025 00:00:00"}, state) + "\n";
 }
 
 TEST(PresetDocument, HeaderReadsBackAndTextBehindTheEndIsIgnored)
@@ -486,6 +493,55 @@ TEST_F(Store, HeadsAreReadOncePerFileVersion)
     Write(file, "three");
     EXPECT_EQ(cache.Get(file, read), "three");
     EXPECT_EQ(reads, 2);
+}
+
+// While a scan reads a slow file, the rows it has finished show, the factory presets first; the
+// rest follow when the scan is done.
+TEST_F(Store, RowsThatAreReadyShowWhileTheScanGoesOn)
+{
+    Build({{"808", "<ZadrixPreset></ZadrixPreset>"}});
+    for (const char* name : {"a", "b", "c"})
+        Write(Root() / (std::string(name) + ".ZadrixPelvonarPreset"),
+              DocumentWithState(name, FakeState(name)));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, release = false;
+    std::vector<std::string> finished;
+    // The second file on disk the scan reads is a slow one.
+    presets->Browser.FileItemSetupFunc = [&](FileBrowser::FileItem& row)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!row.IsRamFile && finished.size() == 2)
+        {
+            inside = true;
+            changed.notify_all();
+            changed.wait(hold, [&] { return release; });
+        }
+        hold.unlock();
+        presets->ReadRowAttributes(row);
+        hold.lock();
+        finished.push_back(row.Name);
+    };
+    presets->Browser.UpdateFileList(Root(), Root(), "", "");
+    presets->OnIdle(); // starts the scan
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return inside; });
+    }
+    presets->OnIdle();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_EQ(finished.size(), 2u);
+        EXPECT_EQ(finished.front(), "808");
+        std::vector<std::string> shown = Listed();
+        std::sort(shown.begin(), shown.end());
+        std::sort(finished.begin(), finished.end());
+        EXPECT_EQ(shown, finished);
+        release = true;
+    }
+    changed.notify_all();
+    Settle();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"808", "a", "b", "c"}));
 }
 
 // The heads kept are bounded in bytes as well as in number; a read told to stop is not kept.
