@@ -1,6 +1,7 @@
 // The preset browser listing a folder of 200 one-megabyte presets (the scan worker's part and the
 // idle step's take-over), listing beside a 1 GB file and stopping a scan inside it, loading the
-// largest factory preset with its render, and a save with the reload that follows it.
+// largest factory preset with its render, loading a preset file larger than a state may be and a
+// 60 MB one, and a save with the reload that follows it.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -253,6 +254,34 @@ BENCHMARK(BM_StopScanInsideA1GBPresetFile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Rounds(3));
 
+// Loading a 300 MB preset file (a real head, then 300 MB of sample data): the time the idle thread
+// spends in the load, and what the process holds afterwards.
+void BM_LoadA300MBPresetFile(benchmark::State& state)
+{
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Oversized";
+    fs::create_directories(folder);
+    const fs::path file = folder / "oversized.ZadrixPelvonarPreset";
+    const std::string document(FactoryPresetDocument(0));
+    const std::string head = document.substr(0, document.find("</PresetPlugState>")) + "<SampleLibrary>";
+    WriteSparse(file, head, std::uintmax_t{300} << 20, "</SampleLibrary></PresetPlugState></ZadrixPreset>\n");
+    Browser b;
+    const double before = ResidentBytes();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Item row;
+        row.Browser = &b.presets.Browser;
+        row.Setup(file);
+        b.presets.PlugStateText.clear();
+        state.ResumeTiming();
+        b.presets.LoadPreset(row);
+    }
+    state.counters["state_MB"] = static_cast<double>(b.presets.PlugStateText.size()) / (1 << 20);
+    state.counters["rss_growth_MB"] = (ResidentBytes() - before) / (1 << 20);
+    fs::remove(file);
+}
+BENCHMARK(BM_LoadA300MBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(1));
+
 // One instance without a host, its idle passes run here.
 struct Instance
 {
@@ -310,6 +339,60 @@ void BM_LoadLargestFactoryPresetWithRender(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(document.size());
 }
 BENCHMARK(BM_LoadLargestFactoryPresetWithRender)->Unit(benchmark::kMillisecond);
+
+// Loading a 60 MB preset (a factory sound with 60 MB of sample data in its state) as a click on its
+// row does: the click's part (the preset manager's load), the longest idle pass until the state is
+// loaded (the editor waits for each), and the time until it is.
+void BM_LoadA60MBPresetFile(benchmark::State& state)
+{
+    Instance instance;
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Large60";
+    fs::create_directories(folder);
+    const fs::path file = folder / "large.ZadrixPelvonarPreset";
+    {
+        const std::string document(FactoryPresetDocument(0));
+        const size_t end = document.find("</PresetPlugState>");
+        std::ofstream out(file, std::ios::binary);
+        out << document.substr(0, end) << "<Filler>" << std::string(std::size_t{60} << 20, 'Q') << "</Filler>"
+            << document.substr(end) << "\n";
+    }
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    PresetManager& presets = instance.main.Presets;
+    double click = 0, longest = 0, loaded = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance.Load(std::string(FactoryPresetDocument(1)));
+        Item row;
+        row.Browser = &presets.Browser;
+        row.Setup(file);
+        presets.PlugStateText.clear();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        presets.LoadPreset(row);
+        const auto t1 = Clock::now();
+        click += Ms(t1 - t0).count();
+        double pass = 0;
+        do
+        {
+            const auto p0 = Clock::now();
+            instance.main.OnIdle();
+            pass = std::max(pass, Ms(Clock::now() - p0).count());
+        } while (presets.PlugStateText.empty() || presets.PlugStateLoadPending);
+        longest = std::max(longest, pass);
+        loaded += Ms(Clock::now() - t0).count();
+        state.PauseTiming();
+        instance.Settle();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["click_ms"] = click / n;
+    state.counters["longest_idle_pass_ms"] = longest;
+    state.counters["loaded_ms"] = loaded / n;
+    fs::remove(file);
+}
+BENCHMARK(BM_LoadA60MBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
 // Saving the current sound as a user preset, then the reload of the captured state that the next
 // idle step serves, with its render.

@@ -39,6 +39,24 @@ std::optional<std::string> ReadPresetHead(const std::string& path, const std::st
     return head;
 }
 
+PresetDocumentParts TakePresetDocumentApart(const std::string& text)
+{
+    PresetDocumentParts parts;
+    const StorageProcessor::StorageItem parsed(text, "");
+    const StorageProcessor::StorageItem* root = parsed.GetSIByTag(kPresetRootTag, false);
+    if (!root) root = &parsed;
+    if (const auto* state = root->GetSIByTag("PresetPlugState", false))
+        parts.State = state->GetValue(text, false, false);
+    if (const auto* header = root->GetSIByTag("PresetHeader", false))
+    {
+        if (const auto* author = header->GetSIByTag("PresetAuthor", false))
+            parts.Author = author->GetValue(text, false, false);
+        if (const auto* tags = header->GetSIByTag("PresetTags", false))
+            parts.Tags = tags->GetValue(text, false, false);
+    }
+    return parts;
+}
+
 std::string PresetHeaderValue(const StorageProcessor::StorageItem* tree, const std::string& text,
                               const std::string& element)
 {

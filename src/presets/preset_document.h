@@ -49,6 +49,18 @@ inline constexpr std::size_t kPresetHeadBytes = 16 * 1024;
 std::optional<std::string> ReadPresetHead(const std::string& path, const std::string& stopTag,
                                           const std::atomic<bool>* cancel = nullptr);
 
+// What a load takes from a whole document: the state (empty without one), and the header's author
+// and tags where they stand (none: the load keeps its placeholders).
+struct PresetDocumentParts
+{
+    std::string State;
+    std::optional<std::string> Author;
+    std::optional<std::string> Tags;
+};
+
+// The document parsed whole; a text without the root stands for the root itself.
+PresetDocumentParts TakePresetDocumentApart(const std::string& text);
+
 // A header element's value ("PresetVersion", "PresetAuthor", "PresetTags", "PresetDate") of a
 // parsed document, or of the text parsed up to the header's end when tree is null. Empty when the
 // root, the header or the element is missing.

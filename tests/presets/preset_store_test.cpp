@@ -122,6 +122,137 @@ TEST(PresetDocument, AHeadIsReadWithinItsBound)
 
 using Store = PresetsTest;
 
+// Files a user or another program may put in the presets folder: each is listed beside the others
+// from a head of at most the bound, and a load either refuses it unread with a notice in the strip
+// (larger than a state may be), binds the work preset without a state (nothing to read), or loads
+// it (a large one off the idle thread). Nothing waits on the file.
+TEST_F(Store, HostileFilesInThePresetsFolder)
+{
+    Build();
+    enum Outcome
+    {
+        kRefused,
+        kBoundWithoutState,
+        kLoaded,
+        kLoadedInTheBackground,
+    };
+    const std::string state = FakeState("sound");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        Outcome outcome;
+        const char* author; // the column the browser reads; null: not listed (no regular file)
+    } cases[] = {
+        {"a 1 GB file of nothing", [](const fs::path& f) { WriteSparse(f, "", std::uintmax_t{1} << 30); },
+         kRefused, ""},
+        {"a 1 GB file with a header",
+         [](const fs::path& f) {
+             WriteSparse(f, "<ZadrixPreset><PresetHeader><PresetAuthor>Ann</PresetAuthor>",
+                         std::uintmax_t{1} << 30);
+         },
+         kRefused, "Ann"},
+        {"a document just over 64 MiB",
+         [&](const fs::path& f)
+         {
+             const std::string doc = DocumentWithState("Big", state);
+             const size_t tail = doc.find("</PresetPlugState>");
+             WriteSparse(f, doc.substr(0, tail), (std::uintmax_t{64} << 20) + 1, doc.substr(tail));
+         },
+         kRefused, "Big"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, kBoundWithoutState,
+         nullptr},
+        {"a link to the zero device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         kBoundWithoutState, nullptr},
+        {"an empty file", [](const fs::path& f) { Write(f, ""); }, kBoundWithoutState, ""},
+        {"a header past the bound",
+         [&](const fs::path& f)
+         {
+             Write(f, "<ZadrixPreset>" + std::string(kPresetHeadBytes, ' ') +
+                          DocumentWithState("Late", state).substr(14));
+         },
+         kLoaded, ""},
+        {"a document of 5 MiB",
+         [&](const fs::path& f)
+         { Write(f, DocumentWithState("Five", state + std::string(std::size_t{5} << 20, 'Q'))); },
+         kLoadedInTheBackground, "Five"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Root() / (std::string(c.name) + ".ZadrixPelvonarPreset");
+        c.make(file);
+        presets->HeadCache.Clear();
+        Open(Root());
+        FileBrowser::FileItem* row = Row(c.name);
+        EXPECT_EQ(row != nullptr, c.author != nullptr);
+        // A row a listing made before something else took the file's place.
+        FileBrowser::FileItem unlisted = NewRow(c.name);
+        if (!row) row = &unlisted;
+        if (c.author) EXPECT_EQ(row->GetAttributeValue("Author"), c.author);
+        EXPECT_LE(presets->HeadCache.HeldBytes(), presets->HeadCache.Size() * (kPresetHeadBytes + 1024));
+
+        presets->Work.Path = Root() / "before.ZadrixPelvonarPreset";
+        presets->Work.IsAltered = true;
+        presets->PlugStateText.clear();
+        presets->PlugStateLoadPending = false;
+        presets->LoadPreset(*row);
+        const bool refused = c.outcome == kRefused;
+        EXPECT_EQ(presets->Work.Path, refused ? Root() / "before.ZadrixPelvonarPreset" : file);
+        EXPECT_EQ(presets->Work.IsAltered, refused);
+        EXPECT_EQ(presets->LoadNoticeText(),
+                  refused ? std::string(c.name) + ": too large to load (over 64 MB)" : "");
+        EXPECT_EQ(presets->BackgroundLoad.Pending(), c.outcome == kLoadedInTheBackground);
+        EXPECT_EQ(presets->PlugStateLoadPending, c.outcome == kLoaded);
+        presets->BackgroundLoad.Wait();
+        presets->OnIdle();
+        const bool loaded = c.outcome == kLoaded || c.outcome == kLoadedInTheBackground;
+        EXPECT_EQ(presets->PlugStateLoadPending, loaded);
+        EXPECT_EQ(presets->PlugStateText.find("<Sound>sound</Sound>") != std::string::npos, loaded);
+        fs::remove(file);
+    }
+}
+
+// A large preset is read on a worker: the pick returns at once, with the work preset bound, and
+// the idle step applies it once read. A newer pick wins over a read still running.
+TEST_F(Store, ALargePresetLoadsOffTheIdleThread)
+{
+    Build();
+    const std::string filler(PresetManager::kLoadInBackgroundBytes, 'Q');
+    Write(Root() / "large.ZadrixPelvonarPreset", DocumentWithState("Ann", FakeState("large") + filler));
+    Write(Root() / "other large.ZadrixPelvonarPreset", DocumentWithState("Bo", FakeState("other") + filler));
+    Write(Root() / "small.ZadrixPelvonarPreset", DocumentWithState("Cy", FakeState("small")));
+    Open(Root());
+
+    presets->LoadPreset(*Row("large"));
+    EXPECT_EQ(presets->Work.GetName(), "large");
+    EXPECT_FALSE(presets->PlugStateLoadPending);
+    presets->BackgroundLoad.Wait();
+    presets->OnIdle();
+    EXPECT_TRUE(presets->PlugStateLoadPending);
+    EXPECT_NE(presets->PlugStateText.find("<Sound>large</Sound>"), std::string::npos);
+    EXPECT_EQ(presets->Work.Author, "Ann");
+    EXPECT_EQ(presets->Browser.GetSelected(), Row("large"));
+
+    struct Case
+    {
+        const char* second;
+        const char* sound;
+    } cases[] = {{"small", "small"}, {"other large", "other"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        presets->PlugStateLoadPending = false;
+        presets->LoadPreset(*Row("large"));
+        presets->LoadPreset(*Row(c.second));
+        presets->BackgroundLoad.Wait();
+        presets->OnIdle();
+        EXPECT_EQ(presets->Work.GetName(), c.second);
+        EXPECT_NE(presets->PlugStateText.find(std::string("<Sound>") + c.sound + "</Sound>"),
+                  std::string::npos);
+    }
+}
+
 // A scan told to stop while it reads a preset's head does not wait for the file, and keeps nothing
 // of what it read.
 TEST_F(Store, AScanStoppedInsideAReadKeepsNothingOfIt)
