@@ -226,7 +226,9 @@ void BM_StopScanInsideA1GBPresetFile(benchmark::State& state)
         std::mutex lock;
         std::condition_variable reached;
         bool inside = false;
-        b->presets.Browser.FileItemSetupFunc = [&](Item& row)
+        // The browser itself, not the pointer that lets go of it before it goes.
+        PresetManager& presets = b->presets;
+        presets.Browser.FileItemSetupFunc = [&](Item& row)
         {
             if (row.Name == "huge")
             {
@@ -234,7 +236,7 @@ void BM_StopScanInsideA1GBPresetFile(benchmark::State& state)
                 inside = true;
                 reached.notify_one();
             }
-            b->presets.ReadRowAttributes(row);
+            presets.ReadRowAttributes(row);
         };
         b->presets.Browser.UpdateFileList(folder.parent_path(), folder, "", "");
         b->presets.Browser.UpdateFileList_OnIdle();

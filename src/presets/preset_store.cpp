@@ -212,7 +212,8 @@ void PresetManager::LoadPreset(FileItem& row)
     }
     if (bytes > kMaxBytes)
     {
-        Notice = {row.Name + ": too large to load (over " + std::to_string(kMaxBytes >> 20) + " MB)",
+        // The reason first: a display too narrow for the whole text still shows it.
+        Notice = {"Too large to load (over " + std::to_string(kMaxBytes >> 20) + " MB): " + row.Name,
                   Work.WorkPresetToString()};
         RemoteControl.RePaintName();
         return;

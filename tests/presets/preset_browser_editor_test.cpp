@@ -329,7 +329,7 @@ TEST_F(BrowserEditor, StripShowsTheWorkPresetAndStepsThroughTheList)
     p.PlugStateLoadPending = false;
     Select("huge");
     EXPECT_FALSE(p.PlugStateLoadPending);
-    const std::string notice = "huge: too large to load (over 64 MB)";
+    const std::string notice = "Too large to load (over 64 MB): huge";
     EXPECT_EQ(strip.ShownText, notice);
     ASSERT_TRUE(strip.NameIsCut);
     editor.Move(name.MW() + 1.f, name.MH());

@@ -201,7 +201,7 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
         EXPECT_EQ(presets->Work.Path, refused ? Root() / "before.ZadrixPelvonarPreset" : file);
         EXPECT_EQ(presets->Work.IsAltered, refused);
         EXPECT_EQ(presets->LoadNoticeText(),
-                  refused ? std::string(c.name) + ": too large to load (over 64 MB)" : "");
+                  refused ? "Too large to load (over 64 MB): " + std::string(c.name) : "");
         EXPECT_EQ(presets->BackgroundLoad.Pending(), c.outcome == kLoadedInTheBackground);
         EXPECT_EQ(presets->PlugStateLoadPending, c.outcome == kLoaded);
         presets->BackgroundLoad.Wait();
