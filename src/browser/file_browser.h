@@ -317,6 +317,13 @@ class FileBrowser
     void WorkerBody(std::shared_ptr<ScanState> scan);
     // A cancel check of the worker: true when the scan must end.
     bool ScanShouldStop();
+    // The running scan has been told to stop (idle thread): it shows nothing more, and what it
+    // handed over is dropped with its result. The worker notes its stop before it clears the
+    // request, so one of the two is seen.
+    bool ScanStopping() const
+    {
+        return CancelWorker.load(std::memory_order_acquire) || ScanCancelled.load(std::memory_order_acquire);
+    }
     // Moves the rows a scan handed over into the file table; the first part of a scan replaces
     // the listing and the folder bar.
     void TakeOverRows();

@@ -39,7 +39,7 @@ void FileBrowser::OnIdle()
     SortFileList_OnIdle();
     if (ResultReady.load(std::memory_order_acquire))
         TakeOverResult();
-    else if (RowsReady.load(std::memory_order_acquire))
+    else if (RowsReady.load(std::memory_order_acquire) && !ScanStopping())
         TakeOverRows();
     FolderTable.OnIdle();
     FileTable.OnIdle();

@@ -140,13 +140,6 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
     }
     if (ScanShouldStop()) return;
 
-    std::vector<FileListType> listing;
-    if (scan->ShowDiskFiles)
-    {
-        ListFolder(request.CurrentFolder, !request.Search.empty(), scan->Extensions, CancelWorker, listing);
-        if (ScanShouldStop()) return;
-    }
-
     // Rows are built here, off the idle thread, with the owner's attributes; they are handed over
     // in parts while the scan runs, and the take-over only moves them into the table.
     VarTable::VarList rows;
@@ -199,26 +192,9 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
         return item;
     };
 
-    const float step = listing.empty() ? 0.f : 1.f / static_cast<float>(listing.size());
-    for (const FileListType& entry : listing)
-    {
-        if (ScanShouldStop()) return;
-        auto item = makeRow();
-        // An entry whose status fails now (a file replaced meanwhile) is left out.
-        if (item->Setup(entry.Path))
-        {
-            complete(*item);
-            if (passes(*item)) rows.push_back(std::move(item));
-        }
-        AddProgress(Progress, step);
-        handOverWhenDue();
-    }
-    if (ScanShouldStop()) return;
-
-    if (scan->ShowRamFiles && !scan->RamFiles.empty())
-    {
-        const float p0 = Progress.load(std::memory_order_relaxed);
-        const float ramStep = (1.f - p0) / static_cast<float>(scan->RamFiles.size());
+    // In-memory rows are ready at once: they go first, handed over before the folder is listed
+    // and read, so that they show while the files on disk are still coming.
+    if (scan->ShowRamFiles)
         for (const auto& file : scan->RamFiles)
         {
             if (ScanShouldStop()) return;
@@ -231,9 +207,40 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
                 complete(*item);
                 rows.push_back(std::move(item));
             }
-            AddProgress(Progress, ramStep);
         }
+    if (ScanShouldStop()) return;
+    if (!scan->ShowDiskFiles)
+    {
+        Progress.store(1.f, std::memory_order_relaxed);
+        handOver(true);
+        return;
     }
+    if (!rows.empty())
+    {
+        handOver(false);
+        lastHandOver = std::chrono::steady_clock::now();
+    }
+
+    std::vector<FileListType> listing;
+    ListFolder(request.CurrentFolder, !request.Search.empty(), scan->Extensions, CancelWorker, listing);
+    if (ScanShouldStop()) return;
+    const float step = listing.empty() ? 0.f : 1.f / static_cast<float>(listing.size());
+    for (const FileListType& entry : listing)
+    {
+        if (ScanShouldStop()) return;
+        auto item = makeRow();
+        // An entry whose status fails now (a file replaced meanwhile) is left out.
+        if (item->Setup(entry.Path))
+        {
+            complete(*item);
+            // A completion told to stop may have read only part of the file: the row is not kept.
+            if (ScanShouldStop()) return;
+            if (passes(*item)) rows.push_back(std::move(item));
+        }
+        AddProgress(Progress, step);
+        handOverWhenDue();
+    }
+    if (ScanShouldStop()) return;
     Progress.store(1.f, std::memory_order_relaxed);
     handOver(true);
 }

@@ -282,15 +282,15 @@ void ZadrixPelvonar::ResetToInit()
 
 // Stops every worker of the instance and waits for it, in this order: the main chain's render
 // (which stops the wave designer's render first), the wave designer's render, the preset
-// browser's folder scan, the sample analysis (an exception it ends with is of no interest now),
-// and the range selector's file reads and cuts. Each waits until its task has seen its stop flag
-// and returned, so no rendered buffer is handed over and no scan, analysis or read runs
-// afterwards. Callers hold Mutex.
+// browser's folder scan and the preset manager's read of a large preset, the sample analysis (an
+// exception it ends with is of no interest now), and the range selector's file reads and cuts.
+// Each waits until its task has seen its stop flag and returned, so no rendered buffer is handed
+// over and no scan, analysis or read runs afterwards. Callers hold Mutex.
 void ZadrixPelvonar::TerminateAllASyncs()
 {
     MainChain.TerminateProcessThread();
     WaveDesignerChain.TerminateProcessThread();
-    Presets.Browser.StopWorker();
+    Presets.StopWorkers();
     SampleAnalysis.TerminateAsyncs();
     RangeSelect.TerminateAsyncs();
 }

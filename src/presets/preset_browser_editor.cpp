@@ -300,9 +300,13 @@ void PresetManager::ReadRowAttributes(Item& row)
     }
     else if (!row.IsFolder)
     {
-        const std::string stop = AttributeStopTag;
-        text =
-            HeadCache.Get(row.Path, [&stop](const fs::path& p) { return ReadPresetHead(p.string(), stop); });
+        // A scan that is told to stop does not wait for the file; the row it reads is not shown.
+        const std::atomic<bool>* cancel = row.Browser ? &row.Browser->CancelWorker : nullptr;
+        const std::string& stop = AttributeStopTag;
+        std::optional<std::string> head = HeadCache.Get(row.Path, [&stop, cancel](const fs::path& p)
+                                                        { return ReadPresetHead(p.string(), stop, cancel); });
+        if (!head) return;
+        text = std::move(*head);
     }
     // A stored row always has a text: an unreadable file or a folder reads as the end tag alone.
     if (!row.IsRamFile && text.empty()) text = kPresetEndTag;

@@ -308,12 +308,21 @@ TEST_F(Browser, AStoppedScanLeavesTheTablesAsTheyWere)
     WFile("next/b.wav");
     b.UpdateFileList(w, w, "", "");
     Settle(b);
+    // Each row is handed over as it is made: the scan that is stopped has handed its first over.
+    b.ScanHandOverInterval = std::chrono::milliseconds(0);
     Gate gate;
-    b.FileItemSetupFunc = [&](Item&) { gate.Enter(); };
+    std::atomic<int> calls{0};
+    b.FileItemSetupFunc = [&](Item&)
+    {
+        if (++calls == 2) gate.Enter();
+    };
     b.UpdateFileList(w, w / "next", "", "");
     b.OnIdle();
     gate.WaitEntered();
     b.UpdateFileList(w, w, "", ""); // asks to stop the running scan
+    b.OnIdle();                     // before the worker has seen the stop: nothing of it is shown
+    EXPECT_EQ(Listed(b), (std::vector<std::string>{"next", "keep"}));
+    EXPECT_EQ(b.CurrentFolder, w);
     gate.Open();
     b.Worker.join();
     b.OnIdle(); // acknowledges the stopped scan
