@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <initializer_list>
@@ -287,6 +288,11 @@ enum class EPatternExtend
 };
 
 // Not final: callers derive richer colour classes from it.
+//
+// A value type that copies cheaply: up to two stops are held in place, and a
+// longer list lives in one block that copies share until one of them changes
+// it (the first change copies the block). A colour of a theme and every copy
+// of it in the styles of the editor therefore hold one list between them.
 class IPattern
 {
   public:
@@ -298,9 +304,14 @@ class IPattern
     // gradients from the origin out to radius 1.
     IMatrix mTransform;
 
-    IPattern(EPatternType type = EPatternType::Solid);
-    IPattern(const IColor& color);
-    IPattern(const IColor& color1, const IColor& color2); // two-stop linear (0,0)->(1,0)
+    IPattern(EPatternType type = EPatternType::Solid) noexcept;
+    IPattern(const IColor& color) noexcept;
+    IPattern(const IColor& color1, const IColor& color2) noexcept; // two-stop linear (0,0)->(1,0)
+    IPattern(const IPattern& other) noexcept;
+    IPattern(IPattern&& other) noexcept;
+    IPattern& operator=(const IPattern& other) noexcept;
+    IPattern& operator=(IPattern&& other) noexcept;
+    ~IPattern();
 
     static IPattern CreateLinearGradient(float x1, float y1, float x2, float y2,
                                          const std::initializer_list<IColorStop>& stops = {});
@@ -310,11 +321,17 @@ class IPattern
                                          const std::initializer_list<IColorStop>& stops = {});
 
     int NStops() const { return mNStops; }
-    const IColorStop& GetStop(int i) const { return mStops[static_cast<size_t>(i)]; }
-    IColorStop& GetStop(int i) { return mStops[static_cast<size_t>(i)]; }
+    // A slot past the stops in use reads as opaque black at offset 0.
+    const IColorStop& GetStop(int i) const
+    {
+        if (i < 0 || i >= mNStops) return kUnusedStop;
+        return mNStops <= kInlineStops ? mInline[i] : mList->Stops[i];
+    }
+    // One of the stops in use (0 <= i < NStops()), to change it.
+    IColorStop& GetStop(int i);
     // Stops past the sixteenth are ignored.
     void AddStop(const IColor& color, float offset);
-    void ClearStops() { mNStops = 0; }
+    void ClearStops() noexcept;
 
     void SetTransform(const IMatrix& m) { mTransform = m; }
     void SetTransform(double xx, double yx, double xy, double yy, double tx, double ty)
@@ -325,9 +342,24 @@ class IPattern
     bool operator==(const IPattern& o) const;
     bool operator!=(const IPattern& o) const { return !(*this == o); }
 
-  protected:
-    std::array<IColorStop, kMaxStops> mStops{};
+  private:
+    static constexpr int kInlineStops = 2;
+    static constexpr IColorStop kUnusedStop{};
+    // A stop list longer than a pattern holds in place. Copies of the pattern share it; it is
+    // changed only while one pattern holds it.
+    struct StopList
+    {
+        std::atomic<int> Refs{1};
+        IColorStop Stops[kMaxStops];
+    };
+
+    void Release() noexcept;
+    // A list of this pattern's own, with room for every stop.
+    StopList& OwnList();
+
     int mNStops = 0;
+    IColorStop mInline[kInlineStops]{}; // the stops while mNStops <= kInlineStops
+    StopList* mList = nullptr;          // the stops, shared, while mNStops > kInlineStops
 };
 
 // ---------------------------------------------------------------------------
