@@ -1,5 +1,7 @@
 #include "theme/zadrix_color.h"
 
+#include <utility>
+
 namespace ZADRIX
 {
 
@@ -16,6 +18,23 @@ ZadrixColor::ZadrixColor(const ZadrixColor& other)
     : IPattern(other), Alias(other.Alias == &other ? nullptr : other.Alias), Name(other.Name),
       Blend(other.Blend), Angle(other.Angle)
 {
+}
+
+ZadrixColor::ZadrixColor(ZadrixColor&& other) noexcept
+    : IPattern(std::move(other)), Alias(other.Alias == &other ? nullptr : other.Alias),
+      Name(std::move(other.Name)), Blend(other.Blend), Angle(other.Angle)
+{
+}
+
+ZadrixColor& ZadrixColor::operator=(ZadrixColor&& other) noexcept
+{
+    if (this == &other) return *this;
+    IPattern::operator=(std::move(other));
+    Alias = other.Alias == &other ? nullptr : other.Alias;
+    Name = std::move(other.Name);
+    Blend = other.Blend;
+    Angle = other.Angle;
+    return *this;
 }
 
 ZadrixColor& ZadrixColor::operator=(const ZadrixColor& other)

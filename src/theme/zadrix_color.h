@@ -24,7 +24,9 @@ class ZadrixColor : public IPattern
     // A resolved colour links to itself; a copy must not keep pointing at the
     // source, which may be a temporary or an element of a vector that moves.
     ZadrixColor(const ZadrixColor& other);
+    ZadrixColor(ZadrixColor&& other) noexcept;
     ZadrixColor& operator=(const ZadrixColor& other);
+    ZadrixColor& operator=(ZadrixColor&& other) noexcept;
 
     // Follows the alias links (bounded) and points this colour's link straight
     // at the colour reached, which is returned.

@@ -246,38 +246,34 @@ IPattern::IPattern(const IColor& color1, const IColor& color2) noexcept
 }
 
 IPattern::IPattern(const IPattern& other) noexcept
-    : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform), mNStops(other.mNStops)
+    : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
+      mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]}, mList(other.mList)
 {
-    std::copy_n(other.mInline, kInlineStops, mInline);
-    if (mNStops > kInlineStops)
-    {
-        mList = other.mList;
-        mList->Refs.fetch_add(1, std::memory_order_relaxed);
-    }
+    if (mList) mList->Refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 IPattern::IPattern(IPattern&& other) noexcept
-    : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform), mNStops(other.mNStops)
+    : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
+      mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]},
+      mList(std::exchange(other.mList, nullptr))
 {
-    std::copy_n(other.mInline, kInlineStops, mInline);
-    if (mNStops > kInlineStops)
-    {
-        mList = std::exchange(other.mList, nullptr);
-        other.mNStops = 0;
-    }
+    if (mList) other.mNStops = 0;
 }
 
 IPattern& IPattern::operator=(const IPattern& other) noexcept
 {
-    if (this == &other) return *this;
-    if (other.mNStops > kInlineStops) other.mList->Refs.fetch_add(1, std::memory_order_relaxed);
-    Release();
+    if (mList != other.mList)
+    {
+        if (other.mList) other.mList->Refs.fetch_add(1, std::memory_order_relaxed);
+        Release();
+        mList = other.mList;
+    }
     mType = other.mType;
     mExtend = other.mExtend;
     mTransform = other.mTransform;
     mNStops = other.mNStops;
-    mList = mNStops > kInlineStops ? other.mList : nullptr;
-    std::copy_n(other.mInline, kInlineStops, mInline);
+    mInline[0] = other.mInline[0];
+    mInline[1] = other.mInline[1];
     return *this;
 }
 
@@ -289,12 +285,10 @@ IPattern& IPattern::operator=(IPattern&& other) noexcept
     mExtend = other.mExtend;
     mTransform = other.mTransform;
     mNStops = other.mNStops;
-    std::copy_n(other.mInline, kInlineStops, mInline);
-    if (mNStops > kInlineStops)
-    {
-        mList = std::exchange(other.mList, nullptr);
-        other.mNStops = 0;
-    }
+    mInline[0] = other.mInline[0];
+    mInline[1] = other.mInline[1];
+    mList = std::exchange(other.mList, nullptr);
+    if (mList) other.mNStops = 0;
     return *this;
 }
 
@@ -307,8 +301,6 @@ void IPattern::Release() noexcept
 {
     if (mList && mList->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mList;
     mList = nullptr;
-    mNStops = 0;
-    mInline[0] = mInline[1] = IColorStop();
 }
 
 IPattern::StopList& IPattern::OwnList()
@@ -346,6 +338,8 @@ void IPattern::AddStop(const IColor& color, float offset)
 void IPattern::ClearStops() noexcept
 {
     Release();
+    mNStops = 0;
+    mInline[0] = mInline[1] = IColorStop();
 }
 
 IPattern IPattern::CreateLinearGradient(float x1, float y1, float x2, float y2,
