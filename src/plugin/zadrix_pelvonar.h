@@ -476,7 +476,7 @@ class ZadrixPelvonar
     IPlugAPIBase* API = nullptr;
     IPlugProcessor* Processor = nullptr;
     IGEditorDelegate* Delegate = nullptr;
-    // The theme editor over the Hub's colour engine; the editor's window opens it.
+    // The theme editor over the Hub's colour engine, built when it is first opened.
     std::unique_ptr<ThemeEditorPanel> ThemeEditor;
 
   private:

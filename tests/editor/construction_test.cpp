@@ -12,6 +12,7 @@
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 #include "theme/color_functions.h"
+#include "theme/editor/theme_editor_panel.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/plug_master.h"
@@ -363,6 +364,26 @@ TEST_F(Construction, ActiveOptionsButtonsCarryTheButtonGradient)
         // The theme's key draws over it, as it does for the inactive state.
         EXPECT_EQ(active.Alias, &main.Colors["Menu.MainButton.Active.BG"]) << button->Name();
     }
+}
+
+// The theme editor's planes are built when it first opens, not with every instance; it opens and
+// closes as the developer table's "E" asks.
+TEST_F(Construction, TheThemeEditorIsBuiltWhenItFirstOpens)
+{
+    ZadrixPelvonar& main = Main();
+    EXPECT_EQ(main.ThemeEditor, nullptr);
+    std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+    main.DebugToggleThemeEditor();
+    ASSERT_NE(main.ThemeEditor, nullptr);
+    ThemeEditorPanel* panel = main.ThemeEditor.get();
+    EXPECT_TRUE(panel->IsOpen());
+    main.DebugToggleThemeEditor();
+    main.OnIdle();
+    EXPECT_FALSE(panel->IsOpen());
+    main.DebugToggleThemeEditor();
+    EXPECT_EQ(main.ThemeEditor.get(), panel);
+    EXPECT_TRUE(panel->IsOpen());
+    rig.plug->CloseGraphics();
 }
 
 Variable& Row(ZadrixPelvonar& main, const char* label)
