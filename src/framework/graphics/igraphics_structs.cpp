@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <utility>
 
 namespace ZADRIX
 {
@@ -243,64 +242,6 @@ IPattern::IPattern(const IColor& color1, const IColor& color2) noexcept
 {
     mInline[0] = IColorStop(color1, 0.f);
     mInline[1] = IColorStop(color2, 1.f);
-}
-
-IPattern::IPattern(const IPattern& other) noexcept
-    : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
-      mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]}, mList(other.mList)
-{
-    if (mList) mList->Refs.fetch_add(1, std::memory_order_relaxed);
-}
-
-IPattern::IPattern(IPattern&& other) noexcept
-    : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
-      mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]},
-      mList(std::exchange(other.mList, nullptr))
-{
-    if (mList) other.mNStops = 0;
-}
-
-IPattern& IPattern::operator=(const IPattern& other) noexcept
-{
-    if (mList != other.mList)
-    {
-        if (other.mList) other.mList->Refs.fetch_add(1, std::memory_order_relaxed);
-        Release();
-        mList = other.mList;
-    }
-    mType = other.mType;
-    mExtend = other.mExtend;
-    mTransform = other.mTransform;
-    mNStops = other.mNStops;
-    mInline[0] = other.mInline[0];
-    mInline[1] = other.mInline[1];
-    return *this;
-}
-
-IPattern& IPattern::operator=(IPattern&& other) noexcept
-{
-    if (this == &other) return *this;
-    Release();
-    mType = other.mType;
-    mExtend = other.mExtend;
-    mTransform = other.mTransform;
-    mNStops = other.mNStops;
-    mInline[0] = other.mInline[0];
-    mInline[1] = other.mInline[1];
-    mList = std::exchange(other.mList, nullptr);
-    if (mList) other.mNStops = 0;
-    return *this;
-}
-
-IPattern::~IPattern()
-{
-    Release();
-}
-
-void IPattern::Release() noexcept
-{
-    if (mList && mList->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mList;
-    mList = nullptr;
 }
 
 IPattern::StopList& IPattern::OwnList()

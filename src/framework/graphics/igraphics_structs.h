@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ZADRIX
@@ -307,11 +308,51 @@ class IPattern
     IPattern(EPatternType type = EPatternType::Solid) noexcept;
     IPattern(const IColor& color) noexcept;
     IPattern(const IColor& color1, const IColor& color2) noexcept; // two-stop linear (0,0)->(1,0)
-    IPattern(const IPattern& other) noexcept;
-    IPattern(IPattern&& other) noexcept;
-    IPattern& operator=(const IPattern& other) noexcept;
-    IPattern& operator=(IPattern&& other) noexcept;
-    ~IPattern();
+    // Copies are made in their thousands when styles are built: they stay inline.
+    IPattern(const IPattern& other) noexcept
+        : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
+          mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]}, mList(other.mList)
+    {
+        if (mList) mList->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    IPattern(IPattern&& other) noexcept
+        : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
+          mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]},
+          mList(std::exchange(other.mList, nullptr))
+    {
+        if (mList) other.mNStops = 0;
+    }
+    IPattern& operator=(const IPattern& other) noexcept
+    {
+        if (mList != other.mList)
+        {
+            if (other.mList) other.mList->Refs.fetch_add(1, std::memory_order_relaxed);
+            Release();
+            mList = other.mList;
+        }
+        mType = other.mType;
+        mExtend = other.mExtend;
+        mTransform = other.mTransform;
+        mNStops = other.mNStops;
+        mInline[0] = other.mInline[0];
+        mInline[1] = other.mInline[1];
+        return *this;
+    }
+    IPattern& operator=(IPattern&& other) noexcept
+    {
+        if (this == &other) return *this;
+        Release();
+        mType = other.mType;
+        mExtend = other.mExtend;
+        mTransform = other.mTransform;
+        mNStops = other.mNStops;
+        mInline[0] = other.mInline[0];
+        mInline[1] = other.mInline[1];
+        mList = std::exchange(other.mList, nullptr);
+        if (mList) other.mNStops = 0;
+        return *this;
+    }
+    ~IPattern() { Release(); }
 
     static IPattern CreateLinearGradient(float x1, float y1, float x2, float y2,
                                          const std::initializer_list<IColorStop>& stops = {});
@@ -353,7 +394,11 @@ class IPattern
         IColorStop Stops[kMaxStops];
     };
 
-    void Release() noexcept;
+    void Release() noexcept
+    {
+        if (mList && mList->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mList;
+        mList = nullptr;
+    }
     // A list of this pattern's own, with room for every stop.
     StopList& OwnList();
 
