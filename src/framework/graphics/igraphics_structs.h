@@ -330,24 +330,14 @@ class IPattern
             Release();
             mList = other.mList;
         }
-        mType = other.mType;
-        mExtend = other.mExtend;
-        mTransform = other.mTransform;
-        mNStops = other.mNStops;
-        mInline[0] = other.mInline[0];
-        mInline[1] = other.mInline[1];
+        CopyValues(other);
         return *this;
     }
     IPattern& operator=(IPattern&& other) noexcept
     {
         if (this == &other) return *this;
         Release();
-        mType = other.mType;
-        mExtend = other.mExtend;
-        mTransform = other.mTransform;
-        mNStops = other.mNStops;
-        mInline[0] = other.mInline[0];
-        mInline[1] = other.mInline[1];
+        CopyValues(other);
         mList = std::exchange(other.mList, nullptr);
         if (mList) other.mNStops = 0;
         return *this;
@@ -394,6 +384,16 @@ class IPattern
         IColorStop Stops[kMaxStops];
     };
 
+    // Everything but the shared list.
+    void CopyValues(const IPattern& other) noexcept
+    {
+        mType = other.mType;
+        mExtend = other.mExtend;
+        mTransform = other.mTransform;
+        mNStops = other.mNStops;
+        mInline[0] = other.mInline[0];
+        mInline[1] = other.mInline[1];
+    }
     void Release() noexcept
     {
         if (mList && mList->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mList;
