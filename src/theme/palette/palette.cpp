@@ -125,7 +125,9 @@ const DefaultPaletteEngine& DefaultPalette()
         for (const OutputGraphNode& output : engine.OutputColors)
         {
             OutputGraphNode& kept = palette.Outputs.emplace_back();
-            kept.Name = kPaletteRows[row++].Key; // the engine's copy of the name goes with it
+            // Named by the row's key, text that lives as long as the program: this engine's own
+            // copies of the names go with it.
+            kept.Name = kPaletteRows[row++].Key;
             kept.Color = output.Color;
             if (output.Color.Alias == &output.Color) kept.Color.Alias = &kept.Color;
         }
