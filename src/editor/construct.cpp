@@ -31,7 +31,6 @@
 #include "plugin/zadrix_pelvonar.h"
 #include "theme/color_functions.h"
 #include "theme/color_manager.h"
-#include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
 #include "ui/hub.h"
@@ -188,7 +187,6 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     SetupPresetManager();
     ConstructRangeSelector();
 
-    ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     NoteEnv.Construct(&hub, "NoteEnvelope", NoteEnvelopeStyle);
     // The envelope's switch sits on the master-out block's outer panel.
     NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &LimiterPlane2, false);

@@ -56,6 +56,9 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     TransportStopped = [this] { TransportStoppedPending.store(true, std::memory_order_release); };
     DebugToggleThemeEditor = [this]
     {
+        // Few users open it: its planes are built at the first opening, not with every instance.
+        if (!ThemeEditor && IsConstructed && HubPtr && HubPtr->ColorMan)
+            ThemeEditor = std::make_unique<ThemeEditorPanel>(HubPtr.get(), *HubPtr->ColorMan);
         if (ThemeEditor && ThemeEditor->ToggleUIFunc) ThemeEditor->ToggleUIFunc();
     };
     Action_InvertZoom = [this] { ApplyZoomOptions(); };

@@ -85,6 +85,8 @@ class ZadrixPelvonar
     void SetupCurveStyle();
     // The look both device chains are built with.
     PlaneStyle DeviceChainsStyle() const;
+    // The active background of the options button and of the options page's tabs.
+    static IPattern MakeButtonGradient();
     // The developer tables (never shown) and the options page's table.
     void SetupDebugTables();
     void SetupOptionsTable();
@@ -241,7 +243,7 @@ class ZadrixPelvonar
     IColor ScaleHandleColor{25, 255, 255, 255};
 
     // Shared looks the window's own planes and buttons read.
-    IPattern ButtonGradient{COLOR_BLACK};
+    IPattern ButtonGradient = MakeButtonGradient();
     IColor PanelIColor{255, 27, 15, 56}; // "#1b0f38"
     float OverlayOpacity = 0.95f;
 
@@ -475,7 +477,7 @@ class ZadrixPelvonar
     IPlugAPIBase* API = nullptr;
     IPlugProcessor* Processor = nullptr;
     IGEditorDelegate* Delegate = nullptr;
-    // The theme editor over the Hub's colour engine; the editor's window opens it.
+    // The theme editor over the Hub's colour engine, built when it is first opened.
     std::unique_ptr<ThemeEditorPanel> ThemeEditor;
 
   private:

@@ -13,6 +13,8 @@
 #include "host/host_objects.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
+#include "theme/color_functions.h"
+#include "theme/editor/theme_editor_panel.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/plug_master.h"
@@ -354,6 +356,44 @@ TEST_F(Construction, StylesStartFromTheBaseStyle)
     EXPECT_EQ(tips.Style.BGColor.Resolve().FirstColor(), IColor(255, 1, 2, 3));
     EXPECT_EQ(tips.Style.TextColor.Alias, &main.Colors["Plug.ToolTips.Text"]);
     EXPECT_EQ(tips.Style.BorderColor.Alias, &main.Colors["Plug.ToolTips.Border"]);
+}
+
+// The options button and the options page's two tabs carry the button gradient as their active
+// background: (255, 35, 28, 138) into (255, 70, 56, 255) at 45 degrees over the design size.
+TEST_F(Construction, ActiveOptionsButtonsCarryTheButtonGradient)
+{
+    ZadrixPelvonar& main = Main();
+    const IPattern expected =
+        GetGradient(IColor(255, 35, 28, 138), IColor(255, 70, 56, 255), 45.f, IRECT(0.f, 0.f, 1200.f, 500.f));
+    EXPECT_EQ(main.ButtonGradient, expected);
+    for (Button* button : {&main.ShowOptionsButton, &main.PresetsTabButton, &main.ConfigTabButton})
+    {
+        const ZadrixColor& active = button->StateStyles[1].BGColor;
+        EXPECT_EQ(active.Pattern(), expected) << button->Name();
+        EXPECT_EQ(active.Angle, 45.f) << button->Name();
+        // The theme's key draws over it, as it does for the inactive state.
+        EXPECT_EQ(active.Alias, &main.Colors["Menu.MainButton.Active.BG"]) << button->Name();
+    }
+}
+
+// The theme editor's planes are built when it first opens, not with every instance; it opens and
+// closes as the developer table's "E" asks.
+TEST_F(Construction, TheThemeEditorIsBuiltWhenItFirstOpens)
+{
+    ZadrixPelvonar& main = Main();
+    EXPECT_EQ(main.ThemeEditor, nullptr);
+    std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+    main.DebugToggleThemeEditor();
+    ASSERT_NE(main.ThemeEditor, nullptr);
+    ThemeEditorPanel* panel = main.ThemeEditor.get();
+    EXPECT_TRUE(panel->IsOpen());
+    main.DebugToggleThemeEditor();
+    main.OnIdle();
+    EXPECT_FALSE(panel->IsOpen());
+    main.DebugToggleThemeEditor();
+    EXPECT_EQ(main.ThemeEditor.get(), panel);
+    EXPECT_TRUE(panel->IsOpen());
+    rig.plug->CloseGraphics();
 }
 
 Variable& Row(ZadrixPelvonar& main, const char* label)
