@@ -1,5 +1,6 @@
 #include "framework/shell/iplug_api_base.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sched.h>
 #include <sys/eventfd.h>
@@ -7,6 +8,27 @@
 
 namespace ZADRIX
 {
+
+namespace
+{
+// How deep the current thread is inside run-loop turns.
+thread_local int tRunLoopTurnDepth = 0;
+} // namespace
+
+IPlugAPIBase::RunLoopTurn::RunLoopTurn() noexcept
+{
+    ++tRunLoopTurnDepth;
+}
+
+IPlugAPIBase::RunLoopTurn::~RunLoopTurn()
+{
+    --tRunLoopTurnDepth;
+}
+
+bool IPlugAPIBase::InsideRunLoopTurn() noexcept
+{
+    return tRunLoopTurnDepth > 0;
+}
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
     : IPluginBase(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
@@ -97,14 +119,26 @@ bool IPlugAPIBase::OnMainThread() const
 
 void IPlugAPIBase::Notify(const HostNotification& notification)
 {
-    if (OnMainThread())
+    const bool mainThread = OnMainThread();
+    if (mainThread && InsideRunLoopTurn())
     {
         FlushHostNotifications();
         SendToHost(notification);
         return;
     }
-    std::lock_guard<std::mutex> lock(mNotifyMutex);
-    if (mQueuedNotifications.size() < kMaxQueuedNotifications) mQueuedNotifications.push_back(notification);
+    {
+        std::lock_guard<std::mutex> lock(mNotifyMutex);
+        // One request to read every value again covers any number of restores before it goes out.
+        const bool restartQueued = notification.kind == HostNotification::kRestartParamValues &&
+                                   std::any_of(mQueuedNotifications.begin(), mQueuedNotifications.end(),
+                                               [](const HostNotification& n)
+                                               { return n.kind == HostNotification::kRestartParamValues; });
+        if (!restartQueued && mQueuedNotifications.size() < kMaxQueuedNotifications)
+            mQueuedNotifications.push_back(notification);
+    }
+    // Raised inside one of the host's calls on its main thread: the host hears of it on the run
+    // loop's next turn, once the call has returned and the host has let go of its locks.
+    if (mainThread) WakeRunLoop();
 }
 
 void IPlugAPIBase::FlushHostNotifications(bool dropQueuedValues)
@@ -115,7 +149,7 @@ void IPlugAPIBase::FlushHostNotifications(bool dropQueuedValues)
         if (dropQueuedValues)
             std::erase_if(mQueuedNotifications,
                           [](const HostNotification& n) { return n.kind == HostNotification::kPerformEdit; });
-        if (!OnMainThread() || mQueuedNotifications.empty()) return;
+        if (!OnMainThread() || !InsideRunLoopTurn() || mQueuedNotifications.empty()) return;
         pending.swap(mQueuedNotifications);
     }
     // Sent without the lock: the host may call straight back into us.
@@ -243,6 +277,7 @@ void IPlugAPIBase::TakeIdleBackFromRunLoop()
 void IPlugAPIBase::OnRunLoopIdleTimer()
 {
     if (!mIdleOnRunLoop.load()) return;
+    RunLoopTurn turn;
     FlushHostNotifications();
     ProcessIdleTasks();
 }
@@ -252,18 +287,21 @@ bool IPlugAPIBase::IdleIsOnRunLoop() const
     return mIdleOnRunLoop.load();
 }
 
+bool IPlugAPIBase::WakeRunLoop() noexcept
+{
+    if (!mIdleOnRunLoop.load()) return false;
+    // A counter already above 0 simply stays readable.
+    if (mIdleWakeFd >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(mIdleWakeFd, &one, sizeof one);
+    }
+    return true;
+}
+
 void IPlugAPIBase::WakeIdle() noexcept
 {
-    if (mIdleOnRunLoop.load())
-    {
-        // A counter already above 0 simply stays readable.
-        if (mIdleWakeFd >= 0)
-        {
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = write(mIdleWakeFd, &one, sizeof one);
-        }
-        return;
-    }
+    if (WakeRunLoop()) return;
     {
         std::lock_guard<std::mutex> lock(mIdleMutex);
         mIdleWakeRequested = true;

@@ -253,7 +253,6 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
     if (!stream) return kInvalidArgument;
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
-    FlushHostNotifications();
     try
     {
         IByteChunk chunk;
@@ -283,7 +282,8 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     // Edits queued before the restore (an idle pass's load on its own thread) carry values the
-    // restore replaces: a host given them after it would replay them over the restored ones.
+    // restore replaces: a host given them after it would replay them over the restored ones. The
+    // rest, and the restore's own news, go out on the run loop's next turn, after this call.
     FlushHostNotifications(true);
     std::vector<double> before;
     auto restoreParams = [&]
@@ -825,7 +825,6 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
-    FlushHostNotifications();
     if (IsHostParam(id))
     {
         const int idx = static_cast<int>(id);
@@ -862,7 +861,6 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
         if (handler->queryInterface(IComponentHandler2::iid, &second) == kResultOk)
             mComponentHandler2 = static_cast<IComponentHandler2*>(second);
     }
-    FlushHostNotifications();
     return kResultOk;
 }
 

@@ -26,10 +26,12 @@ std::vector<std::pair<Call::Kind, uint32>> Kinds(const std::vector<Call>& calls)
     return out;
 }
 
+// On the host's run loop (the editor's events, idle ticks) edits go to the host at once.
 TEST(IPlugVST3Host, ProgramAndEditorEditsReachTheHost)
 {
     TestRig rig;
     Host::ComponentHandler& h = rig.host->Handler();
+    IPlugAPIBase::RunLoopTurn turn;
 
     rig.plug->SetParameterValue(1, 0.37); // one bare edit, no gesture
     EXPECT_EQ(Kinds(h.Calls()), (std::vector<std::pair<Call::Kind, uint32>>{{Call::kPerformEdit, 1}}));
@@ -63,14 +65,19 @@ TEST(IPlugVST3Host, ProgramAndEditorEditsReachTheHost)
     EXPECT_EQ(calls.back().value, 1.0);
 }
 
-TEST(IPlugVST3Host, EditsOffTheHostThreadWaitForItsNextCall)
+// Edits raised off the run loop (another thread, or inside one of the host's calls, which it may
+// make holding a lock its component handler takes again) wait for the run loop's next turn.
+TEST(IPlugVST3Host, EditsOffTheRunLoopWaitForItsNextTurn)
 {
     TestRig rig;
+    rig.plug->HandIdleToRunLoop();
     std::thread([&] { rig.plug->SetParameterValue(0, 1.0); }).join();
     EXPECT_TRUE(rig.host->Handler().Calls().empty());
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(0)->Value(), 10.0); // stored at once
-    rig.host->Controller()->getParamNormalized(0);          // not an entry that flushes
-    rig.host->Controller()->setParamNormalized(2, 0.5);     // this one does
+    rig.host->Controller()->getParamNormalized(0);
+    rig.host->Controller()->setParamNormalized(2, 0.5);
+    EXPECT_TRUE(rig.host->Handler().Calls().empty()) << "sent from inside the host's call";
+    rig.plug->OnRunLoopIdleTimer();
     const auto calls = rig.host->Handler().Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, Call::kPerformEdit);

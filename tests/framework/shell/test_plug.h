@@ -98,6 +98,10 @@ class TestPlug final : public IPlugVST3
         idleAction = std::move(action);
     }
     void OnRestoreState() override { restores++; }
+    void OnActivate(bool) override
+    {
+        if (activateAction) activateAction();
+    }
     bool StateCallsWaitForIdle() const override { return waitForIdle; }
     bool SerializeState(IByteChunk& chunk) const override
     {
@@ -130,6 +134,7 @@ class TestPlug final : public IPlugVST3
     bool echoMidi = false;
     bool throwInProcess = false;
     bool throwInState = false;
+    std::function<void()> activateAction; // runs inside setActive
     bool waitForIdle = true;
     std::atomic<int> idleHoldMs{0};
     std::atomic<int> inIdle{0};
