@@ -26,6 +26,7 @@ namespace
 // A state text may hold whole samples, but a stream longer than this is not ours.
 constexpr int64 kMaxStateBytes = int64(1) << 30;
 constexpr int32 kStateReadBlock = 16384;
+constexpr int32 kStateProbeBytes = 4096;
 
 void CopyToString128(const std::string& text, String128 out)
 {
@@ -294,9 +295,11 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     try
     {
         IByteChunk chunk;
-        // A stream that can tell its size is read in one call into a chunk of that size;
-        // what follows (all of a stream that cannot tell) is read in blocks into a chunk
-        // that grows geometrically. Either way each byte is copied a bounded number of times.
+        // Every byte is read straight into the chunk, once, into memory not written before: a
+        // stream that can tell its size fills a chunk of that size in one call; what follows
+        // (all of a stream that cannot tell) goes into the chunk's free room, which grows
+        // geometrically (a large block by moving its pages, not copying them). A chunk left full
+        // is probed with a small read first, so the end of a stream costs no growth.
         int64 here = 0;
         int64 streamEnd = -1;
         if (stream->tell(&here) == kResultOk &&
@@ -306,26 +309,37 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
             if (streamEnd - here > kMaxStateBytes) return kResultFalse;
             if (streamEnd > here)
             {
-                chunk.Resize(static_cast<int>(streamEnd - here));
+                const int size = static_cast<int>(streamEnd - here);
+                chunk.ResizeForOverwrite(size);
                 int done = 0;
-                while (done < chunk.Size())
+                while (done < size)
                 {
                     int32 got = 0;
-                    if (stream->read(chunk.GetData() + done, chunk.Size() - done, &got) != kResultOk ||
-                        got <= 0)
+                    if (stream->read(chunk.GetData() + done, size - done, &got) != kResultOk || got <= 0)
                         break;
-                    done += std::min(got, chunk.Size() - done);
+                    done += std::min(got, size - done);
                 }
                 chunk.Resize(done);
             }
         }
-        uint8_t block[kStateReadBlock];
         for (;;)
         {
+            const int size = chunk.Size();
             int32 got = 0;
-            if (stream->read(block, kStateReadBlock, &got) != kResultOk || got <= 0) break;
-            if (chunk.Size() + static_cast<int64>(got) > kMaxStateBytes) return kResultFalse;
-            chunk.PutBytes(block, std::min(got, kStateReadBlock));
+            if (chunk.Capacity() == size)
+            {
+                uint8_t probe[kStateProbeBytes];
+                if (stream->read(probe, kStateProbeBytes, &got) != kResultOk || got <= 0) break;
+                if (size + static_cast<int64>(got) > kMaxStateBytes) return kResultFalse;
+                chunk.PutBytes(probe, std::min(got, kStateProbeBytes));
+                continue;
+            }
+            const int room = std::min(chunk.Capacity() - size, kStateReadBlock);
+            chunk.ResizeForOverwrite(size + room);
+            const bool read = stream->read(chunk.GetData() + size, room, &got) == kResultOk && got > 0;
+            chunk.Resize(size + (read ? std::min(got, room) : 0));
+            if (!read) break;
+            if (chunk.Size() > kMaxStateBytes) return kResultFalse;
         }
 
         // The whole chunk is checked before anything is applied, so a refused
