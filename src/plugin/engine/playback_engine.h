@@ -26,6 +26,9 @@ class PlaybackEngine
     static constexpr double kOutputLimit = 1.2;
     static constexpr int kRenderFadeLength = 1000;
     static constexpr int kRetriggerFadeLength = 100;
+    static_assert(kRenderFadeLength <= RenderHandOver::kFadeCapacity &&
+                      kRetriggerFadeLength <= RenderHandOver::kFadeCapacity,
+                  "the kick's players hold the fades the playback step asks for");
     // A note that cuts a sounding kick lets the cut one fade out over this time, the same at
     // every sample rate, while the new one starts at once.
     static constexpr double kCutFadeMs = 1.5;
