@@ -11,8 +11,9 @@ namespace ZADRIX
 
 namespace
 {
-// How deep the current thread is inside run-loop turns.
+// How deep the current thread is inside run-loop turns, and inside idle passes.
 thread_local int tRunLoopTurnDepth = 0;
+thread_local int tIdlePassDepth = 0;
 } // namespace
 
 IPlugAPIBase::RunLoopTurn::RunLoopTurn() noexcept
@@ -229,6 +230,11 @@ void IPlugAPIBase::ProcessIdleTasks()
 {
     StateCallGuardHolder guard(*this);
     if (!guard.TryTake()) return;
+    struct InPass
+    {
+        InPass() noexcept { ++tIdlePassDepth; }
+        ~InPass() { --tIdlePassDepth; }
+    } inPass;
     try
     {
         for (int i = 0; i < NParams(); ++i)
@@ -307,6 +313,16 @@ void IPlugAPIBase::WakeIdle() noexcept
         mIdleWakeRequested = true;
     }
     mIdleWake.notify_all();
+}
+
+void IPlugAPIBase::AskForIdlePass() noexcept
+{
+    if (!InsideIdlePass()) WakeIdle();
+}
+
+bool IPlugAPIBase::InsideIdlePass() noexcept
+{
+    return tIdlePassDepth > 0;
 }
 
 void IPlugAPIBase::OnIdleWakeFd()

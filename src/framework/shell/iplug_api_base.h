@@ -110,6 +110,12 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     int IdleWakeFd() const noexcept { return mIdleWakeFd; }
     // The run loop's handler of IdleWakeFd (host main thread): clears it and runs the pass.
     void OnIdleWakeFd();
+    // Any thread: asks for a pass at once (WakeIdle) for work that a pass does, such as starting a
+    // render an edit asked for; inside a pass it does nothing, since passes that woke each other
+    // would chase one another (the work waits for the next pass). Lock-free as WakeIdle.
+    void AskForIdlePass() noexcept;
+    // Whether the calling thread is inside an idle pass (ProcessIdleTasks).
+    static bool InsideIdlePass() noexcept;
     // Marks the calling thread as inside one of the run loop's turns for the scope's life: the
     // host's main thread, between the host's calls, where the host may be called. The editor
     // view's run-loop handlers open one. Nests.

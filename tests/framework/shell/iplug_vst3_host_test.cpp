@@ -173,6 +173,32 @@ TEST(IPlugVST3Host, AWakeUpRunsAnIdlePassOnTheRunLoopAtOnce)
     rig.plug->TakeIdleBackFromRunLoop();
 }
 
+// Work a pass does (a render an edit asked for) asks for a pass at once, except from inside a
+// pass: passes that woke each other would chase one another.
+TEST(IPlugVST3Host, APassIsAskedForAtOnceExceptFromInsideOne)
+{
+    TestRig rig;
+    rig.plug->HandIdleToRunLoop();
+    const int fd = rig.plug->IdleWakeFd();
+    ASSERT_GE(fd, 0);
+    auto readable = [fd]
+    {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    };
+    rig.plug->SetIdleAction([&] { rig.plug->AskForIdlePass(); });
+    rig.plug->OnRunLoopIdleTimer();
+    EXPECT_FALSE(readable()) << "asked from inside a pass";
+    rig.plug->SetIdleAction(nullptr);
+    std::thread([&] { rig.plug->AskForIdlePass(); }).join();
+    EXPECT_TRUE(readable()) << "asked from a worker";
+    rig.plug->OnIdleWakeFd();
+    rig.plug->AskForIdlePass();
+    EXPECT_TRUE(readable()) << "asked from the host's thread between passes";
+    rig.plug->OnIdleWakeFd();
+    rig.plug->TakeIdleBackFromRunLoop();
+}
+
 TEST(IPlugVST3Host, HostChangesReachTheEditorSideInTheNextIdlePass)
 {
     TestRig rig;
