@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -150,51 +148,33 @@ TEST(IPlugVST3Host, IdleRunsOnItsOwnThreadUntilARunLoopTakesOver)
 }
 
 // A wake-up from any thread (a render's worker) makes a run loop's descriptor readable; its handler
-// runs one pass and clears it, without waiting for the next tick.
+// runs one pass and clears it, without waiting for the next tick. Work a pass does (a render an
+// edit asked for) asks for a pass the same way, except from inside a pass: passes that woke each
+// other would chase one another.
 TEST(IPlugVST3Host, AWakeUpRunsAnIdlePassOnTheRunLoopAtOnce)
 {
     TestRig rig;
     rig.plug->HandIdleToRunLoop();
     const int fd = rig.plug->IdleWakeFd();
     ASSERT_GE(fd, 0);
-    auto readable = [fd]
-    {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
-    };
-    EXPECT_FALSE(readable());
+    EXPECT_FALSE(Readable(fd));
     std::thread([&] { rig.plug->WakeIdle(); }).join();
     std::thread([&] { rig.plug->WakeIdle(); }).join();
-    EXPECT_TRUE(readable());
+    EXPECT_TRUE(Readable(fd));
     const int before = rig.plug->idlePasses.load();
     rig.plug->OnIdleWakeFd();
     EXPECT_EQ(rig.plug->idlePasses.load(), before + 1) << "two wake-ups, one pass";
-    EXPECT_FALSE(readable());
-    rig.plug->TakeIdleBackFromRunLoop();
-}
+    EXPECT_FALSE(Readable(fd));
 
-// Work a pass does (a render an edit asked for) asks for a pass at once, except from inside a
-// pass: passes that woke each other would chase one another.
-TEST(IPlugVST3Host, APassIsAskedForAtOnceExceptFromInsideOne)
-{
-    TestRig rig;
-    rig.plug->HandIdleToRunLoop();
-    const int fd = rig.plug->IdleWakeFd();
-    ASSERT_GE(fd, 0);
-    auto readable = [fd]
-    {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
-    };
     rig.plug->SetIdleAction([&] { rig.plug->AskForIdlePass(); });
     rig.plug->OnRunLoopIdleTimer();
-    EXPECT_FALSE(readable()) << "asked from inside a pass";
+    EXPECT_FALSE(Readable(fd)) << "asked from inside a pass";
     rig.plug->SetIdleAction(nullptr);
     std::thread([&] { rig.plug->AskForIdlePass(); }).join();
-    EXPECT_TRUE(readable()) << "asked from a worker";
+    EXPECT_TRUE(Readable(fd)) << "asked from a worker";
     rig.plug->OnIdleWakeFd();
     rig.plug->AskForIdlePass();
-    EXPECT_TRUE(readable()) << "asked from the host's thread between passes";
+    EXPECT_TRUE(Readable(fd)) << "asked from the host's thread between passes";
     rig.plug->OnIdleWakeFd();
     rig.plug->TakeIdleBackFromRunLoop();
 }

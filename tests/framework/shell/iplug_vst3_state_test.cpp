@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -476,8 +474,7 @@ TEST(IPlugVST3State, HostCallsMadeUnderTheHostsLockHearTheirNewsAfterwards)
                 hostLock.Unlock();
                 heardInside = handler.Kinds();
                 returned.set_value(r);
-                pollfd p{rig.plug->IdleWakeFd(), POLLIN, 0};
-                turnAsked = poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+                turnAsked = Readable(rig.plug->IdleWakeFd());
                 rig.plug->OnIdleWakeFd(); // the run loop's next turn
                 heardAfter = handler.Kinds();
                 rig.host->Controller()->setComponentHandler(nullptr);

@@ -6,6 +6,8 @@
 #include "host/plugin_instance.h"
 #include "support/plugin_rig.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -155,6 +157,13 @@ struct TestRig : PluginRig<TestPlug>
 {
     TestRig() : PluginRig(new TestPlug()) {}
 };
+
+// Whether a descriptor a run loop watches (the idle wake-up) is readable now.
+inline bool Readable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
 
 // Polls until pred holds or about 5 s have passed; for conditions another
 // thread makes true.
