@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ZADRIX
 {
@@ -29,6 +30,13 @@ IPlugAPIBase::RunLoopTurn::~RunLoopTurn()
 bool IPlugAPIBase::InsideRunLoopTurn() noexcept
 {
     return tRunLoopTurnDepth > 0;
+}
+
+IPlugAPIBase::HostCallScope::HostCallScope() noexcept : mTurnDepth(std::exchange(tRunLoopTurnDepth, 0)) {}
+
+IPlugAPIBase::HostCallScope::~HostCallScope()
+{
+    tRunLoopTurnDepth = mTurnDepth;
 }
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)

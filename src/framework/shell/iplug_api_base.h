@@ -128,6 +128,20 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
         RunLoopTurn& operator=(const RunLoopTurn&) = delete;
     };
     static bool InsideRunLoopTurn() noexcept;
+    // Marks the calling thread as inside one of the host's calls into the plug-in for the scope's
+    // life: not a run-loop turn, even when the host makes the call from inside one of ours (an
+    // edit the host answers at once). Nests.
+    class HostCallScope
+    {
+      public:
+        HostCallScope() noexcept;
+        ~HostCallScope();
+        HostCallScope(const HostCallScope&) = delete;
+        HostCallScope& operator=(const HostCallScope&) = delete;
+
+      private:
+        int mTurnDepth;
+    };
 
     // Whether the host's state calls must wait for idle passes. A plug-in whose state calls touch
     // only what is safe across threads (a queue under its own lock, a triple buffer, atomic

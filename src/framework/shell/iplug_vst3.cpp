@@ -237,6 +237,7 @@ int IPlugVST3::OutputChannelCount() const
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
+    HostCallScope inHostCall;
     mActive = state != 0;
     try
     {
@@ -252,6 +253,7 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
+    HostCallScope inHostCall;
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     try
@@ -280,6 +282,7 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
 tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
+    HostCallScope inHostCall;
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     // Edits queued before the restore (an idle pass's load on its own thread) carry values the
@@ -415,6 +418,7 @@ uint32 PLUGIN_API IPlugVST3::getTailSamples()
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
+    HostCallScope inHostCall;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate)) return kResultFalse;
     mSymbolicSampleSize = setup.symbolicSampleSize;
@@ -428,6 +432,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)
 {
+    HostCallScope inHostCall;
     OnProcessingChanged(state != 0);
     return kResultOk;
 }
@@ -839,6 +844,7 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
+    HostCallScope inHostCall;
     if (IsHostParam(id))
     {
         const int idx = static_cast<int>(id);
@@ -863,6 +869,7 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
+    HostCallScope inHostCall;
     if (handler == mComponentHandler) return kResultOk;
     if (mComponentHandler2) mComponentHandler2->release();
     if (mComponentHandler) mComponentHandler->release();

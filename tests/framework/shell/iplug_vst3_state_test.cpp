@@ -365,6 +365,9 @@ class LockingHandler final : public IComponentHandler, public IComponentHandler2
         return mKinds;
     }
 
+    // Runs while an edit holds the lock: the host answering the edit with a call of its own.
+    std::function<void()> OnEdit;
+
   private:
     tresult Note(Call::Kind kind, uint32 id)
     {
@@ -373,6 +376,7 @@ class LockingHandler final : public IComponentHandler, public IComponentHandler2
             std::lock_guard<std::mutex> lock(mMutex);
             mKinds.emplace_back(kind, id);
         }
+        if (kind == Call::kPerformEdit && OnEdit) OnEdit();
         mLock.Unlock();
         return kResultOk;
     }
@@ -490,6 +494,44 @@ TEST(IPlugVST3State, HostCallsMadeUnderTheHostsLockHearTheirNewsAfterwards)
         EXPECT_EQ(turnAsked, c.raisedInside) << c.what;
         EXPECT_EQ(heardAfter, c.heard) << c.what;
     }
+}
+
+// A host may answer an edit at once with a call of its own into the plug-in, holding the lock its
+// handler took (a host that applies an edit by restoring a state): what that call raises waits for
+// the run loop's next turn as well, though the edit came from one.
+TEST(IPlugVST3State, ACallTheHostMakesWhileAnsweringAnEditHearsItsNewsAfterwards)
+{
+    HostLock hostLock;
+    LockingHandler handler(hostLock);
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::vector<std::pair<Call::Kind, uint32>> heard;
+    std::thread hostThread(
+        [&]
+        {
+            TestRig rig; // initialised here: this is the host's main thread
+            rig.plug->HandIdleToRunLoop();
+            rig.host->Controller()->setComponentHandler(&handler);
+            handler.OnEdit = [&] { rig.host->SetState(Chunk({-5.0, 0.0, 50.0}, 0)); };
+            {
+                IPlugAPIBase::RunLoopTurn turn; // an editor event
+                rig.plug->SetParameterValue(1, 0.5);
+            }
+            handler.OnEdit = nullptr;
+            returned.set_value();
+            rig.plug->OnIdleWakeFd(); // the run loop's next turn
+            heard = handler.Kinds();
+            rig.host->Controller()->setComponentHandler(nullptr);
+        });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the edit never returned: the restore's notice waits on the host's own lock";
+        hostLock.Unlock(); // let the stuck call finish so the thread can end
+    }
+    hostThread.join();
+    EXPECT_EQ(heard, (std::vector<std::pair<Call::Kind, uint32>>{
+                         {Call::kPerformEdit, 1},
+                         {Call::kRestartComponent, static_cast<uint32>(kParamValuesChanged)}}));
 }
 
 } // namespace
