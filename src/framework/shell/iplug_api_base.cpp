@@ -12,9 +12,10 @@ namespace ZADRIX
 
 namespace
 {
-// How deep the current thread is inside run-loop turns, and inside idle passes.
+// How deep the current thread is inside run-loop turns, idle passes and the host's calls.
 thread_local int tRunLoopTurnDepth = 0;
 thread_local int tIdlePassDepth = 0;
+thread_local int tHostCallDepth = 0;
 } // namespace
 
 IPlugAPIBase::RunLoopTurn::RunLoopTurn() noexcept
@@ -32,11 +33,20 @@ bool IPlugAPIBase::InsideRunLoopTurn() noexcept
     return tRunLoopTurnDepth > 0;
 }
 
-IPlugAPIBase::HostCallScope::HostCallScope() noexcept : mTurnDepth(std::exchange(tRunLoopTurnDepth, 0)) {}
+IPlugAPIBase::HostCallScope::HostCallScope() noexcept : mTurnDepth(std::exchange(tRunLoopTurnDepth, 0))
+{
+    ++tHostCallDepth;
+}
 
 IPlugAPIBase::HostCallScope::~HostCallScope()
 {
+    --tHostCallDepth;
     tRunLoopTurnDepth = mTurnDepth;
+}
+
+bool IPlugAPIBase::InsideHostCall() noexcept
+{
+    return tHostCallDepth > 0;
 }
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
@@ -325,7 +335,7 @@ void IPlugAPIBase::WakeIdle() noexcept
 
 void IPlugAPIBase::AskForIdlePass() noexcept
 {
-    if (!InsideIdlePass()) WakeIdle();
+    if (!InsideIdlePass() && !InsideHostCall()) WakeIdle();
 }
 
 bool IPlugAPIBase::InsideIdlePass() noexcept
@@ -349,6 +359,10 @@ void IPlugAPIBase::StartFallbackThread()
     {
         std::lock_guard<std::mutex> lock(mIdleMutex);
         mIdleStop = false;
+        // Asked for while no idle source ran (during construction, before initialize): the first
+        // tick of the new source comes when it would, so that a host's restore made right after
+        // initialize still comes before the first pass.
+        mIdleWakeRequested = false;
     }
     mIdleThread = std::thread([this] { FallbackLoop(); });
 }

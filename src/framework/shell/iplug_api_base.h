@@ -111,8 +111,11 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // The run loop's handler of IdleWakeFd (host main thread): clears it and runs the pass.
     void OnIdleWakeFd();
     // Any thread: asks for a pass at once (WakeIdle) for work that a pass does, such as starting a
-    // render an edit asked for; inside a pass it does nothing, since passes that woke each other
-    // would chase one another (the work waits for the next pass). Lock-free as WakeIdle.
+    // render an edit asked for. Inside a pass it does nothing, since passes that woke each other
+    // would chase one another, and inside one of the host's calls neither: the host's calls do
+    // their own work to the end (an activation renders what it loads) or leave it to the next
+    // tick (a restore), and a pass woken by them would run beside the host's next calls. The work
+    // then waits for the next pass. Lock-free as WakeIdle.
     void AskForIdlePass() noexcept;
     // Whether the calling thread is inside an idle pass (ProcessIdleTasks).
     static bool InsideIdlePass() noexcept;
@@ -142,6 +145,7 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
       private:
         int mTurnDepth;
     };
+    static bool InsideHostCall() noexcept;
 
     // Whether the host's state calls must wait for idle passes. A plug-in whose state calls touch
     // only what is safe across threads (a queue under its own lock, a triple buffer, atomic

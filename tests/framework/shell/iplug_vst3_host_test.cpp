@@ -149,8 +149,9 @@ TEST(IPlugVST3Host, IdleRunsOnItsOwnThreadUntilARunLoopTakesOver)
 
 // A wake-up from any thread (a render's worker) makes a run loop's descriptor readable; its handler
 // runs one pass and clears it, without waiting for the next tick. Work a pass does (a render an
-// edit asked for) asks for a pass the same way, except from inside a pass: passes that woke each
-// other would chase one another.
+// edit asked for) asks for a pass the same way, except from inside a pass (passes that woke each
+// other would chase one another) and from inside one of the host's calls (a pass beside the host's
+// next calls).
 TEST(IPlugVST3Host, AWakeUpRunsAnIdlePassOnTheRunLoopAtOnce)
 {
     TestRig rig;
@@ -170,6 +171,10 @@ TEST(IPlugVST3Host, AWakeUpRunsAnIdlePassOnTheRunLoopAtOnce)
     rig.plug->OnRunLoopIdleTimer();
     EXPECT_FALSE(Readable(fd)) << "asked from inside a pass";
     rig.plug->SetIdleAction(nullptr);
+    rig.plug->activateAction = [&] { rig.plug->AskForIdlePass(); };
+    rig.host->Component()->setActive(true);
+    EXPECT_FALSE(Readable(fd)) << "asked from inside one of the host's calls";
+    rig.plug->activateAction = nullptr;
     std::thread([&] { rig.plug->AskForIdlePass(); }).join();
     EXPECT_TRUE(Readable(fd)) << "asked from a worker";
     rig.plug->OnIdleWakeFd();
