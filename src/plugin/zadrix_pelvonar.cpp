@@ -211,7 +211,7 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     // Applied here rather than after the first audio block: a host that restores and saves
     // without ever processing audio still saves the restored sound.
     HostState.Busy.store(true);
-    State.LoadHostState(*HostState.HandOverText, HostState.HandOverHostStateRestore);
+    State.LoadHostState(std::string(HostState.HandOverText), HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
     HostState.LoadApplied();
 }
@@ -266,7 +266,7 @@ void ZadrixPelvonar::ApplyPendingState()
     while (HostState.OnIdle())
     {
         HostState.Busy.store(true);
-        State.LoadHostState(*HostState.HandOverText, HostState.HandOverHostStateRestore);
+        State.LoadHostState(std::string(HostState.HandOverText), HostState.HandOverHostStateRestore);
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }
@@ -385,9 +385,14 @@ std::string ZadrixPelvonar::StateTextForHost()
     return HostState.TextForSave(State.PublishedText());
 }
 
-void ZadrixPelvonar::QueueHostStateText(const std::string& text)
+void ZadrixPelvonar::QueueHostStateText(std::shared_ptr<const void> owner, std::string_view text)
 {
-    HostState.Receive(text);
+    HostState.Receive(std::move(owner), text);
+}
+
+void ZadrixPelvonar::QueueHostStateText(std::string text)
+{
+    HostState.Receive(std::move(text));
 }
 
 } // namespace ZADRIX

@@ -186,8 +186,10 @@ class ZadrixPelvonar
     // ---- host state text
     // The text a host save stores; the host's save only.
     std::string StateTextForHost();
-    // A text handed in by a host restore (applied by the idle step).
-    void QueueHostStateText(const std::string& text);
+    // A text handed in by a host restore (applied by the idle step), kept where it lies: owner keeps
+    // the bytes text views alive.
+    void QueueHostStateText(std::shared_ptr<const void> owner, std::string_view text);
+    void QueueHostStateText(std::string text);
 
     // The instance's shared context; first, so that it outlives everything that reaches it.
     std::unique_ptr<Hub> HubPtr;

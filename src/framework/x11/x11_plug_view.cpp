@@ -145,6 +145,7 @@ class X11PlugView::RunLoopHandlers
         void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
         {
             if (!mView->mWindow) return;
+            IPlugAPIBase::RunLoopTurn turn;
             mView->mWindow->OnConnectionReadable();
             // What a press, a drag or a key changed is rendered from the next idle pass: run it now.
             if (mView->mWindow->TakeInputHandled()) mView->mPlug.WakeIdle();
@@ -155,6 +156,7 @@ class X11PlugView::RunLoopHandlers
         bool mIdle = false;
         void PLUGIN_API onTimer() override
         {
+            IPlugAPIBase::RunLoopTurn turn;
             if (mIdle)
             {
                 mView->mPlug.OnRunLoopIdleTimer();
@@ -169,6 +171,7 @@ class X11PlugView::RunLoopHandlers
     {
         void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
         {
+            IPlugAPIBase::RunLoopTurn turn;
             mView->mPlug.OnIdleWakeFd();
             if (mView->mWindow) mView->mWindow->ProcessQueuedEvents();
         }

@@ -26,6 +26,9 @@ class PlaybackEngine
     static constexpr double kOutputLimit = 1.2;
     static constexpr int kRenderFadeLength = 1000;
     static constexpr int kRetriggerFadeLength = 100;
+    static_assert(kRenderFadeLength <= RenderHandOver::kFadeCapacity &&
+                      kRetriggerFadeLength <= RenderHandOver::kFadeCapacity,
+                  "the kick's players hold the fades the playback step asks for");
     // A note that cuts a sounding kick crossfades from the cut one into the new one over at least
     // this time, the same at every sample rate, and longer where the kick moves more softly.
     static constexpr double kCutFadeMs = 1.5;
