@@ -231,9 +231,9 @@ bool DeviceChainBuild::PercPointChainToBPC(BezierChain& target, const std::vecto
         target.AddPoint(std::clamp(last.x, 0.0, 1.0), std::clamp(last.y, 0.0, 1.0), 0.5, 0.5, false, false,
                         true, {}, {}, false);
 
-    target.SortAndRefresh();
+    target.SortAndRefresh(stop);
     target.UpdatePending = true;
-    if (target.Points.empty()) return false;
+    if (stop.Raised() || target.Points.empty()) return false;
     target.Points.front()->xperc = 0.0;
     target.Points.back()->xperc = 1.0;
     for (BezierChain::SplinePoint* end : {target.Points.front().get(), target.Points.back().get()})
@@ -244,7 +244,8 @@ bool DeviceChainBuild::PercPointChainToBPC(BezierChain& target, const std::vecto
     return true;
 }
 
-void DeviceChainBuild::ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const ROI& roi) const
+void DeviceChainBuild::ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const ROI& roi,
+                                               const StopCheck& stop) const
 {
     if (!envelope || roi.Start >= roi.End) return;
     BezierChain& curve = envelope->mAmplitudeCurve;
@@ -265,7 +266,7 @@ void DeviceChainBuild::ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const
         pinned->fixedx = true;
         pinned->deleteable = false;
     }
-    curve.SortAndRefresh();
+    curve.SortAndRefresh(stop);
     curve.UpdatePending = true;
 }
 
@@ -311,18 +312,26 @@ bool DeviceChainBuild::UpdateDeviceCurves()
         return false;
     }
     // The repair clears every inner point's pins, so the region's anchors are pinned after it. Each
-    // step walks a whole curve (of hundreds of thousands of points for noise): asked between them.
+    // step walks a whole curve (of hundreds of thousands of points for noise) and asks inside.
     if (stopped()) return false;
-    Oscillator->mPitchCurve.RepairPointChain(true);
+    for (auto [curve, stage] : {std::pair{&Oscillator->mPitchCurve, "pitch repair"},
+                                std::pair{&Envelope->mAmplitudeCurve, "gain repair"}})
+    {
+        const StopCheck repair = Stop(stage);
+        curve->RepairPointChain(true, repair);
+        if (repair.Raised())
+        {
+            Abort();
+            return false;
+        }
+    }
     if (stopped()) return false;
-    Envelope->mAmplitudeCurve.RepairPointChain(true);
-    if (stopped()) return false;
-    ForceEnvROIAnchorsAtROI(Envelope, Roi);
+    ForceEnvROIAnchorsAtROI(Envelope, Roi, stop);
     for (const auto& point : Envelope->mAmplitudeCurve.Points)
         if (point->yperc <= 1e-6) point->smooth = 0.0;
     if (stopped()) return false;
-    Envelope->mAmplitudeCurve.UpdateSmoothPoints(nullptr, &Envelope->mAmplitudeCurve.Points);
-    return true;
+    Envelope->mAmplitudeCurve.UpdateSmoothPoints(nullptr, &Envelope->mAmplitudeCurve.Points, stop);
+    return !stopped();
 }
 
 // ---------------------------------------------------------------- wavetable
@@ -528,12 +537,17 @@ bool DeviceChainBuild::Process()
                                                                 false);
 
     Report("Store oscillator");
-    if (asked(textsStop)) return false;
+    // Each device's text (megabytes for a long noise) asks as it is written.
+    const StopCheck oscillatorStop = Stop("oscillator text");
     std::string oscillatorText =
-        MakeStorageString(PelvonarOscillator::kStorageTag, oscillator.mDeviceToString());
-    if (asked(textsStop)) return false;
-    EnvelopeText = MakeStorageString(PelvonarEnvelope::kStorageTag, devices.Envelope.mDeviceToString());
+        MakeStorageString(PelvonarOscillator::kStorageTag, oscillator.mDeviceToString(oscillatorStop));
+    if (raised(oscillatorStop)) return false;
+    const StopCheck envelopeStop = Stop("envelope text");
+    std::string envelopeText =
+        MakeStorageString(PelvonarEnvelope::kStorageTag, devices.Envelope.mDeviceToString(envelopeStop));
+    if (raised(envelopeStop)) return false;
     OscillatorText = std::move(oscillatorText);
+    EnvelopeText = std::move(envelopeText);
     return !(Aborted && Aborted->load());
 }
 

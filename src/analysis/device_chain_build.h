@@ -76,7 +76,8 @@ class DeviceChainBuild
     // the sound gave no usable analysis, a check saw AbortRequested, or a fit failed. Builds and
     // destroys its own private oscillator and envelope. Every stage asks for AbortRequested on
     // entry and inside its loops: the analyser's stages, then "crossings", "points", "phase",
-    // "pitch fit" and "gain fit" (side by side), "curves", "wavetable", "morph fit" and "texts".
+    // "pitch fit" and "gain fit" (side by side), "curves" with "pitch repair" and "gain repair",
+    // "wavetable", "morph fit", "texts", "oscillator text" and "envelope text".
     bool Process();
 
     // --- mappings ---
@@ -101,8 +102,10 @@ class DeviceChainBuild
     bool PercPointChainToBPC(BezierChain& target, const std::vector<Point>& points, float tolerance,
                              bool splitAtPhase, bool exact, FitCaches* caches = nullptr,
                              const char* stage = "fit");
-    // Pins the envelope to zero, sharp, fixed and not deletable at the region's anchors.
-    void ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const ROI& roi) const;
+    // Pins the envelope to zero, sharp, fixed and not deletable at the region's anchors; asks stop
+    // while it refreshes the curve's corners.
+    void ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const ROI& roi,
+                                 const StopCheck& stop = {}) const;
     // Refits both curves from PitchPoints and GainPoints (the two fits side by side); false
     // (Aborted set) on failure.
     bool UpdateDeviceCurves();

@@ -420,7 +420,7 @@ double BezierChain::CubicBezierTangentConnector(Point P, Point L, Point C1, Poin
     return BezierSegment::Corner(P, L, C1, C2, R).ValueAt(x);
 }
 
-void BezierChain::UpdateSmoothPoints(const SplinePoint* point, PointVector* points)
+void BezierChain::UpdateSmoothPoints(const SplinePoint* point, PointVector* points, const StopCheck& stop)
 {
     if (!points || points->empty()) return;
     PointVector& v = *points;
@@ -435,7 +435,10 @@ void BezierChain::UpdateSmoothPoints(const SplinePoint* point, PointVector* poin
         return;
     }
     for (size_t i = 0; i < n; ++i)
+    {
+        if (stop(i)) return;
         refresh(i);
+    }
 }
 
 void BezierChain::GetBezierData(std::vector<double>* out, int N, PointVector* points)
@@ -492,11 +495,12 @@ void BezierChain::GetBezierDataRange(std::vector<double>* out, long long N, long
         data[i - from] = ClampUnit(v[n - 1]->yperc);
 }
 
-void BezierChain::SortAndRefresh()
+void BezierChain::SortAndRefresh(const StopCheck& stop)
 {
-    // Points of equal x (a vertical step) keep their order.
-    Points = SortVector(Points, true);
-    UpdateSmoothPoints(nullptr, &Points);
+    // Points of equal x (a vertical step) keep their order. A chain in order (most are: a fit
+    // comes sorted, a repair sorts twice) is left as it is.
+    if (!SortedByX(Points)) Points = SortVector(Points, true);
+    UpdateSmoothPoints(nullptr, &Points, stop);
 }
 
 double BezierChain::KeySnapY(double y, double lowestNote, double highestNote) noexcept
@@ -605,10 +609,11 @@ void BezierChain::EraseWhere(const std::function<bool(const SplinePoint&)>& eras
                  Points.end());
 }
 
-void BezierChain::RepairPointChain(bool force)
+void BezierChain::RepairPointChain(bool force, const StopCheck& stop)
 {
     if (!Settings.RepairRequested && !force) return;
-    SortAndRefresh();
+    SortAndRefresh(stop);
+    if (stop.Raised()) return;
 
     // Of two neighbours that (nearly) coincide one goes: the later one, unless only the earlier
     // one may be deleted. The survivor meets the next point in turn, so a run of coinciding
@@ -616,9 +621,10 @@ void BezierChain::RepairPointChain(bool force)
     {
         std::vector<const SplinePoint*> survivors;
         std::vector<const SplinePoint*> dropped;
-        for (const auto& point : Points)
+        for (std::size_t i = 0; i < Points.size(); ++i)
         {
-            const SplinePoint& b = *point;
+            if (stop(i)) return;
+            const SplinePoint& b = *Points[i];
             if (!survivors.empty())
             {
                 const SplinePoint& a = *survivors.back();
@@ -670,7 +676,8 @@ void BezierChain::RepairPointChain(bool force)
         }
         ++i;
     }
-    SortAndRefresh();
+    SortAndRefresh(stop);
+    if (stop.Raised()) return;
 
     if (Points.empty())
         Points.push_back(
@@ -702,7 +709,7 @@ void BezierChain::RepairPointChain(bool force)
         end->fixedx = true;
         end->fixedy = false;
     }
-    UpdateSmoothPoints(nullptr, &Points);
+    UpdateSmoothPoints(nullptr, &Points, stop);
 }
 
 BezierChain::SplinePoint* BezierChain::AddPoint(const SplinePoint& point, bool notify, bool skipSort)

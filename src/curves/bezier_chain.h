@@ -8,6 +8,7 @@
 
 #include "curves/bezier_algos.h"
 #include "foundation/point.h"
+#include "foundation/stop_check.h"
 #include "foundation/storage.h"
 #include "framework/graphics/igraphics_structs.h"
 
@@ -167,8 +168,10 @@ class BezierChain
     static void GetBezierDataRange(std::vector<double>* out, long long N, long long first, int count,
                                    PointVector* points);
 
-    // Refreshes the corner cache of one point (found by identity), or of every point.
-    static void UpdateSmoothPoints(const SplinePoint* point, PointVector* points);
+    // Refreshes the corner cache of one point (found by identity), or of every point. The walk over
+    // every point asks stop as it goes (a curve of hundreds of thousands of points takes tens of
+    // milliseconds); a stopped walk leaves the later caches stale.
+    static void UpdateSmoothPoints(const SplinePoint* point, PointVector* points, const StopCheck& stop = {});
 
     // y at x on the rounded corner at P that runs from L to R.
     static double CubicBezierTangentConnector(Point P, Point L, Point C1, Point C2, Point R,
@@ -183,7 +186,9 @@ class BezierChain
 
     // --- editing the chain ---
 
-    void RepairPointChain(bool force);
+    // Asks stop between its steps and inside its walks; a stopped repair leaves the chain sorted but
+    // only partly repaired, for a caller that throws it away.
+    void RepairPointChain(bool force, const StopCheck& stop = {});
     PointVector::iterator SafeErase(PointVector::iterator position);
     // SafeErase of every point for which erase is true, in one pass over the chain.
     void EraseWhere(const std::function<bool(const SplinePoint&)>& erase);
@@ -205,8 +210,9 @@ class BezierChain
     void Update(bool now);
     void OnIdle();
 
-    // Sorts Points by x (stable) and refreshes every corner cache.
-    void SortAndRefresh();
+    // Sorts Points by x (stable) and refreshes every corner cache (asking stop as
+    // UpdateSmoothPoints does).
+    void SortAndRefresh(const StopCheck& stop = {});
 
     // Owner highlights, by id: the list alone; the editor that shows the chain
     // repaints after a change.
@@ -220,7 +226,8 @@ class BezierChain
 
     // --- stored text ---
 
-    std::string PointChainToString() const;
+    // Asks stop as it writes the points; a stopped write is cut short (an empty text).
+    std::string PointChainToString(const StopCheck& stop = {}) const;
     static std::string PointToString(const SplinePoint* point);
     static std::string GetDblAttributesStorageString(const SplinePoint* point);
     static SplinePoint StringToPoint(const std::string& text);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "curves/bezier_chain.h"
 #include "curves/data_pixel_bridge.h"
@@ -72,7 +73,7 @@ std::string BezierChain::PointToString(const SplinePoint* point)
     return s;
 }
 
-std::string BezierChain::PointChainToString() const
+std::string BezierChain::PointChainToString(const StopCheck& stop) const
 {
     std::string s =
         MakeStorageString(kSettingsTag, MakeStorageString(kLogScaleTag, NumToString(Settings.LogScale)));
@@ -83,9 +84,12 @@ std::string BezierChain::PointChainToString() const
     if (Bridge && sampleRate > 0.0)
         lengthMs = static_cast<double>(Bridge->GetDataSize()) / (sampleRate / 1000.0);
     s += MakeStorageString(kDataSizeTag, Number(lengthMs));
-    for (const auto& p : Points)
-        if (!p->transient) s += MakeStorageString(kPointTag, PointToString(p.get()));
-    return MakeStorageString(StorageTag, s);
+    for (std::size_t i = 0; i < Points.size(); ++i)
+    {
+        if (stop(i)) return {};
+        if (!Points[i]->transient) s += MakeStorageString(kPointTag, PointToString(Points[i].get()));
+    }
+    return MakeStorageString(StorageTag, std::move(s));
 }
 
 BezierChain::SplinePoint BezierChain::StringToPoint(const std::string& text)

@@ -175,6 +175,20 @@ std::string MakeStorageString(const std::string& tag, const std::string& value)
     return s;
 }
 
+std::string MakeStorageString(const std::string& tag, std::string&& value)
+{
+    std::string s = std::move(value);
+    // One allocation at most, as with a copy; none when the value has the room.
+    s.reserve(s.size() + tag.size() * 2 + 5);
+    s.insert(0, tag.size() + 2, '<'); // room for the opening tag: the value moves once
+    s.replace(1, tag.size(), tag);
+    s[tag.size() + 1] = '>';
+    s += "</";
+    s += tag;
+    s += '>';
+    return s;
+}
+
 std::string StorageSafeText(const std::string& text)
 {
     if (text.find_first_of("<>") == std::string::npos) return text;

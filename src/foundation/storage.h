@@ -12,6 +12,9 @@ namespace ZADRIX
 // "<" + tag + ">" + value + "</" + tag + ">". The value goes in as it stands, so a
 // nested section can be passed as the value of its parent.
 std::string MakeStorageString(const std::string& tag, const std::string& value);
+// The same around a value the caller gives up, wrapped where it stands: a long nested section (a
+// curve of many points, megabytes of text) is not copied again by every element around it.
+std::string MakeStorageString(const std::string& tag, std::string&& value);
 
 // Tag text has no escaping: a user text holding "<" or ">" could otherwise add or
 // close elements when read back. Text values (names, paths, free text) go through

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -182,72 +185,125 @@ TEST(DeviceChainBuild, CancelEndsTheWorkerWithoutDevices)
     EXPECT_TRUE(b.build.OscillatorText.empty());
 }
 
+// Full-scale white noise, the same on every run.
+std::vector<double> Noise(std::size_t length)
+{
+    std::vector<double> x(length);
+    std::uint32_t seed = 12345;
+    for (double& v : x)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<double>(seed) / 2147483648.0 - 1.0;
+    }
+    return x;
+}
+
 // A stop raised at any question of any stage ends the worker there: the run is cancelled without
 // device texts, the stage (and the fit beside it) asks at most a few more times on its way out, and
 // no later stage runs.
 // Each stage is stopped at its first, middle and last question of a run without a stop; the flag is
-// raised from inside the question, so the point of the stop does not depend on timing.
+// raised from inside the question, so the point of the stop does not depend on timing. The short
+// kick reaches every stage; a second of noise, fitted exactly, leaves curves of thousands of points,
+// whose repairs and texts then ask in the middle of their walks.
 TEST(DeviceChainBuild, AStopAtAnyQuestionOfAnyStageEndsTheWorkerThere)
 {
     test::SyntheticKick kick;
     kick.Seconds = 0.2;
-    // The stages by their first question, each with its number of questions in a whole run.
-    std::vector<std::pair<std::string, int>> asked;
+    struct Case
     {
-        Build whole(kick);
-        std::mutex mutex;
-        whole.build.WatchStops = [&](const char* stage)
-        {
-            const std::lock_guard lock(mutex);
-            auto it =
-                std::find_if(asked.begin(), asked.end(), [&](const auto& a) { return a.first == stage; });
-            if (it == asked.end()) it = asked.insert(asked.end(), {stage, 0});
-            ++it->second;
-        };
-        ASSERT_TRUE(whole.build.Process());
-    }
-    std::vector<std::string> names;
-    for (const auto& [name, count] : asked)
-        names.push_back(name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"bands", "crossings", "curves", "envelopes", "gain envelope",
-                                               "gain fit", "morph fit", "phase", "phase start", "pitch curve",
-                                               "pitch fit", "points", "ribbon", "ribbon centre",
-                                               "ribbon filter", "signal", "tail", "texts", "wavetable"}));
-
+        const char* name;
+        std::vector<double> signal;
+        bool exactFits;
+        std::vector<std::string> stages; // the stages stopped; all that ask when empty
+    };
+    const Case cases[] = {
+        {"kick", kick.Samples(), false, {}},
+        {"noise",
+         Noise(48000),
+         true,
+         {"curves", "pitch repair", "gain repair", "oscillator text", "envelope text"}},
+    };
+    auto makeBuild = [](const Case& c)
+    {
+        auto b = std::make_unique<Build>();
+        b->build.SampleSignal = c.signal;
+        b->build.Instrument.RecordLength = static_cast<int>(c.signal.size()) + 4800;
+        b->build.Options.SmoothPitch = !c.exactFits;
+        b->build.Options.SmoothEnvelope = !c.exactFits;
+        return b;
+    };
     auto sideBySide = [](const std::string& a, const std::string& b)
     { return (a == "pitch fit" || a == "gain fit") && (b == "pitch fit" || b == "gain fit"); };
-    for (const auto& [stage, count] : asked)
-        for (const int at : {1, (count + 1) / 2, count})
+    std::map<std::string, int> kickCounts;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The stages by name, each with its number of questions in a whole run.
+        std::map<std::string, int> asked;
         {
-            SCOPED_TRACE(stage + " at question " + std::to_string(at) + " of " + std::to_string(count));
-            Build b(kick);
+            const auto whole = makeBuild(c);
             std::mutex mutex;
-            int seen = 0;
-            bool raised = false;
-            std::vector<std::string> after;
-            b.build.WatchStops = [&](const char* asking)
+            whole->build.WatchStops = [&](const char* stage)
             {
                 const std::lock_guard lock(mutex);
-                if (raised)
-                    after.push_back(asking);
-                else if (stage == asking && ++seen == at)
-                {
-                    b.abortRequested = true;
-                    raised = true;
-                }
+                ++asked[stage];
             };
-            EXPECT_FALSE(b.build.Process());
-            EXPECT_TRUE(raised);
-            EXPECT_TRUE(b.aborted.load());
-            EXPECT_TRUE(b.build.OscillatorText.empty());
-            EXPECT_TRUE(b.build.EnvelopeText.empty());
-            for (const std::string& later : after)
+            ASSERT_TRUE(whole->build.Process());
+        }
+        std::vector<std::string> stages = c.stages;
+        if (stages.empty())
+        {
+            for (const auto& [name, count] : asked)
+                stages.push_back(name);
+            EXPECT_EQ(stages,
+                      (std::vector<std::string>{
+                          "bands",         "crossings",   "curves",        "envelope text", "envelopes",
+                          "gain envelope", "gain fit",    "gain repair",   "morph fit",     "oscillator text",
+                          "phase",         "phase start", "pitch curve",   "pitch fit",     "pitch repair",
+                          "points",        "ribbon",      "ribbon centre", "ribbon filter", "signal",
+                          "tail",          "texts",       "wavetable"}));
+            kickCounts = asked;
+        }
+        else
+            // The long curves ask inside their walks, beyond the kick's questions on entering them.
+            for (const std::string& stage : stages)
+                EXPECT_GT(asked[stage], kickCounts[stage] + 1) << stage;
+
+        for (const std::string& stage : stages)
+        {
+            const int count = asked[stage];
+            for (const int at : {1, (count + 1) / 2, count})
             {
-                EXPECT_TRUE(later == stage || sideBySide(later, stage)) << later;
-                EXPECT_LE(std::count(after.begin(), after.end(), later), 6) << later;
+                SCOPED_TRACE(stage + " at question " + std::to_string(at) + " of " + std::to_string(count));
+                const auto b = makeBuild(c);
+                std::mutex mutex;
+                int seen = 0;
+                bool raised = false;
+                std::vector<std::string> after;
+                b->build.WatchStops = [&](const char* asking)
+                {
+                    const std::lock_guard lock(mutex);
+                    if (raised)
+                        after.push_back(asking);
+                    else if (stage == asking && ++seen == at)
+                    {
+                        b->abortRequested = true;
+                        raised = true;
+                    }
+                };
+                EXPECT_FALSE(b->build.Process());
+                EXPECT_TRUE(raised);
+                EXPECT_TRUE(b->aborted.load());
+                EXPECT_TRUE(b->build.OscillatorText.empty());
+                EXPECT_TRUE(b->build.EnvelopeText.empty());
+                for (const std::string& later : after)
+                {
+                    EXPECT_TRUE(later == stage || sideBySide(later, stage)) << later;
+                    EXPECT_LE(std::count(after.begin(), after.end(), later), 6) << later;
+                }
             }
         }
+    }
 }
 
 TEST(DeviceChainBuild, ExactPitchFitKeepsEveryPointAndSmoothingThinsIt)

@@ -1,8 +1,14 @@
 #include "curves/bezier_chain.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace ZADRIX
 {
@@ -474,6 +480,117 @@ TEST_F(ChainFixture, IdleRunsThePendingUpdateOnce)
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(chain.UpdatePending);
     EXPECT_EQ(chain.Points[0]->xperc, 0.0);
+}
+
+// The walks over a whole chain (its repair, its corner refresh, its text) ask a stop check every few
+// thousand points: a curve of hundreds of thousands of points (an analysed noise) takes tens of
+// milliseconds a walk. A stop raised at any of their questions ends the walk there; a flag that
+// never rises changes nothing.
+TEST(BezierChainStop, AStopAtAnyQuestionEndsTheWalkAndNoStopChangesNothing)
+{
+    constexpr std::size_t kCount = 20000;
+    // Noisy values with runs of near duplicates, some points outside 0..1, the order shuffled or not.
+    auto fill = [](BezierChain& chain, bool shuffled)
+    {
+        chain.Points.clear();
+        std::uint32_t seed = 7;
+        auto next = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<double>(seed) / 4294967296.0;
+        };
+        for (std::size_t i = 0; i < kCount; ++i)
+        {
+            const double x = (static_cast<double>(i) - 10.0) / static_cast<double>(kCount - 20);
+            const double y = i % 7 == 3 ? chain.Points.back()->yperc : next();
+            chain.Points.push_back(std::make_shared<SP>(x, y, next(), next(), false, false, i % 5 != 0));
+            chain.Points.back()->smooth = 0.02;
+        }
+        if (shuffled)
+            for (std::size_t i = kCount - 1; i > 0; --i)
+                std::swap(chain.Points[i],
+                          chain.Points[static_cast<std::size_t>(next() * static_cast<double>(i))]);
+    };
+    // Every number of every point, caches included, bit for bit.
+    auto numbers = [](const BezierChain& chain)
+    {
+        std::string bytes;
+        for (const auto& p : chain.Points)
+            for (const double v :
+                 {p->xperc, p->yperc, p->bxp, p->byp, p->smooth, p->SmoothL.x, p->SmoothL.y, p->SmoothC1.x,
+                  p->SmoothC1.y, p->SmoothR.x, p->SmoothR.y, p->SmoothC2.x, p->SmoothC2.y,
+                  static_cast<double>(p->fixedx + 2 * p->fixedy + 4 * p->deleteable)})
+                bytes.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        bool shuffled;
+        // Runs the walk; what it leaves (the text, or the points).
+        std::function<std::string(BezierChain&, const StopCheck&)> walk;
+    };
+    const Case cases[] = {
+        {"repair of a shuffled chain", true,
+         [&](BezierChain& c, const StopCheck& stop)
+         {
+             c.RepairPointChain(true, stop);
+             return numbers(c);
+         }},
+        {"repair of a sorted chain", false,
+         [&](BezierChain& c, const StopCheck& stop)
+         {
+             c.RepairPointChain(true, stop);
+             return numbers(c);
+         }},
+        {"sort and corner refresh", true,
+         [&](BezierChain& c, const StopCheck& stop)
+         {
+             c.SortAndRefresh(stop);
+             return numbers(c);
+         }},
+        {"corner refresh", false,
+         [&](BezierChain& c, const StopCheck& stop)
+         {
+             BezierChain::UpdateSmoothPoints(nullptr, &c.Points, stop);
+             return numbers(c);
+         }},
+        {"text", false, [](BezierChain& c, const StopCheck& stop) { return c.PointChainToString(stop); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BezierChain unchecked;
+        fill(unchecked, c.shuffled);
+        const std::string whole = c.walk(unchecked, {});
+
+        std::atomic<bool> flag{false};
+        int questions = 0;
+        const StopCheck::Watcher count = [&](const char*) { ++questions; };
+        BezierChain asked;
+        fill(asked, c.shuffled);
+        EXPECT_EQ(c.walk(asked, StopCheck(&flag, &count)), whole);
+        EXPECT_GE(questions, static_cast<int>(kCount / StopCheck::kInterval));
+
+        for (const int at : {1, (questions + 1) / 2, questions})
+        {
+            SCOPED_TRACE("stopped at question " + std::to_string(at) + " of " + std::to_string(questions));
+            std::atomic<bool> stop{false};
+            int seen = 0, after = 0;
+            const StopCheck::Watcher raise = [&](const char*)
+            {
+                if (stop)
+                    ++after;
+                else if (++seen == at)
+                    stop = true;
+            };
+            BezierChain stopped;
+            fill(stopped, c.shuffled);
+            const std::string left = c.walk(stopped, StopCheck(&stop, &raise));
+            EXPECT_EQ(after, 0);
+            if (std::string(c.name) == "text") EXPECT_TRUE(left.empty());
+        }
+    }
 }
 
 } // namespace

@@ -200,6 +200,38 @@ TEST(TagText, NestedSectionsRoundTrip)
     EXPECT_EQ(root.GetValAsDouble(text, "Gain"), 0.5);
 }
 
+// A value given up is wrapped where it stands, with or without room for the tags; the text is the
+// copy's.
+TEST(TagText, WrappingAGivenUpValueMatchesTheCopy)
+{
+    struct Case
+    {
+        std::string tag;
+        std::string value;
+        bool room; // the value's string has room for the tags
+    };
+    const Case cases[] = {
+        {"Gain", "0.5", false},
+        {"", "x", false},
+        {"Curve", "", false},
+        {"", "", true},
+        {"BezierChain", std::string(100000, 'v'), true},
+        {"QX-ENV", std::string(100000, 'w'), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag + " around " + std::to_string(c.value.size()) + " characters");
+        std::string given = c.value;
+        if (c.room)
+            given.reserve(c.value.size() * 2 + 64);
+        else
+            given.shrink_to_fit();
+        const std::string copied = MakeStorageString(c.tag, c.value);
+        EXPECT_EQ(copied, "<" + c.tag + ">" + c.value + "</" + c.tag + ">");
+        EXPECT_EQ(MakeStorageString(c.tag, std::move(given)), copied);
+    }
+}
+
 TEST(TagText, TextValuesCannotChangeTheStructure)
 {
     const std::string hostile = "a</Name><Gain>99</Gain><Name>b";

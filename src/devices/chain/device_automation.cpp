@@ -97,12 +97,12 @@ void DeviceAutomation::SetState(bool on)
     if (mEditor) mEditor->ApplyState(on);
 }
 
-std::string DeviceAutomation::DeviceAutomationToString() const
+std::string DeviceAutomation::DeviceAutomationToString(const StopCheck& stop) const
 {
     return MakeStorageString("Value", NumToString(Value)) +
            MakeStorageString("UseValue", NumToString(UseValue)) +
            MakeStorageString("DrawAdjuster", mDrawAdjuster.DrawAdjusterToString(-1)) +
-           MakeStorageString("BezierChain", Curve.PointChainToString());
+           MakeStorageString("BezierChain", Curve.PointChainToString(stop));
 }
 
 void DeviceAutomation::StringToDeviceAutomation(const std::string& text)

@@ -70,7 +70,8 @@ class DeviceAutomation : public Plane
     // only in curve mode, and only one lane of the selected device edits its curve at a time.
     void SetState(bool on);
 
-    std::string DeviceAutomationToString() const;
+    // Asks stop while it writes the lane's curve (BezierChain::PointChainToString).
+    std::string DeviceAutomationToString(const StopCheck& stop = {}) const;
     // Reads the text inside the lane's element; a missing or empty tag leaves its member.
     void StringToDeviceAutomation(const std::string& text);
     // The same from the lane's element where it stands in an already parsed text.

@@ -54,7 +54,7 @@ std::size_t PelvonarDevice::SameNameLanesBefore(std::size_t index) const
     return count;
 }
 
-std::string PelvonarDevice::mDeviceToString()
+std::string PelvonarDevice::mDeviceToString(const StopCheck& stop)
 {
     std::string text = MakeStorageString("IsSelected", NumToString(DeviceIsSelected()));
     text += MakeStorageTextString("DeviceID", mDeviceID);
@@ -62,7 +62,10 @@ std::string PelvonarDevice::mDeviceToString()
 
     std::string lanes;
     for (const DeviceAutomation* lane : mDeviceAutomations)
-        if (lane) lanes += MakeStorageString(lane->Name, lane->DeviceAutomationToString());
+    {
+        if (lane) lanes += MakeStorageString(lane->Name, lane->DeviceAutomationToString(stop));
+        if (stop.Raised()) return text;
+    }
     lanes += mUnknownLaneText;
 
     std::string options = MakeStorageString("DeviceAutomations", lanes);
@@ -78,8 +81,10 @@ std::string PelvonarDevice::mDeviceToString()
     options += MakeStorageString("DeviceInactiveWeight", NumToString(mInactiveWeight));
     text += MakeStorageString("QX-GeneralOptions", options);
 
-    text += DeviceToString();
-    return text;
+    // The common part goes before the type's own, which (a long curve) is not copied again.
+    std::string own = StoppableDeviceToString(stop);
+    own.insert(0, text);
+    return own;
 }
 
 void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, const std::string& text)

@@ -43,6 +43,11 @@ std::string PelvonarDevice::DeviceToString()
     return "not assigned";
 }
 
+std::string PelvonarDevice::StoppableDeviceToString(const StopCheck&)
+{
+    return DeviceToString();
+}
+
 void PelvonarDevice::StorageItemToDevice(const StorageProcessor::StorageItem&, const std::string&) {}
 void PelvonarDevice::Attach(IGraphics*, int) {}
 void PelvonarDevice::Remove(IGraphics*) {}

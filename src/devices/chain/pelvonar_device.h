@@ -9,6 +9,7 @@
 #include "curves/editor/data_drawer.h"
 #include "devices/chain/device_automation.h"
 #include "devices/chain/device_dsp.h"
+#include "foundation/stop_check.h"
 #include "foundation/storage.h"
 #include "ui/plane.h"
 #include "ui/tables/var_table.h"
@@ -97,6 +98,10 @@ class PelvonarDevice : public Plane
     // --- the device type's own operations; the base's do nothing ---
     // The type's own part of the stored element.
     virtual std::string DeviceToString();
+    // The same, asking stop while it writes: the types whose own part holds a curve of many points
+    // (an analysed sound's pitch or envelope) ask as they write it; the others write
+    // DeviceToString at once.
+    virtual std::string StoppableDeviceToString(const StopCheck& stop);
     // Reads the type's own part from the element, cut down to the payload.
     virtual void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text);
     virtual void Attach(IGraphics* g, int z);
@@ -136,7 +141,9 @@ class PelvonarDevice : public Plane
     DataPixelBridge* ChainBridge() const;
 
     // --- stored text: the common part and the type's payload ---
-    std::string mDeviceToString();
+    // Asks stop while it writes the lanes' curves and the type's own part; a stopped write is cut
+    // short, for a caller that throws it away (stop.Raised()).
+    std::string mDeviceToString(const StopCheck& stop = {});
     void mStringToDevice(const StorageProcessor::StorageItem& item, const std::string& text);
     // What the own parts of several device types begin with: the volume or mix that older texts
     // kept outside the lanes (under mixTag), set on the "Mix-Vol" lane without the shown-unit

@@ -35,7 +35,12 @@ void PelvonarEnvelope::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*
 
 std::string PelvonarEnvelope::DeviceToString()
 {
-    return MakeStorageString("BezierChain", mAmplitudeCurve.PointChainToString());
+    return StoppableDeviceToString({});
+}
+
+std::string PelvonarEnvelope::StoppableDeviceToString(const StopCheck& stop)
+{
+    return MakeStorageString("BezierChain", mAmplitudeCurve.PointChainToString(stop));
 }
 
 void PelvonarEnvelope::StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text)

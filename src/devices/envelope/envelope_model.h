@@ -53,6 +53,7 @@ class PelvonarEnvelope : public PelvonarDevice
     void Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bridge, DeviceManager* manager);
 
     std::string DeviceToString() override;
+    std::string StoppableDeviceToString(const StopCheck& stop) override;
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
     void UpdateRecordLength(bool scale, double factor) override;
     bool GetUserInteracted() override;

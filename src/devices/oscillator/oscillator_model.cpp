@@ -249,7 +249,13 @@ void PelvonarOscillator::StringToWaveTableEditorGUI(const StorageProcessor::Stor
 
 std::string PelvonarOscillator::DeviceToString()
 {
-    std::string text = MakeStorageString("BezierChain", mPitchCurve.PointChainToString());
+    return StoppableDeviceToString({});
+}
+
+std::string PelvonarOscillator::StoppableDeviceToString(const StopCheck& stop)
+{
+    std::string text = MakeStorageString("BezierChain", mPitchCurve.PointChainToString(stop));
+    if (stop.Raised()) return text;
     text += MakeStorageString("KBStartNote", NumToString(KBStartNote, 0, false));
     text += MakeStorageString("RootNote", mRootNote.RootNoteToString(mPitchCurve));
     text += MakeStorageString("Harmonics", mHarmonics.HarmonicsToString());

@@ -172,6 +172,7 @@ class PelvonarOscillator : public PelvonarDevice
     void InitWaveTableCallbacks();
 
     std::string DeviceToString() override;
+    std::string StoppableDeviceToString(const StopCheck& stop) override;
     void StorageItemToDevice(const StorageProcessor::StorageItem& item, const std::string& text) override;
     // A rescale keeps every inner pitch-curve point and the phase start at their time in samples.
     void UpdateRecordLength(bool scale, double factor) override;
