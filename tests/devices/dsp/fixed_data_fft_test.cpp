@@ -1,6 +1,7 @@
 #include "devices/dsp/fixed_data_fft.h"
 
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -156,6 +157,43 @@ TEST(FixedDataFFT, MatchesTheFullComplexTransformAcrossChangingCalls)
             ComplexReference(original, *c.map, c.axis, c.edgeBins, static_cast<std::size_t>(N), c.rate);
         for (std::size_t i = 0; i < x.size(); ++i)
             ASSERT_NEAR(x[i], expected[i], 1e-12) << "n " << c.n << " rate " << c.rate << " at " << i;
+    }
+}
+
+// The transform of our own against the sum that defines it, at sizes whose half is a power of
+// four, twice one, and neither (left to a direct sum): the forward bins and the unnormalised
+// inverse back to N times the signal.
+TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
+{
+    for (const int N : {2, 4, 6, 8, 16, 24, 32, 64, 512, 1024})
+    {
+        const FixedDataFFT::RealTransform transform(N);
+        ASSERT_EQ(transform.Size(), N);
+        const std::vector<double> x = Noise(static_cast<std::size_t>(N));
+        const std::size_t half = static_cast<std::size_t>(N / 2);
+        std::vector<std::complex<double>> packed(half), bins(half + 1), back(half);
+        for (std::size_t j = 0; j < half; ++j)
+            packed[j] = {x[2 * j], x[2 * j + 1]};
+        std::vector<double> work(transform.WorkSize());
+        transform.Forward(packed.data(), bins.data(), work.data());
+        for (std::size_t k = 0; k <= half; ++k)
+        {
+            std::complex<long double> sum = 0.0L;
+            for (std::size_t j = 0; j < x.size(); ++j)
+                sum += static_cast<long double>(x[j]) *
+                       std::polar(1.0L, -2.0L * std::numbers::pi_v<long double> *
+                                            static_cast<long double>(j * k % N) / N);
+            ASSERT_NEAR(bins[k].real(), static_cast<double>(sum.real()), 1e-12 * N)
+                << "N " << N << " bin " << k;
+            ASSERT_NEAR(bins[k].imag(), static_cast<double>(sum.imag()), 1e-12 * N)
+                << "N " << N << " bin " << k;
+        }
+        transform.Inverse(bins.data(), back.data(), work.data());
+        for (std::size_t j = 0; j < half; ++j)
+        {
+            ASSERT_NEAR(back[j].real(), N * x[2 * j], 1e-12 * N) << "N " << N << " at " << 2 * j;
+            ASSERT_NEAR(back[j].imag(), N * x[2 * j + 1], 1e-12 * N) << "N " << N << " at " << 2 * j + 1;
+        }
     }
 }
 
