@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/oscillator/oscillator_model.h"
 
 namespace ZADRIX
@@ -103,6 +104,7 @@ void PelvonarOscillator::dsp::Process()
         {mOutL.size(), mOutR.size(), static_cast<std::size_t>(record) + static_cast<std::size_t>(tail)}));
     mPassStartPhase = mInitialPhase;
     mPassPhaseStartPerc = mPhaseStartPerc;
+    LetGoOfOversizedBuffer(mPitchData, static_cast<std::size_t>(record));
     BezierChain::GetBezierData(&mPitchData, record, &mPitchPoints);
 
     // The harmonics that sound, in list order; the rest cost nothing.

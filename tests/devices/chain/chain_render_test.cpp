@@ -206,14 +206,60 @@ TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
     };
     ChainFixture f;
     f.hub.PlugAPI = &plug;
-    Generator(f, 0.5);
+    // Held until the first step has returned, which would otherwise hand a quick render over
+    // itself.
+    RenderGate gate;
+    Generator(f, 0.5)->mRender.Gate = &gate;
     EXPECT_FALSE(woken());
     f.main.mProcessor.UpdateKick();
     f.main.OnIdle();
     f.main.mProcessor.Process(); // starts the render
+    gate.Entered.get_future().wait();
+    EXPECT_FALSE(woken());
+    gate.Released = true;
     f.main.mProcessor.WaitForRender();
     EXPECT_TRUE(woken());
     EXPECT_TRUE(f.main.mProcessor.Process().HandedOver);
+}
+
+// A render writes into the buffers of the render before it when the length stays (no fresh
+// memory), and lets go of what a long sound needed once the length has come down to a fraction
+// of it, so that one long render does not hold its memory for the instance's life.
+TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
+{
+    constexpr int kLong = 4 * 48000, kShort = 4800;
+    ChainFixture f(kLong);
+    TestGenerator* generator = Generator(f, 1.0);
+    auto* effect = f.Add<TestHalfEffect>(generator);
+    DeviceDSP& g = *generator->mDSP;
+    DeviceDSP& e = *effect->mDSP;
+    AudioRenderEngine& engine = f.main.mProcessor.mEngine;
+    const std::vector<const std::vector<double>*> buffers = {
+        &engine.mRenderL, &engine.mRenderR, &g.mOutL, &g.mOutR, &g.mDrawL, &g.mDrawR, &g.mWetL,
+        &g.mWetR,         &e.mInL,          &e.mInR,  &e.mOutL, &e.mOutR,  &e.mDrawL, &e.mDrawR};
+    auto render = [&](int length)
+    {
+        f.main.SetRecordLength(length);
+        f.main.SaveDeviceStates();
+        ASSERT_TRUE(engine.Render(&f.main, length));
+        ASSERT_EQ(engine.mRenderL[length / 2], 0.5);
+    };
+
+    render(kLong);
+    std::vector<const double*> storage;
+    for (const std::vector<double>* buffer : buffers)
+        storage.push_back(buffer->data());
+    render(kLong);
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+        EXPECT_EQ(buffers[i]->data(), storage[i]) << "buffer " << i << " moved at the same length";
+
+    render(kShort);
+    const std::size_t needed = static_cast<std::size_t>(kShort + f.main.mTailLength);
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+    {
+        EXPECT_EQ(buffers[i]->size(), needed) << "buffer " << i;
+        EXPECT_LE(buffers[i]->capacity(), 2 * needed) << "buffer " << i << " kept the long sound's memory";
+    }
 }
 
 TEST(ChainTailFade, Table)
