@@ -1,4 +1,5 @@
 #include "devices/dsp/fixed_data_fft.h"
+#include "devices/dsp/render_buffer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,16 +170,19 @@ class QuarterCosines
 
 FixedDataFFT::RealTransform::RealTransform(int n) : N(TransformSize(n))
 {
-    const std::size_t half = static_cast<std::size_t>(N / 2);
+    const std::size_t size = static_cast<std::size_t>(N);
+    const std::size_t half = size / 2;
+    // Every twiddle from one quarter cycle of cosines at the transform's size where it is a power
+    // of two (as every size in use is): a cosine or sine per quarter of the size rather than per
+    // twiddle. Other sizes take theirs from their angles.
+    const bool powerOfTwo = (size & (size - 1)) == 0 && size >= 8;
+    const QuarterCosines turns(powerOfTwo ? size : 4);
     Twiddles.resize(half / 2 + 1);
     for (std::size_t k = 0; k < Twiddles.size(); ++k)
-        Twiddles[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / N);
+        Twiddles[k] = powerOfTwo ? std::complex<double>(turns.Cos(k), -turns.Sin(k))
+                                 : std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / N);
     // The quarter turn exactly, so that the middle bin, its own mirror, stays exact.
     if (half % 2 == 0) Twiddles[half / 2] = {0.0, -1.0};
-    // The passes' twiddles: exact from the quarter-cycle table where the half size is a power of
-    // two (as every size in use is), else from their angles.
-    const bool powerOfTwo = (half & (half - 1)) == 0;
-    const QuarterCosines turns(powerOfTwo && half >= 4 ? half : 4);
     for (std::size_t length = half; length >= 4 && length % 4 == 0; length /= 4)
     {
         const std::size_t m = length / 4;
@@ -191,7 +195,8 @@ FixedDataFFT::RealTransform::RealTransform(int n) : N(TransformSize(n))
                 double c = 0.0, s = 0.0;
                 if (powerOfTwo)
                 {
-                    const std::size_t turn = p * k * (half / length);
+                    // 2 pi p k / length is that many turns of the table's size.
+                    const std::size_t turn = p * k * (size / length);
                     c = turns.Cos(turn);
                     s = turns.Sin(turn);
                 }
@@ -339,9 +344,9 @@ void FixedDataFFT::Channel::Allocate(int n, std::shared_ptr<const RealTransform>
 {
     if (!plan || plan->Size() != TransformSize(n)) plan = BuildTransform(TransformSize(n));
     const std::size_t half = static_cast<std::size_t>(plan->Size() / 2);
-    Input.resize(half);
-    Output.resize(half + 1);
-    Work.resize(plan->WorkSize());
+    SizeRenderBuffer(Input, half);
+    SizeRenderBuffer(Output, half + 1);
+    SizeRenderBuffer(Work, plan->WorkSize());
     Transform = std::move(plan);
 }
 
@@ -382,32 +387,133 @@ bool FixedDataFFT::SameMap(const std::vector<double>& ampMap, const KeyboardAxis
            std::memcmp(map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0;
 }
 
+namespace
+{
+// A filter's reach and its gains at a size depend only on its map, its keyboard axis, the sample
+// rate (and for the gains the size and the edge flag): every equaliser of the process with the
+// same bands finds them here rather than working them out again (a log and a transform per bin),
+// as a new equaliser of a loaded sound does. The newest first, up to kKeptValues values in all.
+class SharedResponses
+{
+  public:
+    struct Key
+    {
+        bool IsReach = false; // the reach and the probe's gains; else the gains of a size
+        std::size_t N = 0;
+        bool EdgeBins = false;
+        double SampleRate = 0.0;
+        FixedDataFFT::KeyboardAxis Axis;
+        std::vector<double> Map;
+
+        // Values compare as bits, so a NaN matches itself.
+        bool Matches(const Key& other) const
+        {
+            const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            return IsReach == other.IsReach && N == other.N && EdgeBins == other.EdgeBins &&
+                   same(SampleRate, other.SampleRate) && same(Axis.LowNote, other.Axis.LowNote) &&
+                   same(Axis.HighNote, other.Axis.HighNote) &&
+                   same(Axis.ConcertPitch, other.Axis.ConcertPitch) && Map.size() == other.Map.size() &&
+                   std::memcmp(Map.data(), other.Map.data(), Map.size() * sizeof(double)) == 0;
+        }
+    };
+    struct Response
+    {
+        int Reach = 0;
+        std::size_t ProbeSize = 0;
+        std::shared_ptr<const std::vector<double>> Values;
+    };
+
+    bool Find(const Key& key, Response& found)
+    {
+        const std::lock_guard lock(Mutex);
+        for (std::size_t i = 0; i < Kept.size(); ++i)
+            if (Kept[i].first.Matches(key))
+            {
+                std::rotate(Kept.begin(), Kept.begin() + static_cast<std::ptrdiff_t>(i),
+                            Kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                found = Kept.front().second;
+                return true;
+            }
+        return false;
+    }
+
+    void Keep(Key key, Response response)
+    {
+        const std::lock_guard lock(Mutex);
+        Kept.insert(Kept.begin(), {std::move(key), std::move(response)});
+        std::size_t values = 0;
+        for (std::size_t i = 0; i < Kept.size(); ++i)
+        {
+            values += Kept[i].second.Values ? Kept[i].second.Values->size() : 0;
+            if (i > 0 && values > kKeptValues)
+            {
+                Kept.resize(i);
+                break;
+            }
+        }
+    }
+
+  private:
+    static constexpr std::size_t kKeptValues = 1 << 19; // 4 MB
+    std::mutex Mutex;
+    std::vector<std::pair<Key, Response>> Kept;
+};
+
+SharedResponses& Responses()
+{
+    static SharedResponses responses;
+    return responses;
+}
+
+SharedResponses::Key ResponseKey(bool isReach, std::size_t N, bool edgeBins, double sampleRate,
+                                 const FixedDataFFT::KeyboardAxis& axis, const std::vector<double>& map)
+{
+    return {isReach, N, edgeBins, sampleRate, axis, map};
+}
+} // namespace
+
 int FixedDataFFT::FilterReach(const std::vector<double>& ampMap, const KeyboardAxis& axis)
 {
     if (ReachKey.N != 0 && SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
         return Reach;
+    const auto remember = [&](int reach, std::size_t probeSize)
+    {
+        Reach = reach;
+        ReachKey.N = probeSize;
+        ReachKey.SampleRate = SampleRate;
+        ReachKey.Axis = axis;
+        ReachKey.Map = ampMap;
+        return Reach;
+    };
+    SharedResponses::Key key = ResponseKey(true, 0, false, SampleRate, axis, ampMap);
+    if (SharedResponses::Response found; Responses().Find(key, found))
+    {
+        ProbeGains = found.Values;
+        return remember(found.Reach, found.ProbeSize);
+    }
     const double fs = SampleRate;
     // The impulse response of the gains at a probe size, longer until it has died away within
     // its first quarter (past it, what wraps round would tell more of the probe than the filter).
     for (int M = 1 << 15;; M *= 2)
     {
         const std::size_t half = static_cast<std::size_t>(M / 2);
-        ProbeGains.resize(half + 1);
-        ProbeGains.front() = GainOrNeutral(MapValueAt(ampMap, 0.0, axis));
-        ProbeGains.back() = GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis));
+        auto probe = std::make_shared<std::vector<double>>(half + 1);
+        std::vector<double>& gains = *probe;
+        gains.front() = GainOrNeutral(MapValueAt(ampMap, 0.0, axis));
+        gains.back() = GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis));
         for (std::size_t k = 1; k < half; ++k)
-            ProbeGains[k] =
+            gains[k] =
                 GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(M), axis));
         const auto transform = TransformFor(M);
         std::vector<std::complex<double>> bins(half + 1), packed(half);
         std::vector<double> work(transform->WorkSize());
         for (std::size_t k = 0; k <= half; ++k)
-            bins[k] = {ProbeGains[k], 0.0};
+            bins[k] = {gains[k], 0.0};
         transform->Inverse(bins.data(), packed.data(), work.data());
         const double* h = reinterpret_cast<const double*>(packed.data());
         // From the far end inwards: the reach ends past the last tap that still counts.
         double largestGain = 0.0;
-        for (const double g : ProbeGains)
+        for (const double g : gains)
             largestGain = std::max(largestGain, std::abs(g));
         const double threshold = kReachTolerance * largestGain * static_cast<double>(M);
         std::size_t reach = 0;
@@ -419,11 +525,9 @@ int FixedDataFFT::FilterReach(const std::vector<double>& ampMap, const KeyboardA
             }
         if (reach <= half / 2 || M >= kLargestProbe)
         {
-            Reach = static_cast<int>(std::min(reach, half));
-            ReachKey.N = static_cast<std::size_t>(M);
-            ReachKey.SampleRate = SampleRate;
-            ReachKey.Axis = axis;
-            ReachKey.Map = ampMap;
+            ProbeGains = probe;
+            remember(static_cast<int>(std::min(reach, half)), static_cast<std::size_t>(M));
+            Responses().Keep(std::move(key), {Reach, static_cast<std::size_t>(M), std::move(probe)});
             return Reach;
         }
     }
@@ -600,33 +704,42 @@ const std::vector<double>& FixedDataFFT::GainsFor(std::size_t N, const std::vect
     if (key.N == N && same(key.SampleRate, SampleRate) && same(key.Axis.LowNote, axis.LowNote) &&
         same(key.Axis.HighNote, axis.HighNote) && same(key.Axis.ConcertPitch, axis.ConcertPitch) &&
         key.EdgeBins == edgeBins && key.Map.size() == ampMap.size() &&
-        std::memcmp(key.Map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0)
-        return Gains;
-    const double fs = SampleRate;
-    Gains.resize(N / 2 + 1);
-    // A corrupt band can put a non-finite value into the map; such a bin stays as it is
-    // rather than filling the channel with NaN.
-    Gains.front() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, 0.0, axis)) : 0.0;
-    Gains.back() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis)) : 0.0;
-    const std::size_t M = ReachKey.N;
-    if (M >= N && N > 0 && M % N == 0 &&
-        SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
-    {
-        // Bin k of N is bin k (M / N) of the probe: k fs / N and k (M / N) fs / M are the same double.
-        const std::size_t step = M / N;
-        for (std::size_t k = 1; k < N / 2; ++k)
-            Gains[k] = ProbeGains[k * step];
-    }
-    else
-        for (std::size_t k = 1; k < N / 2; ++k)
-            Gains[k] =
-                GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(N), axis));
+        std::memcmp(key.Map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0 && Gains)
+        return *Gains;
     key.N = N;
     key.SampleRate = SampleRate;
     key.Axis = axis;
     key.EdgeBins = edgeBins;
     key.Map = ampMap;
-    return Gains;
+    SharedResponses::Key shared = ResponseKey(false, N, edgeBins, SampleRate, axis, ampMap);
+    if (SharedResponses::Response found; Responses().Find(shared, found))
+    {
+        Gains = found.Values;
+        return *Gains;
+    }
+    const double fs = SampleRate;
+    auto gains = std::make_shared<std::vector<double>>(N / 2 + 1);
+    std::vector<double>& g = *gains;
+    // A corrupt band can put a non-finite value into the map; such a bin stays as it is
+    // rather than filling the channel with NaN.
+    g.front() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, 0.0, axis)) : 0.0;
+    g.back() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis)) : 0.0;
+    const std::size_t M = ReachKey.N;
+    if (M >= N && N > 0 && M % N == 0 && ProbeGains &&
+        SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
+    {
+        // Bin k of N is bin k (M / N) of the probe: k fs / N and k (M / N) fs / M are the same double.
+        const std::size_t step = M / N;
+        for (std::size_t k = 1; k < N / 2; ++k)
+            g[k] = (*ProbeGains)[k * step];
+    }
+    else
+        for (std::size_t k = 1; k < N / 2; ++k)
+            g[k] =
+                GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(N), axis));
+    Gains = gains;
+    Responses().Keep(std::move(shared), {0, N, std::move(gains)});
+    return *Gains;
 }
 
 void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap,

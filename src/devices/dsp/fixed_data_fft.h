@@ -148,12 +148,12 @@ class FixedDataFFT
         std::vector<double> Map;
     };
     GainKey GainsKey;
-    std::vector<double> Gains;
+    std::shared_ptr<const std::vector<double>> Gains; // shared with every filter of the same key
     // The reach of the map last probed, and its gains at the probe's size (edge bins included):
     // the gains of a smaller power of two are every (M / N)-th of them, to the bit.
     GainKey ReachKey;
     int Reach = 0;
-    std::vector<double> ProbeGains;
+    std::shared_ptr<const std::vector<double>> ProbeGains;
     // The size ChooseFFTSize gives the n samples SizeForFilter was last called for.
     std::size_t SizedN = 0;
     int ReferenceSize = 0;

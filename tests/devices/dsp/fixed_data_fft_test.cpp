@@ -197,6 +197,49 @@ TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
     }
 }
 
+// A filter's reach and gains are kept for the process by what they depend on (the map, the
+// axis, the rate, and the size and edge flag for the gains): a new filter of the same bands
+// filters exactly as the first did, and one whose map, axis or rate differs in any way never
+// takes another's.
+TEST(FixedDataFFT, NewFiltersOfTheSameBandsFilterAsTheFirst)
+{
+    const std::vector<double> dip = DipMap();
+    std::vector<double> dipChanged = dip;
+    dipChanged[1000] = 0.25;
+    struct Case
+    {
+        const std::vector<double>* map;
+        double rate;
+        FixedDataFFT::KeyboardAxis axis;
+        bool edgeBins;
+        bool likeTheFirst;
+    };
+    const Case cases[] = {
+        {&dip, 48000, {0, 131, 440}, true, true},         // the first
+        {&dipChanged, 48000, {0, 131, 440}, true, false}, // one map value
+        {&dip, 48000, {0, 131, 440}, true, true},         // the first's bands again
+        {&dip, 44100, {0, 131, 440}, true, false},        // the rate
+        {&dip, 48000, {0, 131, 432}, true, false},        // the concert pitch
+        {&dip, 48000, {0, 131, 440}, false, false},       // the edge flag
+        {&dip, 48000, {0, 131, 440}, true, true},
+    };
+    const std::vector<double> signal = Noise(20000);
+    std::vector<double> first;
+    for (const Case& c : cases)
+    {
+        FixedDataFFT fft(c.rate);
+        std::vector<double> x = signal;
+        fft.SizeForFilter(x.size(), *c.map, c.axis);
+        ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, *c.map, c.axis, c.edgeBins));
+        if (first.empty())
+        {
+            first = x;
+            continue;
+        }
+        EXPECT_EQ(x == first, c.likeTheFirst) << "rate " << c.rate << " pitch " << c.axis.ConcertPitch;
+    }
+}
+
 // A size that comes back reuses the transform built for it.
 TEST(FixedDataFFT, TransformsAreKeptBySize)
 {
