@@ -222,12 +222,12 @@ TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
     EXPECT_TRUE(f.main.mProcessor.Process().HandedOver);
 }
 
-// A render writes into the buffers of the render before it when the length stays (no fresh
-// memory), and lets go of what a long sound needed once the length has come down to a fraction
-// of it, so that one long render does not hold its memory for the instance's life.
+// A render writes into the buffers of the render before it when the length stays or comes down
+// (no fresh memory), and lets go of what a very long sound needed once the length has come down
+// to a fraction of it, so that one such render does not hold its memory for the instance's life.
 TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
 {
-    constexpr int kLong = 4 * 48000, kShort = 4800;
+    constexpr int kLong = 12 * 48000, kShort = 4800;
     ChainFixture f(kLong);
     TestGenerator* generator = Generator(f, 1.0);
     auto* effect = f.Add<TestHalfEffect>(generator);
@@ -252,6 +252,10 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
     render(kLong);
     for (std::size_t i = 0; i < buffers.size(); ++i)
         EXPECT_EQ(buffers[i]->data(), storage[i]) << "buffer " << i << " moved at the same length";
+    // Down to a length whose buffers are more than half of the long one's: no new storage.
+    render(kLong * 3 / 4);
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+        EXPECT_EQ(buffers[i]->data(), storage[i]) << "buffer " << i << " moved at a shorter length";
 
     render(kShort);
     const std::size_t needed = static_cast<std::size_t>(kShort + f.main.mTailLength);
