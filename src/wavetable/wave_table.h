@@ -156,6 +156,14 @@ class WaveTable
                             int tableIndex) const noexcept;
 
       private:
+        // Where a position lies among the waves: the first wave not below it, and the wave read
+        // alone there (the number of waves when the position lies between two).
+        struct Place
+        {
+            std::size_t Above;
+            std::size_t Alone;
+        };
+        Place PlaceOf(double pos) const noexcept;
         double ReadWave(std::size_t index, double p, int tableIndex) const noexcept;
         // The wrapped phase every read takes: the fractional part, negative phases into 0..1.
         static double WrapPhase(double phase) noexcept;

@@ -31,14 +31,9 @@ double WaveTable::DSP::WrapPhase(double phase) noexcept
     return p >= 1.0 ? 0.0 : p;
 }
 
-double WaveTable::DSP::getSample(double phase, double pos, int snapMode, int tableIndex,
-                                 bool forward) noexcept
+WaveTable::DSP::Place WaveTable::DSP::PlaceOf(double pos) const noexcept
 {
     const std::size_t count = Waves.size();
-    if (count == 0) return 0.0;
-    const double p = WrapPhase(phase);
-    const bool snap = snapMode == -1 ? SnapToFullWave : snapMode != 0;
-
     // Lower bound: the first wave whose position is not below pos.
     std::size_t lo = 0, hi = count;
     while (lo < hi)
@@ -49,15 +44,24 @@ double WaveTable::DSP::getSample(double phase, double pos, int snapMode, int tab
         else
             hi = mid;
     }
-    const std::size_t i = lo;
+    Place place{lo, count};
+    if (lo < count && Waves[lo].Pos == pos)
+        place.Alone = lo;
+    else if (lo == 0)
+        place.Alone = 0;
+    else if (lo >= count)
+        place.Alone = count - 1;
+    return place;
+}
 
-    std::size_t single = count;
-    if (i < count && Waves[i].Pos == pos)
-        single = i;
-    else if (i == 0)
-        single = 0;
-    else if (i >= count)
-        single = count - 1;
+double WaveTable::DSP::getSample(double phase, double pos, int snapMode, int tableIndex,
+                                 bool forward) noexcept
+{
+    const std::size_t count = Waves.size();
+    if (count == 0) return 0.0;
+    const double p = WrapPhase(phase);
+    const bool snap = snapMode == -1 ? SnapToFullWave : snapMode != 0;
+    const auto [i, single] = PlaceOf(pos);
     if (single < count)
     {
         if (snap) LastWaveIndex = static_cast<std::int32_t>(single);
@@ -101,24 +105,7 @@ WaveTable::DSP::FixedRead WaveTable::DSP::FixedReadAt(double pos, int snapMode) 
         return read;
     }
     const bool snap = snapMode == -1 ? SnapToFullWave : snapMode != 0;
-    // The same search as getSample's.
-    std::size_t lo = 0, hi = count;
-    while (lo < hi)
-    {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (Waves[mid].Pos < pos)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    const std::size_t i = lo;
-    std::size_t single = count;
-    if (i < count && Waves[i].Pos == pos)
-        single = i;
-    else if (i == 0)
-        single = 0;
-    else if (i >= count)
-        single = count - 1;
+    const auto [i, single] = PlaceOf(pos);
     if (single < count)
     {
         if (snap) LastWaveIndex = static_cast<std::int32_t>(single);

@@ -430,22 +430,20 @@ TEST(OscillatorRender, BlockRenderIsMakeKickLiveSampleAfterSample)
         f.osc->mHarmonics.List = c.Harmonics;
         f.osc->PhaseStartPerc = c.PhaseStart;
         f.osc->PhaseStartInverted = c.Inverted;
-        if (c.Morph >= 0.0)
-            f.osc->mWaveTableMorphLane->Value = c.Morph;
-        else
+        // A static value, or (below 0) a curve from one height to the other.
+        auto set = [](DeviceAutomation& lane, double value, double from, double to)
         {
-            f.osc->mWaveTableMorphLane->SetUseValue(false);
-            f.osc->mWaveTableMorphLane->Curve.Points.front()->yperc = 1.0;
-            f.osc->mWaveTableMorphLane->Curve.Points.back()->yperc = 0.0;
-        }
-        if (c.Mix >= 0.0)
-            f.osc->mHarmoMixLane->Value = c.Mix;
-        else
-        {
-            f.osc->mHarmoMixLane->SetUseValue(false);
-            f.osc->mHarmoMixLane->Curve.Points.front()->yperc = 0.0;
-            f.osc->mHarmoMixLane->Curve.Points.back()->yperc = 1.0;
-        }
+            if (value >= 0.0)
+            {
+                lane.Value = value;
+                return;
+            }
+            lane.SetUseValue(false);
+            lane.Curve.Points.front()->yperc = from;
+            lane.Curve.Points.back()->yperc = to;
+        };
+        set(*f.osc->mWaveTableMorphLane, c.Morph, 1.0, 0.0);
+        set(*f.osc->mHarmoMixLane, c.Mix, 0.0, 1.0);
         f.main.SaveDeviceStates();
         PelvonarOscillator::dsp& render = *f.osc->mRender;
         render.EvaluateLanes();
