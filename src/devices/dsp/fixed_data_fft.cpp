@@ -8,6 +8,8 @@
 #include <mutex>
 #include <numbers>
 
+#include <kissfft/kissfft.hh>
+
 namespace ZADRIX
 {
 
@@ -29,117 +31,8 @@ double GainOrNeutral(double g)
 }
 } // namespace
 
-// The complex transform is a self-sorting radix-4 one (Stockham's arrangement: every pass reads
-// one buffer and writes the other in natural order), on real and imaginary parts kept apart, so
-// that a pass runs several values at a time. Each pass splits sequences of length n into four
-// interleaved ones of n / 4 with the twiddles of n; the last pass is a radix-2 one when the
-// length is not a power of four.
 namespace
 {
-// The butterflies of one radix-4 pass: s sequences of length n, interleaved (value p of sequence q
-// at q + s p), from x into y. Built a second time for processors with AVX2; the same operations,
-// so the same values. The clone's resolver runs while the program loads, before a thread
-// sanitizer is ready, so sanitized thread builds keep the plain version.
-#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("default", "arch=x86-64-v3")))
-#endif
-void Radix4Pass(std::size_t n, std::size_t s, const double* __restrict xr, const double* __restrict xi,
-                double* __restrict yr, double* __restrict yi, const double* __restrict twiddles,
-                double sign) noexcept
-{
-    const std::size_t m = n / 4;
-    const double* c1 = twiddles;
-    const double* s1 = twiddles + m;
-    const double* c2 = twiddles + 2 * m;
-    const double* s2 = twiddles + 3 * m;
-    const double* c3 = twiddles + 4 * m;
-    const double* s3 = twiddles + 5 * m;
-    if (s == 1)
-    {
-        // The first pass: one sequence, so the values of neighbouring p run together.
-#pragma GCC ivdep
-        for (std::size_t p = 0; p < m; ++p)
-        {
-            const double w1r = c1[p], w1i = sign * s1[p];
-            const double w2r = c2[p], w2i = sign * s2[p];
-            const double w3r = c3[p], w3i = sign * s3[p];
-            const double apcr = xr[p] + xr[p + 2 * m], apci = xi[p] + xi[p + 2 * m];
-            const double amcr = xr[p] - xr[p + 2 * m], amci = xi[p] - xi[p + 2 * m];
-            const double bpdr = xr[p + m] + xr[p + 3 * m], bpdi = xi[p + m] + xi[p + 3 * m];
-            const double bmdr = xr[p + m] - xr[p + 3 * m], bmdi = xi[p + m] - xi[p + 3 * m];
-            const double x1r = amcr - sign * bmdi, x1i = amci + sign * bmdr;
-            const double x2r = apcr - bpdr, x2i = apci - bpdi;
-            const double x3r = amcr + sign * bmdi, x3i = amci - sign * bmdr;
-            yr[4 * p] = apcr + bpdr;
-            yi[4 * p] = apci + bpdi;
-            yr[4 * p + 1] = x1r * w1r - x1i * w1i;
-            yi[4 * p + 1] = x1r * w1i + x1i * w1r;
-            yr[4 * p + 2] = x2r * w2r - x2i * w2i;
-            yi[4 * p + 2] = x2r * w2i + x2i * w2r;
-            yr[4 * p + 3] = x3r * w3r - x3i * w3i;
-            yi[4 * p + 3] = x3r * w3i + x3i * w3r;
-        }
-        return;
-    }
-    for (std::size_t p = 0; p < m; ++p)
-    {
-        // exp(sign 2 pi i p k / n)
-        const double w1r = c1[p], w1i = sign * s1[p];
-        const double w2r = c2[p], w2i = sign * s2[p];
-        const double w3r = c3[p], w3i = sign * s3[p];
-        const double* ar = xr + s * p;
-        const double* ai = xi + s * p;
-        const double* br = xr + s * (p + m);
-        const double* bi = xi + s * (p + m);
-        const double* cr = xr + s * (p + 2 * m);
-        const double* ci = xi + s * (p + 2 * m);
-        const double* dr = xr + s * (p + 3 * m);
-        const double* di = xi + s * (p + 3 * m);
-        double* y0r = yr + s * (4 * p);
-        double* y0i = yi + s * (4 * p);
-        double* y1r = yr + s * (4 * p + 1);
-        double* y1i = yi + s * (4 * p + 1);
-        double* y2r = yr + s * (4 * p + 2);
-        double* y2i = yi + s * (4 * p + 2);
-        double* y3r = yr + s * (4 * p + 3);
-        double* y3i = yi + s * (4 * p + 3);
-        // The four outputs of a q are s apart: no two iterations touch the same value.
-#pragma GCC ivdep
-        for (std::size_t q = 0; q < s; ++q)
-        {
-            const double apcr = ar[q] + cr[q], apci = ai[q] + ci[q];
-            const double amcr = ar[q] - cr[q], amci = ai[q] - ci[q];
-            const double bpdr = br[q] + dr[q], bpdi = bi[q] + di[q];
-            const double bmdr = br[q] - dr[q], bmdi = bi[q] - di[q];
-            // The outputs 1 and 3 turn b - d by a quarter, one way and the other.
-            const double x1r = amcr - sign * bmdi, x1i = amci + sign * bmdr;
-            const double x2r = apcr - bpdr, x2i = apci - bpdi;
-            const double x3r = amcr + sign * bmdi, x3i = amci - sign * bmdr;
-            y0r[q] = apcr + bpdr;
-            y0i[q] = apci + bpdi;
-            y1r[q] = x1r * w1r - x1i * w1i;
-            y1i[q] = x1r * w1i + x1i * w1r;
-            y2r[q] = x2r * w2r - x2i * w2i;
-            y2i[q] = x2r * w2i + x2i * w2r;
-            y3r[q] = x3r * w3r - x3i * w3i;
-            y3i[q] = x3r * w3i + x3i * w3r;
-        }
-    }
-}
-
-// The last pass when the length is twice a power of four: s pairs, no twiddles.
-void Radix2Pass(std::size_t s, const double* xr, const double* xi, double* yr, double* yi) noexcept
-{
-    for (std::size_t q = 0; q < s; ++q)
-    {
-        const double ar = xr[q], ai = xi[q], br = xr[q + s], bi = xi[q + s];
-        yr[q] = ar + br;
-        yi[q] = ai + bi;
-        yr[q + s] = ar - br;
-        yi[q + s] = ai - bi;
-    }
-}
-
 // cos(2 pi k / M) for every k from a quarter cycle of them, each taken from the octant where
 // its argument is smallest.
 class QuarterCosines
@@ -172,6 +65,8 @@ FixedDataFFT::RealTransform::RealTransform(int n) : N(TransformSize(n))
 {
     const std::size_t size = static_cast<std::size_t>(N);
     const std::size_t half = size / 2;
+    HalfForward = std::make_unique<kissfft<double>>(half, false);
+    HalfInverse = std::make_unique<kissfft<double>>(half, true);
     // Every twiddle from one quarter cycle of cosines at the transform's size where it is a power
     // of two (as every size in use is): a cosine or sine per quarter of the size rather than per
     // twiddle. Other sizes take theirs from their angles.
@@ -183,106 +78,18 @@ FixedDataFFT::RealTransform::RealTransform(int n) : N(TransformSize(n))
                                  : std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / N);
     // The quarter turn exactly, so that the middle bin, its own mirror, stays exact.
     if (half % 2 == 0) Twiddles[half / 2] = {0.0, -1.0};
-    for (std::size_t length = half; length >= 4 && length % 4 == 0; length /= 4)
-    {
-        const std::size_t m = length / 4;
-        const std::size_t at = PassTwiddles.size();
-        PassTwiddles.resize(at + 6 * m);
-        double* w = PassTwiddles.data() + at;
-        for (std::size_t p = 0; p < m; ++p)
-            for (std::size_t k = 1; k <= 3; ++k)
-            {
-                double c = 0.0, s = 0.0;
-                if (powerOfTwo)
-                {
-                    // 2 pi p k / length is that many turns of the table's size.
-                    const std::size_t turn = p * k * (size / length);
-                    c = turns.Cos(turn);
-                    s = turns.Sin(turn);
-                }
-                else
-                {
-                    const double angle =
-                        2.0 * std::numbers::pi * static_cast<double>(p * k) / static_cast<double>(length);
-                    c = std::cos(angle);
-                    s = std::sin(angle);
-                }
-                w[(2 * k - 2) * m + p] = c;
-                w[(2 * k - 1) * m + p] = s;
-            }
-    }
 }
 
 FixedDataFFT::RealTransform::~RealTransform() = default;
 
-void FixedDataFFT::RealTransform::Complex(double* work, double sign) const noexcept
-{
-    const std::size_t M = static_cast<std::size_t>(N / 2);
-    double* xr = work;
-    double* xi = work + M;
-    double* yr = work + 2 * M;
-    double* yi = work + 3 * M;
-    const double* twiddles = PassTwiddles.data();
-    std::size_t length = M, stride = 1;
-    while (length >= 4 && length % 4 == 0)
-    {
-        Radix4Pass(length, stride, xr, xi, yr, yi, twiddles, sign);
-        twiddles += 6 * (length / 4);
-        length /= 4;
-        stride *= 4;
-        std::swap(xr, yr);
-        std::swap(xi, yi);
-    }
-    if (length == 2)
-    {
-        Radix2Pass(stride, xr, xi, yr, yi);
-        std::swap(xr, yr);
-        std::swap(xi, yi);
-    }
-    else if (length > 2)
-    {
-        // Not a size of two and four: a direct sum over the remaining length (only sizes no
-        // filter asks for get here).
-        for (std::size_t q = 0; q < stride; ++q)
-            for (std::size_t k = 0; k < length; ++k)
-            {
-                double re = 0.0, im = 0.0;
-                for (std::size_t j = 0; j < length; ++j)
-                {
-                    const double angle = sign * 2.0 * std::numbers::pi * static_cast<double>(j * k % length) /
-                                         static_cast<double>(length);
-                    const double vr = xr[q + stride * j], vi = xi[q + stride * j];
-                    re += vr * std::cos(angle) - vi * std::sin(angle);
-                    im += vr * std::sin(angle) + vi * std::cos(angle);
-                }
-                yr[q + stride * k] = re;
-                yi[q + stride * k] = im;
-            }
-        std::swap(xr, yr);
-        std::swap(xi, yi);
-    }
-    if (xr != work)
-    {
-        std::copy(xr, xr + M, work);
-        std::copy(xi, xi + M, work + M);
-    }
-}
-
 // With Z the half-size transform of the packed pairs, E_k = (Z_k + conj Z_(M-k)) / 2 is the
 // transform of the even samples and O_k = (Z_k - conj Z_(M-k)) / 2i that of the odd ones;
 // X_k = E_k + W^k O_k and X_(M-k) = conj(E_k - W^k O_k). Pairs k, M - k are done together.
-void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed, std::complex<double>* bins,
-                                          double* work) const noexcept
+void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
+                                          std::complex<double>* bins) const noexcept
 {
     const std::size_t M = static_cast<std::size_t>(N / 2);
-    for (std::size_t k = 0; k < M; ++k)
-    {
-        work[k] = packed[k].real();
-        work[M + k] = packed[k].imag();
-    }
-    Complex(work, -1.0);
-    for (std::size_t k = 0; k < M; ++k)
-        bins[k] = {work[k], work[M + k]};
+    HalfForward->transform(packed, bins);
     const std::complex<double> z0 = bins[0];
     bins[0] = {z0.real() + z0.imag(), 0.0};
     bins[M] = {z0.real() - z0.imag(), 0.0};
@@ -303,8 +110,8 @@ void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed, st
 
 // The reverse split: Z_k = E_k + i O_k with E_k = X_k + conj X_(M-k) and
 // O_k = (X_k - conj X_(M-k)) conj(W^k); the half-size inverse of Z gives N (x_2m + i x_2m+1).
-void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins, std::complex<double>* packed,
-                                          double* work) const noexcept
+void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
+                                          std::complex<double>* packed) const noexcept
 {
     const std::size_t M = static_cast<std::size_t>(N / 2);
     {
@@ -327,14 +134,7 @@ void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins, std::compl
         bins[k] = even + iodd;
         bins[M - k] = std::conj(even) + std::complex<double>{odd.imag(), odd.real()};
     }
-    for (std::size_t k = 0; k < M; ++k)
-    {
-        work[k] = bins[k].real();
-        work[M + k] = bins[k].imag();
-    }
-    Complex(work, 1.0);
-    for (std::size_t k = 0; k < M; ++k)
-        packed[k] = {work[k], work[M + k]};
+    HalfInverse->transform(bins, packed);
 }
 
 FixedDataFFT::Channel::Channel() = default;
@@ -346,7 +146,6 @@ void FixedDataFFT::Channel::Allocate(int n, std::shared_ptr<const RealTransform>
     const std::size_t half = static_cast<std::size_t>(plan->Size() / 2);
     SizeRenderBuffer(Input, half);
     SizeRenderBuffer(Output, half + 1);
-    SizeRenderBuffer(Work, plan->WorkSize());
     Transform = std::move(plan);
 }
 
@@ -506,10 +305,9 @@ int FixedDataFFT::FilterReach(const std::vector<double>& ampMap, const KeyboardA
                 GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(M), axis));
         const auto transform = TransformFor(M);
         std::vector<std::complex<double>> bins(half + 1), packed(half);
-        std::vector<double> work(transform->WorkSize());
         for (std::size_t k = 0; k <= half; ++k)
             bins[k] = {gains[k], 0.0};
-        transform->Inverse(bins.data(), packed.data(), work.data());
+        transform->Inverse(bins.data(), packed.data());
         const double* h = reinterpret_cast<const double*>(packed.data());
         // From the far end inwards: the reach ends past the last tap that still counts.
         double largestGain = 0.0;
@@ -675,10 +473,10 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
             alternating += (j % 2 ? -signal[j] : signal[j]);
         }
 
-    channel->Transform->Forward(channel->Input.data(), channel->Output.data(), channel->Work.data());
+    channel->Transform->Forward(channel->Input.data(), channel->Output.data());
     if (stopped()) return false;
     ApplyFFTFilter2(*channel, ampMap, axis, edgeBins, measureSpectrum);
-    channel->Transform->Inverse(channel->Output.data(), channel->Input.data(), channel->Work.data());
+    channel->Transform->Inverse(channel->Output.data(), channel->Input.data());
     if (stopped()) return false;
 
     const double scale = 1.0 / static_cast<double>(N);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+template <typename scalar_t> class kissfft;
+
 namespace ZADRIX
 {
 
@@ -30,33 +32,24 @@ class FixedDataFFT
 
     // The transform of N real points, done as a complex transform of N / 2 points with a
     // split step on each side (the signal is real, so its upper half-spectrum mirrors the
-    // lower one). Immutable once built, so channels share it; each caller brings the work
-    // space of its own (WorkSize doubles).
+    // lower one). Immutable once built, so channels share it.
     class RealTransform
     {
       public:
         explicit RealTransform(int n);
         ~RealTransform();
         int Size() const { return N; }
-        std::size_t WorkSize() const { return 4 * static_cast<std::size_t>(N / 2); }
         // N reals (packed as N / 2 complex pairs) to bins 0..N/2, N / 2 + 1 of them.
-        void Forward(const std::complex<double>* packed, std::complex<double>* bins,
-                     double* work) const noexcept;
+        void Forward(const std::complex<double>* packed, std::complex<double>* bins) const noexcept;
         // Bins 0..N/2 of a real signal (overwritten) back to its N reals, packed, times N
         // as an unnormalised inverse gives them.
-        void Inverse(std::complex<double>* bins, std::complex<double>* packed, double* work) const noexcept;
+        void Inverse(std::complex<double>* bins, std::complex<double>* packed) const noexcept;
 
       private:
-        // The complex transform of the N / 2 values in work's first two quarters (real parts,
-        // then imaginary parts), in place of them; the other two are its scratch. sign -1 is
-        // the forward transform, +1 the unnormalised inverse.
-        void Complex(double* work, double sign) const noexcept;
-
         int N;
+        std::unique_ptr<kissfft<double>> HalfForward;
+        std::unique_ptr<kissfft<double>> HalfInverse;
         std::vector<std::complex<double>> Twiddles; // exp(-2 pi i k / N), k < N / 2
-        // For each radix-4 pass over sequences of length n (N / 2, then a quarter of that, ...):
-        // cos and sin of 2 pi p k / n for k = 1, 2, 3, p < n / 4, as six runs of n / 4.
-        std::vector<double> PassTwiddles;
     };
 
     class Channel
@@ -71,7 +64,6 @@ class FixedDataFFT
 
         std::vector<std::complex<double>> Input;  // the padded signal, real pairs packed
         std::vector<std::complex<double>> Output; // bins 0..N/2
-        std::vector<double> Work;                 // the transform's work space
         std::shared_ptr<const RealTransform> Transform;
     };
 

@@ -160,9 +160,9 @@ TEST(FixedDataFFT, MatchesTheFullComplexTransformAcrossChangingCalls)
     }
 }
 
-// The transform of our own against the sum that defines it, at sizes whose half is a power of
-// four, twice one, and neither (left to a direct sum): the forward bins and the unnormalised
-// inverse back to N times the signal.
+// The real transform against the sum that defines it, at sizes whose half is a power of four,
+// twice one, and neither: the forward bins and the unnormalised inverse back to N times the
+// signal.
 TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
 {
     for (const int N : {2, 4, 6, 8, 16, 24, 32, 64, 512, 1024})
@@ -174,8 +174,7 @@ TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
         std::vector<std::complex<double>> packed(half), bins(half + 1), back(half);
         for (std::size_t j = 0; j < half; ++j)
             packed[j] = {x[2 * j], x[2 * j + 1]};
-        std::vector<double> work(transform.WorkSize());
-        transform.Forward(packed.data(), bins.data(), work.data());
+        transform.Forward(packed.data(), bins.data());
         for (std::size_t k = 0; k <= half; ++k)
         {
             std::complex<long double> sum = 0.0L;
@@ -188,7 +187,7 @@ TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
             ASSERT_NEAR(bins[k].imag(), static_cast<double>(sum.imag()), 1e-12 * N)
                 << "N " << N << " bin " << k;
         }
-        transform.Inverse(bins.data(), back.data(), work.data());
+        transform.Inverse(bins.data(), back.data());
         for (std::size_t j = 0; j < half; ++j)
         {
             ASSERT_NEAR(back[j].real(), N * x[2 * j], 1e-12 * N) << "N " << N << " at " << 2 * j;
