@@ -65,8 +65,7 @@ FixedDataFFT::RealTransform::RealTransform(int n) : N(TransformSize(n))
 {
     const std::size_t size = static_cast<std::size_t>(N);
     const std::size_t half = size / 2;
-    HalfForward = std::make_unique<kissfft<double>>(half, false);
-    HalfInverse = std::make_unique<kissfft<double>>(half, true);
+    HalfForward = std::make_unique<const kissfft<double>>(half, false);
     // Every twiddle from one quarter cycle of cosines at the transform's size where it is a power
     // of two (as every size in use is): a cosine or sine per quarter of the size rather than per
     // twiddle. Other sizes take theirs from their angles.
@@ -109,7 +108,8 @@ void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
 }
 
 // The reverse split: Z_k = E_k + i O_k with E_k = X_k + conj X_(M-k) and
-// O_k = (X_k - conj X_(M-k)) conj(W^k); the half-size inverse of Z gives N (x_2m + i x_2m+1).
+// O_k = (X_k - conj X_(M-k)) conj(W^k); the half-size inverse of Z gives N (x_2m + i x_2m+1),
+// here as the conjugate of the forward transform of conj Z.
 void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
                                           std::complex<double>* packed) const noexcept
 {
@@ -119,7 +119,7 @@ void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
         const std::complex<double> b = bins[M];
         const std::complex<double> even = a + std::conj(b);
         const std::complex<double> odd = a - std::conj(b);
-        bins[0] = {even.real() - odd.imag(), even.imag() + odd.real()};
+        bins[0] = std::conj(std::complex<double>{even.real() - odd.imag(), even.imag() + odd.real()});
     }
     for (std::size_t k = 1; 2 * k <= M; ++k)
     {
@@ -131,10 +131,13 @@ void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
         const std::complex<double> odd{w.real() * d.real() + w.imag() * d.imag(),
                                        w.real() * d.imag() - w.imag() * d.real()};
         const std::complex<double> iodd{-odd.imag(), odd.real()};
-        bins[k] = even + iodd;
-        bins[M - k] = std::conj(even) + std::complex<double>{odd.imag(), odd.real()};
+        bins[k] = std::conj(even + iodd);
+        bins[M - k] = std::conj(std::conj(even) + std::complex<double>{odd.imag(), odd.real()});
     }
-    HalfInverse->transform(bins, packed);
+    // Z is left conjugated above; the forward transform of it, conjugated, is Z's inverse.
+    HalfForward->transform(bins, packed);
+    for (std::size_t k = 0; k < M; ++k)
+        packed[k] = std::conj(packed[k]);
 }
 
 FixedDataFFT::Channel::Channel() = default;

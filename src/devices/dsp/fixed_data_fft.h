@@ -32,7 +32,10 @@ class FixedDataFFT
 
     // The transform of N real points, done as a complex transform of N / 2 points with a
     // split step on each side (the signal is real, so its upper half-spectrum mirrors the
-    // lower one). Immutable once built, so channels share it.
+    // lower one). Immutable once built, so channels share it. One kissfft plan serves both
+    // ways: the unnormalised inverse is the conjugate of the forward transform of the
+    // conjugate, the values of kissfft's inverse plan (a zero's sign aside) at half the
+    // building and the memory.
     class RealTransform
     {
       public:
@@ -47,8 +50,7 @@ class FixedDataFFT
 
       private:
         int N;
-        std::unique_ptr<kissfft<double>> HalfForward;
-        std::unique_ptr<kissfft<double>> HalfInverse;
+        std::unique_ptr<const kissfft<double>> HalfForward; // of N / 2 points
         std::vector<std::complex<double>> Twiddles; // exp(-2 pi i k / N), k < N / 2
     };
 
