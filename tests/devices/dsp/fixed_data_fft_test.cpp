@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -193,6 +194,33 @@ TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
             ASSERT_NEAR(back[j].real(), N * x[2 * j], 1e-12 * N) << "N " << N << " at " << 2 * j;
             ASSERT_NEAR(back[j].imag(), N * x[2 * j + 1], 1e-12 * N) << "N " << N << " at " << 2 * j + 1;
         }
+    }
+}
+
+// A render does not depend on the processor: the transform in AVX2's instructions gives the
+// portable one's values to the bit, both ways (on a processor without AVX2 both are portable).
+TEST(FixedDataFFT, EveryProcessorTransformsToTheSameValues)
+{
+    using Instructions = FixedDataFFT::RealTransform::Instructions;
+    for (const int N : {8, 24, 2048, 65536})
+    {
+        const FixedDataFFT::RealTransform best(N, Instructions::Best);
+        const FixedDataFFT::RealTransform portable(N, Instructions::Portable);
+        const std::vector<double> x = Noise(static_cast<std::size_t>(N));
+        const std::size_t half = static_cast<std::size_t>(N / 2);
+        std::vector<std::complex<double>> packed(half);
+        for (std::size_t j = 0; j < half; ++j)
+            packed[j] = {x[2 * j], x[2 * j + 1]};
+        std::vector<std::complex<double>> bins(half + 1), portableBins(half + 1);
+        best.Forward(packed.data(), bins.data());
+        portable.Forward(packed.data(), portableBins.data());
+        ASSERT_EQ(std::memcmp(bins.data(), portableBins.data(), bins.size() * sizeof(bins[0])), 0)
+            << "N " << N;
+        std::vector<std::complex<double>> back(half), portableBack(half);
+        best.Inverse(bins.data(), back.data());
+        portable.Inverse(portableBins.data(), portableBack.data());
+        EXPECT_EQ(std::memcmp(back.data(), portableBack.data(), back.size() * sizeof(back[0])), 0)
+            << "N " << N;
     }
 }
 
