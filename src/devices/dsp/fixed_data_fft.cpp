@@ -147,14 +147,23 @@ FixedDataFFT::RealTransform::RealTransform(int n, Instructions instructions) : N
 
 FixedDataFFT::RealTransform::~RealTransform() = default;
 
-// With Z the half-size transform of the packed pairs, E_k = (Z_k + conj Z_(M-k)) / 2 is the
-// transform of the even samples and O_k = (Z_k - conj Z_(M-k)) / 2i that of the odd ones;
-// X_k = E_k + W^k O_k and X_(M-k) = conj(E_k - W^k O_k). Pairs k, M - k are done together.
-void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
-                                          std::complex<double>* bins) const noexcept
+namespace
 {
-    const std::size_t M = static_cast<std::size_t>(N / 2);
-    HalfForward->Transform(packed, bins);
+// The split steps around the half-size transform, built a second time for processors with AVX2
+// (the same operations, so the same values). The clone's resolver runs while the program loads,
+// before a thread sanitizer is ready, so sanitized thread builds keep the plain version.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define PELVONAR_SPLIT_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define PELVONAR_SPLIT_CLONES
+#endif
+
+// With Z the half-size transform of the packed pairs (in bins), E_k = (Z_k + conj Z_(M-k)) / 2 is
+// the transform of the even samples and O_k = (Z_k - conj Z_(M-k)) / 2i that of the odd ones;
+// X_k = E_k + W^k O_k and X_(M-k) = conj(E_k - W^k O_k). Pairs k, M - k are done together.
+PELVONAR_SPLIT_CLONES
+void SplitForward(std::complex<double>* bins, const std::complex<double>* twiddles, std::size_t M) noexcept
+{
     const std::complex<double> z0 = bins[0];
     bins[0] = {z0.real() + z0.imag(), 0.0};
     bins[M] = {z0.real() - z0.imag(), 0.0};
@@ -165,7 +174,7 @@ void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
         const std::complex<double> even = 0.5 * (a + std::conj(b));
         const std::complex<double> d = 0.5 * (a - std::conj(b));
         const std::complex<double> odd{d.imag(), -d.real()}; // d / i
-        const std::complex<double> w = Twiddles[k];
+        const std::complex<double> w = twiddles[k];
         const std::complex<double> wo{w.real() * odd.real() - w.imag() * odd.imag(),
                                       w.real() * odd.imag() + w.imag() * odd.real()};
         bins[k] = even + wo;
@@ -174,12 +183,10 @@ void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
 }
 
 // The reverse split: Z_k = E_k + i O_k with E_k = X_k + conj X_(M-k) and
-// O_k = (X_k - conj X_(M-k)) conj(W^k); the half-size inverse of Z gives N (x_2m + i x_2m+1),
-// here as the conjugate of the forward transform of conj Z.
-void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
-                                          std::complex<double>* packed) const noexcept
+// O_k = (X_k - conj X_(M-k)) conj(W^k). Bins 0..M-1 are left holding conj Z.
+PELVONAR_SPLIT_CLONES
+void SplitInverse(std::complex<double>* bins, const std::complex<double>* twiddles, std::size_t M) noexcept
 {
-    const std::size_t M = static_cast<std::size_t>(N / 2);
     {
         const std::complex<double> a = bins[0];
         const std::complex<double> b = bins[M];
@@ -193,17 +200,40 @@ void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
         const std::complex<double> b = bins[M - k];
         const std::complex<double> even = a + std::conj(b);
         const std::complex<double> d = a - std::conj(b);
-        const std::complex<double> w = Twiddles[k]; // multiplied as its conjugate
+        const std::complex<double> w = twiddles[k]; // multiplied as its conjugate
         const std::complex<double> odd{w.real() * d.real() + w.imag() * d.imag(),
                                        w.real() * d.imag() - w.imag() * d.real()};
         const std::complex<double> iodd{-odd.imag(), odd.real()};
         bins[k] = std::conj(even + iodd);
         bins[M - k] = std::conj(std::conj(even) + std::complex<double>{odd.imag(), odd.real()});
     }
-    // Z is left conjugated above; the forward transform of it, conjugated, is Z's inverse.
+}
+
+PELVONAR_SPLIT_CLONES
+void Conjugate(std::complex<double>* values, std::size_t count) noexcept
+{
+    for (std::size_t k = 0; k < count; ++k)
+        values[k] = std::conj(values[k]);
+}
+#undef PELVONAR_SPLIT_CLONES
+} // namespace
+
+void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
+                                          std::complex<double>* bins) const noexcept
+{
+    HalfForward->Transform(packed, bins);
+    SplitForward(bins, Twiddles.data(), static_cast<std::size_t>(N / 2));
+}
+
+// The half-size inverse of Z gives N (x_2m + i x_2m+1): the conjugate of the forward transform of
+// conj Z.
+void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
+                                          std::complex<double>* packed) const noexcept
+{
+    const std::size_t M = static_cast<std::size_t>(N / 2);
+    SplitInverse(bins, Twiddles.data(), M);
     HalfForward->Transform(bins, packed);
-    for (std::size_t k = 0; k < M; ++k)
-        packed[k] = std::conj(packed[k]);
+    Conjugate(packed, M);
 }
 
 FixedDataFFT::Channel::Channel() = default;
