@@ -557,8 +557,9 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     const std::size_t b = N / 2 - n / 2;
     // The padded signal as pairs of reals: sample j is part (j % 2) of value j / 2.
     double* padded = reinterpret_cast<double*>(channel->Input.data());
-    std::fill(padded, padded + N, 0.0);
+    std::fill(padded, padded + b, 0.0);
     std::copy(signal.begin(), signal.end(), padded + b);
+    std::fill(padded + b + n, padded + N, 0.0);
     // Without the edge bins the transform takes out the padded signal's DC and Nyquist parts,
     // the signal's sum and alternating sum over the transform's size; for a size SizeForFilter
     // chose, those over the size this length has always been filtered at are taken out instead.
