@@ -8,38 +8,7 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
-#include <utility>
 #include <vector>
-
-// kissfft's transform is built twice in this file: for the processors the build targets, and for
-// those with AVX2, where the same operations take a quarter fewer instructions (three-operand
-// forms; a complex product's subtract and add in one instruction) and give the same values (each
-// product and sum rounded apart: see CMakeLists.txt). Each build sits in a namespace of this
-// file's own, so the linker takes neither's functions for the other's, nor for those of another
-// file's kissfft<double> built with other options. Its header includes only the standard headers
-// above, which are in place already.
-namespace
-{
-namespace portable
-{
-#include <kissfft/kissfft.hh>
-} // namespace portable
-} // namespace
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PELVONAR_KISSFFT_AVX2
-#undef KISSFFT_CLASS_HH
-#pragma GCC push_options
-#pragma GCC target("avx2")
-namespace
-{
-namespace avx2
-{
-#include <kissfft/kissfft.hh>
-} // namespace avx2
-} // namespace
-#pragma GCC pop_options
-#endif
 
 namespace ZADRIX
 {
@@ -92,46 +61,12 @@ class QuarterCosines
 };
 } // namespace
 
-class FixedDataFFT::RealTransform::Half
-{
-  public:
-    virtual ~Half() = default;
-    virtual void Transform(const std::complex<double>* in, std::complex<double>* out) const noexcept = 0;
-};
-
-namespace
-{
-template <class Plan> class KissHalf final : public FixedDataFFT::RealTransform::Half
-{
-  public:
-    explicit KissHalf(std::size_t n) : Forward(n, false) {}
-    // Sizes of twos and fours use no scratch (kissfft's only mutable member is that of its pass for
-    // other factors), so threads share a plan.
-    void Transform(const std::complex<double>* in, std::complex<double>* out) const noexcept override
-    {
-        Forward.transform(in, out);
-    }
-
-  private:
-    Plan Forward;
-};
-
-std::unique_ptr<const FixedDataFFT::RealTransform::Half>
-MakeHalf(std::size_t n, FixedDataFFT::RealTransform::Instructions instructions)
-{
-#ifdef PELVONAR_KISSFFT_AVX2
-    if (instructions == FixedDataFFT::RealTransform::Instructions::Best && __builtin_cpu_supports("avx2"))
-        return std::make_unique<const KissHalf<avx2::kissfft<double>>>(n);
-#endif
-    return std::make_unique<const KissHalf<portable::kissfft<double>>>(n);
-}
-} // namespace
-
-FixedDataFFT::RealTransform::RealTransform(int n, Instructions instructions) : N(TransformSize(n))
+FixedDataFFT::RealTransform::RealTransform(int n, KissTransform::Instructions instructions)
+    : N(TransformSize(n))
 {
     const std::size_t size = static_cast<std::size_t>(N);
     const std::size_t half = size / 2;
-    HalfForward = MakeHalf(half, instructions);
+    HalfForward = KissTransform::Make(half, instructions);
     // Every twiddle from one quarter cycle of cosines at the transform's size where it is a power
     // of two (as every size in use is): a cosine or sine per quarter of the size rather than per
     // twiddle. Other sizes take theirs from their angles.
@@ -221,7 +156,7 @@ void Conjugate(std::complex<double>* values, std::size_t count) noexcept
 void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
                                           std::complex<double>* bins) const noexcept
 {
-    HalfForward->Transform(packed, bins);
+    HalfForward->Forward(packed, bins);
     SplitForward(bins, Twiddles.data(), static_cast<std::size_t>(N / 2));
 }
 
@@ -232,7 +167,7 @@ void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
 {
     const std::size_t M = static_cast<std::size_t>(N / 2);
     SplitInverse(bins, Twiddles.data(), M);
-    HalfForward->Transform(bins, packed);
+    HalfForward->Forward(bins, packed);
     Conjugate(packed, M);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "devices/dsp/kissfft_transform.h"
+
 #include <atomic>
 #include <complex>
 #include <cstddef>
@@ -37,14 +39,8 @@ class FixedDataFFT
     class RealTransform
     {
       public:
-        // The instructions kissfft's transform runs on: AVX2's where the processor has them, or
-        // those of every processor the build targets. Both give the same values.
-        enum class Instructions
-        {
-            Best,
-            Portable
-        };
-        explicit RealTransform(int n, Instructions instructions = Instructions::Best);
+        explicit RealTransform(int n,
+                               KissTransform::Instructions instructions = KissTransform::Instructions::Best);
         ~RealTransform();
         int Size() const { return N; }
         // N reals (packed as N / 2 complex pairs) to bins 0..N/2, N / 2 + 1 of them.
@@ -53,14 +49,10 @@ class FixedDataFFT
         // as an unnormalised inverse gives them.
         void Inverse(std::complex<double>* bins, std::complex<double>* packed) const noexcept;
 
-        // kissfft's forward transform of N / 2 points, in the instructions chosen (defined with
-        // the transform).
-        class Half;
-
       private:
         int N;
-        std::unique_ptr<const Half> HalfForward;
-        std::vector<std::complex<double>> Twiddles; // exp(-2 pi i k / N), k < N / 2
+        std::unique_ptr<const KissTransform> HalfForward; // of N / 2 points
+        std::vector<std::complex<double>> Twiddles;       // exp(-2 pi i k / N), k < N / 2
     };
 
     class Channel

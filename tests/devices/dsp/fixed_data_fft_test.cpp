@@ -201,7 +201,7 @@ TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
 // portable one's values to the bit, both ways (on a processor without AVX2 both are portable).
 TEST(FixedDataFFT, EveryProcessorTransformsToTheSameValues)
 {
-    using Instructions = FixedDataFFT::RealTransform::Instructions;
+    using Instructions = KissTransform::Instructions;
     for (const int N : {8, 24, 2048, 65536})
     {
         const FixedDataFFT::RealTransform best(N, Instructions::Best);
