@@ -9,19 +9,6 @@
 namespace
 {
 #include <kissfft/kissfft.hh>
-
-class PortableKissTransform final : public ZADRIX::KissTransform
-{
-  public:
-    explicit PortableKissTransform(std::size_t n) : Plan(n, false) {}
-    void Forward(const std::complex<double>* in, std::complex<double>* out) const noexcept override
-    {
-        Plan.transform(in, out);
-    }
-
-  private:
-    kissfft<double> Plan;
-};
 } // namespace
 
 namespace ZADRIX
@@ -36,7 +23,7 @@ std::unique_ptr<const KissTransform> KissTransform::Make(std::size_t n, Instruct
 
 std::unique_ptr<const KissTransform> MakePortableKissTransform(std::size_t n)
 {
-    return std::make_unique<const PortableKissTransform>(n);
+    return std::make_unique<const KissPlanTransform<kissfft<double>>>(n);
 }
 
 } // namespace ZADRIX

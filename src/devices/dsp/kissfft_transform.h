@@ -33,4 +33,18 @@ class KissTransform
 std::unique_ptr<const KissTransform> MakePortableKissTransform(std::size_t n);
 std::unique_ptr<const KissTransform> MakeAvx2KissTransform(std::size_t n);
 
+// A build's forward plan (its kissfft<double>) as a KissTransform.
+template <class KissFFT> class KissPlanTransform final : public KissTransform
+{
+  public:
+    explicit KissPlanTransform(std::size_t n) : Plan(n, false) {}
+    void Forward(const std::complex<double>* in, std::complex<double>* out) const noexcept override
+    {
+        Plan.transform(in, out);
+    }
+
+  private:
+    KissFFT Plan;
+};
+
 } // namespace ZADRIX

@@ -18,22 +18,6 @@ namespace
 #include <kissfft/kissfft.hh>
 } // namespace
 #pragma GCC pop_options
-
-namespace
-{
-class Avx2KissTransform final : public ZADRIX::KissTransform
-{
-  public:
-    explicit Avx2KissTransform(std::size_t n) : Plan(n, false) {}
-    void Forward(const std::complex<double>* in, std::complex<double>* out) const noexcept override
-    {
-        Plan.transform(in, out);
-    }
-
-  private:
-    kissfft<double> Plan;
-};
-} // namespace
 #endif
 
 namespace ZADRIX
@@ -42,7 +26,7 @@ namespace ZADRIX
 std::unique_ptr<const KissTransform> MakeAvx2KissTransform(std::size_t n)
 {
 #ifdef PELVONAR_KISSFFT_AVX2
-    if (__builtin_cpu_supports("avx2")) return std::make_unique<const Avx2KissTransform>(n);
+    if (__builtin_cpu_supports("avx2")) return std::make_unique<const KissPlanTransform<kissfft<double>>>(n);
 #endif
     (void)n;
     return nullptr;
