@@ -41,6 +41,13 @@ class WaveTable
 
     // The analytic shapes; x is the phase (cycle shapes) or the input mapped to 0..1 (transfer curves).
     static double WaveFunctions(WaveFunctionType type, double x, int seed) noexcept;
+    // sin(2 pi x), the Sine shape: within 4e-16 of the true sine (the library's sin of 2 pi x strays
+    // up to 7e-16, from rounding 2 pi x), exactly 0 at whole and half cycles, and cheap enough to
+    // run for every sample of a render.
+    static double SineOfPhase(double x) noexcept;
+    // The Sine shape at count phases as a table read takes them (wrapped into 0..1, a phase that is
+    // not a number read as 0): the values of SineOfPhase, several at a time where the processor allows.
+    static void SineOfPhases(const double* phases, double* out, std::size_t count) noexcept;
 
     struct Wave
     {
@@ -125,8 +132,41 @@ class WaveTable
         // Runs on render tasks: no allocation, no lock.
         double getSample(double phase, double pos, int snapMode, int tableIndex, bool forward) noexcept;
 
+        // What every read at one morph position does, worked out once for a run of reads there:
+        // the wave read alone, or the two waves and the weight of their blend. A run of reads
+        // at a fixed position then costs one or two wave reads a sample, with the same result as
+        // getSample. Not fixed where a read depends on the reads before it (a snapping table
+        // between two waves) or draws fresh values (noise): such runs go through getSample.
+        struct FixedRead
+        {
+            bool Fixed = false;
+            bool Alone = true;          // one wave, Lower, is read
+            std::size_t Lower = 0;      // the wave read alone, or the lower of the blend
+            std::size_t Upper = 0;      // the upper of the blend
+            double T = 0.0;             // the blend's weight of Upper
+            bool Deterministic = false; // the same phase always reads the same value
+        };
+        // The reads at pos with snapMode as getSample takes them. A snapping read of one wave
+        // remembers it, as the first read of the run would.
+        FixedRead FixedReadAt(double pos, int snapMode) noexcept;
+        // getSample at the position FixedReadAt was given, without the search.
+        double ReadFixed(const FixedRead& read, double phase, int tableIndex) const noexcept;
+        // ReadFixed of count phases.
+        void ReadFixedBlock(const FixedRead& read, const double* phases, double* out, std::size_t count,
+                            int tableIndex) const noexcept;
+
       private:
+        // Where a position lies among the waves: the first wave not below it, and the wave read
+        // alone there (the number of waves when the position lies between two).
+        struct Place
+        {
+            std::size_t Above;
+            std::size_t Alone;
+        };
+        Place PlaceOf(double pos) const noexcept;
         double ReadWave(std::size_t index, double p, int tableIndex) const noexcept;
+        // The wrapped phase every read takes: the fractional part, negative phases into 0..1.
+        static double WrapPhase(double phase) noexcept;
     };
 
     Callbacks mCallbacks;

@@ -90,6 +90,38 @@ TEST(WaveFunctions, ValuesAtKeyPhases)
     EXPECT_EQ(WT::WaveFunctions(WT::Square, 0.5, 0), 1.0);
 }
 
+// The sine the renders read is a series of our own, not the library's sin: it must stay within
+// 4e-16 of the true sine (sin of 2 pi x in doubles strays up to 7e-16, from the rounding of 2 pi x),
+// hit 0 at whole and half cycles, and its block form must give the same values.
+TEST(WaveFunctions, SineOfPhaseIsTheSineToTheLastPlace)
+{
+    std::vector<double> phases = {0.0, 0.125, 0.25, 0.5, 0.75, 1.0, -0.25, 1e-300, -1e-20, 7.75, -1234.5};
+    for (int i = -30000; i <= 30000; ++i)
+        phases.push_back(i / 10007.0);
+    const long double twoPi = 2.0L * 3.141592653589793238462643383279502884L;
+    for (const double x : phases)
+    {
+        // Of the phase as a read wraps it into 0..1, in doubles (a negative phase rounds there).
+        const long double wrapped = x - std::floor(x);
+        const double exact = static_cast<double>(std::sin(twoPi * wrapped));
+        ASSERT_NEAR(WT::SineOfPhase(x), exact, 4e-16) << x;
+        ASSERT_EQ(WT::WaveFunctions(WT::Sine, x, 888), WT::SineOfPhase(x)) << x;
+    }
+    EXPECT_EQ(WT::SineOfPhase(0.0), 0.0);
+    EXPECT_EQ(WT::SineOfPhase(0.5), 0.0);
+    EXPECT_EQ(WT::SineOfPhase(-3.0), 0.0);
+    EXPECT_TRUE(std::isnan(WT::SineOfPhase(INFINITY)));
+
+    // The block form, over a length that is no multiple of any vector width; a phase that is not
+    // a number reads as phase 0, as table reads take it.
+    phases.push_back(NAN);
+    phases.push_back(-INFINITY);
+    std::vector<double> block(phases.size());
+    WT::SineOfPhases(phases.data(), block.data(), phases.size());
+    for (std::size_t i = 0; i < phases.size(); ++i)
+        ASSERT_EQ(block[i], std::isfinite(phases[i]) ? WT::SineOfPhase(phases[i]) : 0.0) << phases[i];
+}
+
 TEST(WaveFunctions, NoiseStaysInRangeAndSeededNoiseRepeats)
 {
     for (int i = 0; i < 1000; ++i)

@@ -9,6 +9,7 @@
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
+#include "devices/dsp/render_buffer.h"
 #include "framework/shell/iplug_api_base.h"
 #include "ui/hub.h"
 
@@ -31,6 +32,13 @@ std::shared_ptr<ChainProcessor::ProcItem> MakeItem(PelvonarDevice* device)
     item->mDSP = device->mDSP;
     item->mName = device->Name();
     return item;
+}
+
+// A copy into a render buffer that keeps its storage (render_buffer.h).
+void CopyRenderBuffer(std::vector<double>& to, const std::vector<double>& from)
+{
+    LetGoOfOversizedBuffer(to, from.size());
+    to.assign(from.begin(), from.end());
 }
 
 void AddInto(std::vector<double>& sum, const std::vector<double>& signal)
@@ -108,16 +116,16 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             if (!dsp->Process_Single(L, R)) return false;
             dsp->GainPanWidth(dsp->mOutL, dsp->mOutR);
             dsp->ApplyMixAttenuation(dsp->mOutL, dsp->mOutR);
-            dsp->mDrawL.assign(dsp->mOutL.begin(), dsp->mOutL.end());
-            dsp->mDrawR.assign(dsp->mOutR.begin(), dsp->mOutR.end());
+            CopyRenderBuffer(dsp->mDrawL, dsp->mOutL);
+            CopyRenderBuffer(dsp->mDrawR, dsp->mOutR);
             if (child->mChain.empty())
             {
                 // Without children the device's result is its output as it stands.
                 if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
                 continue;
             }
-            dsp->mWetL.assign(dsp->mOutL.begin(), dsp->mOutL.end());
-            dsp->mWetR.assign(dsp->mOutR.begin(), dsp->mOutR.end());
+            CopyRenderBuffer(dsp->mWetL, dsp->mOutL);
+            CopyRenderBuffer(dsp->mWetR, dsp->mOutR);
             if (!RunNode(*child, dsp->mWetL, dsp->mWetR)) return false;
         }
         if (audible) dsp->MixAudio(L, L, dsp->mWetL, R, R, dsp->mWetR);
@@ -131,6 +139,8 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
     const std::size_t length = std::max(static_cast<std::size_t>(std::max(dsp.mSignalLength, 0)) +
                                             static_cast<std::size_t>(std::max(dsp.mTailLength, 0)),
                                         L.size());
+    LetGoOfOversizedBuffer(dsp.mSumL, length);
+    LetGoOfOversizedBuffer(dsp.mSumR, length);
     dsp.mSumL.assign(length, 0.0);
     dsp.mSumR.assign(length, 0.0);
 
@@ -158,10 +168,10 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
             dsp.mChainIndex = -1;
             return false;
         }
-        dsp.mBranchOutL[i].assign(dsp.mOutL.begin(), dsp.mOutL.end());
-        dsp.mBranchOutR[i].assign(dsp.mOutR.begin(), dsp.mOutR.end());
-        dsp.mBranchL.assign(dsp.mOutL.begin(), dsp.mOutL.end());
-        dsp.mBranchR.assign(dsp.mOutR.begin(), dsp.mOutR.end());
+        CopyRenderBuffer(dsp.mBranchOutL[i], dsp.mOutL);
+        CopyRenderBuffer(dsp.mBranchOutR[i], dsp.mOutR);
+        CopyRenderBuffer(dsp.mBranchL, dsp.mOutL);
+        CopyRenderBuffer(dsp.mBranchR, dsp.mOutR);
         if (item.mBranches[i] && !RunNode(*item.mBranches[i], dsp.mBranchL, dsp.mBranchR))
         {
             dsp.mChainIndex = -1;
@@ -176,8 +186,8 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
     dsp.mChainIndex = -1;
     dsp.GainPanWidth(dsp.mSumL, dsp.mSumR);
     dsp.ApplyMixAttenuation(dsp.mSumL, dsp.mSumR);
-    dsp.mWetL.assign(dsp.mSumL.begin(), dsp.mSumL.end());
-    dsp.mWetR.assign(dsp.mSumR.begin(), dsp.mSumR.end());
+    CopyRenderBuffer(dsp.mWetL, dsp.mSumL);
+    CopyRenderBuffer(dsp.mWetR, dsp.mSumR);
     return true;
 }
 
@@ -210,8 +220,8 @@ bool AudioRenderEngine::Render(DeviceManager* manager, int recordLength)
     const std::size_t length =
         static_cast<std::size_t>(std::max(recordLength, 0)) + static_cast<std::size_t>(tail);
     // ProcessChain zeroes them.
-    mRenderL.resize(length);
-    mRenderR.resize(length);
+    SizeRenderBuffer(mRenderL, length);
+    SizeRenderBuffer(mRenderR, length);
     if (!mChainProcessor.ProcessChain()) return false;
     mPeakIndexL = PeakIndex(mRenderL);
     mPeakIndexR = PeakIndex(mRenderR);

@@ -4,6 +4,7 @@
 
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
+#include "devices/dsp/render_buffer.h"
 
 namespace ZADRIX
 {
@@ -61,7 +62,10 @@ void DeviceDSP::EvaluateLanes()
 {
     for (const auto& state : mLaneStates)
         if (state && state->NeedsEvaluation())
+        {
+            LetGoOfOversizedBuffer(state->Data, static_cast<std::size_t>(std::max(mSignalLength, 0)));
             BezierChain::GetBezierData(&state->Data, std::max(mSignalLength, 0), &state->Points);
+        }
 }
 
 bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
@@ -69,10 +73,18 @@ bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
     if (ShouldStop()) return false;
     const std::size_t n = static_cast<std::size_t>(std::max(mSignalLength, 0)) +
                           static_cast<std::size_t>(std::max(mTailLength, 0));
-    L.resize(n, 0.0);
-    R.resize(n, 0.0);
-    mInL.assign(L.begin(), L.end());
-    mInR.assign(R.begin(), R.end());
+    SizeRenderBuffer(L, n);
+    SizeRenderBuffer(R, n);
+    // No generator reads what it receives; an effect that works on its output in place says so.
+    if (mIsEffect && mReadsInput)
+    {
+        LetGoOfOversizedBuffer(mInL, n);
+        LetGoOfOversizedBuffer(mInR, n);
+        mInL.assign(L.begin(), L.end());
+        mInR.assign(R.begin(), R.end());
+    }
+    LetGoOfOversizedBuffer(mOutL, n);
+    LetGoOfOversizedBuffer(mOutR, n);
     if (mIsEffect)
     {
         mOutL.assign(L.begin(), L.end());

@@ -76,6 +76,9 @@ class DeviceDSP : public DeviceDSPState
     int mChainIndex = -1;           // parallel branch being rendered, -1 outside
     std::vector<double> mDrawAudio; // one-channel oscillogram of the device
     bool mIsEffect = true;          // false for generators, which produce signal
+    // The render hook reads mInL and mInR. A hook that works on its output in place clears it,
+    // and the render spares the copy; generators never read what they receive.
+    bool mReadsInput = true;
     std::function<bool()> mShouldStop;
     std::function<void()> ThreadStopAction = [] {};
     std::function<void()> ProcessThread = [] {};         // the device type's render: fills mOutL and mOutR

@@ -1,13 +1,14 @@
 #include "devices/dsp/fixed_data_fft.h"
+#include "devices/dsp/render_buffer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <numbers>
-
-#include <kissfft/kissfft.hh>
+#include <vector>
 
 namespace ZADRIX
 {
@@ -30,28 +31,74 @@ double GainOrNeutral(double g)
 }
 } // namespace
 
-FixedDataFFT::RealTransform::RealTransform(int n) : N(TransformSize(n))
+namespace
 {
-    const std::size_t half = static_cast<std::size_t>(N / 2);
-    HalfForward = std::make_unique<kissfft<double>>(half, false);
-    HalfInverse = std::make_unique<kissfft<double>>(half, true);
+// cos(2 pi k / M) for every k from a quarter cycle of them, each taken from the octant where
+// its argument is smallest.
+class QuarterCosines
+{
+  public:
+    explicit QuarterCosines(std::size_t M) : M(M), Quarter(M / 4 + 1)
+    {
+        const double step = 2.0 * std::numbers::pi / static_cast<double>(M);
+        for (std::size_t j = 0; j <= M / 4; ++j)
+            Quarter[j] = 8 * j <= M ? std::cos(step * static_cast<double>(j))
+                                    : std::sin(step * static_cast<double>(M / 4 - j));
+    }
+    double Cos(std::size_t k) const
+    {
+        k %= M;
+        if (4 * k <= M) return Quarter[k];
+        if (2 * k <= M) return -Quarter[M / 2 - k];
+        if (4 * k <= 3 * M) return -Quarter[k - M / 2];
+        return Quarter[M - k];
+    }
+    double Sin(std::size_t k) const { return Cos(k + 3 * M / 4); }
+
+  private:
+    std::size_t M;
+    std::vector<double> Quarter;
+};
+} // namespace
+
+FixedDataFFT::RealTransform::RealTransform(int n, KissTransform::Instructions instructions)
+    : N(TransformSize(n))
+{
+    const std::size_t size = static_cast<std::size_t>(N);
+    const std::size_t half = size / 2;
+    HalfForward = KissTransform::Make(half, instructions);
+    // Every twiddle from one quarter cycle of cosines at the transform's size where it is a power
+    // of two (as every size in use is): a cosine or sine per quarter of the size rather than per
+    // twiddle. Other sizes take theirs from their angles.
+    const bool powerOfTwo = (size & (size - 1)) == 0 && size >= 8;
+    const QuarterCosines turns(powerOfTwo ? size : 4);
     Twiddles.resize(half / 2 + 1);
     for (std::size_t k = 0; k < Twiddles.size(); ++k)
-        Twiddles[k] = std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / N);
+        Twiddles[k] = powerOfTwo ? std::complex<double>(turns.Cos(k), -turns.Sin(k))
+                                 : std::polar(1.0, -2.0 * std::numbers::pi * static_cast<double>(k) / N);
     // The quarter turn exactly, so that the middle bin, its own mirror, stays exact.
     if (half % 2 == 0) Twiddles[half / 2] = {0.0, -1.0};
 }
 
 FixedDataFFT::RealTransform::~RealTransform() = default;
 
-// With Z the half-size transform of the packed pairs, E_k = (Z_k + conj Z_(M-k)) / 2 is the
-// transform of the even samples and O_k = (Z_k - conj Z_(M-k)) / 2i that of the odd ones;
-// X_k = E_k + W^k O_k and X_(M-k) = conj(E_k - W^k O_k). Pairs k, M - k are done together.
-void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
-                                          std::complex<double>* bins) const noexcept
+namespace
 {
-    const std::size_t M = static_cast<std::size_t>(N / 2);
-    HalfForward->transform(packed, bins);
+// The split steps around the half-size transform, built a second time for processors with AVX2
+// (the same operations, so the same values). The clone's resolver runs while the program loads,
+// before a thread sanitizer is ready, so sanitized thread builds keep the plain version.
+#if defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define PELVONAR_SPLIT_CLONES __attribute__((target_clones("default", "arch=x86-64-v3")))
+#else
+#define PELVONAR_SPLIT_CLONES
+#endif
+
+// With Z the half-size transform of the packed pairs (in bins), E_k = (Z_k + conj Z_(M-k)) / 2 is
+// the transform of the even samples and O_k = (Z_k - conj Z_(M-k)) / 2i that of the odd ones;
+// X_k = E_k + W^k O_k and X_(M-k) = conj(E_k - W^k O_k). Pairs k, M - k are done together.
+PELVONAR_SPLIT_CLONES
+void SplitForward(std::complex<double>* bins, const std::complex<double>* twiddles, std::size_t M) noexcept
+{
     const std::complex<double> z0 = bins[0];
     bins[0] = {z0.real() + z0.imag(), 0.0};
     bins[M] = {z0.real() - z0.imag(), 0.0};
@@ -62,7 +109,7 @@ void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
         const std::complex<double> even = 0.5 * (a + std::conj(b));
         const std::complex<double> d = 0.5 * (a - std::conj(b));
         const std::complex<double> odd{d.imag(), -d.real()}; // d / i
-        const std::complex<double> w = Twiddles[k];
+        const std::complex<double> w = twiddles[k];
         const std::complex<double> wo{w.real() * odd.real() - w.imag() * odd.imag(),
                                       w.real() * odd.imag() + w.imag() * odd.real()};
         bins[k] = even + wo;
@@ -71,17 +118,16 @@ void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
 }
 
 // The reverse split: Z_k = E_k + i O_k with E_k = X_k + conj X_(M-k) and
-// O_k = (X_k - conj X_(M-k)) conj(W^k); the half-size inverse of Z gives N (x_2m + i x_2m+1).
-void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
-                                          std::complex<double>* packed) const noexcept
+// O_k = (X_k - conj X_(M-k)) conj(W^k). Bins 0..M-1 are left holding conj Z.
+PELVONAR_SPLIT_CLONES
+void SplitInverse(std::complex<double>* bins, const std::complex<double>* twiddles, std::size_t M) noexcept
 {
-    const std::size_t M = static_cast<std::size_t>(N / 2);
     {
         const std::complex<double> a = bins[0];
         const std::complex<double> b = bins[M];
         const std::complex<double> even = a + std::conj(b);
         const std::complex<double> odd = a - std::conj(b);
-        bins[0] = {even.real() - odd.imag(), even.imag() + odd.real()};
+        bins[0] = std::conj(std::complex<double>{even.real() - odd.imag(), even.imag() + odd.real()});
     }
     for (std::size_t k = 1; 2 * k <= M; ++k)
     {
@@ -89,14 +135,40 @@ void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
         const std::complex<double> b = bins[M - k];
         const std::complex<double> even = a + std::conj(b);
         const std::complex<double> d = a - std::conj(b);
-        const std::complex<double> w = Twiddles[k]; // multiplied as its conjugate
+        const std::complex<double> w = twiddles[k]; // multiplied as its conjugate
         const std::complex<double> odd{w.real() * d.real() + w.imag() * d.imag(),
                                        w.real() * d.imag() - w.imag() * d.real()};
         const std::complex<double> iodd{-odd.imag(), odd.real()};
-        bins[k] = even + iodd;
-        bins[M - k] = std::conj(even) + std::complex<double>{odd.imag(), odd.real()};
+        bins[k] = std::conj(even + iodd);
+        bins[M - k] = std::conj(std::conj(even) + std::complex<double>{odd.imag(), odd.real()});
     }
-    HalfInverse->transform(bins, packed);
+}
+
+PELVONAR_SPLIT_CLONES
+void Conjugate(std::complex<double>* values, std::size_t count) noexcept
+{
+    for (std::size_t k = 0; k < count; ++k)
+        values[k] = std::conj(values[k]);
+}
+#undef PELVONAR_SPLIT_CLONES
+} // namespace
+
+void FixedDataFFT::RealTransform::Forward(const std::complex<double>* packed,
+                                          std::complex<double>* bins) const noexcept
+{
+    HalfForward->Forward(packed, bins);
+    SplitForward(bins, Twiddles.data(), static_cast<std::size_t>(N / 2));
+}
+
+// The half-size inverse of Z gives N (x_2m + i x_2m+1): the conjugate of the forward transform of
+// conj Z.
+void FixedDataFFT::RealTransform::Inverse(std::complex<double>* bins,
+                                          std::complex<double>* packed) const noexcept
+{
+    const std::size_t M = static_cast<std::size_t>(N / 2);
+    SplitInverse(bins, Twiddles.data(), M);
+    HalfForward->Forward(bins, packed);
+    Conjugate(packed, M);
 }
 
 FixedDataFFT::Channel::Channel() = default;
@@ -106,8 +178,8 @@ void FixedDataFFT::Channel::Allocate(int n, std::shared_ptr<const RealTransform>
 {
     if (!plan || plan->Size() != TransformSize(n)) plan = BuildTransform(TransformSize(n));
     const std::size_t half = static_cast<std::size_t>(plan->Size() / 2);
-    Input.resize(half);
-    Output.resize(half + 1);
+    SizeRenderBuffer(Input, half);
+    SizeRenderBuffer(Output, half + 1);
     Transform = std::move(plan);
 }
 
@@ -148,31 +220,132 @@ bool FixedDataFFT::SameMap(const std::vector<double>& ampMap, const KeyboardAxis
            std::memcmp(map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0;
 }
 
+namespace
+{
+// A filter's reach and its gains at a size depend only on its map, its keyboard axis, the sample
+// rate (and for the gains the size and the edge flag): every equaliser of the process with the
+// same bands finds them here rather than working them out again (a log and a transform per bin),
+// as a new equaliser of a loaded sound does. The newest first, up to kKeptValues values in all.
+class SharedResponses
+{
+  public:
+    struct Key
+    {
+        bool IsReach = false; // the reach and the probe's gains; else the gains of a size
+        std::size_t N = 0;
+        bool EdgeBins = false;
+        double SampleRate = 0.0;
+        FixedDataFFT::KeyboardAxis Axis;
+        std::vector<double> Map;
+
+        // Values compare as bits, so a NaN matches itself.
+        bool Matches(const Key& other) const
+        {
+            const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            return IsReach == other.IsReach && N == other.N && EdgeBins == other.EdgeBins &&
+                   same(SampleRate, other.SampleRate) && same(Axis.LowNote, other.Axis.LowNote) &&
+                   same(Axis.HighNote, other.Axis.HighNote) &&
+                   same(Axis.ConcertPitch, other.Axis.ConcertPitch) && Map.size() == other.Map.size() &&
+                   std::memcmp(Map.data(), other.Map.data(), Map.size() * sizeof(double)) == 0;
+        }
+    };
+    struct Response
+    {
+        int Reach = 0;
+        std::size_t ProbeSize = 0;
+        std::shared_ptr<const std::vector<double>> Values;
+    };
+
+    bool Find(const Key& key, Response& found)
+    {
+        const std::lock_guard lock(Mutex);
+        for (std::size_t i = 0; i < Kept.size(); ++i)
+            if (Kept[i].first.Matches(key))
+            {
+                std::rotate(Kept.begin(), Kept.begin() + static_cast<std::ptrdiff_t>(i),
+                            Kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                found = Kept.front().second;
+                return true;
+            }
+        return false;
+    }
+
+    void Keep(Key key, Response response)
+    {
+        const std::lock_guard lock(Mutex);
+        Kept.insert(Kept.begin(), {std::move(key), std::move(response)});
+        std::size_t values = 0;
+        for (std::size_t i = 0; i < Kept.size(); ++i)
+        {
+            values += Kept[i].second.Values ? Kept[i].second.Values->size() : 0;
+            if (i > 0 && values > kKeptValues)
+            {
+                Kept.resize(i);
+                break;
+            }
+        }
+    }
+
+  private:
+    static constexpr std::size_t kKeptValues = 1 << 19; // 4 MB
+    std::mutex Mutex;
+    std::vector<std::pair<Key, Response>> Kept;
+};
+
+SharedResponses& Responses()
+{
+    static SharedResponses responses;
+    return responses;
+}
+
+SharedResponses::Key ResponseKey(bool isReach, std::size_t N, bool edgeBins, double sampleRate,
+                                 const FixedDataFFT::KeyboardAxis& axis, const std::vector<double>& map)
+{
+    return {isReach, N, edgeBins, sampleRate, axis, map};
+}
+} // namespace
+
 int FixedDataFFT::FilterReach(const std::vector<double>& ampMap, const KeyboardAxis& axis)
 {
     if (ReachKey.N != 0 && SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
         return Reach;
+    const auto remember = [&](int reach, std::size_t probeSize)
+    {
+        Reach = reach;
+        ReachKey.N = probeSize;
+        ReachKey.SampleRate = SampleRate;
+        ReachKey.Axis = axis;
+        ReachKey.Map = ampMap;
+        return Reach;
+    };
+    SharedResponses::Key key = ResponseKey(true, 0, false, SampleRate, axis, ampMap);
+    if (SharedResponses::Response found; Responses().Find(key, found))
+    {
+        ProbeGains = found.Values;
+        return remember(found.Reach, found.ProbeSize);
+    }
     const double fs = SampleRate;
     // The impulse response of the gains at a probe size, longer until it has died away within
     // its first quarter (past it, what wraps round would tell more of the probe than the filter).
     for (int M = 1 << 15;; M *= 2)
     {
         const std::size_t half = static_cast<std::size_t>(M / 2);
-        ProbeGains.resize(half + 1);
-        ProbeGains.front() = GainOrNeutral(MapValueAt(ampMap, 0.0, axis));
-        ProbeGains.back() = GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis));
+        auto probe = std::make_shared<std::vector<double>>(half + 1);
+        std::vector<double>& gains = *probe;
+        gains.front() = GainOrNeutral(MapValueAt(ampMap, 0.0, axis));
+        gains.back() = GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis));
         for (std::size_t k = 1; k < half; ++k)
-            ProbeGains[k] =
+            gains[k] =
                 GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(M), axis));
         const auto transform = TransformFor(M);
         std::vector<std::complex<double>> bins(half + 1), packed(half);
         for (std::size_t k = 0; k <= half; ++k)
-            bins[k] = {ProbeGains[k], 0.0};
+            bins[k] = {gains[k], 0.0};
         transform->Inverse(bins.data(), packed.data());
         const double* h = reinterpret_cast<const double*>(packed.data());
         // From the far end inwards: the reach ends past the last tap that still counts.
         double largestGain = 0.0;
-        for (const double g : ProbeGains)
+        for (const double g : gains)
             largestGain = std::max(largestGain, std::abs(g));
         const double threshold = kReachTolerance * largestGain * static_cast<double>(M);
         std::size_t reach = 0;
@@ -184,11 +357,9 @@ int FixedDataFFT::FilterReach(const std::vector<double>& ampMap, const KeyboardA
             }
         if (reach <= half / 2 || M >= kLargestProbe)
         {
-            Reach = static_cast<int>(std::min(reach, half));
-            ReachKey.N = static_cast<std::size_t>(M);
-            ReachKey.SampleRate = SampleRate;
-            ReachKey.Axis = axis;
-            ReachKey.Map = ampMap;
+            ProbeGains = probe;
+            remember(static_cast<int>(std::min(reach, half)), static_cast<std::size_t>(M));
+            Responses().Keep(std::move(key), {Reach, static_cast<std::size_t>(M), std::move(probe)});
             return Reach;
         }
     }
@@ -321,8 +492,9 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     const std::size_t b = N / 2 - n / 2;
     // The padded signal as pairs of reals: sample j is part (j % 2) of value j / 2.
     double* padded = reinterpret_cast<double*>(channel->Input.data());
-    std::fill(padded, padded + N, 0.0);
+    std::fill(padded, padded + b, 0.0);
     std::copy(signal.begin(), signal.end(), padded + b);
+    std::fill(padded + b + n, padded + N, 0.0);
     // Without the edge bins the transform takes out the padded signal's DC and Nyquist parts,
     // the signal's sum and alternating sum over the transform's size; for a size SizeForFilter
     // chose, those over the size this length has always been filtered at are taken out instead.
@@ -365,33 +537,42 @@ const std::vector<double>& FixedDataFFT::GainsFor(std::size_t N, const std::vect
     if (key.N == N && same(key.SampleRate, SampleRate) && same(key.Axis.LowNote, axis.LowNote) &&
         same(key.Axis.HighNote, axis.HighNote) && same(key.Axis.ConcertPitch, axis.ConcertPitch) &&
         key.EdgeBins == edgeBins && key.Map.size() == ampMap.size() &&
-        std::memcmp(key.Map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0)
-        return Gains;
-    const double fs = SampleRate;
-    Gains.resize(N / 2 + 1);
-    // A corrupt band can put a non-finite value into the map; such a bin stays as it is
-    // rather than filling the channel with NaN.
-    Gains.front() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, 0.0, axis)) : 0.0;
-    Gains.back() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis)) : 0.0;
-    const std::size_t M = ReachKey.N;
-    if (M >= N && N > 0 && M % N == 0 &&
-        SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
-    {
-        // Bin k of N is bin k (M / N) of the probe: k fs / N and k (M / N) fs / M are the same double.
-        const std::size_t step = M / N;
-        for (std::size_t k = 1; k < N / 2; ++k)
-            Gains[k] = ProbeGains[k * step];
-    }
-    else
-        for (std::size_t k = 1; k < N / 2; ++k)
-            Gains[k] =
-                GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(N), axis));
+        std::memcmp(key.Map.data(), ampMap.data(), ampMap.size() * sizeof(double)) == 0 && Gains)
+        return *Gains;
     key.N = N;
     key.SampleRate = SampleRate;
     key.Axis = axis;
     key.EdgeBins = edgeBins;
     key.Map = ampMap;
-    return Gains;
+    SharedResponses::Key shared = ResponseKey(false, N, edgeBins, SampleRate, axis, ampMap);
+    if (SharedResponses::Response found; Responses().Find(shared, found))
+    {
+        Gains = found.Values;
+        return *Gains;
+    }
+    const double fs = SampleRate;
+    auto gains = std::make_shared<std::vector<double>>(N / 2 + 1);
+    std::vector<double>& g = *gains;
+    // A corrupt band can put a non-finite value into the map; such a bin stays as it is
+    // rather than filling the channel with NaN.
+    g.front() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, 0.0, axis)) : 0.0;
+    g.back() = edgeBins ? GainOrNeutral(MapValueAt(ampMap, fs / 2.0, axis)) : 0.0;
+    const std::size_t M = ReachKey.N;
+    if (M >= N && N > 0 && M % N == 0 && ProbeGains &&
+        SameMap(ampMap, axis, ReachKey.Map, ReachKey.Axis, ReachKey.SampleRate))
+    {
+        // Bin k of N is bin k (M / N) of the probe: k fs / N and k (M / N) fs / M are the same double.
+        const std::size_t step = M / N;
+        for (std::size_t k = 1; k < N / 2; ++k)
+            g[k] = (*ProbeGains)[k * step];
+    }
+    else
+        for (std::size_t k = 1; k < N / 2; ++k)
+            g[k] =
+                GainOrNeutral(MapValueAt(ampMap, static_cast<double>(k) * fs / static_cast<double>(N), axis));
+    Gains = gains;
+    Responses().Keep(std::move(shared), {0, N, std::move(gains)});
+    return *Gains;
 }
 
 void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap,

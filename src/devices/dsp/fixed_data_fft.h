@@ -1,12 +1,12 @@
 #pragma once
 
+#include "devices/dsp/kissfft_transform.h"
+
 #include <atomic>
 #include <complex>
 #include <cstddef>
 #include <memory>
 #include <vector>
-
-template <typename scalar_t> class kissfft;
 
 namespace ZADRIX
 {
@@ -32,11 +32,15 @@ class FixedDataFFT
 
     // The transform of N real points, done as a complex transform of N / 2 points with a
     // split step on each side (the signal is real, so its upper half-spectrum mirrors the
-    // lower one). Immutable once built, so channels share it.
+    // lower one). Immutable once built, so channels share it. One kissfft plan serves both
+    // ways: the unnormalised inverse is the conjugate of the forward transform of the
+    // conjugate, the values of kissfft's inverse plan (a zero's sign aside) at half the
+    // building and the memory.
     class RealTransform
     {
       public:
-        explicit RealTransform(int n);
+        explicit RealTransform(int n,
+                               KissTransform::Instructions instructions = KissTransform::Instructions::Best);
         ~RealTransform();
         int Size() const { return N; }
         // N reals (packed as N / 2 complex pairs) to bins 0..N/2, N / 2 + 1 of them.
@@ -47,9 +51,8 @@ class FixedDataFFT
 
       private:
         int N;
-        std::unique_ptr<kissfft<double>> HalfForward;
-        std::unique_ptr<kissfft<double>> HalfInverse;
-        std::vector<std::complex<double>> Twiddles; // exp(-2 pi i k / N), k < N / 2
+        std::unique_ptr<const KissTransform> HalfForward; // of N / 2 points
+        std::vector<std::complex<double>> Twiddles;       // exp(-2 pi i k / N), k < N / 2
     };
 
     class Channel
@@ -140,12 +143,12 @@ class FixedDataFFT
         std::vector<double> Map;
     };
     GainKey GainsKey;
-    std::vector<double> Gains;
+    std::shared_ptr<const std::vector<double>> Gains; // shared with every filter of the same key
     // The reach of the map last probed, and its gains at the probe's size (edge bins included):
     // the gains of a smaller power of two are every (M / N)-th of them, to the bit.
     GainKey ReachKey;
     int Reach = 0;
-    std::vector<double> ProbeGains;
+    std::shared_ptr<const std::vector<double>> ProbeGains;
     // The size ChooseFFTSize gives the n samples SizeForFilter was last called for.
     std::size_t SizedN = 0;
     int ReferenceSize = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devices/chain/device_manager.h"
+#include "devices/dsp/render_buffer.h"
 #include "devices/effect_common/effect_lanes.h"
 #include "devices/envelope/envelope_model.h"
 
@@ -20,6 +21,8 @@ void PelvonarEnvelope::dsp::Construct(PelvonarEnvelope* device)
     };
     mIsEqualFunc = UnchangedTestOf<PelvonarEnvelope>(*this);
     ProcessThread = [this] { Process(); };
+    // The envelope shapes its output, which starts as a copy of its input, in place.
+    mReadsInput = false;
 }
 
 void PelvonarEnvelope::dsp::SaveState(PelvonarEnvelope& device)
@@ -54,21 +57,19 @@ void PelvonarEnvelope::dsp::Process()
     const int t = std::max(TailLength, 0);
     // Without a record there is no curve to shape with: the input stays as it is.
     if (n < 1) return;
+    LetGoOfOversizedBuffer(CurveData, static_cast<std::size_t>(n));
     BezierChain::GetBezierData(&CurveData, n, &Points);
     if (ShouldStop()) return;
 
     const std::size_t total = static_cast<std::size_t>(n) + static_cast<std::size_t>(t);
     mOutL.resize(total, 0.0);
     mOutR.resize(total, 0.0);
-    const std::size_t inputs = std::min(mInL.size(), mInR.size());
     for (std::size_t i = 0; i < total; ++i)
     {
         const double c = CurveData[std::min(i, static_cast<std::size_t>(n) - 1)];
         const double fade = TailFade(static_cast<int>(i), n, t);
-        const double inL = i < inputs ? mInL[i] : 0.0;
-        const double inR = i < inputs ? mInR[i] : 0.0;
-        mOutL[i] = inL * c * fade;
-        mOutR[i] = inR * c * fade;
+        mOutL[i] = mOutL[i] * c * fade;
+        mOutR[i] = mOutR[i] * c * fade;
         if ((i + 1) % kStopPollSamples == 0 && ShouldStop()) return;
     }
 }

@@ -70,6 +70,8 @@ void PelvonarEQ::dsp::Construct(PelvonarEQ* device)
     mSaveStateFunc = [this](PelvonarDevice*) { SaveState(*Device); };
     mIsEqualFunc = UnchangedTestOf<PelvonarEQ>(*this);
     ProcessThread = [this] { Process(); };
+    // The filter works on the output, a copy of the input, in place.
+    mReadsInput = false;
 }
 
 void PelvonarEQ::dsp::SaveState(PelvonarEQ& device)

@@ -153,11 +153,22 @@ class PelvonarOscillator : public PelvonarDevice
         double mHarmonicsSum = 0.0;            // of the last sample
 
       private:
+        // Samples a render computes together between two looks at the stop flags.
+        static constexpr int kBlock = 64;
+        struct Sounding
+        {
+            double Amp;
+            double Factor;
+        };
+
         double MorphAt(std::size_t index) const noexcept;
         double MixAt(std::size_t index) const noexcept;
         const LaneState* LaneAt(std::size_t lane) const noexcept;
+        // count samples from first on, forward or backward; false when the render was stopped.
+        bool RenderPass(int first, int count, bool forward);
 
         std::vector<double> mHarmonicFactors; // 2^(cents / 1200) of each harmonic, with the copy
+        std::vector<Sounding> mSounding;      // the harmonics of non-zero amp, in list order
     };
 
     PelvonarOscillator();

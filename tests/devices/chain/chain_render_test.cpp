@@ -230,6 +230,50 @@ TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
     EXPECT_TRUE(handedOver);
 }
 
+// A render writes into the buffers of the render before it when the length stays or comes down
+// (no fresh memory), and lets go of what a very long sound needed once the length has come down
+// to a fraction of it, so that one such render does not hold its memory for the instance's life.
+TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
+{
+    constexpr int kLong = 12 * 48000, kShort = 4800;
+    ChainFixture f(kLong);
+    TestGenerator* generator = Generator(f, 1.0);
+    auto* effect = f.Add<TestHalfEffect>(generator);
+    DeviceDSP& g = *generator->mDSP;
+    DeviceDSP& e = *effect->mDSP;
+    AudioRenderEngine& engine = f.main.mProcessor.mEngine;
+    const std::vector<const std::vector<double>*> buffers = {
+        &engine.mRenderL, &engine.mRenderR, &g.mOutL, &g.mOutR, &g.mDrawL, &g.mDrawR, &g.mWetL,
+        &g.mWetR,         &e.mInL,          &e.mInR,  &e.mOutL, &e.mOutR,  &e.mDrawL, &e.mDrawR};
+    auto render = [&](int length)
+    {
+        f.main.SetRecordLength(length);
+        f.main.SaveDeviceStates();
+        ASSERT_TRUE(engine.Render(&f.main, length));
+        ASSERT_EQ(engine.mRenderL[length / 2], 0.5);
+    };
+
+    render(kLong);
+    std::vector<const double*> storage;
+    for (const std::vector<double>* buffer : buffers)
+        storage.push_back(buffer->data());
+    render(kLong);
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+        EXPECT_EQ(buffers[i]->data(), storage[i]) << "buffer " << i << " moved at the same length";
+    // Down to a length whose buffers are more than half of the long one's: no new storage.
+    render(kLong * 3 / 4);
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+        EXPECT_EQ(buffers[i]->data(), storage[i]) << "buffer " << i << " moved at a shorter length";
+
+    render(kShort);
+    const std::size_t needed = static_cast<std::size_t>(kShort + f.main.mTailLength);
+    for (std::size_t i = 0; i < buffers.size(); ++i)
+    {
+        EXPECT_EQ(buffers[i]->size(), needed) << "buffer " << i;
+        EXPECT_LE(buffers[i]->capacity(), 2 * needed) << "buffer " << i << " kept the long sound's memory";
+    }
+}
+
 TEST(ChainTailFade, Table)
 {
     struct Case

@@ -1,6 +1,8 @@
 #include "devices/dsp/fixed_data_fft.h"
 
 #include <cmath>
+#include <complex>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -156,6 +158,112 @@ TEST(FixedDataFFT, MatchesTheFullComplexTransformAcrossChangingCalls)
             ComplexReference(original, *c.map, c.axis, c.edgeBins, static_cast<std::size_t>(N), c.rate);
         for (std::size_t i = 0; i < x.size(); ++i)
             ASSERT_NEAR(x[i], expected[i], 1e-12) << "n " << c.n << " rate " << c.rate << " at " << i;
+    }
+}
+
+// The real transform against the sum that defines it, at sizes whose half is a power of four,
+// twice one, and neither: the forward bins and the unnormalised inverse back to N times the
+// signal.
+TEST(FixedDataFFT, RealTransformIsTheDiscreteFourierTransform)
+{
+    for (const int N : {2, 4, 6, 8, 16, 24, 32, 64, 512, 1024})
+    {
+        const FixedDataFFT::RealTransform transform(N);
+        ASSERT_EQ(transform.Size(), N);
+        const std::vector<double> x = Noise(static_cast<std::size_t>(N));
+        const std::size_t half = static_cast<std::size_t>(N / 2);
+        std::vector<std::complex<double>> packed(half), bins(half + 1), back(half);
+        for (std::size_t j = 0; j < half; ++j)
+            packed[j] = {x[2 * j], x[2 * j + 1]};
+        transform.Forward(packed.data(), bins.data());
+        for (std::size_t k = 0; k <= half; ++k)
+        {
+            std::complex<long double> sum = 0.0L;
+            for (std::size_t j = 0; j < x.size(); ++j)
+                sum += static_cast<long double>(x[j]) *
+                       std::polar(1.0L, -2.0L * std::numbers::pi_v<long double> *
+                                            static_cast<long double>(j * k % N) / N);
+            ASSERT_NEAR(bins[k].real(), static_cast<double>(sum.real()), 1e-12 * N)
+                << "N " << N << " bin " << k;
+            ASSERT_NEAR(bins[k].imag(), static_cast<double>(sum.imag()), 1e-12 * N)
+                << "N " << N << " bin " << k;
+        }
+        transform.Inverse(bins.data(), back.data());
+        for (std::size_t j = 0; j < half; ++j)
+        {
+            ASSERT_NEAR(back[j].real(), N * x[2 * j], 1e-12 * N) << "N " << N << " at " << 2 * j;
+            ASSERT_NEAR(back[j].imag(), N * x[2 * j + 1], 1e-12 * N) << "N " << N << " at " << 2 * j + 1;
+        }
+    }
+}
+
+// A render does not depend on the processor: the transform in AVX2's instructions gives the
+// portable one's values to the bit, both ways (on a processor without AVX2 both are portable).
+TEST(FixedDataFFT, EveryProcessorTransformsToTheSameValues)
+{
+    using Instructions = KissTransform::Instructions;
+    for (const int N : {8, 24, 2048, 65536})
+    {
+        const FixedDataFFT::RealTransform best(N, Instructions::Best);
+        const FixedDataFFT::RealTransform portable(N, Instructions::Portable);
+        const std::vector<double> x = Noise(static_cast<std::size_t>(N));
+        const std::size_t half = static_cast<std::size_t>(N / 2);
+        std::vector<std::complex<double>> packed(half);
+        for (std::size_t j = 0; j < half; ++j)
+            packed[j] = {x[2 * j], x[2 * j + 1]};
+        std::vector<std::complex<double>> bins(half + 1), portableBins(half + 1);
+        best.Forward(packed.data(), bins.data());
+        portable.Forward(packed.data(), portableBins.data());
+        ASSERT_EQ(std::memcmp(bins.data(), portableBins.data(), bins.size() * sizeof(bins[0])), 0)
+            << "N " << N;
+        std::vector<std::complex<double>> back(half), portableBack(half);
+        best.Inverse(bins.data(), back.data());
+        portable.Inverse(portableBins.data(), portableBack.data());
+        EXPECT_EQ(std::memcmp(back.data(), portableBack.data(), back.size() * sizeof(back[0])), 0)
+            << "N " << N;
+    }
+}
+
+// A filter's reach and gains are kept for the process by what they depend on (the map, the
+// axis, the rate, and the size and edge flag for the gains): a new filter of the same bands
+// filters exactly as the first did, and one whose map, axis or rate differs in any way never
+// takes another's.
+TEST(FixedDataFFT, NewFiltersOfTheSameBandsFilterAsTheFirst)
+{
+    const std::vector<double> dip = DipMap();
+    std::vector<double> dipChanged = dip;
+    dipChanged[1000] = 0.25;
+    struct Case
+    {
+        const std::vector<double>* map;
+        double rate;
+        FixedDataFFT::KeyboardAxis axis;
+        bool edgeBins;
+        bool likeTheFirst;
+    };
+    const Case cases[] = {
+        {&dip, 48000, {0, 131, 440}, true, true},         // the first
+        {&dipChanged, 48000, {0, 131, 440}, true, false}, // one map value
+        {&dip, 48000, {0, 131, 440}, true, true},         // the first's bands again
+        {&dip, 44100, {0, 131, 440}, true, false},        // the rate
+        {&dip, 48000, {0, 131, 432}, true, false},        // the concert pitch
+        {&dip, 48000, {0, 131, 440}, false, false},       // the edge flag
+        {&dip, 48000, {0, 131, 440}, true, true},
+    };
+    const std::vector<double> signal = Noise(20000);
+    std::vector<double> first;
+    for (const Case& c : cases)
+    {
+        FixedDataFFT fft(c.rate);
+        std::vector<double> x = signal;
+        fft.SizeForFilter(x.size(), *c.map, c.axis);
+        ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, *c.map, c.axis, c.edgeBins));
+        if (first.empty())
+        {
+            first = x;
+            continue;
+        }
+        EXPECT_EQ(x == first, c.likeTheFirst) << "rate " << c.rate << " pitch " << c.axis.ConcertPitch;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "oscillator_fixture.h"
@@ -378,6 +379,106 @@ TEST(OscillatorRender, MakeKickLiveGivesTheSampleAndTheNextPhase)
         EXPECT_NEAR(out[1], c.NextPhase, 1e-12) << c.Index;
         EXPECT_NEAR(out[0], std::sin(2.0 * 3.141592653589793 * c.Phase), 1e-12) << c.Index;
         EXPECT_EQ(render.mRunningPhase, out[1]);
+    }
+}
+
+// The render works a block of samples at a time; every sample must still be the one MakeKickLive
+// gives, pass by pass as the render's steps describe it: a table of the reads a render can take
+// (one wave, a blend at a fixed position, a snapping table between two waves, noise-free curves
+// of morph and mix) with harmonics at the played frequency and above it.
+TEST(OscillatorRender, BlockRenderIsMakeKickLiveSampleAfterSample)
+{
+    using T = WaveTable;
+    using Harmo = PelvonarOscillator::Harmonics::Harmo;
+    struct Case
+    {
+        const char* Name;
+        std::vector<T::WaveFunctionType> Table;
+        bool Snap;
+        double Morph; // a static position; below 0 a curve from the top to the bottom
+        double Mix;   // a static percentage; below 0 a curve
+        std::vector<Harmo> Harmonics;
+        double PhaseStart;
+        bool Inverted;
+    };
+    const std::vector<Harmo> unison = {{1.0, 0.0}};
+    const std::vector<Harmo> several = {{0.7, 0.0}, {0.0, 700.0}, {0.4, 1200.0}, {0.2, 1901.955}, {0.3, 0.0}};
+    const Case cases[] = {
+        {"the initial sound's sine", {T::Sine}, true, 0.0, 100.0, unison, 1.0, false},
+        {"a sine, both passes, inverted", {T::Sine}, false, 0.0, 100.0, unison, 0.4, true},
+        {"a sine and harmonics at half mix", {T::Sine}, true, 0.0, 50.0, several, 0.3, false},
+        {"a blend at a fixed position",
+         {T::Sine, T::Saw, T::Triangle},
+         false,
+         0.3,
+         30.0,
+         several,
+         0.5,
+         false},
+        {"a snapping table between waves", {T::Sine, T::Square}, true, 0.6, 70.0, several, 0.5, false},
+        {"a snapping table on a wave", {T::Sine, T::Square}, true, 1.0, 0.0, several, 0.2, false},
+        {"curves of morph and mix", {T::Sine, T::Saw}, false, -1.0, -1.0, several, 0.5, true},
+        {"seeded noise at mix 0", {T::SeededNoise}, true, 0.0, 0.0, unison, 0.7, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.Name);
+        OscillatorFixture f;
+        OscillatorFixture::UseTable(*f.osc, c.Table);
+        f.osc->mWaveTable.SnapToFullWave = c.Snap;
+        f.osc->mWaveTable.UpdateBufferedDSP();
+        f.osc->mHarmonics.List = c.Harmonics;
+        f.osc->PhaseStartPerc = c.PhaseStart;
+        f.osc->PhaseStartInverted = c.Inverted;
+        // A static value, or (below 0) a curve from one height to the other.
+        auto set = [](DeviceAutomation& lane, double value, double from, double to)
+        {
+            if (value >= 0.0)
+            {
+                lane.Value = value;
+                return;
+            }
+            lane.SetUseValue(false);
+            lane.Curve.Points.front()->yperc = from;
+            lane.Curve.Points.back()->yperc = to;
+        };
+        set(*f.osc->mWaveTableMorphLane, c.Morph, 1.0, 0.0);
+        set(*f.osc->mHarmoMixLane, c.Mix, 0.0, 1.0);
+        f.main.SaveDeviceStates();
+        PelvonarOscillator::dsp& render = *f.osc->mRender;
+        render.EvaluateLanes();
+        std::vector<double> left, right;
+        ASSERT_TRUE(render.Process_Single(left, right));
+        const std::vector<double> out = render.mOutL;
+        ASSERT_EQ(out, render.mOutR);
+
+        // The same render sample by sample, from a fresh copy of the table.
+        f.main.SaveDeviceStates();
+        render.EvaluateLanes();
+        const int record = render.mSignalLength, tail = render.mTailLength, end = record + tail;
+        const double sign = c.Inverted ? -1.0 : 1.0;
+        std::vector<double> expected(static_cast<std::size_t>(end), 0.0);
+        std::array<double, 2> sample{};
+        const int start = PelvonarOscillator::dsp::PhaseStartIndex(record, c.PhaseStart);
+        double phase = 0.0, fade = 0.0;
+        for (int i = start; i < end; ++i)
+        {
+            render.MakeKickLive(sample, render.mPitchData, i, phase, true);
+            phase = sample[1];
+            if (i >= record + tail / 2) fade += 1.0 / (tail / 2);
+            expected[static_cast<std::size_t>(i)] =
+                (1.0 - PelvonarOscillator::dsp::Smoothstep(fade)) * sample[0] * sign;
+        }
+        phase = 0.0;
+        for (int i = render.mBackwardStart; i >= 0; --i)
+        {
+            render.MakeKickLive(sample, render.mPitchData, i, phase, false);
+            phase = sample[1];
+            expected[static_cast<std::size_t>(i)] = sample[0] * sign;
+        }
+        ASSERT_EQ(out.size(), expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], expected[i]) << "sample " << i;
     }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace ZADRIX
+{
+
+// Render buffers keep their storage from render to render, so that a render of the same or a
+// shorter length touches no fresh memory (a page the process has not touched yet costs a fault,
+// and a length that goes to and fro would meet them every time). Storage beyond kKeptRenderValues
+// (11 s at 48 kHz) is let go once a render needs less than half of it: a very long sound does
+// not hold its memory after the length has come down.
+inline constexpr std::size_t kKeptRenderValues = 1 << 19;
+
+template <class T> void LetGoOfOversizedBuffer(std::vector<T>& buffer, std::size_t needed)
+{
+    if (buffer.capacity() > kKeptRenderValues && buffer.capacity() / 2 > needed)
+        std::vector<T>().swap(buffer);
+}
+
+// The buffer at n values, its storage as above; new values are value, the others stay.
+template <class T> void SizeRenderBuffer(std::vector<T>& buffer, std::size_t n, const T& value = T())
+{
+    LetGoOfOversizedBuffer(buffer, n);
+    buffer.resize(n, value);
+}
+
+} // namespace ZADRIX
