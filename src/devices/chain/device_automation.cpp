@@ -55,11 +55,15 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     for (const auto& point : Curve.Points)
         point->yperc = 1.0;
     Curve.SortAndRefresh();
-    if (device && device->mFrame)
-    {
-        mEditor = std::make_unique<DeviceAutomationEditor>(*this);
-        mEditor->Construct(id);
-    }
+    SetState(mDrawAdjuster.IsOn);
+}
+
+void DeviceAutomation::ConstructEditor()
+{
+    if (mEditor) return;
+    const std::string id = Layout->Name;
+    mEditor = std::make_unique<DeviceAutomationEditor>(*this);
+    mEditor->Construct(id);
     SetState(mDrawAdjuster.IsOn);
 }
 

@@ -53,9 +53,12 @@ class DeviceAutomation : public Plane
     DeviceAutomation& operator=(const DeviceAutomation&) = delete;
 
     // Registers the lane's snapshot with the device's render object and binds the lane to its
-    // row of the device's lane table.
+    // row of the device's lane table; id names the lane's plane and those of its editor.
     void Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id,
                    const std::shared_ptr<VarTable::Var>& row);
+    // Builds the lane's editor (its device's EditorFrame does, with the frame) and shows the lane's
+    // editing state in it.
+    void ConstructEditor();
 
     // Binds the value variable to Value with the range, default and transforms; callback (not
     // owned, may be null) runs after every change of the value.
@@ -102,8 +105,8 @@ class DeviceAutomation : public Plane
     double SwitchAreaFraction = 0.5;
     bool mInteracted = false; // the user switched the mode; read and cleared by change tracking
 
-    // The lane's planes in the editor (its controls and its curve over the chain view); built by
-    // Construct when the device has a frame. Last, so that it goes before the curve it edits.
+    // The lane's planes in the editor (its controls and its curve over the chain view); null until
+    // ConstructEditor. Last, so that it goes before the curve it edits.
     std::unique_ptr<DeviceAutomationEditor> mEditor;
 };
 

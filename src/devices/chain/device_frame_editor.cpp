@@ -129,18 +129,6 @@ void DeviceFrame::Construct()
     Device.Style.BorderColor = GetGradient({{border, 0.f}, {Scaled(border, 0.75), 1.f}}, 45.f, kDesignRect);
     if (hub && hub->ImageMan) mTrashIcon = hub->ImageMan->Load("b_trashbin.svg", false);
 
-    if (Device.mType == PelvonarDevice::kSampler)
-        // A sampler shows its oscillogram the first time it is selected.
-        Device.mDeviceSelectFunc = [this]
-        {
-            if (!Device.mViews.List.empty()) return;
-            Device.mOscillogramAdjuster.IsOn = true;
-            Device.mViews.List.push_back(
-                {Device.mDeviceID, Device.mOscillogramAdjuster.DrawAdjusterToString(-1)});
-            // The frame was shown just before with the lamp off; the lamp's own change shows it.
-            OscillogramChanged();
-        };
-
     VarTable& lanes = Device.mLaneTable;
     lanes.TablePlane.DrawStyleEnabled = false;
     // Right-button drags fine-adjust a lane's value.
@@ -204,8 +192,6 @@ void DeviceFrame::Construct()
         }));
 
     DrawAdjusterModel& adjuster = Device.mOscillogramAdjuster;
-    adjuster.IsOn = false;
-    adjuster.ModeA = false;
     adjuster.UpdateFunc = [this] { OscillogramChanged(); };
     mOscillogramLook.HubPtr = hub;
     mOscPicture = [this](IGraphics& g, const IRECT& r, const IBlend& blend)

@@ -59,8 +59,11 @@ class DeviceFrame
     DeviceFrame(const DeviceFrame&) = delete;
     DeviceFrame& operator=(const DeviceFrame&) = delete;
 
-    // The frame's part of the device's construction; the common lanes exist already.
+    // Builds the frame's planes; the lanes' editors exist already.
     void Construct();
+    // Brings planes built after the model changed up to it: whether the device's controls show (those
+    // of the selected device), each lane's editing state and the oscillogram.
+    void ShowModel();
     void RemoteFunctions();
 
     // --- geometry of the tile ---
@@ -87,7 +90,8 @@ class DeviceFrame
     IRECT mGetWorkAreaRectV2(bool f1, bool f2, bool f3, bool f4, bool f5, bool f6, bool f7) const;
     void mShowSidePanel(bool open, float width);
     void mHide(bool hide);
-    // 0 normal, 1 minified, 2 hidden.
+    // The colour row of a tile shown normally (0), minified (1) or hidden (2); the tile's row
+    // itself is the device table's (DeviceManagerEditor::UpdateHideFromTableStates).
     void mHideFromTable(int mode);
     bool mIsMinified() const;
     void mHideDataDrawer(bool hide);
@@ -139,7 +143,6 @@ class DeviceFrame
     bool mDeleteArmed = false;
     int mPressedElement = kNone;
     std::weak_ptr<VarTable::Var> mRow;
-    float mMinifiedScale = 0.5f;
     float mControlsDrawWeight = -1.f; // -1: not set
     bool mRemoveColorRowPending = false;
     PelvonarDevice* mParentOscillator = nullptr; // an envelope or equaliser directly under an oscillator

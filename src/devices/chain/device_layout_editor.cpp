@@ -270,15 +270,15 @@ void DeviceFrame::mHide(bool hide)
     ApplyControlsDrawWeight(weight);
 }
 
+void DeviceFrame::ShowModel()
+{
+    // As the last selection left every device: the selected one shown, the others hidden (their
+    // lanes' curves shown as their editing state and the pin say).
+    mHide(!Device.DeviceIsSelected());
+}
+
 void DeviceFrame::mHideFromTable(int mode)
 {
-    DeviceManager* manager = Manager();
-    const VarTable::VarPtr row = manager ? manager->GetVariableByDevice(&Device) : nullptr;
-    if (row)
-    {
-        row->Hidden = mode == 2;
-        row->HeightFactor = mode == 1 ? mMinifiedScale : 1.0;
-    }
     mColorRow.Hide(false);
     IGraphics* g = Graphics();
     if (mode == 2)

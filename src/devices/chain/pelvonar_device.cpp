@@ -142,10 +142,31 @@ void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int para
 
     mLaneTable.Construct(hub, name + ":VT_Controls", -1, nullptr, nullptr, nullptr, false, false);
     mLaneTable.TableSettings.RowPitch = 1.1f;
-    // Before the lanes: each lane builds its editor when its device has a frame.
-    if (mDeviceManager && mDeviceManager->mEditor) mFrame = std::make_unique<DeviceFrame>(*this);
     ConstructCommonLanes();
-    if (mFrame) mFrame->Construct();
+    // A sampler shows its oscillogram the first time it is selected.
+    if (type == kSampler)
+        mDeviceSelectFunc = [this]
+        {
+            if (!mViews.List.empty()) return;
+            mOscillogramAdjuster.IsOn = true;
+            mViews.List.push_back({mDeviceID, mOscillogramAdjuster.DrawAdjusterToString(-1)});
+            // The frame was shown just before with the lamp off; the lamp's own change shows it.
+            if (mFrame) mFrame->OscillogramChanged();
+        };
+}
+
+DeviceFrame* PelvonarDevice::EditorFrame()
+{
+    if (mFrame || !mDeviceManager || !mDeviceManager->mEditor) return mFrame.get();
+    // The frame's object first (the lanes' editors reach it), the lanes' editors, the frame's planes
+    // (which link the common lanes' colours), then the type's own planes, which may reach them all.
+    mFrame = std::make_unique<DeviceFrame>(*this);
+    for (DeviceAutomation* lane : mDeviceAutomations)
+        if (lane) lane->ConstructEditor();
+    mFrame->Construct();
+    mConstructEditorFunc();
+    mFrame->ShowModel();
+    return mFrame.get();
 }
 
 void PelvonarDevice::ConstructCommonLanes()

@@ -124,7 +124,8 @@ class PelvonarDevice : public Plane
 
     // The second construction phase that every device type's Construct runs first: identity,
     // type, render object, chain and the common lanes ("Mix-Vol", "Gain" for effects, "Pan",
-    // "Width"). The render object's mIsEffect must be set before.
+    // "Width"). The render object's mIsEffect must be set before. It builds no plane of the editor:
+    // EditorFrame does, the first time the editor needs them.
     void ConstructDevice(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
                          const PlaneStyle* style, LayoutRect* parent, bool registerNode, bool reserved,
                          Type type, void* deviceObject, DeviceDSP* dsp, DeviceContext* main,
@@ -134,6 +135,12 @@ class PelvonarDevice : public Plane
     DeviceAutomation* AddDeviceAutomation(const std::string& name);
     // The time axis of the chain's view, which the lanes' curves follow; may be null.
     DataPixelBridge* ChainBridge() const;
+
+    // The device's editor: its frame, its lanes' editors and the type's own planes, built the first
+    // time something needs them and then kept; null in a chain without an editor. What the planes
+    // show they take from the model as it is when they are built, so a device read from stored text
+    // and never shown costs no plane of its editor.
+    DeviceFrame* EditorFrame();
 
     // --- stored text: the common part and the type's payload ---
     std::string mDeviceToString();
@@ -171,6 +178,9 @@ class PelvonarDevice : public Plane
     std::function<void()> mDeviceUnSelectFunc = [] {};
     std::function<void()> OpenSidePanelFunc = [] {};
     std::function<void()> CloseSidePanelFunc = [] {};
+    // The type's own planes; set by the type's Construct, run by EditorFrame once the frame and the
+    // lanes' editors stand.
+    std::function<void()> mConstructEditorFunc = [] {};
     bool mChanged = false;
 
     // Frame members that the stored text carries.
@@ -194,7 +204,7 @@ class PelvonarDevice : public Plane
     bool mKeepUnknownLanes = false;
     std::string mUnknownLaneText;
 
-    // The device's frame in the editor: built by ConstructDevice when the chain has an editor.
+    // The device's frame in the editor: null until EditorFrame builds it.
     std::unique_ptr<DeviceFrame> mFrame;
 
   private:

@@ -41,7 +41,7 @@ void PelvonarClipper::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*,
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kClipper, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarClipper::SetupDeviceAutomations(const std::string& name)

@@ -31,7 +31,7 @@ void PelvonarDisperser::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kDisperser, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarDisperser::SetupDeviceAutomations(const std::string& name)

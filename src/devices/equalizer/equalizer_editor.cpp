@@ -26,7 +26,7 @@ constexpr float kScaleUnits = 2.2f;     // the scale strip's width in text units
 constexpr float kMinifiedWidth = 0.9f;  // the curve's share of a minified device's width
 } // namespace
 
-void PelvonarEQ::ConstructEditor()
+void PelvonarEQ::ConstructBands()
 {
     auto editor = std::make_unique<EQGUI>();
     PlaneStyle style = DefaultPlaneStyle();
@@ -45,7 +45,10 @@ void PelvonarEQ::ConstructEditor()
         mChanged = true;
     };
     mEQ = std::move(editor);
+}
 
+void PelvonarEQ::ConstructEditor()
+{
     if (mPSRow && mPSRow->RowPlane)
     {
         auto& row = static_cast<Variable&>(*mPSRow->RowPlane);

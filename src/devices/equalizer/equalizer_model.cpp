@@ -21,7 +21,8 @@ void PelvonarEQ::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* viewB
     mLaneTable.AddSeperator(1.0f, 1.0f);
     mPSRow = mLaneTable.AddVar(true, "PS", &PreserveSymmetry, 1.0);
     PreserveSymmetry = true;
-    ConstructEditor();
+    ConstructBands();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 std::string PelvonarEQ::DeviceToString()

@@ -94,7 +94,11 @@ class PelvonarEQ : public PelvonarDevice
     std::shared_ptr<dsp> mRender;
 
   private:
-    // Builds the editor over the view's bridge (the editor's file).
+    // Builds the editor object over the view's bridge (the editor's file). Built with the device:
+    // the bands live in it.
+    void ConstructBands();
+    // The rest of the editor, built when the device's editor is (the editor's file): the hooks of
+    // the "PS" row and the oscillogram drawn as the combined curve.
     void ConstructEditor();
 
     std::unique_ptr<EQModel> mEQ; // an EQGUI: the editor with its bands

@@ -163,7 +163,7 @@ void PelvonarFilter::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* d
     ConstructDevice(hub, "FILT", -1, nullptr, nullptr, nullptr, false, false, kFilter, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations("FILT");
-    ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarFilter::SetupDeviceAutomations(const std::string& deviceName)

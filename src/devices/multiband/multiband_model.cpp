@@ -235,8 +235,8 @@ void PelvonarMultiband::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     mRender->Construct(this);
     ConstructDevice(hub, "MULTIBAND", -1, nullptr, nullptr, nullptr, false, false, kMultiband, this,
                     mRender.get(), main, manager);
-    ConstructEditor();
     SetupDeviceAutomations("MULTIBAND");
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarMultiband::SetupDeviceAutomations(const std::string& deviceName)

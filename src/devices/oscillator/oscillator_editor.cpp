@@ -60,6 +60,8 @@ void PelvonarOscillator::ConstructEditor()
 {
     mEditor = std::make_unique<OscillatorEditor>(*this);
     mEditor->Construct();
+    // The table, the harmonics and the keys as a load may have left them.
+    mEditor->AfterLoad();
 }
 
 void PelvonarOscillator::EditorAfterLoad()

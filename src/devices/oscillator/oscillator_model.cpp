@@ -173,7 +173,7 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mHarmoMixLane->SwitchAreaFraction = 0.33;
     for (DeviceAutomation* lane : {mWaveTableMorphLane, mHarmoMixLane})
         if (const VarTable::VarPtr row = lane->mRow.lock()) row->Name = lane->Label;
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 double PelvonarOscillator::CurveYOfNote(double note) const

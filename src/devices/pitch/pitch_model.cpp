@@ -30,7 +30,7 @@ void PelvonarPitch::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* br
     VarChanger& changer = mPitchLane->mValueVariable.Changer;
     changer.RoundOnDrag = true;
     changer.DragRoundDecimals = 0;
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarPitch::SetupDeviceAutomations(const std::string& name)

@@ -66,7 +66,7 @@ void PelvonarRoom::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, De
                     manager);
     if (mMixVolLane) mMixVolLane->mValueVariable.Changer.SetValue(kInitialMix, false);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarRoom::SetupDeviceAutomations(const std::string& name)

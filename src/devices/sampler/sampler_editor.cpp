@@ -163,17 +163,32 @@ void PelvonarSampler::UpdateVT_Controls()
     if (mEditor) mEditor->UpdateVT_Controls();
 }
 
-std::string PelvonarSampler::BrowserStorageText() const
+std::string PelvonarSampler::BrowserStorageText()
 {
-    return mEditor ? mEditor->mBrowser.FileBrowserToStorageString() : mBrowserText;
+    if (mEditor)
+    {
+        // Only a change by the user replaces the text read: a browser that merely opened writes it
+        // back as it was.
+        std::string shown = mEditor->mBrowser.FileBrowserToStorageString();
+        if (shown != mEditor->mBrowserShownAtRead)
+        {
+            mEditor->mBrowserShownAtRead = shown;
+            mBrowserText = std::move(shown);
+        }
+    }
+    return mBrowserText;
 }
 
 void PelvonarSampler::SetBrowserStorageText(const std::string& text)
 {
-    if (mEditor)
-        mEditor->mBrowser.StorageStringToFileBrowser(text, true);
-    else
-        mBrowserText = text;
+    mBrowserText = text;
+    if (mEditor) mEditor->TakeBrowserText();
+}
+
+void SamplerEditor::TakeBrowserText()
+{
+    if (!Device.mBrowserText.empty()) mBrowser.StorageStringToFileBrowser(Device.mBrowserText, true);
+    mBrowserShownAtRead = mBrowser.FileBrowserToStorageString();
 }
 
 // ---------------------------------------------------------------- construction
@@ -208,10 +223,10 @@ void SamplerEditor::Construct()
     ClipToWorkArea(Device, mCurve.CurvePlane);
 
     SetupBrowser();
+    TakeBrowserText();
+    // The device took the default mode when it was built; a stored one may have replaced it since.
     mOptions.Construct(hub, PelvonarSampler::kName, &Device, &Device.mBrowserMode.Mode, colors,
                        window ? window->ControlsBackgroundStyle : DefaultPlaneStyle());
-    if (const SamplerServices* services = Device.Services())
-        Device.mBrowserMode.Mode = services->DefaultBrowserMode();
 
     ButtonStyle = window ? window->DeviceButtonStyle : DefaultPlaneStyle();
     ButtonStyle.BGOn = true;

@@ -62,7 +62,7 @@ void PelvonarSampler::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* 
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
 
     if (const SamplerServices* services = Services()) mBrowserMode.Mode = services->DefaultBrowserMode();
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 SampleLibrary* PelvonarSampler::Library() const

@@ -56,7 +56,7 @@ void PelvonarSaturator::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kSaturator, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarSaturator::SetupDeviceAutomations(const std::string& name)

@@ -46,7 +46,7 @@ TEST(LaneEditor, SetStateShowsTheCurveHiddenDimmedOrEditable)
         f.window.OptionsShown = c.options;
         DeviceAutomation& lane = *device->mPanLane;
         lane.UseValue = c.useValue;
-        device->mFrame->mControlsDrawWeight = 0.77f; // neither 1 nor the inactive weight
+        device->EditorFrame()->mControlsDrawWeight = 0.77f; // neither 1 nor the inactive weight
         device->LastControlsWeight = kUnchanged;
 
         lane.SetState(c.on);

@@ -24,7 +24,7 @@ struct ViewsFixture : EditorFixture
     {
         device->mOscillogramAdjuster.IsOn = on;
         device->mOscillogramAdjuster.OnWeight = weight;
-        device->mFrame->mUpdateViewsForSelectedDevice();
+        device->EditorFrame()->mUpdateViewsForSelectedDevice();
     }
 
     PelvonarDevice *a = nullptr, *b = nullptr, *c = nullptr;
@@ -86,7 +86,7 @@ TEST(DeviceViews, ResetAllViewsSwitchesEveryOscillogramOffAndEmptiesEveryList)
         EXPECT_FALSE(adjuster.ModeA);
         EXPECT_FLOAT_EQ(adjuster.OnWeight, 0.7f);
         EXPECT_TRUE(adjuster.CircleLamp);
-        EXPECT_TRUE(device->mFrame->mDeviceDraw.Hidden);
+        EXPECT_TRUE(device->EditorFrame()->mDeviceDraw.Hidden);
     }
 }
 

@@ -78,10 +78,10 @@ TEST_F(DistortionPanel, ThePanelLiesOutsideTheWindowWhileAnotherDeviceIsSelected
 TEST_F(DistortionPanel, SidePanelShowsAndRemovesThePanel)
 {
     WaveTableEditorGUI& panel = Panel();
-    device->mFrame->mShowSidePanel(true, -1.f);
+    device->EditorFrame()->mShowSidePanel(true, -1.f);
     ASSERT_NE(panel.View3DPlane.Control, nullptr);
     EXPECT_TRUE(panel.Settings.TableAttached());
-    const IRECT side = device->mFrame->mSidePanelBG.Rect();
+    const IRECT side = device->EditorFrame()->mSidePanelBG.Rect();
     EXPECT_TRUE(side.Contains(panel.View3DPlane.Rect())) << "the panel lies in the side panel";
     EXPECT_GT(panel.View3DPlane.Rect().W(), 0.f);
     f.editor.Frame();
@@ -95,7 +95,7 @@ TEST_F(DistortionPanel, SidePanelShowsAndRemovesThePanel)
     EXPECT_EQ(f.editor.hub.Menu->CurrentMenu.Style.BorderColor.Alias,
               PaletteColorOf(&f.window, "Devices.Distortion.WaveTable.Menu.Border"));
 
-    device->mFrame->mShowSidePanel(false, -1.f);
+    device->EditorFrame()->mShowSidePanel(false, -1.f);
     EXPECT_EQ(panel.View3DPlane.Control, nullptr);
     EXPECT_EQ(panel.EditBar.BarPlane.Control, nullptr);
     EXPECT_FALSE(panel.Settings.TableAttached());
@@ -111,7 +111,7 @@ TEST_F(DistortionPanel, MorphLaneMovesThePanelsPosition)
 TEST_F(DistortionPanel, ViewIsKeptInTheDevicesTextBothWays)
 {
     WaveTableEditorGUI& panel = Panel();
-    device->mFrame->mShowSidePanel(true, -1.f);
+    device->EditorFrame()->mShowSidePanel(true, -1.f);
     const IRECT r = panel.View3DPlane.Rect();
     const float x = r.MW(), y = r.T + 0.3f * r.H();
     f.editor.Move(x, y);

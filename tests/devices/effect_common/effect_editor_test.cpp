@@ -109,8 +109,8 @@ TEST(EffectEditors, RowsIconsAndLaneColours)
     {
         ASSERT_NE(c.device, nullptr);
         SCOPED_TRACE(c.device->Name());
-        ASSERT_TRUE(c.device->mFrame);
-        EXPECT_TRUE(c.device->mFrame->mDeviceIconDrawFunc);
+        ASSERT_TRUE(c.device->EditorFrame());
+        EXPECT_TRUE(c.device->EditorFrame()->mDeviceIconDrawFunc);
         if (c.row)
         {
             const VarTable::VarPtr row = EffectEditorFixture::Row(*c.device, c.row);
@@ -335,8 +335,8 @@ TEST(EffectEditors, EnvelopeLabelReadsItsParentOscillator)
     auto* osc = f.main.AddDevice<PelvonarOscillator>(-1, nullptr, false);
     auto* env = static_cast<PelvonarEnvelope*>(f.main.AddDevice<PelvonarEnvelope>(-1, osc, true));
     ASSERT_NE(env, nullptr);
-    env->mFrame->SetEnvAndEQConnectedToParentOSC();
-    ASSERT_EQ(env->mFrame->mParentOscillator, osc);
+    env->EditorFrame()->SetEnvAndEQConnectedToParentOSC();
+    ASSERT_EQ(env->EditorFrame()->mParentOscillator, osc);
     f.Layout();
     const TagSystem::Tag label = EnvelopeLabel(*env, Point{300.0, 200.0});
     ASSERT_EQ(label.rows.size(), 2u);

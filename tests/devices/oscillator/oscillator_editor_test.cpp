@@ -40,7 +40,8 @@ struct OscillatorEditorFixture : EditorFixture
         context.GlobalPhase = &globalPhase;
         main.RegisterDeviceType<PelvonarOscillator>();
         osc = static_cast<PelvonarOscillator*>(main.AddDevice<PelvonarOscillator>(-1, nullptr, true));
-        editor_ = osc ? osc->mEditor.get() : nullptr;
+        // Its editor, built on first need.
+        editor_ = osc && osc->EditorFrame() ? osc->mEditor.get() : nullptr;
     }
 
     IGraphics& OpenLaidOut()
@@ -95,7 +96,7 @@ TEST(OscillatorEditor, PlanesAttachInOrderAndRowsSitBesideTheirLanes)
     ASSERT_NE(f.editor_, nullptr);
     IGraphics& g = f.OpenLaidOut();
     OscillatorEditor& e = *f.editor_;
-    EXPECT_TRUE(f.osc->mFrame->mDeviceIconDrawFunc);
+    EXPECT_TRUE(f.osc->EditorFrame()->mDeviceIconDrawFunc);
 
     f.osc->Remove(&g);
     EXPECT_EQ(e.mCurve.CurvePlane.Control, nullptr);
@@ -587,9 +588,9 @@ TEST(OscillatorEditor, WaveTablePanelFollowsTheModel)
     EXPECT_EQ(panel.View3D.rotY, 12.0);
 
     // The side panel holds it while it is open.
-    f.osc->mFrame->mShowSidePanel(true, -1.f);
+    f.osc->EditorFrame()->mShowSidePanel(true, -1.f);
     EXPECT_NE(panel.BackgroundPlane.Control, nullptr);
-    f.osc->mFrame->mShowSidePanel(false, -1.f);
+    f.osc->EditorFrame()->mShowSidePanel(false, -1.f);
     EXPECT_EQ(panel.BackgroundPlane.Control, nullptr);
 }
 
@@ -597,7 +598,7 @@ TEST(OscillatorEditor, DeletedWithItsSidePanelOpenLeavesNothingBehind)
 {
     OscillatorEditorFixture f;
     IGraphics& g = f.OpenLaidOut();
-    f.osc->mFrame->mShowSidePanel(true, -1.f);
+    f.osc->EditorFrame()->mShowSidePanel(true, -1.f);
     const IRECT box = f.osc->GetPhaseStartAdjusterRect();
     f.editor.Move(box.MW(), box.MH());
     const int before = g.NControls();
