@@ -13,6 +13,7 @@
 #include "state/load_dumps.h"
 #include "state/stored_text.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 
 namespace ZADRIX
 {
@@ -306,6 +307,22 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
             if (whole >= 0.0 && whole < kCompareSlots) slot = static_cast<int>(whole);
         }
     }
+
+    // A slot whose chain holds more devices than a chain takes makes the whole state refused before
+    // anything of it is taken: the instrument keeps what it had, and says why.
+    for (const char* tag : kSlotTags)
+        if (const Item* part = Present(root, tag); part && !ChainFits(*part))
+        {
+            if (Parts.HubRef.Notices)
+                Parts.HubRef.Notices->Show(
+                    "A state from the host was not loaded: a sound in it holds more than " +
+                    NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
+                    " devices in one chain, the most a chain holds.<br>The instrument keeps the sound it "
+                    "had.");
+            // A new instance waited for this state instead of its first sound: it takes that now.
+            if (FirstLoadPending) LoadDefaultConfig();
+            return;
+        }
 
     if (const Item* library = Present(root, "SampleLibrary"))
     {
