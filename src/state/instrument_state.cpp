@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "devices/samples/sample_library.h"
@@ -326,17 +327,21 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
 
     if (const Item* library = Present(root, "SampleLibrary"))
     {
-        // Only samples a slot or the interface still refers to come in.
-        std::string refs;
+        // Only samples a slot or the interface still refers to come in (looked for where the parts
+        // stand in the text).
+        std::vector<std::string_view> refs;
         for (const char* tag : {"StateA", "StateB", "StateC", "PlugInterface"})
-            if (const Item* part = Present(root, tag)) refs += value(part);
+            if (const Item* part = Present(root, tag)) refs.push_back(part->GetValueView(storage));
         Item cut = *library;
         std::erase_if(cut.children,
                       [&](const std::shared_ptr<Item>& child)
                       {
                           if (child->tag != "<Sample>") return false;
                           const std::string id = StoredSampleID(*child, storage);
-                          return id.empty() || refs.find(id) == std::string::npos;
+                          return id.empty() ||
+                                 std::none_of(refs.begin(), refs.end(),
+                                              [&id](std::string_view part)
+                                              { return part.find(id) != std::string_view::npos; });
                       });
         load.SI = std::move(cut);
         load.Interface = load.Preset = false;

@@ -43,7 +43,7 @@ std::vector<std::string> DeviceManager::GetAllDeviceNames()
 
 bool DeviceManager::IsValidDeviceByStorageItem(const StorageProcessor::StorageItem& item)
 {
-    return PelvonarDevice::GetDeviceTypeByStorageTag(item.GetTagName()) != PelvonarDevice::kNoType;
+    return PelvonarDevice::GetDeviceTypeByStorageTag(item.TagNameView()) != PelvonarDevice::kNoType;
 }
 
 std::string DeviceManager::DeviceToString(PelvonarDevice* device) const
@@ -125,7 +125,7 @@ PelvonarDevice* DeviceManager::StringToDeviceAt(const StorageProcessor::StorageI
     TerminateProcessThread();
     if (!IsValidDeviceByStorageItem(item)) return nullptr;
     if (depth >= kMaxNestingDepth) return nullptr;
-    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(item.GetTagName());
+    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(item.TagNameView());
     if (!ChainAcceptsType(Kind(), type)) return nullptr;
     PelvonarDevice* device = AddDeviceOfType(type, position, parent, false);
     if (!device) return nullptr;
@@ -187,7 +187,7 @@ void CountStored(const StorageProcessor::StorageItem& element, ChainKind kind, i
                  std::size_t& count)
 {
     if (count > limit || depth >= DeviceManager::kMaxNestingDepth) return;
-    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(element.GetTagName());
+    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(element.TagNameView());
     if (type == PelvonarDevice::kNoType || !ChainAcceptsType(kind, type)) return;
     ++count;
     const std::string childrenKey = "<Children>";

@@ -53,7 +53,7 @@ bool PelvonarDevice::IsHidden()
     return false;
 }
 
-PelvonarDevice::Type PelvonarDevice::GetDeviceTypeByStorageTag(const std::string& tag)
+PelvonarDevice::Type PelvonarDevice::GetDeviceTypeByStorageTag(std::string_view tag)
 {
     for (const DeviceTypeInfo& info : kDeviceTypes)
         if (info.Tag == tag) return static_cast<Type>(info.Type);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curves/draw_adjuster_model.h"
@@ -112,7 +113,7 @@ class PelvonarDevice : public Plane
     virtual bool IsHidden();
 
     // The type whose stored tag is exactly the text (case-sensitive); kNoType for any other.
-    static Type GetDeviceTypeByStorageTag(const std::string& tag);
+    static Type GetDeviceTypeByStorageTag(std::string_view tag);
 
     // --- the device's place in its chain, through its row of the device table ---
     PelvonarDevice* GetParent() const;
