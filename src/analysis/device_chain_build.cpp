@@ -484,8 +484,7 @@ bool DeviceChainBuild::Process()
     }
     WaveTableText = oscillator.mWaveTable.WaveTableToString();
     if (oscillator.mMixVolLane)
-        oscillator.mMixVolLane->mValueVariable.Changer.SetValue(std::log(std::fabs(Peak)) * kDbPerNeper,
-                                                                false);
+        oscillator.mMixVolLane->Changer.SetValue(std::log(std::fabs(Peak)) * kDbPerNeper, false);
 
     Report("Store oscillator");
     OscillatorText = MakeStorageString(PelvonarOscillator::kStorageTag, oscillator.mDeviceToString());

@@ -13,6 +13,7 @@
 #include "devices/samples/sample_modifier.h"
 #include "synthetic_kick.h"
 #include "ui/plane_graphics.h"
+#include "ui/tables/variable.h"
 
 namespace ZADRIX
 {

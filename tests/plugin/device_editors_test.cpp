@@ -58,7 +58,7 @@ bool AnyEditorBuilt(const DeviceManager& chain)
     for (const PelvonarDevice* device : chain.GetRenderedDevices())
     {
         if (device->mFrame) return true;
-        for (const DeviceAutomation* lane : device->mDeviceAutomations)
+        for (const auto& lane : device->mDeviceAutomations)
             if (lane && lane->mEditor) return true;
     }
     return false;
@@ -69,7 +69,7 @@ bool EveryEditorBuilt(const DeviceManager& chain)
     for (const PelvonarDevice* device : chain.GetRenderedDevices())
     {
         if (!device->mFrame) return false;
-        for (const DeviceAutomation* lane : device->mDeviceAutomations)
+        for (const auto& lane : device->mDeviceAutomations)
             if (lane && !lane->mEditor) return false;
     }
     return true;

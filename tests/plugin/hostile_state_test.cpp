@@ -91,7 +91,7 @@ TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
              PelvonarOscillator* osc = Oscillator(main);
              ASSERT_NE(osc, nullptr);
              EXPECT_LE(osc->mPitchCurve.Points.size(), BezierChain::kMaxStoredPoints);
-             for (const DeviceAutomation* lane : osc->mDeviceAutomations)
+             for (const auto& lane : osc->mDeviceAutomations)
                  EXPECT_LE(lane->Curve.Points.size(), BezierChain::kMaxStoredPoints);
          }},
         {"a note envelope of 100000 points, one with a stage no int holds",

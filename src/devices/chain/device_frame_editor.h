@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curves/draw_adjuster_model.h"
+#include "curves/editor/data_drawer.h"
 #include "curves/editor/draw_adjuster.h"
 #include "devices/chain/pelvonar_device.h"
 #include "framework/graphics/igraphics_structs.h"
@@ -59,8 +60,11 @@ class DeviceFrame
     DeviceFrame(const DeviceFrame&) = delete;
     DeviceFrame& operator=(const DeviceFrame&) = delete;
 
-    // Builds the frame's planes; the lanes' editors exist already.
+    // Builds the frame's planes with the lane table and its rows; the lanes' editors exist already.
     void Construct();
+    // The row of the lane table built for the index-th of the device's mLaneTableRows; null for
+    // an index beyond them.
+    VarTable::VarPtr Row(std::size_t index) const;
     // Brings planes built after the model changed up to it: whether the device's controls show (those
     // of the selected device), each lane's editing state and the oscillogram.
     void ShowModel();
@@ -120,6 +124,8 @@ class DeviceFrame
 
     PelvonarDevice& Device;
 
+    VarTable mLaneTable;     // the lanes' rows and the type's own rows
+    DataDrawer mOscillogram; // draws the render object's mDrawAudio along the chain's time axis
     ZadrixColor mDeviceColor{COLOR_BLACK};
     Plane mColorRow;
     std::vector<ZadrixColor> mOSCColors;
@@ -151,6 +157,8 @@ class DeviceFrame
     float mLightAngle = 45.f;
 
   private:
+    // The rows of the device's mLaneTableRows, in their order.
+    void BuildLaneRows();
     DeviceManager* Manager() const;
     DeviceManagerEditor* ManagerEditor() const;
     ChainWindow* Window() const;
@@ -171,6 +179,7 @@ class DeviceFrame
     IRECT LightRect(const IRECT& r) const;
 
     DrawAdjuster::PictureFunc mOscPicture; // the oscillogram adjuster's picture
+    std::vector<VarTable::VarPtr> mRows;   // the rows BuildLaneRows made, by plan index
 };
 
 } // namespace ZADRIX

@@ -585,7 +585,7 @@ void DeviceManagerEditor::UpdateAttachOrder()
         if (device->mFrame) device->mFrame->SetEnvAndEQConnectedToParentOSC();
     UpdateHideFromTableStates();
     for (PelvonarDevice* device : devices)
-        device->mLaneTable.UpdateVarRects();
+        if (device->mFrame) device->mFrame->mLaneTable.UpdateVarRects();
     RepaintTable();
     if (ViewPort && ViewPort->DataPlane) ViewPort->DataPlane->RePaint(nullptr);
 }
@@ -685,8 +685,8 @@ void DeviceManagerEditor::UpdateAllDataDrawers()
     {
         if (!device->mFrame) continue;
         DeviceFrame& frame = *device->mFrame;
-        device->mOscillogram.UpdateManager();
-        device->mOscillogram.NeedsRepaint = true;
+        frame.mOscillogram.UpdateManager();
+        frame.mOscillogram.NeedsRepaint = true;
         if (!frame.mDeviceDraw.Hidden) frame.mDeviceDraw.RePaint(nullptr);
     }
     ChainWindow* window = Window();

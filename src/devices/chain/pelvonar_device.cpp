@@ -109,12 +109,57 @@ std::string PelvonarDevice::NewDeviceID()
 
 PelvonarDevice::DeviceAutomation* PelvonarDevice::AddDeviceAutomation(const std::string& name)
 {
-    auto lane = std::make_shared<DeviceAutomation>();
-    const VarTable::VarPtr row = mLaneTable.AddVar(name, lane, -1, nullptr, false, false);
-    mDeviceAutomations.push_back(lane.get());
-    lane->Construct(mHub, mMain, this, name, row);
+    DeviceAutomation* lane = mDeviceAutomations.emplace_back(std::make_unique<DeviceAutomation>()).get();
+    lane->Construct(mHub, mMain, this, name);
     lane->Name = name;
-    return lane.get();
+    mLaneTableRows.push_back({lane});
+    return lane;
+}
+
+std::size_t PelvonarDevice::AddLaneTableSeparator(float widthScale, float heightScale)
+{
+    LaneTableRow& row = mLaneTableRows.emplace_back();
+    row.WidthScale = widthScale;
+    row.HeightScale = heightScale;
+    return mLaneTableRows.size() - 1;
+}
+
+std::size_t PelvonarDevice::AddLaneTableValue(const std::string& name, bool* target, double defaultValue)
+{
+    LaneTableRow& row = mLaneTableRows.emplace_back();
+    row.Name = name;
+    row.Target = target;
+    row.Default = defaultValue;
+    return mLaneTableRows.size() - 1;
+}
+
+namespace
+{
+template <class T>
+std::size_t AddNumberRow(std::vector<PelvonarDevice::LaneTableRow>& rows, const std::string& name, T* target,
+                         double min, double max, double defaultValue, double decimals)
+{
+    PelvonarDevice::LaneTableRow& row = rows.emplace_back();
+    row.Name = name;
+    row.Target = target;
+    row.Min = min;
+    row.Max = max;
+    row.Default = defaultValue;
+    row.Decimals = decimals;
+    return rows.size() - 1;
+}
+} // namespace
+
+std::size_t PelvonarDevice::AddLaneTableValue(const std::string& name, int32_t* target, double min,
+                                              double max, double defaultValue, double decimals)
+{
+    return AddNumberRow(mLaneTableRows, name, target, min, max, defaultValue, decimals);
+}
+
+std::size_t PelvonarDevice::AddLaneTableValue(const std::string& name, double* target, double min, double max,
+                                              double defaultValue, double decimals)
+{
+    return AddNumberRow(mLaneTableRows, name, target, min, max, defaultValue, decimals);
 }
 
 void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
@@ -134,14 +179,8 @@ void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int para
     GetSignalLength = [this] { return mDeviceManager ? mDeviceManager->mRecordLength : -1; };
     mDeviceID = NewDeviceID();
     mOscillogramAdjuster.OnWeight = 0.7f;
-    mOscillogram.HubPtr = hub;
-    mOscillogram.Bridge = ChainBridge();
-    mOscillogram.Signal = dsp ? &dsp->mDrawAudio : nullptr;
     mOscillogramAdjuster.IsOn = false;
     mOscillogramAdjuster.ModeA = false;
-
-    mLaneTable.Construct(hub, name + ":VT_Controls", -1, nullptr, nullptr, nullptr, false, false);
-    mLaneTable.TableSettings.RowPitch = 1.1f;
     ConstructCommonLanes();
     // A sampler shows its oscillogram the first time it is selected.
     if (type == kSampler)
@@ -161,8 +200,8 @@ DeviceFrame* PelvonarDevice::EditorFrame()
     // The frame's object first (the lanes' editors reach it), the lanes' editors, the frame's planes
     // (which link the common lanes' colours), then the type's own planes, which may reach them all.
     mFrame = std::make_unique<DeviceFrame>(*this);
-    for (DeviceAutomation* lane : mDeviceAutomations)
-        if (lane) lane->ConstructEditor();
+    for (const auto& lane : mDeviceAutomations)
+        lane->ConstructEditor();
     mFrame->Construct();
     mConstructEditorFunc();
     mFrame->ShowModel();
@@ -210,7 +249,7 @@ void PelvonarDevice::ConstructCommonLanes()
         lane->Label = setup->Label;
         VarChanger* changer =
             lane->SetupVarChanger(setup->Min, setup->Max, setup->Default, &mNeedsUpdateFunc);
-        lane->mValueVariable.Name = setup->Unit;
+        lane->Unit = setup->Unit;
         if (setup->Percent)
         {
             changer->ValueOutTransformFunc = [](double v) { return v * 100.0; };
@@ -219,11 +258,7 @@ void PelvonarDevice::ConstructCommonLanes()
         lane->Title = setup->Title;
         for (const auto& point : lane->Curve.Points)
             point->yperc = setup->EndY;
-        if (const VarTable::VarPtr row = lane->mRow.lock())
-        {
-            row->Name = lane->Label;
-            row->HeightFactor = setup->RowSize;
-        }
+        lane->RowSize = setup->RowSize;
         lane->SwitchAreaFraction = setup->SwitchArea;
     }
 }

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "curves/draw_adjuster_model.h"
-#include "curves/editor/data_drawer.h"
 #include "devices/chain/device_automation.h"
 #include "devices/chain/device_dsp.h"
 #include "foundation/storage.h"
@@ -131,9 +131,28 @@ class PelvonarDevice : public Plane
                          const PlaneStyle* style, LayoutRect* parent, bool registerNode, bool reserved,
                          Type type, void* deviceObject, DeviceDSP* dsp, DeviceContext* main,
                          DeviceManager* manager);
-    // Adds a lane as the next row of the lane table and registers its snapshot; the caller sets
-    // its names, range and curve.
+    // Adds a lane (its row in the lane table the next one) and registers its snapshot; the caller
+    // sets its names, range and curve. name names the planes of its editor.
     DeviceAutomation* AddDeviceAutomation(const std::string& name);
+
+    // One row of the lane table as the editor's frame builds it, in order: a lane's, a separator,
+    // or a value bound to a field of the device (a switch or a number).
+    struct LaneTableRow
+    {
+        DeviceAutomation* Lane = nullptr;
+        std::string Name;
+        std::variant<std::monostate, bool*, int32_t*, double*> Target; // neither lane nor target: a separator
+        double Min = 0.0, Max = 0.0, Default = 0.0, Decimals = 0.0;
+        float WidthScale = 1.f, HeightScale = 1.f; // a separator's
+    };
+    // The next row of the lane table; each returns the row's index in mLaneTableRows, by which the
+    // type's editor finds it built (DeviceFrame::Row).
+    std::size_t AddLaneTableSeparator(float widthScale, float heightScale);
+    std::size_t AddLaneTableValue(const std::string& name, bool* target, double defaultValue);
+    std::size_t AddLaneTableValue(const std::string& name, int32_t* target, double min, double max,
+                                  double defaultValue, double decimals);
+    std::size_t AddLaneTableValue(const std::string& name, double* target, double min, double max,
+                                  double defaultValue, double decimals);
     // The time axis of the chain's view, which the lanes' curves follow; may be null.
     DataPixelBridge* ChainBridge() const;
 
@@ -166,9 +185,9 @@ class PelvonarDevice : public Plane
     DeviceManager* mDeviceManager = nullptr;
     std::string mDeviceID;
     Type mType = kNoType;
-    void* mDeviceObject = nullptr;                     // the concrete device
-    DeviceDSP* mDSP = nullptr;                         // owned by the concrete device
-    std::vector<DeviceAutomation*> mDeviceAutomations; // lanes in their fixed order; owned by mLaneTable
+    void* mDeviceObject = nullptr;                                     // the concrete device
+    DeviceDSP* mDSP = nullptr;                                         // owned by the concrete device
+    std::vector<std::unique_ptr<DeviceAutomation>> mDeviceAutomations; // the lanes in their fixed order
     std::function<int()> GetSignalLength = [] { return -1; };
     bool mDeviceIsOn = true;
     bool mDeviceIsSolo = false;
@@ -184,14 +203,14 @@ class PelvonarDevice : public Plane
     std::function<void()> mConstructEditorFunc = [] {};
     bool mChanged = false;
 
+    // The lane table's rows as the frame builds them.
+    std::vector<LaneTableRow> mLaneTableRows;
     // Frame members that the stored text carries.
-    VarTable mLaneTable;
     DeviceAutomation* mMixVolLane = nullptr;
     DeviceAutomation* mGainLane = nullptr; // null for generators
     DeviceAutomation* mPanLane = nullptr;
     DeviceAutomation* mWidthLane = nullptr;
     DrawAdjusterModel mOscillogramAdjuster;
-    DataDrawer mOscillogram; // draws the render object's mDrawAudio along the chain's time axis
     int mOSCColorIndex = 0;
     bool mIsPinned = false;
     int mCollapseState = 0;

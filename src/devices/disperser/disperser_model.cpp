@@ -36,7 +36,7 @@ void PelvonarDisperser::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
 
 void PelvonarDisperser::SetupDeviceAutomations(const std::string& name)
 {
-    mLaneTable.AddSeperator(1.0f, 1.0f);
+    AddLaneTableSeparator(1.0f, 1.0f);
     for (std::size_t i = 0; i < kLaneCount; ++i)
         mLanes[i] = AddEffectLane(*this, name, kLaneSpecs[i], &mNeedsUpdateFunc);
 }

@@ -49,9 +49,9 @@ void PelvonarEQ::ConstructBands()
 
 void PelvonarEQ::ConstructEditor()
 {
-    if (mPSRow && mPSRow->RowPlane)
+    if (const VarTable::VarPtr ps = mFrame ? mFrame->Row(mPSRow) : nullptr; ps && ps->RowPlane)
     {
-        auto& row = static_cast<Variable&>(*mPSRow->RowPlane);
+        auto& row = static_cast<Variable&>(*ps->RowPlane);
         row.Changer.ChangeFunc = &mNeedsUpdateFunc;
         row.RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
             [this](IControl&, Plane& p, const IRECT& r, float x, float y, const IMouseMod&)

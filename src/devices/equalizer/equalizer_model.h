@@ -89,7 +89,7 @@ class PelvonarEQ : public PelvonarDevice
     const EQModel& Bands() const { return *mEQ; }
 
     DataPixelBridge* mViewBridge = nullptr; // the view the device draws in; not owned
-    VarTable::VarPtr mPSRow;
+    std::size_t mPSRow = 0;                 // the "PS" row among the lane table's rows
     bool PreserveSymmetry = true; // the edge bins stay and follow the curve; clear: they are removed
     std::shared_ptr<dsp> mRender;
 

@@ -78,8 +78,8 @@ PelvonarFilter::~PelvonarFilter() = default;
 
 void PelvonarFilter::ConstructEditor()
 {
-    if (mOrderRow && mOrderRow->RowPlane)
-        static_cast<Variable&>(*mOrderRow->RowPlane).Changer.ChangeFunc = &mNeedsUpdateFunc;
+    if (const VarTable::VarPtr row = mFrame ? mFrame->Row(mOrderRow) : nullptr; row && row->RowPlane)
+        static_cast<Variable&>(*row->RowPlane).Changer.ChangeFunc = &mNeedsUpdateFunc;
 
     mKeyBoard = std::make_unique<KeyBoard>();
     mKeyBoard->Construct(mHub, "FILT:KB", -1, nullptr, nullptr, nullptr, false, false);

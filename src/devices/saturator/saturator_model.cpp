@@ -61,7 +61,7 @@ void PelvonarSaturator::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
 
 void PelvonarSaturator::SetupDeviceAutomations(const std::string& name)
 {
-    mLaneTable.AddSeperator(1.0f, 1.0f);
+    AddLaneTableSeparator(1.0f, 1.0f);
     mDriveLane = AddEffectLane(*this, name, kDriveSpec, &mNeedsUpdateFunc);
     mDriveLane->Value = kInitialDrive;
     mPressureLane = AddEffectLane(*this, name, kPressureSpec, &mNeedsUpdateFunc);

@@ -197,7 +197,6 @@ void PelvonarWaveSelector::Construct(Hub* hub, DeviceContext* main, DataPixelBri
     mGrab.Main = main;
     mGrab.UserInterActedFunc = [this] { mChanged = true; };
     mGrab.NeedsUpdateFunc = [this] { mNeedsUpdateFunc(); };
-    AddControlRows();
     mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 

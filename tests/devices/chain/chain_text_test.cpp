@@ -115,7 +115,7 @@ TEST(ChainText, LaneTextIsWrittenExactlyAndReadTagByTag)
     effect->mWidthLane->StringToDeviceAutomation("<Value>50</Value><UseValue>0</UseValue>");
     EXPECT_TRUE(effect->mWidthLane->ValueOnly);
     EXPECT_EQ(effect->mWidthLane->Name, "Width");
-    EXPECT_EQ(effect->mWidthLane->mValueVariable.Changer.Max, 100.0);
+    EXPECT_EQ(effect->mWidthLane->Changer.Max, 100.0);
 }
 
 TEST(ChainText, ReaderToleranceTable)

@@ -36,8 +36,8 @@ TEST(AttachOrder, SelectedAbovePinnedAboveTheRestAndTheEditedCurveAboveAll)
     for (PelvonarDevice* device : {a, b, c, d})
     {
         EXPECT_GT(edited, oscillogram(device));
-        for (DeviceAutomation* lane : device->mDeviceAutomations)
-            if (lane != c->mPanLane)
+        for (const auto& lane : device->mDeviceAutomations)
+            if (lane.get() != c->mPanLane)
             {
                 EXPECT_GT(edited, at(lane->mEditor->mCurve.CurvePlane));
             }
@@ -163,8 +163,8 @@ TEST(DeviceLayout, FrameUnitLaneRowsAndTableAtTheDesignSize)
     EXPECT_NEAR(t.B, 60.f - 5.f * k, 1e-3f);
     EXPECT_NEAR(t.R, f.limiter.Rect().L, 1e-3f);
     EXPECT_NEAR(f.main.mDeviceTable.RowHeight, 1.5f * t.H(), 1e-3f);
-    EXPECT_NEAR(a->mLaneTable.RowHeight, 22.5f * k, 1e-3f);
-    EXPECT_NEAR(a->mLaneTable.RowHeight, 18.2f, 0.01f);
+    EXPECT_NEAR(a->EditorFrame()->mLaneTable.RowHeight, 22.5f * k, 1e-3f);
+    EXPECT_NEAR(a->EditorFrame()->mLaneTable.RowHeight, 18.2f, 0.01f);
 
     f.main.mDeviceTable.TablePlane.Layout->Rect = IRECT(0.f, 0.f, 900.f, 350.f);
     a->EditorFrame()->UpdatGUIVariables(IRECT(0.f, 50.f, 100.f, 300.f));

@@ -110,10 +110,10 @@ TEST(OscillatorEditor, PlanesAttachInOrderAndRowsSitBesideTheirLanes)
     EXPECT_EQ(e.mCurve.CurvePlane.Name(), "OSC:BezierChain");
 
     // After the common lanes: the wave preview, the morph lane, the harmonics and the mix lane.
-    const VarTable::VarList& rows = f.osc->mLaneTable.TopLevel();
+    const VarTable::VarList& rows = f.osc->EditorFrame()->mLaneTable.TopLevel();
     auto rowOf = [&rows](const Plane* plane, const DeviceAutomation* lane)
     {
-        const VarTable::VarPtr laneRow = lane ? lane->mRow.lock() : nullptr;
+        const VarTable::VarPtr laneRow = lane && lane->mEditor ? lane->mEditor->mRow.lock() : nullptr;
         for (std::size_t i = 0; i < rows.size(); ++i)
             if ((plane && rows[i]->RowPlane.get() == plane) || (laneRow && rows[i] == laneRow))
                 return static_cast<int>(i);
@@ -556,7 +556,7 @@ TEST(OscillatorEditor, WaveTablePanelFollowsTheModel)
     // The morph lane's value moves the panel's position and asks for a render.
     f.osc->mNeedsUpdate = false;
     // As when the value is typed into its row.
-    f.osc->mWaveTableMorphLane->mValueVariable.Changer.OnTextEntryCompletion("0.75");
+    f.osc->mWaveTableMorphLane->Changer.OnTextEntryCompletion("0.75");
     EXPECT_DOUBLE_EQ(panel.WTPos, 0.75);
     EXPECT_TRUE(f.osc->mNeedsUpdate);
 
