@@ -19,8 +19,11 @@ set(PELVONAR_COMPILE_ALONE
   src/devices/dsp/filter.cpp
   src/devices/equalizer/eq_mouse_editor.cpp
   src/devices/equalizer/eq_panel_editor.cpp
+  src/devices/sampler/sampler_editor.cpp
   src/editor/device_page.cpp
   src/editor/widget_gallery.cpp
+  src/presets/preset_browser_editor.cpp
+  src/presets/preset_strip_editor.cpp
   src/theme/editor/theme_editor_panel.cpp
   src/ui/tables/var_table_layout.cpp
   src/ui/widgets/keyboard_drawing.cpp

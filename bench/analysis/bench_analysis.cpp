@@ -12,10 +12,16 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -222,34 +228,175 @@ void BM_CancelLatency(benchmark::State& state)
 }
 BENCHMARK(BM_CancelLatency)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(Rounds(5));
 
-// A five-minute stereo file at 48 kHz (32-bit float), written once per run.
-const std::filesystem::path& FiveMinuteFile()
+// Full-scale white noise at 48 kHz, the same on every run: 20 s, or 1 s when the build's check only
+// proves that the program runs.
+std::vector<double> Noise()
 {
-    static const std::filesystem::path path = []
+    const int seconds = Rounds(20);
+    std::vector<double> x(static_cast<std::size_t>(seconds) * 48000);
+    std::uint32_t seed = 12345;
+    for (double& v : x)
     {
-        const std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                        ("pelvonar_bench_5min_" + std::to_string(getpid()) + ".wav");
-        const std::size_t frames = 5 * 60 * 48000;
-        std::vector<double> left(frames), right(frames);
-        for (std::size_t i = 0; i < frames; ++i)
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<double>(seed) / 2147483648.0 - 1.0;
+    }
+    return x;
+}
+
+// Stops set at eighths of a whole run's time on 20 s of full-scale noise, where the analysis's later
+// stages take longest: the time from each stop to the worker's end, the largest as "worst_ms".
+void BM_CancelLatencyNoise20s(benchmark::State& state)
+{
+    static const std::vector<double> noise = Noise();
+    auto run = [](double stopAfter, double& latency)
+    {
+        std::atomic<bool> abortRequested{false}, aborted{false};
+        DeviceChainBuild build;
+        build.AbortRequested = &abortRequested;
+        build.Aborted = &aborted;
+        build.SampleSignal = noise;
+        build.Instrument.SampleRate = 48000.0;
+        build.Instrument.RecordLength = static_cast<int>(noise.size());
+        SampleModifier::Values values;
+        build.SourceSamplerText = MakeStorageString("Sample-ID", "empty") + values.SampleModifierToString();
+        const Clock::time_point start = Clock::now();
+        std::future<bool> worker = std::async(std::launch::async, [&] { return build.Process(); });
+        if (stopAfter > 0.0 &&
+            worker.wait_for(std::chrono::duration<double>(stopAfter)) == std::future_status::timeout)
         {
-            left[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 55.0 * static_cast<double>(i) / 48000.0);
-            right[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 82.5 * static_cast<double>(i) / 48000.0);
+            const Clock::time_point stop = Clock::now();
+            abortRequested.store(true);
+            worker.wait();
+            latency = Seconds(stop);
         }
-        test::WriteWav(p, {left, right});
-        return p;
-    }();
-    return path;
+        worker.get();
+        return Seconds(start);
+    };
+    for (auto _ : state)
+    {
+        double unused = 0.0;
+        const double whole = run(0.0, unused);
+        double worst = 0.0;
+        for (int k = 1; k <= Rounds(7); ++k)
+        {
+            double latency = 0.0;
+            run(whole * k / 8.0, latency);
+            worst = std::max(worst, latency);
+        }
+        state.counters["whole_ms"] = whole * 1000.0;
+        state.counters["worst_ms"] = worst * 1000.0;
+    }
+}
+BENCHMARK(BM_CancelLatencyNoise20s)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The longest time one whole run on 20 s of full-scale noise goes without asking whether to stop
+// ("worst_gap_ms", with the stages that asked before and after it in the label): how long a stop
+// can wait at worst. While the two curve fits run side by side, either one's question counts.
+void BM_StopQuestionGapsNoise20s(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::mutex mutex;
+        Clock::time_point last = Clock::now();
+        const char* lastStage = "start";
+        double worst = 0.0;
+        std::string where;
+        std::atomic<bool> abortRequested{false}, aborted{false};
+        DeviceChainBuild build;
+        build.AbortRequested = &abortRequested;
+        build.Aborted = &aborted;
+        build.SampleSignal = Noise();
+        build.Instrument.SampleRate = 48000.0;
+        build.Instrument.RecordLength = static_cast<int>(build.SampleSignal.size());
+        SampleModifier::Values values;
+        build.SourceSamplerText = MakeStorageString("Sample-ID", "empty") + values.SampleModifierToString();
+        const Clock::time_point start = Clock::now();
+        auto note = [&](const char* stage)
+        {
+            const Clock::time_point now = Clock::now();
+            const std::lock_guard lock(mutex);
+            if (const double gap = std::chrono::duration<double>(now - last).count(); gap > worst)
+            {
+                worst = gap;
+                where = std::string(lastStage) + " to " + stage;
+            }
+            last = now;
+            lastStage = stage;
+        };
+        build.WatchStops = note;
+        if (!build.Process()) state.SkipWithError("the analysis failed");
+        note("the end");
+        state.counters["worst_gap_ms"] = worst * 1000.0;
+        state.counters["whole_ms"] = Seconds(start) * 1000.0;
+        state.SetLabel(where);
+    }
+}
+BENCHMARK(BM_StopQuestionGapsNoise20s)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A five-minute stereo file (32-bit float at 48 kHz, or 16-bit at 44.1 kHz), written once per run.
+std::filesystem::path FiveMinuteFilePath(int bits, int rate)
+{
+    return std::filesystem::temp_directory_path() /
+           ("pelvonar_bench_5min_" + std::to_string(getpid()) + "_" + std::to_string(bits) + "_" +
+            std::to_string(rate) + ".wav");
+}
+
+const std::filesystem::path& FiveMinuteFile(int bits = 32, int rate = 48000)
+{
+    static std::map<std::pair<int, int>, std::filesystem::path> written;
+    auto [it, added] = written.try_emplace({bits, rate});
+    if (!added) return it->second;
+    it->second = FiveMinuteFilePath(bits, rate);
+    const std::size_t frames = 5 * 60 * static_cast<std::size_t>(rate);
+    std::vector<double> left(frames), right(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / rate;
+        left[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 55.0 * t);
+        right[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 82.5 * t);
+    }
+    if (bits == 32)
+        test::WriteWav(it->second, {left, right}, rate);
+    else
+    {
+        std::string data;
+        data.reserve(frames * 4);
+        for (std::size_t i = 0; i < frames; ++i)
+            for (const double v : {left[i], right[i]})
+                data += AudioFileBuilder::LE16(
+                    static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 32767.0)));
+        AudioFileBuilder::WriteFile(it->second,
+                                    AudioFileBuilder::Wav(1, 2, static_cast<std::uint32_t>(rate), 16, data));
+    }
+    return it->second;
+}
+
+// The process's resident memory now and at its peak since the last reset (Linux), in megabytes.
+double ResidentMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+    return 0.0;
+}
+
+void ResetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct Selector : test::AnalysisFixture
 {
-    Selector()
+    explicit Selector(const std::filesystem::path& file = FiveMinuteFile(), double rate = 48000.0)
     {
+        // As the instrument keeps it: what a finish (and so the audition) holds at most.
+        library.MaxSeconds = 20.0;
         selector.Construct(&host, &editor.hub, "RangeSelector");
         sample.FileName = "five.wav";
-        sample.Path = FiveMinuteFile();
-        sample.SampleRate = 48000.0;
+        sample.Path = file;
+        sample.SampleRate = rate;
     }
     void Settle()
     {
@@ -264,25 +411,46 @@ struct Selector : test::AnalysisFixture
     RangeSelector selector;
 };
 
+// The time until the waveform shows, and the memory the open takes until its first audition is cut
+// (the resident peak over what the process held before, "peak_mb", and that over the file's size,
+// "per_file_byte"), with the host at 48 kHz.
 void BM_OpenFiveMinuteStereoFile(benchmark::State& state)
 {
-    FiveMinuteFile();
+    const int bits = static_cast<int>(state.range(0));
+    const int rate = static_cast<int>(state.range(1));
+    const std::filesystem::path& file = FiveMinuteFile(bits, rate);
+    const double fileMb = static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
+    double peak = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto s = std::make_unique<Selector>();
+        auto s = std::make_unique<Selector>(file, rate);
+        const double before = ResidentMb("VmRSS:");
+        ResetPeakResident();
         state.ResumeTiming();
-        // Until the waveform shows; the first audition is cut in the background afterwards.
         s->selector.LoadSample(&s->sample, nullptr, &s->main, false, false);
         s->selector.LoadTask.wait();
         s->selector.OnIdle();
-        if (s->selector.FrameCount != 5 * 60 * 48000) state.SkipWithError("the file did not load");
+        if (s->selector.FrameCount <= 0)
+        {
+            state.SkipWithError("the file did not load");
+            break;
+        }
         state.PauseTiming();
+        s->Settle();
+        peak = std::max(peak, ResidentMb("VmHWM:") - before);
         s.reset();
         state.ResumeTiming();
     }
+    state.counters["peak_mb"] = peak;
+    state.counters["file_mb"] = fileMb;
+    state.counters["per_file_byte"] = peak / fileMb;
 }
-BENCHMARK(BM_OpenFiveMinuteStereoFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
+BENCHMARK(BM_OpenFiveMinuteStereoFile)
+    ->Args({32, 48000})
+    ->Args({16, 44100})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds(3));
 
 void BM_AuditionAfterSelectionChange(benchmark::State& state)
 {
@@ -312,8 +480,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::error_code ec;
-    std::filesystem::remove(std::filesystem::temp_directory_path() /
-                                ("pelvonar_bench_5min_" + std::to_string(getpid()) + ".wav"),
-                            ec);
+    for (const auto& [bits, rate] : {std::pair{32, 48000}, std::pair{16, 44100}})
+        std::filesystem::remove(FiveMinuteFilePath(bits, rate), ec);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -56,18 +57,25 @@ void BM_CurvePlaneRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_CurvePlaneRepaint)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// A pointer move across the plane: the hover evaluation and the repaint it asks for.
+// A pointer move across the plane: the hover evaluation and the repaint it asks for. The first
+// move after the editor opened is reported apart, as "first_ms".
 void BM_CurveHoverMove(benchmark::State& state)
 {
     Scene scene(static_cast<int>(state.range(0)));
     float x = 10.f;
-    for (auto _ : state)
+    auto move = [&]
     {
         x = x > 1190.f ? 10.f : x + 7.f;
         scene.graphics->SetMouseLocation(x, 250.f);
         scene.graphics->OnMouseOver(x, 250.f, IMouseMod());
         scene.graphics->OnFrame();
-    }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    move();
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (auto _ : state)
+        move();
 }
 BENCHMARK(BM_CurveHoverMove)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 

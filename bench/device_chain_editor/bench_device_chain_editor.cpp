@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "devices/chain_editor/editor_fixture.h"
 
 namespace ZADRIX::test
@@ -35,8 +37,12 @@ void BM_DevicePanelRedraw(benchmark::State& state)
 {
     Panel p;
     const bool everything = state.range(0) != 0;
+    bool first = true;
+    std::chrono::steady_clock::time_point start;
+    // The first redraw after the editor opened is reported apart, as "first_ms".
     for (auto _ : state)
     {
+        if (first) start = std::chrono::steady_clock::now();
         if (everything)
         {
             // Every cached drawing is dropped, so every plane of the chain draws afresh.
@@ -49,6 +55,12 @@ void BM_DevicePanelRedraw(benchmark::State& state)
         else
             p.main.mDeviceTable.TablePlane.RePaint(nullptr);
         p.editor.Frame();
+        if (first)
+        {
+            state.counters["first_ms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            first = false;
+        }
     }
 }
 BENCHMARK(BM_DevicePanelRedraw)->ArgName("everything")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

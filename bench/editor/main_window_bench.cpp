@@ -1,6 +1,7 @@
 // What the main window costs per frame with the initial sound's three devices (oscillator,
-// equaliser, envelope) on show: a full redraw at three window sizes, an idle frame, a frame while a
-// point of the pitch curve is dragged, and the layout refresh a drag step runs.
+// equaliser, envelope) on show: a full redraw at three window sizes, every page drawn afresh, an
+// idle frame, a frame while a point of the pitch curve is dragged, and the layout refresh a drag
+// step runs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "framework/graphics/igraphics.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
+#include "ui/plane_graphics.h"
 
 namespace
 {
@@ -71,6 +73,49 @@ BENCHMARK(BM_FullRedraw)
     ->Args({600, 250})
     ->Args({2400, 1000})
     ->Unit(benchmark::kMillisecond);
+
+// Every plane of the editor drops its kept drawing and draws afresh in the next frame.
+void RepaintEveryPlane(IGraphics& g)
+{
+    for (int i = 0; i < g.NControls(); ++i)
+        if (auto* control = dynamic_cast<Plane::Graphics*>(g.GetControl(i)); control && control->OwnerPlane)
+            control->OwnerPlane->RePaint(nullptr);
+}
+
+// A page of the window at 1200 x 500 drawn afresh, every plane anew: the main window with each of
+// the initial sound's devices selected (pages 0 to 2), the options panel's presets page (3) and its
+// configuration page (4). The first frame that shows the page is reported apart, as "first_ms".
+void BM_PageRepaint(benchmark::State& state)
+{
+    OpenWindow window(1200, 500);
+    if (!window.Ok()) return state.SkipWithError("the window did not open");
+    ZadrixPelvonar& m = window.Main();
+    IGraphics& g = *window.graphics;
+    const auto page = static_cast<std::size_t>(state.range(0));
+    const auto start = std::chrono::steady_clock::now();
+    if (page < 3)
+    {
+        const std::vector<PelvonarDevice*> devices = m.MainChain.GetAllDevices();
+        if (page >= devices.size()) return state.SkipWithError("the initial sound has fewer devices");
+        m.MainChain.SelectDevice(devices[page], true, true);
+    }
+    else
+    {
+        m.SetShowOptions(true);
+        m.SetOptionsSubMenu(page == 3);
+    }
+    m.OnIdle();
+    g.OnFrame();
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    window.Settle();
+    for (auto _ : state)
+    {
+        RepaintEveryPlane(g);
+        g.OnFrame();
+    }
+}
+BENCHMARK(BM_PageRepaint)->ArgName("page")->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_IdleFrame(benchmark::State& state)
 {

@@ -1,6 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "devices/oscillator/kick_chain_fixture.h"
+#include "devices/saturator/saturator_model.h"
+#include "foundation/storage.h"
+#include "presets/factory_presets.h"
 
 namespace ZADRIX::test
 {
@@ -36,10 +41,16 @@ void BM_OscillatorRenderOneSecond(benchmark::State& state)
 }
 BENCHMARK(BM_OscillatorRenderOneSecond)->ArgName("harmonics")->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// Renders the fixture's chain at a record length again and again.
+// Renders the fixture's chain at a record length again and again. The first render at that
+// length (a user's first after a length change or a load: fresh buffers, new plans) is reported
+// apart, in milliseconds, as "first_ms".
 void RenderRepeatedly(benchmark::State& state, KickChainFixture& f, int record)
 {
     f.main.SaveDeviceStates();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(f.main.mProcessor.mEngine.Render(&f.main, record));
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (auto _ : state)
     {
         const bool completed = f.main.mProcessor.mEngine.Render(&f.main, record);
@@ -63,6 +74,33 @@ void BM_InitialPresetChainRender(benchmark::State& state)
 BENCHMARK(BM_InitialPresetChainRender)
     ->ArgName("record")
     ->Arg(kInitialPresetRecord)
+    ->Arg(kOneSecond)
+    ->Unit(benchmark::kMillisecond);
+
+// Factory preset "808" (an oscillator, its envelope and a saturator) from its stored document, at
+// its own length (1.4 s) and at one second.
+void BM_Factory808ChainRender(benchmark::State& state)
+{
+    const int record = static_cast<int>(state.range(0));
+    KickChainFixture f(record);
+    f.main.RegisterDeviceType<PelvonarSaturator>();
+    std::string_view document;
+    for (std::size_t i = 0; i < kFactoryPresetTable.size(); ++i)
+        if (std::string_view(kFactoryPresetTable[i].Name) == "808") document = FactoryPresetDocument(i);
+    const std::string text(document);
+    const StorageProcessor::StorageItem root(text, "");
+    const StorageProcessor::StorageItem* devices = root.GetSIByTag("QX-Devices", true);
+    if (!devices)
+    {
+        state.SkipWithError("no device chain in the 808 document");
+        return;
+    }
+    f.main.StringToDevices(devices->GetValue(text, false, false), nullptr);
+    RenderRepeatedly(state, f, record);
+}
+BENCHMARK(BM_Factory808ChainRender)
+    ->ArgName("record")
+    ->Arg(67200)
     ->Arg(kOneSecond)
     ->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <chrono>
+
 #include "devices/chain_editor/editor_fixture.h"
 #include "devices/oscillator/oscillator_editor.h"
 #include "devices/oscillator/oscillator_fixture.h"
@@ -27,7 +29,9 @@ struct Scene : EditorFixture
         keyStrip.SetRect(IRECT(0.f, 70.f, 10.f, 490.f));
         keyStrip.InitView(false, false);
         window.KeyStripBridge = &keyStrip;
-        window.SidePanelRight = 420.f;
+        // The side panel beside the menu, 420 wide.
+        window.SidePanelRight = 545.f;
+        window.SidePanelRect = IRECT(125.f, 70.f, 545.f, 490.f);
         main.RegisterDeviceType<PelvonarOscillator>();
         osc = static_cast<PelvonarOscillator*>(main.AddDevice<PelvonarOscillator>(-1, nullptr, true));
         Open();
@@ -41,19 +45,26 @@ struct Scene : EditorFixture
 };
 
 // One full repaint of the editor with the oscillator selected: every plane draws afresh, the side
-// panel closed (arg 0) or open (arg 1).
+// panel closed (arg 0) or open (arg 1). The first repaint after the editor opened is reported
+// apart, as "first_ms".
 void BM_OscillatorEditorRepaint(benchmark::State& state)
 {
     Scene s(state.range(0) != 0);
     IGraphics& g = s.editor.G();
-    for (auto _ : state)
+    auto repaint = [&]
     {
         for (int i = 0; i < g.NControls(); ++i)
             if (auto* control = dynamic_cast<Plane::Graphics*>(g.GetControl(i));
                 control && control->OwnerPlane)
                 control->OwnerPlane->RePaint(nullptr);
         s.editor.Frame();
-    }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    repaint();
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    for (auto _ : state)
+        repaint();
 }
 BENCHMARK(BM_OscillatorEditorRepaint)->ArgName("sidepanel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -173,8 +173,9 @@ BENCHMARK(BM_InstanceCreate)->Unit(benchmark::kMillisecond);
 
 // Edit to audible: a point of the oscillator's pitch curve moves, as a drag moves it, and the time
 // until the new kick is handed to playback is taken, through the instance's own idle thread. Args:
-// the record length (the initial sound's sixteenth note, or one second) and whether the edit wakes
-// the idle side as the editor's input does (else it waits for the next 20 ms tick).
+// the record length (the initial sound's sixteenth note, or one second) and whether the caller also
+// wakes the idle side, as the editor's input does after an event (the edit itself asks for a pass
+// at once).
 void BM_EditToAudible(benchmark::State& state)
 {
     auto* rezi = static_cast<ZADRIX::PelvonarRezi*>(ZADRIX::MakePlug());
@@ -243,6 +244,7 @@ BENCHMARK(BM_EditToAudible)
     ->Args({6000, 1})
     ->Args({6000, 0})
     ->Args({48000, 1})
+    ->Args({48000, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -92,6 +94,45 @@ void BM_InstrumentSetState(benchmark::State& state)
 BENCHMARK(BM_InstrumentSetState)
     ->ArgsProduct({{1 << 20, 4 << 20, 32 << 20}, {1, 0}})
     ->ArgNames({"bytes", "seekable"})
+    ->Unit(benchmark::kMillisecond);
+
+// What a host loading a project waits for: one setState, the first on an instance the host has
+// just created and initialised (its idle thread running), timed alone. Memory the call touches for
+// the first time is part of it, as it is for the host; the many-iteration average above hides that.
+// Each repetition is one call; the spread over the repetitions is reported.
+// Args: state text size in bytes, seekable stream (0/1).
+void BM_InstrumentSetStateFirstCall(benchmark::State& state)
+{
+    const std::vector<uint8_t> chunk = MakeChunk(static_cast<size_t>(state.range(0)));
+    const bool seekable = state.range(1) != 0;
+    ZADRIX::Host::HostApplication host;
+    for (auto _ : state)
+    {
+        ZADRIX::IPlugVST3* plug = ZADRIX::MakePlug();
+        Vst::IComponent* component = plug;
+        component->initialize(&host);
+        ZADRIX::Host::MemoryStream memory(chunk);
+        ReadOnlyStream readOnly(chunk);
+        const auto start = std::chrono::steady_clock::now();
+        const tresult result = seekable ? component->setState(&memory) : component->setState(&readOnly);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (result != kResultOk) state.SkipWithError("setState refused the chunk");
+        component->terminate();
+        plug->release();
+    }
+}
+BENCHMARK(BM_InstrumentSetStateFirstCall)
+    ->ArgsProduct({{1 << 20, 4 << 20, 32 << 20}, {1, 0}})
+    ->ArgNames({"bytes", "seekable"})
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,12 +1,17 @@
 // The preset browser listing a folder of 200 one-megabyte presets (the scan worker's part and the
-// idle step's take-over), loading the largest factory preset with its render, and a save with
-// the reload that follows it.
+// idle step's take-over), listing beside a 1 GB file and stopping a scan inside it, loading the
+// largest factory preset with its render, loading a preset file larger than a state may be and a
+// 60 MB one, and a save with the reload that follows it.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +30,13 @@ namespace
 
 namespace fs = std::filesystem;
 using Item = FileBrowser::FileItem;
+
+// The fixed number of rounds a measurement takes; one when the build's check only proves that the
+// program runs (PELVONAR_BENCH_CHECK set).
+int Rounds(int measured)
+{
+    return std::getenv("PELVONAR_BENCH_CHECK") ? 1 : measured;
+}
 
 // A temporary HOME whose Documents folder holds the presets folder, made once per run.
 const fs::path& Home()
@@ -64,6 +76,41 @@ const fs::path& BigFolder()
             out << head << "<SampleLibrary>" << samples
                 << "</SampleLibrary></PresetPlugState></ZadrixPreset>\n";
         }
+        return f;
+    }();
+    return folder;
+}
+
+// The memory the process holds, in bytes.
+double ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE));
+}
+
+// A file of the given size whose bytes are the text, then a hole (zeros on reading, nothing on
+// disk), then the tail.
+void WriteSparse(const fs::path& path, const std::string& text, std::uintmax_t size, const std::string& tail)
+{
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    fs::resize_file(path, size - tail.size());
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+}
+
+// A presets folder holding a real preset beside a 1 GB file without a stop or end tag, as
+// `truncate -s 1G` leaves one.
+const fs::path& LargeFileFolder()
+{
+    static const fs::path folder = []
+    {
+        const fs::path f = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Large";
+        fs::create_directories(f);
+        std::ofstream(f / "kick.ZadrixPelvonarPreset", std::ios::binary) << FactoryPresetDocument(0) << "\n";
+        WriteSparse(f / "huge.ZadrixPelvonarPreset", "", std::uintmax_t{1} << 30, "");
         return f;
     }();
     return folder;
@@ -147,6 +194,96 @@ void BM_ListPresetsTakeOverOnIdle200x1MB(benchmark::State& state)
 }
 BENCHMARK(BM_ListPresetsTakeOverOnIdle200x1MB)->Unit(benchmark::kMillisecond);
 
+// The browser's listing of a folder that holds a 1 GB file beside a preset, with the factory presets:
+// from the request to the rows shown, each head read anew; and what the process holds afterwards.
+void BM_ListBesideA1GBPresetFile(benchmark::State& state)
+{
+    const fs::path& folder = LargeFileFolder();
+    Browser b;
+    const double before = ResidentBytes();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        b.presets.HeadCache.Clear();
+        state.ResumeTiming();
+        b.Scan(folder);
+        b.presets.Browser.OnIdle();
+    }
+    state.counters["rows"] = static_cast<double>(b.presets.Browser.FileTable.TopLevel().size());
+    state.counters["rss_growth_MB"] = (ResidentBytes() - before) / (1 << 20);
+}
+BENCHMARK(BM_ListBesideA1GBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
+
+// A browser whose scan is inside the 1 GB file goes (an instance's teardown): from the stop to the
+// worker joined.
+void BM_StopScanInsideA1GBPresetFile(benchmark::State& state)
+{
+    const fs::path& folder = LargeFileFolder();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto b = std::make_unique<Browser>();
+        std::mutex lock;
+        std::condition_variable reached;
+        bool inside = false;
+        // The browser itself, not the pointer that lets go of it before it goes.
+        PresetManager& presets = b->presets;
+        presets.Browser.FileItemSetupFunc = [&](Item& row)
+        {
+            if (row.Name == "huge")
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                inside = true;
+                reached.notify_one();
+            }
+            presets.ReadRowAttributes(row);
+        };
+        b->presets.Browser.UpdateFileList(folder.parent_path(), folder, "", "");
+        b->presets.Browser.UpdateFileList_OnIdle();
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            reached.wait(hold, [&] { return inside; });
+        }
+        const auto stop = std::chrono::steady_clock::now();
+        b.reset();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stop).count());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StopScanInsideA1GBPresetFile)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds(3));
+
+// Loading a 300 MB preset file (a real head, then 300 MB of sample data): the time the idle thread
+// spends in the load, and what the process holds afterwards.
+void BM_LoadA300MBPresetFile(benchmark::State& state)
+{
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Oversized";
+    fs::create_directories(folder);
+    const fs::path file = folder / "oversized.ZadrixPelvonarPreset";
+    const std::string document(FactoryPresetDocument(0));
+    const std::string head = document.substr(0, document.find("</PresetPlugState>")) + "<SampleLibrary>";
+    WriteSparse(file, head, std::uintmax_t{300} << 20, "</SampleLibrary></PresetPlugState></ZadrixPreset>\n");
+    Browser b;
+    const double before = ResidentBytes();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Item row;
+        row.Browser = &b.presets.Browser;
+        row.Setup(file);
+        b.presets.PlugStateText.clear();
+        state.ResumeTiming();
+        b.presets.LoadPreset(row);
+    }
+    state.counters["state_MB"] = static_cast<double>(b.presets.PlugStateText.size()) / (1 << 20);
+    state.counters["rss_growth_MB"] = (ResidentBytes() - before) / (1 << 20);
+    fs::remove(file);
+}
+BENCHMARK(BM_LoadA300MBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(1));
+
 // One instance without a host, its idle passes run here.
 struct Instance
 {
@@ -204,6 +341,60 @@ void BM_LoadLargestFactoryPresetWithRender(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(document.size());
 }
 BENCHMARK(BM_LoadLargestFactoryPresetWithRender)->Unit(benchmark::kMillisecond);
+
+// Loading a 60 MB preset (a factory sound with 60 MB of sample data in its state) as a click on its
+// row does: the click's part (the preset manager's load), the longest idle pass until the state is
+// loaded (the editor waits for each), and the time until it is.
+void BM_LoadA60MBPresetFile(benchmark::State& state)
+{
+    Instance instance;
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Large60";
+    fs::create_directories(folder);
+    const fs::path file = folder / "large.ZadrixPelvonarPreset";
+    {
+        const std::string document(FactoryPresetDocument(0));
+        const size_t end = document.find("</PresetPlugState>");
+        std::ofstream out(file, std::ios::binary);
+        out << document.substr(0, end) << "<Filler>" << std::string(std::size_t{60} << 20, 'Q') << "</Filler>"
+            << document.substr(end) << "\n";
+    }
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    PresetManager& presets = instance.main.Presets;
+    double click = 0, longest = 0, loaded = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance.Load(std::string(FactoryPresetDocument(1)));
+        Item row;
+        row.Browser = &presets.Browser;
+        row.Setup(file);
+        presets.PlugStateText.clear();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        presets.LoadPreset(row);
+        const auto t1 = Clock::now();
+        click += Ms(t1 - t0).count();
+        double pass = 0;
+        do
+        {
+            const auto p0 = Clock::now();
+            instance.main.OnIdle();
+            pass = std::max(pass, Ms(Clock::now() - p0).count());
+        } while (presets.PlugStateText.empty() || presets.PlugStateLoadPending);
+        longest = std::max(longest, pass);
+        loaded += Ms(Clock::now() - t0).count();
+        state.PauseTiming();
+        instance.Settle();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["click_ms"] = click / n;
+    state.counters["longest_idle_pass_ms"] = longest;
+    state.counters["loaded_ms"] = loaded / n;
+    fs::remove(file);
+}
+BENCHMARK(BM_LoadA60MBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
 // Saving the current sound as a user preset, then the reload of the captured state that the next
 // idle step serves, with its render.

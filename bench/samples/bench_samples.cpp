@@ -1,3 +1,4 @@
+#include "devices/samples/hostile_audio_files.h"
 #include "devices/samples/sample_library.h"
 #include "wavetable/wave_table.h"
 
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -81,6 +83,80 @@ void BM_PathToSample20sStereo24(benchmark::State& state)
 }
 BENCHMARK(BM_PathToSample20sStereo24)->Unit(benchmark::kMillisecond);
 
+// The crafted files of the hostile benchmarks, written once per run.
+const std::filesystem::path kHostileFolder =
+    std::filesystem::temp_directory_path() / ("pelvonar_bench_hostile_" + std::to_string(getpid()));
+
+const std::filesystem::path& HostileFile(const std::string& name)
+{
+    static const bool written = []
+    {
+        using namespace AudioFileBuilder;
+        std::filesystem::create_directories(kHostileFolder);
+        WriteFile(kHostileFolder / "chunks.wav", WavAfterEmptyChunks(2000000));
+        WriteFile(kHostileFolder / "chunks.aiff", AiffAfterEmptyChunks(2000000));
+        WriteFlacHeaderThenZeros(kHostileFolder / "zeros.flac", std::uint64_t{4} << 30);
+        WriteFile(kHostileFolder / "no_total.flac", FlacWithoutTotal(FlacTone(kFrames)));
+        return true;
+    }();
+    (void)written;
+    static std::map<std::string, std::filesystem::path> paths;
+    return paths.try_emplace(name, kHostileFolder / name).first->second;
+}
+
+// A 16 MB header of 2,000,000 empty chunks before "fmt " and "data" (or "COMM" and "SSND"):
+// range(0) 0 WAV, 1 AIFF; range(1) 0 the header read of a browser row and of GetMs, 1 PathToSample.
+void BM_HeaderOfTwoMillionEmptyChunks(benchmark::State& state)
+{
+    const auto& path = HostileFile(state.range(0) ? "chunks.aiff" : "chunks.wav");
+    SampleLibrary library;
+    library.MaxSeconds = 20;
+    bool valid = false;
+    for (auto _ : state)
+    {
+        if (state.range(1))
+            valid = library.PathToSample(path).has_value();
+        else
+        {
+            AudioHandler::AudioMetadata metadata;
+            valid = library.Handler.ExtractMetadata(path, metadata);
+        }
+    }
+    state.counters["read"] = valid;
+}
+BENCHMARK(BM_HeaderOfTwoMillionEmptyChunks)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"aiff", "sample"})
+    ->Unit(benchmark::kMillisecond);
+
+// A valid FLAC header followed by 4 GB of zeros (a sparse file): range(0) 0 the full read,
+// 1 PathToSample (cut to the library's 20 s).
+void BM_FlacLostSyncAfterHeader(benchmark::State& state)
+{
+    const auto& path = HostileFile("zeros.flac");
+    SampleLibrary library;
+    library.MaxSeconds = 20;
+    bool valid = false;
+    for (auto _ : state)
+        valid = state.range(0) ? library.PathToSample(path).has_value()
+                               : library.Handler.GetAudioDataFLAC(path).IsValid;
+    state.counters["read"] = valid;
+}
+BENCHMARK(BM_FlacLostSyncAfterHeader)->Arg(0)->Arg(1)->ArgName("sample")->Unit(benchmark::kMillisecond);
+
+// The header read (a browser row, GetMs) of a 20 s stereo FLAC whose stream information does not
+// give its length; the counter is the length found.
+void BM_FlacLengthWithoutTotal(benchmark::State& state)
+{
+    const auto& path = HostileFile("no_total.flac");
+    AudioHandler handler;
+    AudioHandler::AudioMetadata metadata;
+    for (auto _ : state)
+        handler.ExtractMetadata(path, metadata);
+    state.counters["ms"] = metadata.DurationMs;
+}
+BENCHMARK(BM_FlacLengthWithoutTotal)->Unit(benchmark::kMicrosecond);
+
 void BM_HashSample20sStereo(benchmark::State& state)
 {
     SampleLibrary library;
@@ -142,6 +218,7 @@ struct Cleanup
     {
         std::error_code ec;
         std::filesystem::remove(kWavPath, ec);
+        std::filesystem::remove_all(kHostileFolder, ec);
     }
 } cleanup;
 } // namespace

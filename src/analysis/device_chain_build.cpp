@@ -64,9 +64,9 @@ struct PrivateDevices
 
 } // namespace
 
-bool DeviceChainBuild::CancelRequested() const
+StopCheck DeviceChainBuild::Stop(const char* stage) const
 {
-    return AbortRequested && AbortRequested->load();
+    return StopCheck(AbortRequested, &WatchStops).In(stage);
 }
 
 void DeviceChainBuild::Abort()
@@ -137,8 +137,11 @@ std::vector<Point> DeviceChainBuild::FixEnd(const std::vector<Point>& points)
 // ---------------------------------------------------------------- curve fit
 
 bool DeviceChainBuild::PercPointChainToBPC(BezierChain& target, const std::vector<Point>& points,
-                                           float tolerance, bool splitAtPhase, bool exact, FitCaches* caches)
+                                           float tolerance, bool splitAtPhase, bool exact, FitCaches* caches,
+                                           const char* stage)
 {
+    const StopCheck stop = Stop(stage);
+    if (stop()) return false;
     const double tol = tolerance;
     std::vector<Section> sections;
     if (exact)
@@ -156,26 +159,26 @@ bool DeviceChainBuild::PercPointChainToBPC(BezierChain& target, const std::vecto
         // The part before the anchor is fitted backwards from the anchor, so both fits start there
         // and the curve passes through it exactly.
         std::reverse(before.begin(), before.end());
-        const std::vector<Section> reversed = BezierAlgos::SimplifyToSections<Point>(
-            before, tol, caches ? &caches->Before : nullptr, AbortRequested);
+        const std::vector<Section> reversed =
+            BezierAlgos::SimplifyToSections<Point>(before, tol, caches ? &caches->Before : nullptr, stop);
         std::vector<Section> joined;
         for (std::size_t i = reversed.size(); i-- > 0;)
             joined.push_back(
                 {reversed[i].point, i + 1 < reversed.size() ? reversed[i + 1].control : reversed[i].point});
-        for (const Section& s : BezierAlgos::SimplifyToSections<Point>(
-                 after, tol, caches ? &caches->After : nullptr, AbortRequested))
+        for (const Section& s :
+             BezierAlgos::SimplifyToSections<Point>(after, tol, caches ? &caches->After : nullptr, stop))
             joined.push_back(s);
         for (const Section& s : joined)
         {
             if (!sections.empty() && std::fabs(s.point.x - sections.back().point.x) <= kSameX) continue;
             sections.push_back(s);
-            if (CancelRequested()) break;
+            if (stop(sections.size())) break;
         }
     }
     else
-        sections = BezierAlgos::SimplifyToSections<Point>(points, tol, caches ? &caches->Whole : nullptr,
-                                                          AbortRequested);
-    if (CancelRequested())
+        sections =
+            BezierAlgos::SimplifyToSections<Point>(points, tol, caches ? &caches->Whole : nullptr, stop);
+    if (stop.Raised())
     {
         // A stopped fit leaves meaningless controls behind.
         if (caches) *caches = {};
@@ -221,7 +224,7 @@ bool DeviceChainBuild::PercPointChainToBPC(BezierChain& target, const std::vecto
                 std::clamp(byp, 0.0, 1.0), false, false, true, {}, {}, false);
             if (added) added->smooth = kPointSmooth;
         }
-        if (CancelRequested()) return false;
+        if (stop()) return false;
     }
     const Point& last = sections.back().point;
     if (std::isfinite(last.x) && std::isfinite(last.y))
@@ -268,11 +271,19 @@ void DeviceChainBuild::ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const
 
 bool DeviceChainBuild::UpdateDeviceCurves()
 {
-    if (!Oscillator || !Envelope || CancelRequested())
+    const StopCheck stop = Stop("curves");
+    auto stopped = [this, &stop]
+    {
+        if (!stop()) return false;
+        Abort();
+        return true;
+    };
+    if (!Oscillator || !Envelope)
     {
         Abort();
         return false;
     }
+    if (stopped()) return false;
     // The two fits cost a few hundred milliseconds each on a long sound and run side by side, each
     // into a curve of its own that nothing else sees; the devices' curves (whose editors react to
     // their points) take the results on this thread.
@@ -282,10 +293,10 @@ bool DeviceChainBuild::UpdateDeviceCurves()
                    [this, &pitchFit]
                    {
                        return PercPointChainToBPC(pitchFit, PitchPoints, Options.PitchSmoothAmount, true,
-                                                  !Options.SmoothPitch, &PitchFits);
+                                                  !Options.SmoothPitch, &PitchFits, "pitch fit");
                    });
     const bool envelopeFitted = PercPointChainToBPC(gainFit, GainPoints, Options.EnvelopeSmoothAmount, false,
-                                                    !Options.SmoothEnvelope, &GainFits);
+                                                    !Options.SmoothEnvelope, &GainFits, "gain fit");
     const bool pitchFitted = pitch.get();
     for (auto [curve, fit] :
          {std::pair{&Oscillator->mPitchCurve, &pitchFit}, std::pair{&Envelope->mAmplitudeCurve, &gainFit}})
@@ -299,12 +310,17 @@ bool DeviceChainBuild::UpdateDeviceCurves()
         Abort();
         return false;
     }
-    // The repair clears every inner point's pins, so the region's anchors are pinned after it.
+    // The repair clears every inner point's pins, so the region's anchors are pinned after it. Each
+    // step walks a whole curve (of hundreds of thousands of points for noise): asked between them.
+    if (stopped()) return false;
     Oscillator->mPitchCurve.RepairPointChain(true);
+    if (stopped()) return false;
     Envelope->mAmplitudeCurve.RepairPointChain(true);
+    if (stopped()) return false;
     ForceEnvROIAnchorsAtROI(Envelope, Roi);
     for (const auto& point : Envelope->mAmplitudeCurve.Points)
         if (point->yperc <= 1e-6) point->smooth = 0.0;
+    if (stopped()) return false;
     Envelope->mAmplitudeCurve.UpdateSmoothPoints(nullptr, &Envelope->mAmplitudeCurve.Points);
     return true;
 }
@@ -343,13 +359,20 @@ bool DeviceChainBuild::buildWaveTableFromZCs(const std::vector<double>& signal,
                                              const std::vector<double>& crossings)
 {
     if (!Oscillator || crossings.size() < 3 || signal.empty()) return true;
+    const StopCheck stop = Stop("wavetable");
+    if (stop()) return false;
     WaveTable& table = Oscillator->mWaveTable;
     table.ClearWaves();
     table.UpdateBufferedDSP();
 
     std::vector<WaveCycles::WaveDef> kept;
-    for (const WaveCycles::WaveDef& cycle : WaveCycles::Candidates(crossings))
-        if (WaveCycles::IsAudible(cycle, signal)) kept.push_back(cycle);
+    const std::vector<WaveCycles::WaveDef> candidates = WaveCycles::Candidates(crossings);
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+    {
+        // Each candidate scans its cycle's samples: asked every few thousand cycles.
+        if (stop(i)) return false;
+        if (WaveCycles::IsAudible(candidates[i], signal)) kept.push_back(candidates[i]);
+    }
     const std::vector<std::size_t> chosen = WaveCycles::ChooseIndices(kept.size(), Options.MaxWaves);
     if (chosen.empty()) return true;
     const std::vector<double> positions = WaveCycles::MorphPositions(chosen.size());
@@ -363,7 +386,7 @@ bool DeviceChainBuild::buildWaveTableFromZCs(const std::vector<double>& signal,
     std::size_t next = 0; // a skipped cycle leaves its position to the next one
     for (const std::size_t index : chosen)
     {
-        if (CancelRequested()) return false;
+        if (stop()) return false;
         const WaveCycles::WaveDef& cycle = kept[index];
         const double move = kCycleStartFraction * W - cycle.start;
         const std::string designer =
@@ -390,8 +413,10 @@ bool DeviceChainBuild::buildWaveTableFromZCs(const std::vector<double>& signal,
     {
         BezierChain& curve = Oscillator->mWaveTableMorphLane->Curve;
         RemoveAllPoints(curve);
-        if (!PercPointChainToBPC(curve, morph, kMorphSmoothAmount, false, false)) return false;
+        if (!PercPointChainToBPC(curve, morph, kMorphSmoothAmount, false, false, nullptr, "morph fit"))
+            return false;
     }
+    if (stop()) return false;
     WaveSettings::ApplyToTable(table, WaveSettings::Setting::Normalize, 1.0);
     WaveSettings::ApplyToTable(table, WaveSettings::Setting::ZeroOffset, 1.0);
     WaveSettings::ApplyToTable(table, WaveSettings::Setting::Blend, Options.WaveBlend / 200.0);
@@ -405,6 +430,14 @@ bool DeviceChainBuild::Process()
 {
     PrivateDevices devices(*this);
     PelvonarOscillator& oscillator = devices.Oscillator;
+    // A stage that saw the stop (raised) or sees it now (asked) ends the build.
+    auto raised = [this](const StopCheck& stop)
+    {
+        if (!stop.Raised()) return false;
+        Abort();
+        return true;
+    };
+    auto asked = [&raised](const StopCheck& stop) { return stop() && raised(stop); };
 
     Report("Analyzing Signal");
     DSP::SampleAnalyzer::Settings settings;
@@ -418,39 +451,48 @@ bool DeviceChainBuild::Process()
     settings.trimTail = true;
     settings.trimThresholdDb = -30.0;
     const std::vector<float> input(SampleSignal.begin(), SampleSignal.end());
-    auto [result, data] = Analyzer.analyze(input, Instrument.SampleRate, settings, AbortRequested);
+    auto [result, data] = Analyzer.analyze(input, Instrument.SampleRate, settings, Stop(""));
     if (result.pitchCurve.empty() || result.gainEnvelope.empty())
     {
         Abort();
         return false;
     }
-    const std::vector<double> crossings = WaveCycles::ZeroCrossings(data.filteredSignal);
+    const StopCheck crossingsStop = Stop("crossings");
+    const std::vector<double> crossings = WaveCycles::ZeroCrossings(data.filteredSignal, crossingsStop);
+    if (raised(crossingsStop)) return false;
     Result = std::move(result);
     Intermediate = std::move(data);
-    if (CancelRequested())
-    {
-        Abort();
-        return false;
-    }
 
     Report("Building Envelopes");
+    const StopCheck pointsStop = Stop("points");
     Peak = Intermediate.peak;
     AnalysedSignal.assign(Intermediate.signal.begin(), Intermediate.signal.end());
     PitchPoints.clear();
-    for (const auto& p : Result.pitchCurve)
+    for (std::size_t i = 0; i < Result.pitchCurve.size(); ++i)
+    {
+        if (pointsStop(i)) break;
+        const auto& p = Result.pitchCurve[i];
         PitchPoints.push_back(
             {TimeToX(p.time), FrequencyToY(p.value, oscillator.LowestNote(), oscillator.HighestNote())});
+    }
     PitchPoints = FixEnd(FixStart(PitchPoints));
     double largest = 0.0;
     for (const auto& p : Result.gainEnvelope)
         largest = std::max(largest, p.value);
     if (largest < 1e-9) largest = 1.0;
     GainPoints.clear();
-    for (const auto& p : Result.gainEnvelope)
-        GainPoints.push_back({TimeToX(p.time), p.value / largest});
+    for (std::size_t i = 0; i < Result.gainEnvelope.size() && !pointsStop.Raised(); ++i)
+    {
+        if (pointsStop(i)) break;
+        GainPoints.push_back({TimeToX(Result.gainEnvelope[i].time), Result.gainEnvelope[i].value / largest});
+    }
     ZeroCrossings.clear();
-    for (const double z : crossings)
-        ZeroCrossings.push_back(static_cast<double>(Result.startSample) + z);
+    for (std::size_t i = 0; i < crossings.size() && !pointsStop.Raised(); ++i)
+    {
+        if (pointsStop(i)) break;
+        ZeroCrossings.push_back(static_cast<double>(Result.startSample) + crossings[i]);
+    }
+    if (raised(pointsStop)) return false;
     if (ZeroCrossings.size() < 2)
     {
         Abort();
@@ -458,17 +500,13 @@ bool DeviceChainBuild::Process()
     }
 
     Report("Applying Phase");
+    if (asked(Stop("phase"))) return false;
     PhaseStartPerc = TimeToX(Result.phaseStartTime);
     PhaseInverted = Result.phaseStartRadians != 0.0;
     // The instrument's global phase start and the source sampler follow on the idle thread, and
     // only when the whole build succeeds.
     oscillator.PhaseStartPerc = std::clamp(PhaseStartPerc, 0.0, 1.0);
     oscillator.PhaseStartInverted = PhaseInverted;
-    if (CancelRequested())
-    {
-        Abort();
-        return false;
-    }
 
     Report("Finalizing Curves");
     Roi = {Result.startSample, Result.endSample, Result.startSample, Result.endSample};
@@ -482,13 +520,19 @@ bool DeviceChainBuild::Process()
         Abort();
         return false;
     }
+    const StopCheck textsStop = Stop("texts");
+    if (asked(textsStop)) return false;
     WaveTableText = oscillator.mWaveTable.WaveTableToString();
     if (oscillator.mMixVolLane)
         oscillator.mMixVolLane->Changer.SetValue(std::log(std::fabs(Peak)) * kDbPerNeper, false);
 
     Report("Store oscillator");
-    OscillatorText = MakeStorageString(PelvonarOscillator::kStorageTag, oscillator.mDeviceToString());
+    if (asked(textsStop)) return false;
+    std::string oscillatorText =
+        MakeStorageString(PelvonarOscillator::kStorageTag, oscillator.mDeviceToString());
+    if (asked(textsStop)) return false;
     EnvelopeText = MakeStorageString(PelvonarEnvelope::kStorageTag, devices.Envelope.mDeviceToString());
+    OscillatorText = std::move(oscillatorText);
     return !(Aborted && Aborted->load());
 }
 

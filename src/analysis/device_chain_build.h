@@ -17,6 +17,7 @@
 #include "analysis/sample_analyzer.h"
 #include "curves/bezier_algos.h"
 #include "foundation/point.h"
+#include "foundation/stop_check.h"
 
 namespace ZADRIX
 {
@@ -73,7 +74,9 @@ class DeviceChainBuild
     // --- the worker ---
     // Analyses SampleSignal and fills the results and the device texts; false (Aborted set) when
     // the sound gave no usable analysis, a check saw AbortRequested, or a fit failed. Builds and
-    // destroys its own private oscillator and envelope.
+    // destroys its own private oscillator and envelope. Every stage asks for AbortRequested on
+    // entry and inside its loops: the analyser's stages, then "crossings", "points", "phase",
+    // "pitch fit" and "gain fit" (side by side), "curves", "wavetable", "morph fit" and "texts".
     bool Process();
 
     // --- mappings ---
@@ -93,9 +96,11 @@ class DeviceChainBuild
         BezierAlgos::FitCache<Point> Before, After, Whole;
     };
 
-    // Fits the point list into the chain's points (the chain is emptied first by the caller).
+    // Fits the point list into the chain's points (the chain is emptied first by the caller); asks
+    // for AbortRequested under the stage's name.
     bool PercPointChainToBPC(BezierChain& target, const std::vector<Point>& points, float tolerance,
-                             bool splitAtPhase, bool exact, FitCaches* caches = nullptr);
+                             bool splitAtPhase, bool exact, FitCaches* caches = nullptr,
+                             const char* stage = "fit");
     // Pins the envelope to zero, sharp, fixed and not deletable at the region's anchors.
     void ForceEnvROIAnchorsAtROI(PelvonarEnvelope* envelope, const ROI& roi) const;
     // Refits both curves from PitchPoints and GainPoints (the two fits side by side); false
@@ -148,9 +153,13 @@ class DeviceChainBuild
     std::atomic<bool>* Aborted = nullptr;
     // Publishes a progress text (the worker's status messages).
     std::function<void(const char*)> Report = [](const char*) {};
+    // Sees every question asked of AbortRequested first, with its stage (tests and benchmarks:
+    // where the worker asks, and how often); empty in the instrument.
+    StopCheck::Watcher WatchStops;
 
   private:
-    bool CancelRequested() const;
+    // AbortRequested as the stop check of a stage.
+    StopCheck Stop(const char* stage) const;
     FitCaches PitchFits, GainFits;
     void Abort();
 };

@@ -1,13 +1,10 @@
 #include "analysis/file_channels.h"
 
-#include <climits>
-#include <cmath>
 #include <fstream>
 #include <istream>
 #include <streambuf>
 
 #include "devices/samples/audio_handler.h"
-#include "foundation/interpolation.h"
 
 namespace ZADRIX
 {
@@ -61,53 +58,76 @@ class SlicedFileBuffer : public std::streambuf
     bool StoppedRead = false;
 };
 
-constexpr double kMaxResampledFrames = INT_MAX;
-constexpr long long kResampleSlice = 1 << 18;
-
 } // namespace
 
-std::vector<std::vector<double>> ReadChannelsAtRate(const std::filesystem::path& path, double rate,
-                                                    const std::function<bool()>& stop)
+LongFileRead ReadLongFile(const std::filesystem::path& path, std::uint64_t maxFrames,
+                          const std::function<bool()>& stop, LoadedAudio& audio)
 {
+    LongFileRead read;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {};
+    if (!std::filesystem::is_regular_file(path, ec)) return read;
     const std::string extension = AudioHandler::SupportedExtension(path);
-    AudioHandler::AudioData (*reader)(std::istream&, bool) = nullptr;
+    AudioHandler::AudioData (*reader)(std::istream&, bool, std::uint64_t, const AudioHandler::FrameSink*) =
+        nullptr;
     if (extension == ".wav")
-        reader = [](std::istream& in, bool headerOnly) { return AudioHandler::ReadWAV(in, headerOnly); };
+        reader = &AudioHandler::ReadWAV;
     else if (extension == ".aif" || extension == ".aiff")
-        reader = [](std::istream& in, bool headerOnly) { return AudioHandler::ReadAIFF(in, headerOnly); };
+        reader = &AudioHandler::ReadAIFF;
     else if (extension == ".flac")
-        reader = [](std::istream& in, bool headerOnly) { return AudioHandler::ReadFLAC(in, headerOnly); };
-    if (!reader) return {};
+        reader = &AudioHandler::ReadFLAC;
+    if (!reader) return read;
 
-    SlicedFileBuffer buffer(stop);
-    if (!buffer.Open(path)) return {};
-    std::istream in(&buffer);
-    AudioHandler::AudioData data = reader(in, false);
-    if (buffer.Stopped() || !data.IsValid || (stop && stop())) return {};
-    if (std::abs(rate - data.SampleRate) < 1e-10) return std::move(data.Channels);
-
-    std::vector<std::vector<double>> out;
-    for (auto& channel : data.Channels)
+    // The header first: a file too long to hold is refused before any of its samples is read.
+    AudioHandler::AudioData header;
     {
-        const double m = std::round(static_cast<double>(channel.size()) * (rate / data.SampleRate));
-        if (!std::isfinite(m) || m < 0 || m > kMaxResampledFrames) return {};
-        // The resample of a long channel takes as long as its read: it is made in slices too.
-        const auto count = static_cast<long long>(m);
-        std::vector<double> resampled;
-        resampled.reserve(static_cast<std::size_t>(count));
-        for (long long first = 0; first < count; first += kResampleSlice)
-        {
-            if (stop && stop()) return {};
-            const std::vector<double> part =
-                InterpolateCubicRange(channel, count, first, std::min(kResampleSlice, count - first));
-            resampled.insert(resampled.end(), part.begin(), part.end());
-        }
-        out.push_back(std::move(resampled));
-        std::vector<double>().swap(channel);
+        SlicedFileBuffer buffer(stop);
+        if (!buffer.Open(path)) return read;
+        std::istream in(&buffer);
+        header = reader(in, true, AudioHandler::kAllFrames, nullptr);
+        if (buffer.Stopped()) read.Result = LongFileRead::Outcome::Stopped;
     }
-    return out;
+    if (read.Result == LongFileRead::Outcome::Stopped || !header.IsValid) return read;
+    read.Rate = header.SampleRate;
+    read.Frames = header.NumFrames;
+    if (header.NumFrames > maxFrames)
+    {
+        read.Result = LongFileRead::Outcome::TooLong;
+        return read;
+    }
+
+    audio.Start(header.SampleRate, header.NumChannels, LoadedAudio::StorageFor(header.BitsPerSample),
+                static_cast<std::size_t>(header.NumFrames));
+    bool tooLong = false;
+    const AudioHandler::FrameSink sink = [&](const std::vector<std::vector<double>>& slice)
+    {
+        if (stop && stop()) return false;
+        if (slice.empty()) return true;
+        const std::size_t frames = slice[0].size();
+        // A stream that did not announce its length is counted as it comes.
+        if (audio.Left.Size() + frames > maxFrames)
+        {
+            tooLong = true;
+            return false;
+        }
+        const bool two = slice.size() >= 2;
+        audio.Append(slice[0].data(), frames, two ? slice[1].data() : nullptr, two ? slice[1].size() : 0);
+        return true;
+    };
+    SlicedFileBuffer buffer(stop);
+    if (!buffer.Open(path)) return read;
+    std::istream in(&buffer);
+    const AudioHandler::AudioData data = reader(in, false, AudioHandler::kAllFrames, &sink);
+    if (tooLong)
+        read.Result = LongFileRead::Outcome::TooLong;
+    else if (buffer.Stopped() || (stop && stop()))
+        read.Result = LongFileRead::Outcome::Stopped;
+    else if (data.IsValid)
+    {
+        audio.Finish();
+        read.Result = LongFileRead::Outcome::Read;
+    }
+    if (read.Result != LongFileRead::Outcome::Read) audio = LoadedAudio{};
+    return read;
 }
 
 } // namespace ZADRIX

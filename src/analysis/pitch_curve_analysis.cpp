@@ -31,14 +31,17 @@ double Trapezoid(const std::vector<double>& times, const std::vector<double>& va
 
 std::vector<SampleAnalyzer::Point>
 SampleAnalyzer::_analyzePitchCurve(const std::vector<float>& x, uint64_t startSample, double R,
-                                   std::vector<IntermediateData::PitchStep>& steps) const
+                                   std::vector<IntermediateData::PitchStep>& steps,
+                                   const StopCheck& check) const
 {
+    const StopCheck stop = check.In("pitch curve");
     steps.clear();
-    const std::vector<double> z = _zeroCrossings(x);
-    if (z.size() < 2) return {};
+    const std::vector<double> z = _zeroCrossings(x, stop);
+    if (stop.Raised() || z.size() < 2) return {};
     const double s0 = static_cast<double>(startSample);
     for (std::size_t i = 0; i + 1 < z.size(); ++i)
     {
+        if (stop(i)) return {};
         const double d = z[i + 1] - z[i];
         if (!(d > 0.0)) continue;
         const double f = R / (2.0 * d);
@@ -69,6 +72,7 @@ SampleAnalyzer::_analyzePitchCurve(const std::vector<float>& x, uint64_t startSa
     std::vector<double> slope(S);
     for (std::size_t k = 0; k < S; ++k)
     {
+        if (stop(k)) return {};
         const double dt = T[k + 1] - T[k];
         slope[k] = dt > kTiny ? (value[k + 1] - value[k]) / dt : 0.0;
     }
@@ -76,8 +80,15 @@ SampleAnalyzer::_analyzePitchCurve(const std::vector<float>& x, uint64_t startSa
     std::vector<std::size_t> boundaries{0};
     std::vector<std::size_t> turns;
     for (std::size_t k = 1; k < S; ++k)
+    {
+        if (stop(k)) return {};
+        // The first knot at the turn's time. The knot times never decrease, so that is a binary
+        // search among the knots up to this one (a linear search made noise quadratic).
         if ((slope[k - 1] > 0.0 && slope[k] < 0.0) || (slope[k - 1] < 0.0 && slope[k] > 0.0))
-            turns.push_back(static_cast<std::size_t>(std::find(T.begin(), T.end(), T[k]) - T.begin()));
+            turns.push_back(static_cast<std::size_t>(
+                std::lower_bound(T.begin(), T.begin() + static_cast<std::ptrdiff_t>(k) + 1, T[k]) -
+                T.begin()));
+    }
     std::sort(turns.begin(), turns.end());
     boundaries.insert(boundaries.end(), turns.begin(), turns.end());
     boundaries.push_back(S);
@@ -85,10 +96,17 @@ SampleAnalyzer::_analyzePitchCurve(const std::vector<float>& x, uint64_t startSa
 
     std::vector<double> corrected = value;
     std::vector<double> headroom(S + 1, 0.0);
+    std::size_t asked = 0;
     for (std::size_t s = 0; s + 1 < boundaries.size(); ++s)
     {
         const std::size_t a = boundaries[s];
         const std::size_t b = boundaries[s + 1];
+        // Asked every few thousand steps, however they fall into segments.
+        if (b >= asked)
+        {
+            if (stop()) return {};
+            asked = b + StopCheck::kInterval;
+        }
         if (!(a < b)) continue;
         // Half a cycle per complete step: what an oscillator following the curve must match.
         double measured = 0.0;

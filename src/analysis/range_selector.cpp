@@ -4,11 +4,15 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "analysis/analysis_host.h"
 #include "analysis/file_channels.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
+#include "foundation/interpolation.h"
+#include "foundation/number_text.h"
 #include "plugin/engine/sync_engine.h"
 #include "ui/hub.h"
 
@@ -26,50 +30,19 @@ struct Generation
     bool Changed() const { return Counter->load() != Started; }
 };
 
-// Frames [max(start, 0), min(length, end)) of a channel; nothing when the start lies past it.
-std::vector<double> Cut(const std::vector<double>& channel, int32_t start, int32_t end)
+// The frames a cut keeps: [max(start, 0), end) within the audio, and no more than limit (when given)
+// from its start.
+std::pair<std::size_t, std::size_t> CutRange(const LoadedAudio& audio, int32_t start, int32_t end,
+                                             std::optional<long long> limit)
 {
-    const std::size_t length = channel.size();
     const auto a = static_cast<std::size_t>(std::max(start, 0));
-    if (a >= length) return {};
-    const std::size_t b = std::max(a, std::min(length, static_cast<std::size_t>(std::max(end, 0))));
-    return {channel.begin() + static_cast<std::ptrdiff_t>(a),
-            channel.begin() + static_cast<std::ptrdiff_t>(b)};
+    const std::size_t b = std::min(audio.Frames(), static_cast<std::size_t>(std::max(end, 0)));
+    std::size_t n = b > a ? b - a : 0;
+    if (limit && *limit >= 0) n = std::min(n, static_cast<std::size_t>(*limit));
+    return {a, n};
 }
 
 } // namespace
-
-// One pass over the loaded channels: the mono mix and the waveform's min/max cache are made slice by
-// slice while the slice is still in the cache, with a cancellation check before each.
-bool RangeSelector::MixAndBuildWaveform(const std::vector<double>& left, const std::vector<double>& right,
-                                        std::vector<double>& mono, DrawCacheV2& cache,
-                                        const std::function<bool()>& cancelled)
-{
-    const std::size_t n = right.empty() ? left.size() : std::min(left.size(), right.size());
-    const int frames = static_cast<int>(std::min<std::size_t>(n, INT32_MAX));
-    mono.clear();
-    mono.reserve(n);
-    cache.Init(frames);
-    std::vector<float> slice(std::min<std::size_t>(n, kMonoCheckFrames));
-    for (std::size_t start = 0; start < n; start += kMonoCheckFrames)
-    {
-        if (cancelled()) return false;
-        const std::size_t count = std::min(kMonoCheckFrames, n - start);
-        if (right.empty())
-            mono.insert(mono.end(), left.begin() + static_cast<std::ptrdiff_t>(start),
-                        left.begin() + static_cast<std::ptrdiff_t>(start + count));
-        else
-            for (std::size_t i = start; i < start + count; ++i)
-                mono.push_back((left[i] + right[i]) * 0.5);
-        if (start >= static_cast<std::size_t>(frames)) continue;
-        const int cached =
-            static_cast<int>(std::min<std::size_t>(count, static_cast<std::size_t>(frames) - start));
-        std::copy(mono.end() - static_cast<std::ptrdiff_t>(count),
-                  mono.end() - static_cast<std::ptrdiff_t>(count) + cached, slice.begin());
-        cache.PushChunk(slice.data(), cached, static_cast<int64_t>(start));
-    }
-    return true;
-}
 
 namespace
 {
@@ -124,9 +97,14 @@ void RangeSelector::ClampSelection()
     SelectionEnd = std::isnan(SelectionEnd) ? frames : std::clamp(SelectionEnd, 0.0, frames);
 }
 
+double RangeSelector::FrameRate() const
+{
+    return Loaded && Loaded->Rate > 0.0 ? Loaded->Rate : HostRate();
+}
+
 double RangeSelector::SelectionMs() const
 {
-    return std::fabs(SelectionStart - SelectionEnd) / (HostRate() / 1000.0);
+    return std::fabs(SelectionStart - SelectionEnd) / (FrameRate() / 1000.0);
 }
 
 // ---------------------------------------------------------------- opening
@@ -172,11 +150,10 @@ void RangeSelector::LoadSample(SampleLibrary::Sample* sample, PelvonarDevice* sa
     PreviewPlayer->Enabled = true;
     AnalyseAfterFinish = analyseAfterFinish;
     LoadIntoSampler = loadIntoSampler;
-    Left = std::make_shared<std::vector<double>>();
-    Right = std::make_shared<std::vector<double>>();
-    Waveform.clear();
+    Loaded = std::make_shared<LoadedAudio>();
+    WaveformDrawer.Source = Loaded.get();
+    RefusedText.clear();
     FrameCount = 0;
-    WaveformDrawer.BuildCacheV2(Waveform);
     ResetView();
     RepaintAll();
     const auto saved = SavedSelections.find(GetSampleKey(sample));
@@ -194,20 +171,15 @@ void RangeSelector::LoadSample(SampleLibrary::Sample* sample, PelvonarDevice* sa
 
 // ---------------------------------------------------------------- tasks
 
-RangeSelector::SampleCopy RangeSelector::CopyOfSampleAtHostRate() const
+RangeSelector::SampleCopy RangeSelector::CopyOfSample() const
 {
     SampleCopy copy;
-    SampleLibrary::Sample* sample = CurrentSample;
+    const SampleLibrary::Sample* sample = CurrentSample;
     if (!sample) return copy;
-    const double rate = static_cast<int>(HostRate());
-    const std::vector<std::vector<double>>* source = &sample->Channels;
-    if (sample->SampleRate != rate)
-    {
-        if (sample->CacheRate != rate) sample->UpdateCache(rate);
-        source = &sample->Cache;
-    }
-    if (!source->empty()) copy.left = (*source)[0];
-    if (source->size() >= 2) copy.right = (*source)[1];
+    copy.rate =
+        sample->SampleRate > 0.0 && std::isfinite(sample->SampleRate) ? sample->SampleRate : HostRate();
+    if (!sample->Channels.empty()) copy.left = sample->Channels[0];
+    if (sample->Channels.size() >= 2) copy.right = sample->Channels[1];
     return copy;
 }
 
@@ -216,45 +188,46 @@ void RangeSelector::StartAsyncLoad()
     if (!CurrentSample || LoadRunning) return;
     LoadRunning = true;
     const std::filesystem::path path = CurrentSample->Path;
-    const int rate = static_cast<int>(HostRate());
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     // A file that is gone (or whose status cannot be read) is not an error: the sample's own data
     // is shown and cut instead.
     const bool readFile = !ec && status.type() != std::filesystem::file_type::not_found;
-    SampleCopy copy = readFile ? SampleCopy{} : CopyOfSampleAtHostRate();
+    SampleCopy copy = readFile ? SampleCopy{} : CopyOfSample();
     const Generation generation{&TaskGeneration, TaskGeneration.load()};
-    LoadTask =
-        std::async(std::launch::async,
-                   [path, rate, readFile, generation, copy = std::move(copy)]() mutable -> AsyncLoadResult
-                   {
-                       try
-                       {
-                           if (generation.Changed()) return {};
-                           AsyncLoadResult result;
-                           if (readFile)
-                           {
-                               std::vector<std::vector<double>> channels =
-                                   ReadChannelsAtRate(path, rate, [&] { return generation.Changed(); });
-                               if (generation.Changed() || channels.empty()) return {};
-                               result.left = std::move(channels[0]);
-                               if (channels.size() >= 2) result.right = std::move(channels[1]);
-                           }
-                           else
-                           {
-                               result.left = std::move(copy.left);
-                               result.right = std::move(copy.right);
-                           }
-                           if (!MixAndBuildWaveform(result.left, result.right, result.mono, result.cache,
-                                                    [&] { return generation.Changed(); }))
-                               return {};
-                           return result;
-                       }
-                       catch (...)
-                       {
-                           return {};
-                       }
-                   });
+    LoadTask = std::async(std::launch::async,
+                          [path, readFile, generation, copy = std::move(copy)]() mutable -> AsyncLoadResult
+                          {
+                              try
+                              {
+                                  if (generation.Changed()) return {};
+                                  auto audio = std::make_shared<LoadedAudio>();
+                                  if (readFile)
+                                  {
+                                      const LongFileRead read = ReadLongFile(
+                                          path, kMaxFrames, [&] { return generation.Changed(); }, *audio);
+                                      if (read.Result == LongFileRead::Outcome::TooLong)
+                                          return {nullptr, true, read.Rate};
+                                      if (read.Result != LongFileRead::Outcome::Read) return {};
+                                  }
+                                  else
+                                  {
+                                      if (copy.left.empty()) return {};
+                                      audio->Start(copy.rate, copy.right.empty() ? 1 : 2,
+                                                   LoadedAudio::Storage::Double, copy.left.size());
+                                      audio->Append(copy.left.data(), copy.left.size(), copy.right.data(),
+                                                    copy.right.size());
+                                      audio->Finish();
+                                  }
+                                  if (generation.Changed() || audio->Frames() == 0) return {};
+                                  const double rate = audio->Rate;
+                                  return {std::move(audio), false, rate};
+                              }
+                              catch (...)
+                              {
+                                  return {};
+                              }
+                          });
 }
 
 void RangeSelector::StartAsyncSelect(int32_t start, int32_t end)
@@ -262,23 +235,43 @@ void RangeSelector::StartAsyncSelect(int32_t start, int32_t end)
     if (!CurrentSample || SelectRunning) return;
     SelectRunning = true;
     const Generation generation{&TaskGeneration, TaskGeneration.load()};
-    // The cut comes from the loaded channels, which the task shares without copying them.
-    SelectTask = std::async(std::launch::async,
-                            [left = Left, right = Right, start, end, generation]() -> AsyncSelResult
-                            {
-                                try
-                                {
-                                    if (generation.Changed()) return {};
-                                    AsyncSelResult result{Cut(*left, start, end), Cut(*right, start, end)};
-                                    if (result.right.empty()) result.right = result.left;
-                                    if (generation.Changed()) return {};
-                                    return result;
-                                }
-                                catch (...)
-                                {
-                                    return {};
-                                }
-                            });
+    const double rate = HostRate();
+    std::optional<long long> limit;
+    if (Library) limit = Library->MaxFrames();
+    // The cut comes from the loaded file, which the task shares without copying it. It plays what a
+    // finish would keep (at most the library's length), at the host's rate as the sampler would
+    // play the finished sample.
+    SelectTask =
+        std::async(std::launch::async,
+                   [audio = Loaded, start, end, rate, limit, generation]() -> AsyncSelResult
+                   {
+                       try
+                       {
+                           if (generation.Changed()) return {};
+                           const auto [first, count] = CutRange(*audio, start, end, limit);
+                           AsyncSelResult result;
+                           audio->Cut(first, count, result.left, result.right);
+                           if (result.left.empty()) return {};
+                           if (audio->Rate != rate)
+                           {
+                               // The resample the sampler's cache makes of the finished
+                               // sample (Sample::UpdateCache).
+                               const double m =
+                                   std::round(static_cast<double>(result.left.size()) * (rate / audio->Rate));
+                               if (!(m >= 1.0 && m <= INT_MAX)) return {};
+                               result.left = InterpolateCubic(result.left, static_cast<int>(m));
+                               if (!result.right.empty())
+                                   result.right = InterpolateCubic(result.right, static_cast<int>(m));
+                           }
+                           if (result.right.empty()) result.right = result.left;
+                           if (generation.Changed()) return {};
+                           return result;
+                       }
+                       catch (...)
+                       {
+                           return {};
+                       }
+                   });
 }
 
 void RangeSelector::SelectListen()
@@ -332,6 +325,13 @@ void RangeSelector::TerminateAsyncs()
 
 // ---------------------------------------------------------------- idle
 
+std::string RangeSelector::TooLongText(double rate)
+{
+    const double minutes = rate > 0.0 ? static_cast<double>(kMaxFrames) / rate / 60.0 : 0.0;
+    return "Too long for the range selector: it holds up to " + NumToString(minutes, 1, false) +
+           " minutes of this file";
+}
+
 void RangeSelector::TakeLoad()
 {
     if (!LoadRunning || !LoadTask.valid()) return;
@@ -344,14 +344,14 @@ void RangeSelector::TakeLoad()
     catch (...)
     {
     }
-    if (!result.left.empty() || !result.right.empty() || !result.mono.empty())
+    if (result.TooLong)
+        RefusedText = TooLongText(result.Rate);
+    else if (result.audio)
     {
-        Stereo = !result.right.empty();
-        Waveform = result.mono.empty() ? result.left : std::move(result.mono);
-        Left = std::make_shared<const std::vector<double>>(std::move(result.left));
-        Right = std::make_shared<const std::vector<double>>(std::move(result.right));
-        WaveformDrawer.Cache = std::move(result.cache);
-        FrameCount = static_cast<int32_t>(std::min<std::size_t>(Waveform.size(), INT32_MAX));
+        Loaded = std::move(result.audio);
+        WaveformDrawer.Source = Loaded.get();
+        Stereo = Loaded->Stereo();
+        FrameCount = static_cast<int32_t>(std::min<std::size_t>(Loaded->Frames(), INT32_MAX));
         ResetView();
         if (SelectWholeOnLoad)
         {
@@ -451,20 +451,21 @@ void RangeSelector::Finish_OnIdle()
     // The frames the audition plays, [start, end): the new sample keeps exactly these.
     const int32_t start = FrameIndex(SelectionStart, FrameCount);
     const int32_t end = FrameIndex(SelectionEnd, FrameCount);
-    const std::vector<double>& left = *Left;
-    const std::vector<double>& right = Stereo ? *Right : *Left;
     SampleLibrary::Sample* made = nullptr;
     if (Library && end - 1 > start)
     {
-        // Only the range is copied into the temporary sample; the library then cuts it whole,
-        // as it would cut the same range of the whole file.
-        std::vector<double> l = Cut(left, start, end);
-        std::vector<double> r = Cut(right, start, end);
+        // Only the range (no more than the library keeps) is made into doubles for the temporary
+        // sample; the library then cuts it whole, as it would cut the same range of the whole file.
+        // The new sample keeps the file's rate, as a sample read from a file does.
+        const auto [first, count] = CutRange(*Loaded, start, end, Library->MaxFrames());
+        std::vector<double> l, r;
+        Loaded->Cut(first, count, l, r);
+        if (r.empty()) r = l;
         if (!l.empty() && r.size() == l.size())
         {
             SampleLibrary::Sample whole;
             whole.CacheRate = -1;
-            whole.SetChannelData(l, r, HostRate());
+            whole.SetChannelData(l, r, Loaded->Rate);
             whole.FileName = CurrentSample->FileName;
             whole.Path = CurrentSample->Path;
             made = Library->DuplicateSampleWithDifferentRange(&whole, 0, static_cast<int>(l.size()) - 1);
@@ -473,15 +474,8 @@ void RangeSelector::Finish_OnIdle()
     if (made)
     {
         HandOverToSampler(made);
-        const double rate = HostRate();
-        double frames = 0.0;
-        if (made->SampleRate == rate && !made->Channels.empty())
-            frames = static_cast<double>(made->Channels[0].size());
-        else
-        {
-            if (made->CacheRate != rate) made->UpdateCache(rate);
-            if (!made->Cache.empty()) frames = static_cast<double>(made->Cache[0].size());
-        }
+        // Shown again, the new sample's frames are its own, at its rate.
+        const double frames = made->Channels.empty() ? 0.0 : static_cast<double>(made->Channels[0].size());
         SavedSelections[GetSampleKey(made)] = {0.0, frames};
         CurrentSample = made;
     }

@@ -1,7 +1,9 @@
 // The range selector: a panel over the main window that shows a whole audio file, keeps a selected
 // range per sample, plays the range through an audition player and on finish hands a new library
 // sample holding only that range to a sampler. The file is read, and the audition cut, on tasks
-// of their own; a generation counter cancels them.
+// of their own; a generation counter cancels them. The file is held at its own rate and precision
+// (LoadedAudio): frames and selections count the file's frames, and only what is played or
+// finished is made into doubles at the host's rate.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/loaded_audio.h"
 #include "curves/data_pixel_bridge.h"
 #include "curves/editor/data_drawer.h"
 #include "devices/samples/sample_library.h"
@@ -46,7 +49,8 @@ class PlayControl
     void Remove();
     void UpdateBounds();
     bool IsAttached() const { return ControlPlane.Control != nullptr; }
-    // The range's length as shown: milliseconds with three decimals.
+    // The range's length as shown: milliseconds with three decimals; nothing while the file's
+    // length is not known (loading, refused, never loaded).
     std::string LengthText() const;
 
     Plane ControlPlane;
@@ -70,12 +74,13 @@ class PlayControl
 class RangeSelector
 {
   public:
-    // Nothing loaded: all three empty. The waveform's min/max cache is built with them, so the idle
-    // step only takes it over.
+    // Nothing loaded: no audio. The waveform's summary is built with it, so the idle step only takes
+    // it over. A file too long to hold is refused, not read: TooLong, with its header's rate.
     struct AsyncLoadResult
     {
-        std::vector<double> left, right, mono;
-        DrawCacheV2 cache;
+        std::shared_ptr<const LoadedAudio> audio;
+        bool TooLong = false;
+        double Rate = 0.0;
     };
     // Nothing cut: both empty.
     struct AsyncSelResult
@@ -83,8 +88,9 @@ class RangeSelector
         std::vector<double> left, right;
     };
 
-    // The mono mix and the waveform's cache ask for cancellation this often.
-    static constexpr std::size_t kMonoCheckFrames = 16384;
+    // The longest file it holds, in frames per channel: at most 256 MiB of 16-bit or 512 MiB of
+    // 24- and 32-bit stereo, about 25 minutes at 44.1 kHz, 23 at 48 kHz, 11 at 96 kHz.
+    static constexpr std::uint64_t kMaxFrames = std::uint64_t{1} << 26;
 
     RangeSelector();
     ~RangeSelector();
@@ -106,11 +112,6 @@ class RangeSelector
     static std::string GetSampleKey(const SampleLibrary::Sample* sample);
 
     void StartAsyncLoad();
-    // The mono mix (the mean of both channels over the shorter, or a copy of a lone left) and the
-    // waveform's min/max cache, in slices; false when cancelled between two.
-    static bool MixAndBuildWaveform(const std::vector<double>& left, const std::vector<double>& right,
-                                    std::vector<double>& mono, DrawCacheV2& cache,
-                                    const std::function<bool()>& cancelled);
     void StartAsyncSelect(int32_t start, int32_t end);
     // A new audition of the selection: cut now, or after the running cut.
     void SelectListen();
@@ -135,8 +136,10 @@ class RangeSelector
     double PixelToFrame(double x) const;
     // The selection clamped into [0, FrameCount].
     void ClampSelection();
-    // The length of the selection in milliseconds at the host rate.
+    // The length of the selection in milliseconds, at the loaded file's rate.
     double SelectionMs() const;
+    // The rate of the frames shown: the loaded file's, the host's before one is loaded.
+    double FrameRate() const;
     // The host's sample rate; 44100 before one is known.
     double HostRate() const;
 
@@ -148,6 +151,8 @@ class RangeSelector
     void UpdateSamplerOptions();
     void DrawSamplerOptions(IGraphics& g, const IRECT& rect);
     void ForwardToSamplerOptions(const IRECT& rect, float x, float y, const IMouseMod& mod);
+    // The sampler's browser options' own tool tip, or an empty text.
+    std::string SamplerOptionsToolTip() const;
 
     Hub* HubPtr = nullptr;
     std::future<AsyncLoadResult> LoadTask;
@@ -166,11 +171,9 @@ class RangeSelector
     Plane Panel;
     DataPixelBridge WaveformBridge;
     DataPixelBridgePlane WaveformPlane{WaveformBridge};
-    // The loaded channels at the host rate, shared read-only with the cut task; Right is empty for
-    // a one-channel file.
-    std::shared_ptr<const std::vector<double>> Left = std::make_shared<std::vector<double>>();
-    std::shared_ptr<const std::vector<double>> Right = std::make_shared<std::vector<double>>();
-    std::vector<double> Waveform; // what is drawn: the mean of both channels, or Left
+    // The loaded file (its first two channels and the drawn mean's summary), shared read-only
+    // with the cut task; empty before a load is taken.
+    std::shared_ptr<const LoadedAudio> Loaded = std::make_shared<LoadedAudio>();
     DataDrawer WaveformDrawer;
     bool DrawerFlag = false;
     std::function<void()> RangeSelectedFunc = [] {};
@@ -196,17 +199,21 @@ class RangeSelector
     bool FinishRequested = false;
     bool Stereo = false;
     int32_t FrameCount = 0;
+    // Why nothing is shown: the file is longer than the selector holds. Drawn over the waveform.
+    std::string RefusedText;
     // The analysis, whose open panel changes the analyse button's icon; may be null.
     SampleToDevices* Analysis = nullptr;
 
   private:
-    // What a load or cut task reads of the sample when its file is gone.
+    // What a load task reads of the sample when its file is gone: its own channels at its rate.
     struct SampleCopy
     {
         std::vector<double> left, right;
+        double rate = 0.0;
     };
-    SampleCopy CopyOfSampleAtHostRate() const;
+    SampleCopy CopyOfSample() const;
     bool SamplerIsInChain() const;
+    static std::string TooLongText(double rate);
     void RepaintAll();
     void ResetView();
     void TakeLoad();

@@ -7,6 +7,7 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_icons.h"
+#include "analysis/panel_mouse.h"
 #include "analysis/range_selector.h"
 #include "analysis/sample_to_devices.h"
 #include "devices/chain/device_manager.h"
@@ -47,11 +48,6 @@ IColor Brightened(IColor c, float factor)
 {
     auto up = [factor](int v) { return std::min(255, static_cast<int>(static_cast<float>(v) * factor)); };
     return IColor(c.A, up(c.R), up(c.G), up(c.B));
-}
-
-void AddMouse(FuncList<MouseFunc>& list, MouseFunc f)
-{
-    list.push_back(std::make_shared<MouseFunc>(std::move(f)));
 }
 
 void ShowTip(Hub* hub, const IRECT& rect, const std::string& text)
@@ -102,7 +98,7 @@ void RangeSelector::ConstructWaveformPlane(const std::string& name)
     bridge.LeftDrag = false;
     WaveformDrawer.HubPtr = HubPtr;
     WaveformDrawer.Bridge = &WaveformBridge;
-    WaveformDrawer.Signal = &Waveform;
+    WaveformDrawer.Source = Loaded.get();
     WaveformDrawer.IsOnFlag = &DrawerFlag;
     WaveformDrawer.Color.Alias = &WaveformColor;
 
@@ -129,6 +125,17 @@ void RangeSelector::ConstructWaveformPlane(const std::string& name)
                      GrabbedMove = true;
                  else
                      DrawingNewRange = true;
+                 const IRECT handle = GrabbedStart  ? GetLeftAdjusterRect()
+                                      : GrabbedEnd  ? GetRightAdjusterRect()
+                                      : GrabbedMove ? GetMoveAdjusterRect()
+                                                    : p.Rect();
+                 ShowTip(HubPtr, handle,
+                         GrabbedStart ? "Drag: Moves the start of the range"
+                         : GrabbedEnd ? "Drag: Moves the end of the range"
+                         : GrabbedMove
+                             ? "Drag: Moves the whole range"
+                             : "Range:<br>- Drag: Selects a new range<br>- Double-click: Selects the "
+                               "whole sample<br>- Right-drag: Moves and zooms the view");
                  p.RePaint(nullptr);
                  Control.ControlPlane.RePaint(nullptr);
              });
@@ -346,6 +353,14 @@ void RangeSelector::DrawWaveform(IGraphics& g)
     const IBlend half(EBlend::Default, 0.5f);
     if (layer) g.DrawLayer(layer, &half);
 
+    if (!RefusedText.empty())
+    {
+        IText style = TextStyleWhite;
+        style.mFGColor = Control.TextColor.Resolve().FirstColor();
+        DrawTextInsideRect(g, wave.GetScaledAboutCentre(0.9f, 0.2f), RefusedText, style);
+        return;
+    }
+
     const IRECT range = GetRangeRect();
     g.FillRect(RangeColor.Resolve().Pattern(), range);
     if (range.W() > 0.f)
@@ -457,7 +472,17 @@ void PlayControl::Construct(Hub* hub, const std::string& name, RangeSelector* se
                  if (Selector->Sampler) Selector->ForwardToSamplerOptions(OptionsRect, x, y, mod);
              });
     AddMouse(ControlPlane.RemoteFuncs.MouseOver,
-             [](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&) { p.RePaint(nullptr); });
+             [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod&)
+             {
+                 p.RePaint(nullptr);
+                 if (PlayRect.Contains(x, y))
+                     ShowTip(HubPtr, PlayRect, "Plays the range");
+                 else if (LoopRect.Contains(x, y))
+                     ShowTip(HubPtr, LoopRect, "Turns repeated playing on or off");
+                 else if (const std::string options = Selector->SamplerOptionsToolTip();
+                          OptionsRect.Contains(x, y) && !options.empty())
+                     ShowTip(HubPtr, OptionsRect, options);
+             });
     ControlPlane.RemoteFuncs.OnResize.push_back(
         std::make_shared<DrawFunc>([this](IGraphics&, IControl&, Plane&, const IRECT&) { UpdateBounds(); }));
 }
@@ -525,7 +550,11 @@ void PlayControl::Draw(IGraphics& g)
 
 std::string PlayControl::LengthText() const
 {
-    return NumToString(Selector->SelectionMs(), 3, false) + " ms";
+    const double ms = Selector->SelectionMs();
+    // A selection is clamped to the file when its load is taken; before that it may span every
+    // double, which would read "inf ms", or belong to the file shown before.
+    if (Selector->LoadRunning || !Selector->RefusedText.empty() || !std::isfinite(ms)) return {};
+    return NumToString(ms, 3, false) + " ms";
 }
 
 void PlayControl::MouseDown(float x, float y)

@@ -55,6 +55,14 @@ void RangeSelector::DrawSamplerOptions(IGraphics& g, const IRECT& rect)
         sampler->mEditor->mOptions.DrawOptions(g, rect);
 }
 
+std::string RangeSelector::SamplerOptionsToolTip() const
+{
+    if (!SamplerIsInChain()) return {};
+    if (PelvonarSampler* sampler = AsSampler(Sampler); sampler && sampler->mEditor)
+        return sampler->mEditor->mOptions.ToolTip;
+    return {};
+}
+
 void RangeSelector::ForwardToSamplerOptions(const IRECT& rect, float x, float y, const IMouseMod&)
 {
     if (!SamplerIsInChain()) return;

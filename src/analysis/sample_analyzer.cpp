@@ -17,8 +17,6 @@ constexpr double kLog10Of20 = 1.3010299956639813;
 constexpr float kMinPeak = 1e-12f;
 constexpr double kNormaliseAbove = 1e-9;
 constexpr double kTiny = 1e-9;
-// Long loops poll the stop flag once per this many samples.
-constexpr std::size_t kStopPollInterval = 4096;
 
 using Result = std::pair<SampleAnalyzer::AnalysisResult, SampleAnalyzer::IntermediateData>;
 
@@ -27,20 +25,19 @@ Result EmptyResult()
     return {};
 }
 
-bool Stopped(const std::atomic<bool>* stop)
-{
-    return stop != nullptr && stop->load(std::memory_order_relaxed);
-}
-
 // Largest magnitude (the first wins a tie) between the zero crossings of a signal, one
-// point per segment. magnitudeAt maps a segment index to the value measured there.
+// point per segment. magnitudeAt maps a segment index to the value measured there. A stop ends
+// it early.
 template <typename MagnitudeAt>
 void SegmentPeaks(const std::vector<double>& crossings, std::size_t length, uint64_t startSample,
-                  double sampleRate, MagnitudeAt magnitudeAt, std::vector<SampleAnalyzer::Point>& points)
+                  double sampleRate, MagnitudeAt magnitudeAt, std::vector<SampleAnalyzer::Point>& points,
+                  const StopCheck& stop)
 {
     if (crossings.empty()) return;
+    std::size_t scanned = 0;
     auto scan = [&](std::size_t from, std::size_t to)
     {
+        if (to > from) scanned += to - from;
         double best = -1.0;
         std::size_t bestIndex = 0;
         for (std::size_t k = from; k < to && k < length; ++k)
@@ -51,8 +48,15 @@ void SegmentPeaks(const std::vector<double>& crossings, std::size_t length, uint
         if (best > kTiny) points.push_back({static_cast<double>(startSample + bestIndex) / sampleRate, best});
     };
     double previous = 0.0;
+    std::size_t asked = 0;
     for (double q : crossings)
     {
+        // Asked every few thousand samples, however they fall into segments.
+        if (scanned >= asked)
+        {
+            if (stop()) return;
+            asked = scanned + StopCheck::kInterval;
+        }
         const double from = std::ceil(previous);
         const double to = std::floor(q);
         if (from < to) scan(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
@@ -82,11 +86,12 @@ double SampleAnalyzer::InterpolatePoints(const std::vector<Point>& points, doubl
     return p1->value + (p2->value - p1->value) * (time - p1->time) / span;
 }
 
-std::vector<double> SampleAnalyzer::_zeroCrossings(const std::vector<float>& x) const
+std::vector<double> SampleAnalyzer::_zeroCrossings(const std::vector<float>& x, const StopCheck& stop) const
 {
     std::vector<double> z;
     for (std::size_t i = 1; i < x.size(); ++i)
     {
+        if (stop(i - 1)) return z;
         const float p = x[i - 1];
         const float c = x[i];
         if (p != 0.0f && ((p > 0.0f && c <= 0.0f) || (p < 0.0f && c >= 0.0f)))
@@ -101,11 +106,12 @@ std::vector<double> SampleAnalyzer::_zeroCrossings(const std::vector<float>& x) 
 SampleAnalyzer::BandAnalysisResult SampleAnalyzer::_analyzeBandsWithIIR(const std::vector<float>& region,
                                                                         const std::vector<double>& edges,
                                                                         double qFactor, double sampleRate,
-                                                                        const std::atomic<bool>* stop) const
+                                                                        const StopCheck& check) const
 {
+    const StopCheck stop = check.In("bands");
     BandAnalysisResult result;
     const std::size_t n = region.size();
-    for (std::size_t e = 0; e + 1 < edges.size() && !Stopped(stop); ++e)
+    for (std::size_t e = 0; e + 1 < edges.size() && !stop(); ++e)
     {
         const double low = edges[e];
         const double high = edges[e + 1];
@@ -116,11 +122,17 @@ SampleAnalyzer::BandAnalysisResult SampleAnalyzer::_analyzeBandsWithIIR(const st
 
         std::vector<float> forward(n);
         for (std::size_t i = 0; i < n; ++i)
+        {
+            if (stop(i + 1)) return result;
             forward[i] = static_cast<float>(filter.ProcessDirectFormI(region[i]));
+        }
         std::vector<float> band(n);
         filter.Reset();
         for (std::size_t i = n; i-- > 0;)
+        {
+            if (stop(n - i)) return result;
             band[i] = static_cast<float>(filter.ProcessDirectFormI(forward[i]));
+        }
         result.bandSignals.push_back(std::move(band));
     }
     return result;
@@ -128,18 +140,20 @@ SampleAnalyzer::BandAnalysisResult SampleAnalyzer::_analyzeBandsWithIIR(const st
 
 std::vector<SampleAnalyzer::IntermediateData::BandEnvelope>
 SampleAnalyzer::_analyzeEnvelopes(const std::vector<std::vector<float>>& bandSignals,
-                                  const std::vector<BandDef>& bands, uint64_t startSample,
-                                  double sampleRate) const
+                                  const std::vector<BandDef>& bands, uint64_t startSample, double sampleRate,
+                                  const StopCheck& check) const
 {
+    const StopCheck stop = check.In("envelopes");
     std::vector<IntermediateData::BandEnvelope> envelopes;
     for (std::size_t b = 0; b < bandSignals.size() && b < bands.size(); ++b)
     {
+        if (stop()) return envelopes;
         const std::vector<float>& signal = bandSignals[b];
         IntermediateData::BandEnvelope envelope{bands[b].lowFreq, bands[b].highFreq, {}};
         envelope.points.push_back({static_cast<double>(startSample) / sampleRate, 0.0});
         SegmentPeaks(
-            _zeroCrossings(signal), signal.size(), startSample, sampleRate,
-            [&](std::size_t k) { return static_cast<double>(std::abs(signal[k])); }, envelope.points);
+            _zeroCrossings(signal, stop), signal.size(), startSample, sampleRate,
+            [&](std::size_t k) { return static_cast<double>(std::abs(signal[k])); }, envelope.points, stop);
         envelope.points.push_back({static_cast<double>(startSample + signal.size()) / sampleRate, 0.0});
         SortByTime(envelope.points);
         envelopes.push_back(std::move(envelope));
@@ -173,13 +187,14 @@ double SampleAnalyzer::_getTiltFactor(double frequency, const Settings& settings
 std::vector<SampleAnalyzer::IntermediateData::RibbonBand>
 SampleAnalyzer::_calculateFrequencyRibbon(const std::vector<IntermediateData::BandEnvelope>& envelopes,
                                           uint64_t inputLength, uint64_t startSample, uint64_t endSample,
-                                          double sampleRate, const std::atomic<bool>* stop) const
+                                          double sampleRate, const StopCheck& check) const
 {
+    const StopCheck stop = check.In("ribbon");
     std::vector<IntermediateData::RibbonBand> ribbon(inputLength);
     const uint64_t last = std::min<uint64_t>(endSample, inputLength == 0 ? 0 : inputLength - 1);
     for (uint64_t s = startSample; s <= last && inputLength > 0; ++s)
     {
-        if ((s - startSample) % kStopPollInterval == 0 && Stopped(stop)) return {};
+        if (stop(s - startSample)) return {};
         const double t = static_cast<double>(s) / sampleRate;
         double best = -1.0;
         const IntermediateData::BandEnvelope* winner = nullptr;
@@ -193,22 +208,31 @@ SampleAnalyzer::_calculateFrequencyRibbon(const std::vector<IntermediateData::Ba
     return ribbon;
 }
 
-std::vector<SampleAnalyzer::Point>
-SampleAnalyzer::_calculateRibbonCenterCurve(const std::vector<IntermediateData::RibbonBand>& ribbon,
-                                            uint64_t startSample, uint64_t endSample, double sampleRate,
-                                            const Settings& settings, std::vector<Point>& raw) const
+std::vector<SampleAnalyzer::Point> SampleAnalyzer::_calculateRibbonCenterCurve(
+    const std::vector<IntermediateData::RibbonBand>& ribbon, uint64_t startSample, uint64_t endSample,
+    double sampleRate, const Settings& settings, std::vector<Point>& raw, const StopCheck& check) const
 {
+    const StopCheck stop = check.In("ribbon centre");
     raw.clear();
     for (uint64_t s = startSample; s <= endSample && s < ribbon.size(); ++s)
+    {
+        if (stop(s - startSample)) return {};
         if (ribbon[s].lowFreq > 0.0)
             raw.push_back(
                 {static_cast<double>(s) / sampleRate, std::sqrt(ribbon[s].lowFreq * ribbon[s].highFreq)});
+    }
     if (raw.size() < 2) return raw;
 
     std::vector<Point> compressed;
     const double minRun = settings.ribbonMinRunMs / 1000.0;
+    std::size_t asked = 0;
     for (std::size_t i = 0; i < raw.size();)
     {
+        if (i >= asked)
+        {
+            if (stop()) return {};
+            asked = i + StopCheck::kInterval;
+        }
         std::size_t j = i;
         while (j + 1 < raw.size() && raw[j + 1].value == raw[i].value)
             ++j;
@@ -232,14 +256,19 @@ SampleAnalyzer::_calculateRibbonCenterCurve(const std::vector<IntermediateData::
 
 std::vector<float> SampleAnalyzer::_applyRibbonFilter(const std::vector<float>& region,
                                                       const std::vector<Point>& center, double Q,
-                                                      uint64_t startSample, double sampleRate) const
+                                                      uint64_t startSample, double sampleRate,
+                                                      const StopCheck& check) const
 {
+    const StopCheck stop = check.In("ribbon filter");
     if (center.empty()) return {};
     const std::size_t n = region.size();
     if (n == 0) return {};
     std::vector<double> freq(n);
     for (std::size_t k = 0; k < n; ++k)
+    {
+        if (stop(k)) return {};
         freq[k] = InterpolatePoints(center, static_cast<double>(startSample + k) / sampleRate);
+    }
 
     // Twice the rate keeps the band-pass clear of the Nyquist frequency for high centres.
     const std::size_t m = 2 * n;
@@ -259,6 +288,7 @@ std::vector<float> SampleAnalyzer::_applyRibbonFilter(const std::vector<float>& 
     std::vector<float> forward(m);
     for (std::size_t j = 0; j < m; ++j)
     {
+        if (stop(j)) return {};
         filter.SetCoefficients(Biquad::BandPass(2.0 * kPi * upFreq[j] / rate, Q));
         forward[j] = static_cast<float>(filter.ProcessDirectFormI(up[j]));
     }
@@ -266,6 +296,7 @@ std::vector<float> SampleAnalyzer::_applyRibbonFilter(const std::vector<float>& 
     std::vector<float> backward(m);
     for (std::size_t j = m; j-- > 0;)
     {
+        if (stop(m - j)) return {};
         filter.SetCoefficients(Biquad::BandPass(2.0 * kPi * upFreq[j] / rate, Q));
         backward[j] = static_cast<float>(filter.ProcessDirectFormI(forward[j]));
     }
@@ -278,29 +309,34 @@ std::vector<float> SampleAnalyzer::_applyRibbonFilter(const std::vector<float>& 
 std::vector<SampleAnalyzer::Point>
 SampleAnalyzer::_analyzePitchGainEnvelope(const std::vector<float>& filtered, const std::vector<float>& input,
                                           float peak, uint64_t startSample, uint64_t endSample,
-                                          double sampleRate) const
+                                          double sampleRate, const StopCheck& check) const
 {
+    const StopCheck stop = check.In("gain envelope");
     std::vector<Point> points;
     points.push_back({static_cast<double>(startSample) / sampleRate, 0.0});
     const std::size_t length = std::min<std::size_t>(
         filtered.size(), input.size() - std::min<std::size_t>(input.size(), startSample));
     SegmentPeaks(
-        _zeroCrossings(filtered), length, startSample, sampleRate,
-        [&](std::size_t k) { return static_cast<double>(std::abs(input[startSample + k]) / peak); }, points);
+        _zeroCrossings(filtered, stop), length, startSample, sampleRate,
+        [&](std::size_t k) { return static_cast<double>(std::abs(input[startSample + k]) / peak); }, points,
+        stop);
+    if (stop.Raised()) return {};
     points.push_back({static_cast<double>(endSample) / sampleRate, 0.0});
     SortByTime(points);
     return points;
 }
 
 void SampleAnalyzer::_trimAnalysisTail(AnalysisResult& result, IntermediateData& data, double sampleRate,
-                                       const Settings& settings) const
+                                       const Settings& settings, const StopCheck& check) const
 {
+    const StopCheck stop = check.In("tail");
     if (!settings.trimTail || result.pitchCurve.empty() || result.gainEnvelope.empty()) return;
     const double threshold = DbToGain(settings.trimThresholdDb);
     double d = 0.0;
     bool found = false;
     for (std::size_t i = result.pitchCurve.size(); i-- > 0;)
     {
+        if (stop(result.pitchCurve.size() - 1 - i)) return;
         const double t = result.pitchCurve[i].time;
         if (InterpolatePoints(result.gainEnvelope, t) > threshold)
         {
@@ -323,22 +359,30 @@ void SampleAnalyzer::_trimAnalysisTail(AnalysisResult& result, IntermediateData&
 
 std::pair<SampleAnalyzer::AnalysisResult, SampleAnalyzer::IntermediateData>
 SampleAnalyzer::analyze(const std::vector<float>& samples, double sampleRate, const Settings& settings,
-                        const std::atomic<bool>* stop) const
+                        const StopCheck& stop) const
 {
     if (samples.empty() || !(sampleRate > 0.0) || !std::isfinite(sampleRate)) return EmptyResult();
 
     AnalysisResult result;
     IntermediateData data;
+    const StopCheck signalStop = stop.In("signal");
+    if (signalStop()) return EmptyResult();
     data.signal = samples;
     float peak = kMinPeak;
-    for (float v : data.signal)
-        peak = std::max(peak, std::abs(v));
+    for (std::size_t i = 0; i < data.signal.size(); ++i)
+    {
+        if (signalStop(i)) return EmptyResult();
+        peak = std::max(peak, std::abs(data.signal[i]));
+    }
     // A NaN sample would poison every step after it; such input is unusable.
     if (!std::isfinite(peak)) return EmptyResult();
     data.peak = peak;
     if (peak > kNormaliseAbove)
-        for (float& v : data.signal)
-            v /= peak;
+        for (std::size_t i = 0; i < data.signal.size(); ++i)
+        {
+            if (signalStop(i)) return EmptyResult();
+            data.signal[i] /= peak;
+        }
 
     const float threshold = static_cast<float>(DbToGain(settings.startThresholdDb));
     const auto above = [threshold](float v) { return std::abs(v) > threshold; };
@@ -359,12 +403,13 @@ SampleAnalyzer::analyze(const std::vector<float>& samples, double sampleRate, co
         for (int k = 0; k <= bandCount; ++k)
             edges.push_back(std::pow(10.0, k * step + kLog10Of20));
     }
-    if (Stopped(stop)) return EmptyResult();
     const BandAnalysisResult bands =
         _analyzeBandsWithIIR(region, edges, settings.bandQFactor, sampleRate, stop);
-    if (Stopped(stop)) return EmptyResult();
+    if (stop.Raised()) return EmptyResult();
 
-    data.bandEnvelopes = _analyzeEnvelopes(bands.bandSignals, bands.bands, result.startSample, sampleRate);
+    data.bandEnvelopes =
+        _analyzeEnvelopes(bands.bandSignals, bands.bands, result.startSample, sampleRate, stop);
+    if (stop.Raised()) return EmptyResult();
     for (auto& envelope : data.bandEnvelopes)
     {
         const double w = _getTiltFactor(std::sqrt(envelope.lowFreq * envelope.highFreq), settings);
@@ -375,19 +420,20 @@ SampleAnalyzer::analyze(const std::vector<float>& samples, double sampleRate, co
 
     data.ribbon = _calculateFrequencyRibbon(data.bandEnvelopes, data.signal.size(), result.startSample,
                                             result.endSample, sampleRate, stop);
-    if (Stopped(stop)) return EmptyResult();
+    if (stop.Raised()) return EmptyResult();
     data.ribbonCenter = _calculateRibbonCenterCurve(data.ribbon, result.startSample, result.endSample,
-                                                    sampleRate, settings, data.ribbonCenterRaw);
-    if (data.ribbonCenter.empty()) return EmptyResult();
+                                                    sampleRate, settings, data.ribbonCenterRaw, stop);
+    if (stop.Raised() || data.ribbonCenter.empty()) return EmptyResult();
 
-    data.filteredSignal =
-        _applyRibbonFilter(region, data.ribbonCenter, settings.ribbonFilterQ, result.startSample, sampleRate);
-    if (Stopped(stop)) return EmptyResult();
+    data.filteredSignal = _applyRibbonFilter(region, data.ribbonCenter, settings.ribbonFilterQ,
+                                             result.startSample, sampleRate, stop);
+    if (stop.Raised()) return EmptyResult();
     result.pitchCurve =
-        _analyzePitchCurve(data.filteredSignal, result.startSample, sampleRate, data.pitchSteps);
-    if (result.pitchCurve.empty()) return EmptyResult();
+        _analyzePitchCurve(data.filteredSignal, result.startSample, sampleRate, data.pitchSteps, stop);
+    if (stop.Raised() || result.pitchCurve.empty()) return EmptyResult();
     result.gainEnvelope = _analyzePitchGainEnvelope(data.filteredSignal, samples, data.peak,
-                                                    result.startSample, result.endSample, sampleRate);
+                                                    result.startSample, result.endSample, sampleRate, stop);
+    if (stop.Raised()) return EmptyResult();
 
     double maxGain = 0.0;
     for (const Point& p : result.gainEnvelope)
@@ -402,13 +448,14 @@ SampleAnalyzer::analyze(const std::vector<float>& samples, double sampleRate, co
             if (p.value >= maxGain / 3.0 && p.time >= latest) latest = p.time, target = p.time;
         result.phaseStartTime = target;
         double bestDistance = -1.0;
-        for (double z : _zeroCrossings(data.filteredSignal))
+        for (double z : _zeroCrossings(data.filteredSignal, stop.In("phase start")))
         {
             const double t = (z + static_cast<double>(result.startSample)) / sampleRate;
             const double distance = std::abs(t - target);
             if (bestDistance < 0.0 || distance < bestDistance)
                 bestDistance = distance, result.phaseStartTime = t;
         }
+        if (stop.Raised()) return EmptyResult();
     }
 
     const long long filteredLength = static_cast<long long>(data.filteredSignal.size());
@@ -418,7 +465,8 @@ SampleAnalyzer::analyze(const std::vector<float>& samples, double sampleRate, co
     result.phaseStartRadians =
         (k + 1 < filteredLength && data.filteredSignal[static_cast<std::size_t>(k + 1)] < 0.0f) ? kPi : 0.0;
 
-    _trimAnalysisTail(result, data, sampleRate, settings);
+    _trimAnalysisTail(result, data, sampleRate, settings, stop);
+    if (stop.Raised()) return EmptyResult();
     return {std::move(result), std::move(data)};
 }
 

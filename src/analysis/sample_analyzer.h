@@ -1,9 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "foundation/stop_check.h"
 
 namespace ZADRIX::DSP
 {
@@ -89,40 +90,46 @@ class SampleAnalyzer
         std::vector<Point> gainEnvelope;
     };
 
-    // The whole analysis. An unusable input, or a stop request seen between or inside
-    // the steps, gives the empty result.
+    // The whole analysis. An unusable input, or a stop seen at any stage, gives the empty
+    // result. Every stage asks on entry and inside its loops (StopCheck: a stop is seen within
+    // milliseconds), under the stage's name: "signal", "bands", "envelopes", "ribbon", "ribbon
+    // centre", "ribbon filter", "pitch curve", "gain envelope", "phase start", "tail".
     std::pair<AnalysisResult, IntermediateData> analyze(const std::vector<float>& samples, double sampleRate,
                                                         const Settings& settings,
-                                                        const std::atomic<bool>* stop = nullptr) const;
+                                                        const StopCheck& stop = {}) const;
 
-    // Stops between bands when stop is set (the result then lacks the later bands).
+    // The stages; each one stopped ends early with a part of its result, which the caller drops.
     BandAnalysisResult _analyzeBandsWithIIR(const std::vector<float>& region,
                                             const std::vector<double>& edges, double qFactor,
-                                            double sampleRate, const std::atomic<bool>* stop = nullptr) const;
+                                            double sampleRate, const StopCheck& stop = {}) const;
     std::vector<IntermediateData::BandEnvelope>
     _analyzeEnvelopes(const std::vector<std::vector<float>>& bandSignals, const std::vector<BandDef>& bands,
-                      uint64_t startSample, double sampleRate) const;
+                      uint64_t startSample, double sampleRate, const StopCheck& stop = {}) const;
     double _getTiltFactor(double frequency, const Settings& settings) const;
     std::vector<IntermediateData::RibbonBand>
     _calculateFrequencyRibbon(const std::vector<IntermediateData::BandEnvelope>& envelopes,
                               uint64_t inputLength, uint64_t startSample, uint64_t endSample,
-                              double sampleRate, const std::atomic<bool>* stop = nullptr) const;
+                              double sampleRate, const StopCheck& stop = {}) const;
     std::vector<Point> _calculateRibbonCenterCurve(const std::vector<IntermediateData::RibbonBand>& ribbon,
                                                    uint64_t startSample, uint64_t endSample,
                                                    double sampleRate, const Settings& settings,
-                                                   std::vector<Point>& rawOut) const;
+                                                   std::vector<Point>& rawOut,
+                                                   const StopCheck& stop = {}) const;
     std::vector<float> _applyRibbonFilter(const std::vector<float>& region, const std::vector<Point>& center,
-                                          double Q, uint64_t startSample, double sampleRate) const;
+                                          double Q, uint64_t startSample, double sampleRate,
+                                          const StopCheck& stop = {}) const;
     std::vector<Point> _analyzePitchCurve(const std::vector<float>& filtered, uint64_t startSample,
                                           double sampleRate,
-                                          std::vector<IntermediateData::PitchStep>& stepsOut) const;
+                                          std::vector<IntermediateData::PitchStep>& stepsOut,
+                                          const StopCheck& stop = {}) const;
     std::vector<Point> _analyzePitchGainEnvelope(const std::vector<float>& filtered,
                                                  const std::vector<float>& input, float peak,
-                                                 uint64_t startSample, uint64_t endSample,
-                                                 double sampleRate) const;
+                                                 uint64_t startSample, uint64_t endSample, double sampleRate,
+                                                 const StopCheck& stop = {}) const;
     void _trimAnalysisTail(AnalysisResult& result, IntermediateData& data, double sampleRate,
-                           const Settings& settings) const;
-    std::vector<double> _zeroCrossings(const std::vector<float>& x) const;
+                           const Settings& settings, const StopCheck& stop = {}) const;
+    // Asks stop under its caller's stage.
+    std::vector<double> _zeroCrossings(const std::vector<float>& x, const StopCheck& stop = {}) const;
 
     // A sorted point list read at a time: the end values outside it, straight lines
     // between its points.

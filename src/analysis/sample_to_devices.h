@@ -17,6 +17,7 @@
 #include "analysis/device_chain_build.h"
 #include "foundation/rotate_buffer.h"
 #include "framework/graphics/igraphics_structs.h"
+#include "theme/zadrix_color.h"
 #include "ui/plane.h"
 #include "ui/tables/var_table.h"
 #include "ui/widgets/button.h"
@@ -164,6 +165,9 @@ class SampleToDevices
     SampleToDevicesStatusGUI StatusGUI;
     SampleToDevicesSettingsGUI SettingsGUI;
     Hub* HubPtr = nullptr;
+    // The analysis's own colour (solid yellow once the instance is built). Its panels take theirs
+    // from the palette, and the status box its own azure.
+    ZadrixColor Color;
 
     // Settings; the rows edit them.
     double StartThresholdDb = -60.0;

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/analysis_icons.h"
+#include "analysis/panel_mouse.h"
 #include "analysis/sample_to_devices.h"
 #include "devices/chain/device_manager.h"
 #include "devices/effect_common/effect_editor.h"
@@ -25,11 +26,6 @@ namespace
 {
 
 constexpr float kDisabledOpacity = 0.4f;
-
-void AddMouse(FuncList<MouseFunc>& list, MouseFunc f)
-{
-    list.push_back(std::make_shared<MouseFunc>(std::move(f)));
-}
 
 float TextSize(const Hub* hub)
 {
@@ -275,10 +271,11 @@ void SampleToDevicesSettingsGUI::ConstructSettings()
     auto tip = [this](Variable* variable, std::string text)
     {
         AddMouse(variable->RemoteFuncs.MouseOver,
-                 [hub = HubPtr, text = std::move(text)](IControl&, Plane& p, const IRECT&, float, float,
+                 [hub = HubPtr, text = std::move(text)](IControl&, Plane&, const IRECT& r, float, float,
                                                         const IMouseMod&)
                  {
-                     if (hub && hub->SetToolTip) hub->SetToolTip(p.Rect(), text);
+                     // The row's whole rectangle, which the table hands over: the pointer lies in it.
+                     if (hub && hub->SetToolTip) hub->SetToolTip(r, text);
                  });
     };
     auto onDown = [](Variable* variable, std::function<void()>* f)
@@ -393,9 +390,9 @@ void SampleToDevicesSettingsGUI::ConstructSettings()
                  Owner->CloseRequested = true;
              });
     AddMouse(FinishButton->RemoteFuncs.MouseOver,
-             [hub = HubPtr](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&)
+             [hub = HubPtr](IControl&, Plane&, const IRECT& r, float, float, const IMouseMod&)
              {
-                 if (hub && hub->SetToolTip) hub->SetToolTip(p.Rect(), "Finishes the analyzation process");
+                 if (hub && hub->SetToolTip) hub->SetToolTip(r, "Finishes the analyzation process");
              });
     UpdateGUIVisibility();
 }

@@ -6,11 +6,12 @@
 namespace ZADRIX::WaveCycles
 {
 
-std::vector<double> ZeroCrossings(const std::vector<float>& x)
+std::vector<double> ZeroCrossings(const std::vector<float>& x, const StopCheck& stop)
 {
     std::vector<double> crossings;
     for (std::size_t i = 1; i < x.size(); ++i)
     {
+        if (stop(i - 1)) break;
         const double p = x[i - 1];
         const double c = x[i];
         if (p == 0.0) continue;

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "foundation/stop_check.h"
+
 namespace ZADRIX::WaveCycles
 {
 
@@ -23,8 +25,9 @@ struct WaveDef
 inline constexpr double kMinCycleLevel = 0.005;
 
 // Where the straight line between two samples of opposite sign (or from a non-zero sample to 0)
-// crosses zero, in ascending sample positions; nothing for fewer than two samples.
-std::vector<double> ZeroCrossings(const std::vector<float>& x);
+// crosses zero, in ascending sample positions; nothing for fewer than two samples. A stop ends it
+// early.
+std::vector<double> ZeroCrossings(const std::vector<float>& x, const StopCheck& stop = {});
 
 // Every full cycle that starts at an even-numbered crossing, so that cycles do not overlap.
 std::vector<WaveDef> Candidates(const std::vector<double>& crossings);

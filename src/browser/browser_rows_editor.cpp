@@ -1,5 +1,6 @@
 // The rows of the file table and the buttons of the folder bar: how they draw
 // and what a click, a double click or the resting mouse does on them.
+#include <algorithm>
 #include <cmath>
 
 #include "browser/browser_drawing_editor.h"
@@ -57,40 +58,6 @@ void FileBrowser::MakeRowCallbacks()
     auto noDrag = std::make_shared<DragFunc>(
         [](IControl&, Plane&, const IRECT&, float, float, float, float, const IMouseMod&) {});
 
-    FileRowFuncs.Draw = std::make_shared<DrawFunc>(
-        [this](IGraphics& g, IControl& c, Plane& p, const IRECT& r)
-        {
-            if (FileItem* item = As<FileItem>(p)) DrawFileRow(g, c, *item, r);
-        });
-    FileRowFuncs.Down = std::make_shared<MouseFunc>(
-        [this](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&)
-        {
-            if (FileItem* item = As<FileItem>(p)) ClickFileRow(*item);
-        });
-    FileRowFuncs.Double = std::make_shared<MouseFunc>(
-        [this](IControl&, Plane& p, const IRECT&, float, float, const IMouseMod&)
-        {
-            FileItem* item = As<FileItem>(p);
-            VarTable::VarPtr row = FileTable.Selected.lock();
-            if (item && row && row->RowPlane.get() == item) FileTable.SelectFunc(row);
-        });
-    FileRowFuncs.Over = std::make_shared<MouseFunc>(
-        [this](IControl&, Plane& p, const IRECT& r, float x, float y, const IMouseMod&)
-        {
-            FileItem* item = As<FileItem>(p);
-            if (!item) return;
-            const std::vector<IRECT> cells = GetColumnRects(GetRectLRGapped(r));
-            for (size_t i = 0; i < cells.size() && i < item->Attributes.size(); ++i)
-                if (cells[i].ContainsEdges(x, y) && item->Attributes[i].TextClipped)
-                {
-                    PostToolTip(cells[i], item->Attributes[i].Value);
-                    return;
-                }
-        });
-    FileRowFuncs.Up = FileRowFuncs.OverOnce = noMouse;
-    FileRowFuncs.Drag = noDrag;
-    FileRowFuncs.Resize = FileRowFuncs.Rescale = FileRowFuncs.Out = noDraw;
-
     FolderRowFuncs.Draw = std::make_shared<DrawFunc>(
         [this](IGraphics& g, IControl&, Plane& p, const IRECT& r)
         {
@@ -137,14 +104,67 @@ template <class Callbacks> void AddRowCallbacks(Plane& plane, const Callbacks& f
 
 } // namespace
 
-void FileBrowser::FileItem::RemoteFunctions()
-{
-    if (Browser) AddRowCallbacks(*this, Browser->FileRowFuncs);
-}
-
 void FileBrowser::FileFolder::RemoteFunctions()
 {
     if (Browser) AddRowCallbacks(*this, Browser->FolderRowFuncs);
+}
+
+VarTable::VarPtr FileBrowser::FileRowAt(float x, float y) const
+{
+    // The rows lie one below the other in their order.
+    const VarTable::VarList& rows = FileTable.TopLevel();
+    const auto below = std::partition_point(
+        rows.begin(), rows.end(), [y](const VarTable::VarPtr& row) { return !row || row->Rect.B < y; });
+    if (below == rows.end() || !*below || (*below)->Hidden || !(*below)->Rect.ContainsEdges(x, y))
+        return nullptr;
+    return *below;
+}
+
+void FileBrowser::InstallFileRowCallbacks()
+{
+    // The file rows have no planes: they are drawn, hovered and clicked through the table's plane,
+    // after the table itself has laid them out and taken the press.
+    PlaneFuncs& remote = FileTable.TablePlane.RemoteFuncs;
+    remote.Draw.push_back(std::make_shared<DrawFunc>([this](IGraphics& g, IControl& c, Plane&, const IRECT& r)
+                                                     { DrawFileRows(g, c, r); }));
+    remote.MouseDown.push_back(std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+        {
+            // The table's press has just selected the row under the pointer (if any) as pressed.
+            if (FileItem* item = ItemOf(FileTable.Pressed.lock())) ClickFileRow(*item);
+        }));
+    remote.MouseDouble.push_back(std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+        {
+            VarTable::VarPtr pressed = FileTable.Pressed.lock();
+            VarTable::VarPtr row = FileTable.Selected.lock();
+            if (pressed && row && pressed == row) FileTable.SelectFunc(row);
+        }));
+    auto over = std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod&)
+        {
+            if (!FileTable.MouseEnabled) return;
+            // The table, which has repainted itself, finds no row: they have no planes.
+            VarTable::VarPtr row = FileRowAt(x, y);
+            FileTable.Hovered = row;
+            FileItem* item = ItemOf(row);
+            if (!item) return;
+            const std::vector<IRECT> cells = GetColumnRects(GetRectLRGapped(row->Rect));
+            for (size_t i = 0; i < cells.size() && i < item->Attributes.size(); ++i)
+                if (cells[i].ContainsEdges(x, y) && item->Attributes[i].TextClipped)
+                {
+                    PostToolTip(cells[i], item->Attributes[i].Value);
+                    return;
+                }
+        });
+    remote.MouseOver.push_back(over);
+    remote.MouseOverOnce.push_back(over);
+}
+
+void FileBrowser::DrawFileRows(IGraphics& g, IControl& c, const IRECT& table)
+{
+    for (const VarTable::VarPtr& row : FileTable.TopLevel())
+        if (row && !row->Hidden && row->Rect.Intersects(table)) DrawFileRow(g, c, *ItemOf(row), row->Rect);
 }
 
 void FileBrowser::ClickFileRow(FileItem& item)
@@ -167,8 +187,7 @@ void FileBrowser::ClickFileRow(FileItem& item)
     // the selection, run the callback; a press on the row that was selected
     // already runs it again (to play the file once more).
     VarTable::VarPtr row = FileTable.Selected.lock();
-    if (row && row->RowPlane.get() == &item && FileTable.PreviousSelected.lock() == row)
-        FileTable.SelectFunc(row);
+    if (row && row.get() == &item && FileTable.PreviousSelected.lock() == row) FileTable.SelectFunc(row);
 }
 
 void FileBrowser::DrawFileRow(IGraphics& g, IControl& c, FileItem& item, const IRECT& r)
@@ -184,9 +203,9 @@ void FileBrowser::DrawFileRow(IGraphics& g, IControl& c, FileItem& item, const I
     highlight.L = left0 - r.H() / 10.f;
     item.RowRect = {highlight.L, highlight.T, highlight.R, highlight.B};
     const bool selected = GetSelected() == &item;
+    const bool hovered = FileTable.TablePlane.MouseIsOver && FileTable.Hovered.lock().get() == &item;
     const float radius = 0.2f * std::min(highlight.W(), highlight.H());
-    if (item.MouseIsOver || selected)
-        g.FillRoundRect(PatternOf(BrowserSettings.FileListHoverBG), highlight, radius);
+    if (hovered || selected) g.FillRoundRect(PatternOf(BrowserSettings.FileListHoverBG), highlight, radius);
     if (selected && !item.IsFolderRow())
     {
         ZadrixColor& border = BrowserSettings.FileListSelectedBorder.Resolve();
@@ -243,7 +262,8 @@ void FileBrowser::DrawFileRow(IGraphics& g, IControl& c, FileItem& item, const I
 
 void FileBrowser::DrawFolderButton(IGraphics& g, FileFolder& folder, const IRECT& r)
 {
-    if (WorkerBusy.load(std::memory_order_acquire)) return;
+    // Until a scan's first rows come, the bar still holds the folders it is replacing.
+    if (WorkerBusy.load(std::memory_order_acquire) && !ListingStarted) return;
     const std::string label = folder.Name + " ";
     const float e = r.H() / 8.f;
     const IRECT inner = r.GetScaledAboutCentre(0.9f);

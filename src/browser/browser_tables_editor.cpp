@@ -78,6 +78,7 @@ void FileBrowser::InstallFileTableCallbacks()
                                               g.PathRect(r);
                                               g.PathFill(SetGradientRect(bg.Pattern(), r, bg.Angle, false));
                                           }));
+    InstallFileRowCallbacks();
     remote.Draw.push_back(std::make_shared<DrawFunc>(
         [this](IGraphics& g, IControl&, Plane&, const IRECT&)
         {

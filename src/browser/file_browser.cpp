@@ -38,6 +38,13 @@ bool Exists(const fs::path& p)
     return fs::exists(fs::status(p, ec));
 }
 
+VarTable::VarPtr RowOf(const VarTable::VarList& rows, const FileBrowser::FileItem* item)
+{
+    for (const VarTable::VarPtr& row : rows)
+        if (row.get() == item) return row;
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- settings
@@ -50,6 +57,16 @@ FileBrowser::Settings::Settings()
 }
 
 // ---------------------------------------------------------------- rows
+
+FileBrowser::FileItem::FileItem()
+{
+    // A row with a name of its own (empty until Setup), no child rows, taking clicks.
+    Name.clear();
+    IsSeparator = false;
+    MouseActive = true;
+    SubChains.clear();
+    CurrentSubChain.reset();
+}
 
 const std::vector<FileBrowser::Attribute>& FileBrowser::FileItem::Proto() const
 {
@@ -209,8 +226,7 @@ void FileBrowser::AddRamFile(RAMFile file)
 
 FileBrowser::FileItem* FileBrowser::GetSelected() const
 {
-    VarTable::VarPtr row = FileTable.Selected.lock();
-    return row ? static_cast<FileItem*>(row->RowPlane.get()) : nullptr;
+    return ItemOf(FileTable.Selected.lock());
 }
 
 FileBrowser::FileItem* FileBrowser::GetFileItemByPath(const fs::path& path) const
@@ -221,21 +237,17 @@ FileBrowser::FileItem* FileBrowser::GetFileItemByPath(const fs::path& path) cons
     if (!fs::is_directory(fs::status(path, ec)))
     {
         for (const VarTable::VarPtr& row : FileTable.TopLevel())
-            if (auto* item = row ? static_cast<FileItem*>(row->RowPlane.get()) : nullptr)
-                if (item->Path == path) return item;
+            if (FileItem* item = ItemOf(row); item && item->Path == path) return item;
         return nullptr;
     }
     for (const VarTable::VarPtr& row : FileTable.TopLevel())
-        if (auto* item = row ? static_cast<FileItem*>(row->RowPlane.get()) : nullptr)
-            if (SamePath(item->Path, path)) return item;
+        if (FileItem* item = ItemOf(row); item && SamePath(item->Path, path)) return item;
     return nullptr;
 }
 
 void FileBrowser::SelectFileItemByPath(const fs::path& path, bool notify)
 {
-    FileItem* item = GetFileItemByPath(path);
-    if (!item) return;
-    VarTable::VarPtr row = FileTable.PlaneToVar(item, nullptr);
+    VarTable::VarPtr row = RowOf(FileTable.TopLevel(), GetFileItemByPath(path));
     if (!row) return;
     FileTable.SetSelection(row, notify);
     FileTable.MoveSelectedItemInView();
@@ -249,7 +261,7 @@ void FileBrowser::SetSelected(FileItem* item)
     const bool listable =
         (DirectlyInside(item->Path, CurrentFolder) && Exists(item->Path)) || item->IsRamFile;
     if (listable)
-        if (VarTable::VarPtr row = FileTable.PlaneToVar(item, nullptr))
+        if (VarTable::VarPtr row = RowOf(FileTable.TopLevel(), item))
         {
             FileTable.SetSelection(row, true);
             return;
@@ -299,8 +311,7 @@ void FileBrowser::SelectNextPrev(bool next)
 {
     VarTable& t = FileTable;
     t.UpdateVarRects();
-    auto itemOf = [](const VarTable::VarPtr& row)
-    { return row ? static_cast<const FileItem*>(row->RowPlane.get()) : nullptr; };
+    auto itemOf = [](const VarTable::VarPtr& row) { return ItemOf(row); };
     bool anyFile = false;
     for (const VarTable::VariableAndRect& entry : t.VarRects)
         if (const FileItem* item = itemOf(entry.Var.lock()); item && !item->IsFolderRow())
@@ -335,8 +346,7 @@ void FileBrowser::SelectNextPrev(bool next)
 
 FileBrowser::FileItem* FileBrowser::MouseOverFileItem() const
 {
-    VarTable::VarPtr row = FileTable.Hovered.lock();
-    return row ? static_cast<FileItem*>(row->RowPlane.get()) : nullptr;
+    return ItemOf(FileTable.Hovered.lock());
 }
 
 } // namespace ZADRIX

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,8 +53,11 @@ class FileBrowser
         std::shared_ptr<const std::string> Data; // the file's content, never null
     };
 
-    // One row of the file table: the table's row shows the item itself.
-    class FileItem : public Plane
+    // One row of the file table: the table's row is the item itself, and it keeps only what the
+    // row shows (its path, its name, which is the row's name, and its column values). Rows have no
+    // plane of their own: the browser draws them and takes their clicks through the table's plane,
+    // so a listing of 100,000 files holds well under a kilobyte a file.
+    class FileItem : public VarTable::Var
     {
       public:
         // One column value of an item, or a column definition.
@@ -66,7 +70,7 @@ class FileBrowser
             bool TextClipped = false; // the last drawing had to shorten the value
         };
 
-        FileItem() = default;
+        FileItem();
         FileItem(const FileItem& other) = default;
         FileItem& operator=(const FileItem&) = delete;
 
@@ -74,7 +78,7 @@ class FileBrowser
         // entry's status cannot be had for another reason than its absence.
         bool Setup(const std::filesystem::path& path);
         void SetupAsRAMFile(const std::filesystem::path& path);
-        // The row part only; the plane part and Browser stay.
+        // The item's fields only; its place in a table and Browser stay.
         void CopyFromOther(const FileItem& other);
         // Brings Attributes into the order and set of the owner's columns.
         void NormalizeAttributesToProto();
@@ -83,14 +87,13 @@ class FileBrowser
         const std::string* GetRamFileData() const;
         // A value for one of the owner's columns; nothing for an unknown name.
         void AddAttribute(const std::string& name, const std::string& value);
-        // The row's drawing, clicks and tooltips.
-        void RemoteFunctions();
 
         // Folder rows open on a click and are passed over by the selection steps.
         bool IsFolderRow() const { return IsFolder && !IsRamFile; }
 
-        std::filesystem::path Path;
-        std::string Name; // the stem of Path, as shown
+        // Name (the row's name): the stem of Path, as shown. Path is kept as its text: a
+        // std::filesystem::path holds a list of its components beside it, three times its size.
+        std::string Path;
         bool IsFolder = false;
         std::vector<Attribute> Attributes;
         FileBrowser* Browser = nullptr;
@@ -158,6 +161,7 @@ class FileBrowser
         std::function<void(FileItem&)> FileItemSetupFunc;
         bool ShowDiskFiles = true;
         bool ShowRamFiles = false;
+        std::chrono::milliseconds HandOverInterval{0};
     };
 
     FileBrowser();
@@ -173,6 +177,8 @@ class FileBrowser
     void SetCurrentFolder(const std::filesystem::path& path);
     void AddRamFile(RAMFile file);
     FileItem* GetSelected() const;
+    // The item a row of the file table is (every row of that table is one); null for none.
+    static FileItem* ItemOf(const VarTable::VarPtr& row) { return static_cast<FileItem*>(row.get()); }
     // Selects the item's row, or scans the item's folder and selects it there.
     void SetSelected(FileItem* item);
     FileItem* GetFileItemByPath(const std::filesystem::path& path) const;
@@ -232,8 +238,9 @@ class FileBrowser
     // on the scan worker: it must not touch the user interface.
     std::function<void(FileItem&)> FileItemSetupFunc;
     std::thread Worker;
-    // A finished scan's rows, each showing its FileItem, until the take-over
-    // moves them into the file table.
+    // The rows a scan has handed over (its FileItems), until the idle step moves them into the
+    // file table; a scan hands its rows over in parts while it runs, so that the first rows
+    // show at once. Written and taken under RequestMutex.
     VarTable::VarList Files;
     std::vector<FileFolder> Folders; // its folder chain, root first
     std::atomic<float> Progress{0.f};
@@ -241,6 +248,8 @@ class FileBrowser
     std::filesystem::path CurrentFolder;
     std::atomic<bool> ResultReady{false};
     std::atomic<bool> WorkerBusy{false};
+    // A running scan handed rows over (ResultReady follows with its last ones).
+    std::atomic<bool> RowsReady{false};
     Settings BrowserSettings;
     std::vector<std::shared_ptr<RAMFile>> RamFiles;
     bool ShowRamFiles = false;
@@ -256,6 +265,9 @@ class FileBrowser
     std::string SearchText;
     std::function<void()> SearchChangedFunc = [] {};
     std::vector<std::string> FileExtensions; // each with its dot; empty: folders only
+    // How often a running scan hands over the rows it has made: the first rows of a long listing
+    // show at once, and each part costs the idle step one merge into the sorted rows.
+    std::chrono::milliseconds ScanHandOverInterval{150};
 
     bool ThumbDragging = false;
     bool DividerDragging = false;
@@ -305,12 +317,23 @@ class FileBrowser
     void WorkerBody(std::shared_ptr<ScanState> scan);
     // A cancel check of the worker: true when the scan must end.
     bool ScanShouldStop();
+    // The running scan has been told to stop (idle thread): it shows nothing more, and what it
+    // handed over is dropped with its result. The worker notes its stop before it clears the
+    // request, so one of the two is seen.
+    bool ScanStopping() const
+    {
+        return CancelWorker.load(std::memory_order_acquire) || ScanCancelled.load(std::memory_order_acquire);
+    }
+    // Moves the rows a scan handed over into the file table; the first part of a scan replaces
+    // the listing and the folder bar.
+    void TakeOverRows();
     void TakeOverResult();
-    // Makes a listed item a ready row of the file table (on the worker).
-    VarTable::VarPtr MakeFileRow(const std::shared_ptr<FileItem>& item);
-    void BuildFileRows();
-    void BuildFolderRows();
+    void StartListing(std::vector<FileFolder> folders);
+    void AppendFileRows(VarTable::VarList rows);
+    void BuildFolderRows(std::vector<FileFolder> folders);
     void RetireFileRows();
+    // The row of the file table under a point, found in its laid-out order.
+    VarTable::VarPtr FileRowAt(float x, float y) const;
 
     // The text size GetTextSize gives by default, whatever it is set to now.
     float DefaultTextSize() const;
@@ -326,9 +349,11 @@ class FileBrowser
     void InstallButtonCallbacks(Button& button, ZadrixColor& bg, ZadrixColor& border, int kind);
     void InstallSortBarCallbacks();
     void InstallFileTableCallbacks();
+    void InstallFileRowCallbacks();
     void InstallFolderTableCallbacks();
     void MakeRowCallbacks();
 
+    void DrawFileRows(IGraphics& g, IControl& c, const IRECT& table);
     void DrawFileRow(IGraphics& g, IControl& c, FileItem& item, const IRECT& r);
     void DrawFolderButton(IGraphics& g, FileFolder& folder, const IRECT& r);
     void ClickFileRow(FileItem& item);
@@ -339,15 +364,19 @@ class FileBrowser
     IRECT ThumbZone() const;
     IRECT ThumbRect() const;
 
-    // The ten callbacks that every file row, and every folder button, shares.
+    // The ten callbacks that every folder button shares.
     struct RowCallbacks
     {
         std::shared_ptr<DrawFunc> Draw, Resize, Rescale, Out;
         std::shared_ptr<MouseFunc> Down, Up, Double, Over, OverOnce;
         std::shared_ptr<DragFunc> Drag;
     };
-    RowCallbacks FileRowFuncs;
     RowCallbacks FolderRowFuncs;
+    // Rows of the running scan are in the file table (its folder bar built).
+    bool ListingStarted = false;
+    // Rows before this index were in order when the last rows were appended: the next sort
+    // merges the new rows in.
+    std::size_t MergeFrom = 0;
     // Asynchronous answers (the folder dialog) reach the browser only while it lives.
     std::shared_ptr<FileBrowser*> Alive = std::make_shared<FileBrowser*>(this);
 };

@@ -111,6 +111,15 @@ void FileBrowser::Construct(Hub* hub, const std::string& name, int paramIdx, con
     InstallButtonCallbacks(NextButton, BrowserSettings.NextButtonBG, BrowserSettings.NextButtonBorder, kUp);
     makeButton(PrevButton, "B:PrevButton");
     InstallButtonCallbacks(PrevButton, BrowserSettings.PrevButtonBG, BrowserSettings.PrevButtonBorder, kDown);
+
+    SpeakerButton.ToolTip = "Listen on Click:<br>- On: Plays each file as it is selected<br>- Off: Selects "
+                            "files without playing them";
+    // The upper arrow steps up the list, the lower one down.
+    NextButton.ToolTip = "Selects the previous file";
+    PrevButton.ToolTip = "Selects the next file";
+    SortBar.ToolTip = "Sort Bar:<br>- Click a column: Sorts the list by it; a second click reverses the "
+                      "order<br>- Drag a divider: Changes the widths of the columns";
+    SearchField.ToolTip = "Search:<br>- Click: Enter a part of a name to list the matching files";
 }
 
 void FileBrowser::InstallMainPlaneCallbacks()

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "browser/file_browser.h"
 #include "browser/path_display.h"
@@ -36,7 +37,10 @@ void FileBrowser::OnIdle()
     }
     UpdateFileList_OnIdle();
     SortFileList_OnIdle();
-    if (ResultReady.load(std::memory_order_acquire)) TakeOverResult();
+    if (ResultReady.load(std::memory_order_acquire))
+        TakeOverResult();
+    else if (RowsReady.load(std::memory_order_acquire) && !ScanStopping())
+        TakeOverRows();
     FolderTable.OnIdle();
     FileTable.OnIdle();
 }
@@ -79,21 +83,33 @@ void FileBrowser::SortFileList_OnIdle()
     keyed.reserve(rows.size());
     for (VarTable::VarPtr& row : rows)
     {
-        const auto* item = row ? static_cast<const FileItem*>(row->RowPlane.get()) : nullptr;
+        const FileItem* item = ItemOf(row);
         keyed.push_back({item, item ? FindAttribute(*item, SortAttribute) : nullptr, std::move(row)});
     }
     // A merge sort stays within bounds whatever an owner's comparator answers;
     // rows that compare equal keep no order the user may rely on.
     const bool ascending = SortAscending;
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [ascending](const Keyed& x, const Keyed& y)
-                     {
-                         if (!x.Item || !y.Item) return x.Item != nullptr && y.Item == nullptr;
-                         return Ordered(*x.Item, x.SortBy, *y.Item, y.SortBy, ascending);
-                     });
+    const auto before = [ascending](const Keyed& x, const Keyed& y)
+    {
+        if (!x.Item || !y.Item) return x.Item != nullptr && y.Item == nullptr;
+        return Ordered(*x.Item, x.SortBy, *y.Item, y.SortBy, ascending);
+    };
+    // Rows appended to rows in order are sorted alone and merged in (a scan hands its rows over in
+    // parts); anything else, such as a new sort column, sorts them all.
+    const std::size_t from = std::exchange(MergeFrom, 0);
+    const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(std::min(from, keyed.size()));
+    const bool merge = from > 0 && from < keyed.size() && std::is_sorted(keyed.begin(), middle, before);
+    if (merge)
+    {
+        std::stable_sort(middle, keyed.end(), before);
+        std::inplace_merge(keyed.begin(), middle, keyed.end(), before);
+    }
+    else
+        std::stable_sort(keyed.begin(), keyed.end(), before);
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = std::move(keyed[i].Row);
-    FileTable.ScrollBridge.InitView(true, false);
+    // Rows merged into a listing that is being read leave the view where the user scrolled it.
+    if (!merge) FileTable.ScrollBridge.InitView(true, false);
     FileTable.TablePlane.RePaint(nullptr);
     FileTable.MoveSelectedItemInView();
     FolderTable.MoveSelectedItemInView();
@@ -102,38 +118,32 @@ void FileBrowser::SortFileList_OnIdle()
 void FileBrowser::RetireFileRows()
 {
     VarTable::VarList& top = FileTable.TopLevel();
-    for (const VarTable::VarPtr& row : top)
-        if (row && row->RowPlane)
-        {
-            Plane& plane = *row->RowPlane;
-            if (HubPtr && HubPtr->MouseOverPlane == &plane) HubPtr->MouseOverPlane = nullptr;
-            // Released on the next worker: the row must not reach the hub then.
-            plane.HubPtr = nullptr;
-        }
     RetiredRows.insert(RetiredRows.end(), std::make_move_iterator(top.begin()),
                        std::make_move_iterator(top.end()));
     top.clear();
 }
 
-void FileBrowser::BuildFileRows()
+void FileBrowser::AppendFileRows(VarTable::VarList rows)
 {
     VarTable::VarList& top = FileTable.TopLevel();
-    top = std::move(Files);
-    Files.clear();
-    for (const VarTable::VarPtr& row : top)
+    // The rows sorted so far stay in order: the next sort merges the new ones in (it checks).
+    if (!SortPending) MergeFrom = top.size();
+    top.reserve(top.size() + rows.size());
+    for (VarTable::VarPtr& row : rows)
     {
         row->Parent = FileTable.Root;
-        auto* item = static_cast<FileItem*>(row->RowPlane.get());
-        item->HubPtr = HubPtr;
+        FileItem* item = ItemOf(row);
         item->Scan.reset();
         item->NormalizeAttributesToProto(); // the columns may have changed during the scan
+        top.push_back(std::move(row));
     }
     FileTable.UpdateVarRects();
+    SortPending = true;
 }
 
-void FileBrowser::BuildFolderRows()
+void FileBrowser::BuildFolderRows(std::vector<FileFolder> folders)
 {
-    for (const FileFolder& folder : Folders)
+    for (const FileFolder& folder : folders)
     {
         auto button = std::make_shared<FileFolder>();
         button->ConstructAndRegister(HubPtr, folder.Name, -1, nullptr, nullptr, nullptr, false, false);
@@ -143,35 +153,22 @@ void FileBrowser::BuildFolderRows()
         button->CopyFromOther(folder);
         button->Row = FolderTable.AddVar(button->Name, button, -1, nullptr, false, false);
     }
-    Folders.clear();
 }
 
-void FileBrowser::TakeOverResult()
+void FileBrowser::StartListing(std::vector<FileFolder> folders)
 {
-    if (ScanCancelled.load(std::memory_order_acquire))
-    {
-        // Stopped for a newer request: the tables keep what they show.
-        ScanCancelled.store(false, std::memory_order_release);
-        Progress.store(1.f);
-        SortBar.AlwaysDirty = false;
-        SortBar.RePaint(nullptr);
-        ResultReady.store(false, std::memory_order_release);
-        WorkerBusy.store(false, std::memory_order_release);
-        return;
-    }
-
+    ListingStarted = true;
     RootFolder = LastRequest.RootFolder;
     CurrentFolder = LastRequest.CurrentFolder;
 
     RetireFileRows();
     FileTable.Clear();
     FileTable.RowHeight = TextSize();
-    BuildFileRows();
-    SortPending = true;
+    MergeFrom = 0;
 
     FolderTable.Clear();
     FolderTable.RowHeight = FolderTable.TablePlane.Rect().H() / 3.f;
-    BuildFolderRows();
+    BuildFolderRows(std::move(folders));
     FolderTable.UpdateRectsOnIdle = true;
     for (const VarTable::VarPtr& row : FolderTable.TopLevel())
         if (auto* folder = row ? static_cast<FileFolder*>(row->RowPlane.get()) : nullptr)
@@ -180,8 +177,53 @@ void FileBrowser::TakeOverResult()
                 FolderTable.SetSelection(row, true);
                 FolderTable.UpdateRectsOnIdle = true;
             }
+    // The folder bar shows the new folders at once, unless a search result is coming or only
+    // in-memory files are listed.
+    FolderTable.TablePlane.DrawEnabled = LastRequest.Search.empty() && !(!ShowDiskFiles && ShowRamFiles);
     FolderTable.TablePlane.RePaint(nullptr);
     FileTable.ScrollBridge.InitView(true, false);
+}
+
+void FileBrowser::TakeOverRows()
+{
+    VarTable::VarList rows;
+    std::vector<FileFolder> folders;
+    {
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        RowsReady.store(false, std::memory_order_release);
+        rows = std::move(Files);
+        Files.clear();
+        folders = std::move(Folders);
+        Folders.clear();
+    }
+    if (!ListingStarted) StartListing(std::move(folders));
+    AppendFileRows(std::move(rows));
+}
+
+void FileBrowser::TakeOverResult()
+{
+    if (ScanCancelled.load(std::memory_order_acquire))
+    {
+        // Stopped for a newer request: what it handed over last is dropped, the tables keep what
+        // they show.
+        {
+            std::lock_guard<std::mutex> lock(RequestMutex);
+            Files.clear();
+            Folders.clear();
+            RowsReady.store(false, std::memory_order_release);
+        }
+        ScanCancelled.store(false, std::memory_order_release);
+        ListingStarted = false;
+        Progress.store(1.f);
+        SortBar.AlwaysDirty = false;
+        SortBar.RePaint(nullptr);
+        ResultReady.store(false, std::memory_order_release);
+        WorkerBusy.store(false, std::memory_order_release);
+        return;
+    }
+
+    TakeOverRows(); // the last rows; an empty listing replaces the table all the same
+    ListingStarted = false;
 
     Progress.store(1.f);
     SortBar.AlwaysDirty = false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 #include "browser/file_browser.h"
@@ -50,9 +51,17 @@ void FileBrowser::StartWorker(const UpdateFileListRequest& request)
         CancelWorker.store(true, std::memory_order_release);
         Worker.join();
     }
+    {
+        // Nothing a stopped scan handed over reaches the new listing.
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        Files.clear();
+        Folders.clear();
+    }
     WorkerBusy.store(true, std::memory_order_release);
     CancelWorker.store(false, std::memory_order_release);
     ScanCancelled.store(false, std::memory_order_release);
+    RowsReady.store(false, std::memory_order_release);
+    ListingStarted = false;
     SortBar.AlwaysDirty = true;
     Progress.store(0.f);
 
@@ -66,6 +75,7 @@ void FileBrowser::StartWorker(const UpdateFileListRequest& request)
     scan->FileItemSetupFunc = FileItemSetupFunc;
     scan->ShowDiskFiles = ShowDiskFiles;
     scan->ShowRamFiles = ShowRamFiles;
+    scan->HandOverInterval = ScanHandOverInterval;
     try
     {
         Worker = std::thread(
@@ -84,17 +94,6 @@ void FileBrowser::StartWorker(const UpdateFileListRequest& request)
         FolderTable.TablePlane.DrawEnabled = !SearchActive;
     }
     RetiredRows.clear();
-}
-
-VarTable::VarPtr FileBrowser::MakeFileRow(const std::shared_ptr<FileItem>& item)
-{
-    // Given a rectangle and no hub, the set-up touches nothing shared; the
-    // take-over gives the row its hub, the table its place.
-    static const IRECT kPlaced(0.f, 0.f, 0.f, 0.f);
-    item->ConstructAndRegister(nullptr, item->Name, -1, &kPlaced, nullptr, nullptr, false, false);
-    item->DrawStyleEnabled = false;
-    item->RemoteFunctions();
-    return std::make_shared<VarTable::Var>(item->Name, item, true, false);
 }
 
 bool FileBrowser::ScanShouldStop()
@@ -141,15 +140,32 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
     }
     if (ScanShouldStop()) return;
 
-    std::vector<FileListType> listing;
-    if (scan->ShowDiskFiles)
+    // Rows are built here, off the idle thread, with the owner's attributes; they are handed over
+    // in parts while the scan runs, and the take-over only moves them into the table.
+    VarTable::VarList rows;
+    bool folderBarSent = false;
+    auto handOver = [&](bool last)
     {
-        ListFolder(request.CurrentFolder, !request.Search.empty(), scan->Extensions, CancelWorker, listing);
-        if (ScanShouldStop()) return;
-    }
+        std::lock_guard<std::mutex> lock(RequestMutex);
+        if (!folderBarSent)
+        {
+            Folders = std::move(chain);
+            LastRequest = request;
+            folderBarSent = true;
+        }
+        Files.insert(Files.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        rows.clear();
+        (last ? ResultReady : RowsReady).store(true, std::memory_order_release);
+    };
+    auto lastHandOver = std::chrono::steady_clock::now();
+    auto handOverWhenDue = [&]
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (rows.empty() || now - lastHandOver < scan->HandOverInterval) return;
+        handOver(false);
+        lastHandOver = now;
+    };
 
-    // Rows are built here, off the idle thread, with the owner's attributes:
-    // the take-over only moves them into the table.
     auto passes = [&](const FileItem& item)
     {
         if (words.empty() || ContainsAnyWord(item.Name, words)) return true;
@@ -176,27 +192,9 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
         return item;
     };
 
-    std::vector<std::shared_ptr<FileItem>> items;
-    items.reserve(listing.size());
-    const float step = listing.empty() ? 0.f : 1.f / static_cast<float>(listing.size());
-    for (const FileListType& entry : listing)
-    {
-        if (ScanShouldStop()) return;
-        auto item = makeRow();
-        // An entry whose status fails now (a file replaced meanwhile) is left out.
-        if (item->Setup(entry.Path))
-        {
-            complete(*item);
-            if (passes(*item)) items.push_back(std::move(item));
-        }
-        AddProgress(Progress, step);
-    }
-    if (ScanShouldStop()) return;
-
-    if (scan->ShowRamFiles && !scan->RamFiles.empty())
-    {
-        const float p0 = Progress.load(std::memory_order_relaxed);
-        const float ramStep = (1.f - p0) / static_cast<float>(scan->RamFiles.size());
+    // In-memory rows are ready at once: they go first, handed over before the folder is listed
+    // and read, so that they show while the files on disk are still coming.
+    if (scan->ShowRamFiles)
         for (const auto& file : scan->RamFiles)
         {
             if (ScanShouldStop()) return;
@@ -207,26 +205,44 @@ void FileBrowser::WorkerBody(std::shared_ptr<ScanState> scan)
             if (words.empty() || ContainsAnyWord(item->Name, words))
             {
                 complete(*item);
-                items.push_back(std::move(item));
+                rows.push_back(std::move(item));
             }
-            AddProgress(Progress, ramStep);
         }
+    if (ScanShouldStop()) return;
+    if (!scan->ShowDiskFiles)
+    {
+        Progress.store(1.f, std::memory_order_relaxed);
+        handOver(true);
+        return;
     }
-    Progress.store(1.f, std::memory_order_relaxed);
+    if (!rows.empty())
+    {
+        handOver(false);
+        lastHandOver = std::chrono::steady_clock::now();
+    }
 
-    VarTable::VarList rows;
-    rows.reserve(items.size());
-    for (const std::shared_ptr<FileItem>& item : items)
+    std::vector<FileListType> listing;
+    ListFolder(request.CurrentFolder, !request.Search.empty(), scan->Extensions, CancelWorker, listing);
+    if (ScanShouldStop()) return;
+    const float step = listing.empty() ? 0.f : 1.f / static_cast<float>(listing.size());
+    for (const FileListType& entry : listing)
     {
         if (ScanShouldStop()) return;
-        rows.push_back(MakeFileRow(item));
+        auto item = makeRow();
+        // An entry whose status fails now (a file replaced meanwhile) is left out.
+        if (item->Setup(entry.Path))
+        {
+            complete(*item);
+            // A completion told to stop may have read only part of the file: the row is not kept.
+            if (ScanShouldStop()) return;
+            if (passes(*item)) rows.push_back(std::move(item));
+        }
+        AddProgress(Progress, step);
+        handOverWhenDue();
     }
-
-    std::lock_guard<std::mutex> lock(RequestMutex);
-    Files = std::move(rows);
-    Folders = std::move(chain);
-    LastRequest = request;
-    ResultReady.store(true, std::memory_order_release);
+    if (ScanShouldStop()) return;
+    Progress.store(1.f, std::memory_order_relaxed);
+    handOver(true);
 }
 
 } // namespace ZADRIX

@@ -30,7 +30,7 @@ std::string FileBrowser::FileBrowserToStorageString() const
 {
     auto scrambled = [this](const fs::path& p) { return xorEncryptDecrypt(p.string(), PathKey, true); };
     const FileItem* selected = GetSelected();
-    const fs::path select = selected && !selected->IsFolderRow() ? selected->Path : fs::path();
+    const fs::path select = selected && !selected->IsFolderRow() ? fs::path(selected->Path) : fs::path();
     std::string text;
     text += MakeStorageString("ListenOnClick", NumToString(SpeakerButton.GetActiveState() != 0));
     text += MakeStorageString("RootFolder", scrambled(RootFolder));

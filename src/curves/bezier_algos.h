@@ -1,12 +1,13 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "foundation/stop_check.h"
 
 // Fitting quadratic Bezier segments to point lists: curve simplification, the refit of
 // a control point when a point is inserted or deleted, and the sample analysis.
@@ -120,16 +121,24 @@ inline double GoldenSectionSearch(const std::function<double(double)>& f, double
 }
 
 // The control point that makes the quadratic from A to B pass closest (least squares)
-// to the interior points Q. A raised stop flag cuts the search short; the result is
-// then meaningless and meant to be dropped.
+// to the interior points Q. A stop cuts the search short, asked every few thousand
+// points of each pass over Q; the result is then meaningless and meant to be dropped.
 template <typename T>
-T FindControlPoint(const T& A, const T& B, const std::vector<T>& Q, const std::atomic<bool>* stop = nullptr)
+T FindControlPoint(const T& A, const T& B, const std::vector<T>& Q, const StopCheck& stop = {})
 {
     std::vector<T> list;
     auto near = [](const T& p, const T& q)
     { return std::fabs(p.x - q.x) < 1e-10 && std::fabs(p.y - q.y) < 1e-10; };
+    // The search for a near point grows with the points kept: asked by the comparisons made.
+    std::size_t compared = 0, asked = 0;
     for (const T& q : Q)
     {
+        if (compared >= asked)
+        {
+            if (stop()) return Detail::Mid(A, B);
+            asked = compared + StopCheck::kInterval;
+        }
+        compared += list.size() + 1;
         if (near(q, A) || near(q, B)) continue;
         if (std::any_of(list.begin(), list.end(), [&](const T& l) { return near(l, q); })) continue;
         list.push_back(q);
@@ -167,9 +176,12 @@ T FindControlPoint(const T& A, const T& B, const std::vector<T>& Q, const std::a
     auto error = [&](const T& c)
     {
         double sum = 0.0;
-        if (stop && stop->load(std::memory_order_relaxed)) return sum;
-        for (const T& q : list)
+        if (stop.Raised()) return sum;
+        for (size_t i = 0; i < list.size(); ++i)
         {
+            // Each point costs a minimisation: a long list is asked within.
+            if (i > 0 && stop(i)) return sum;
+            const T& q = list[i];
             double x, y;
             Detail::Bez(A, c, B, FindNearestT(A, c, B, q), x, y);
             sum += (x - q.x) * (x - q.x) + (y - q.y) * (y - q.y);
@@ -183,6 +195,7 @@ T FindControlPoint(const T& A, const T& B, const std::vector<T>& Q, const std::a
         const double step = S / divisor;
         for (int pass = 0; pass < 50; ++pass)
         {
+            if (stop()) return C;
             bool improved = false;
             for (int k = 0; k < 4; ++k)
             {
@@ -206,6 +219,7 @@ T FindControlPoint(const T& A, const T& B, const std::vector<T>& Q, const std::a
 
     for (double factor : {0.125, 0.0625, 0.03125})
     {
+        if (stop()) return C;
         const double half = factor * S;
         C.x = Detail::GoldenMinimum(
             [&](double x)
@@ -344,8 +358,7 @@ bool CannotFit(const T& A, const T& B, const T* Q, size_t n, const TestedPoints&
 // The greedy fit of SimplifyToSections, handing each section to emit together with
 // the index of its point in P; emit returns false to stop early.
 template <typename T, typename Emit>
-void EmitSections(const std::vector<T>& P, double tol, FitCache<T>* cache, const std::atomic<bool>* stop,
-                  Emit&& emit)
+void EmitSections(const std::vector<T>& P, double tol, FitCache<T>* cache, const StopCheck& stop, Emit&& emit)
 {
     const size_t n = P.size();
     if (n < 2)
@@ -385,7 +398,7 @@ void EmitSections(const std::vector<T>& P, double tol, FitCache<T>* cache, const
     if (!emit(BezierSection<T>{P[0], P[0]}, 0)) return;
     while (s < n - 1)
     {
-        if (stop && stop->load(std::memory_order_relaxed)) return;
+        if (stop()) return;
         size_t e = s + 1;
         long lo = static_cast<long>(s) + 1;
         long hi = static_cast<long>(n) - 1;
@@ -464,8 +477,7 @@ bool PointsLieOnCurve(const T& A, const T& B, const std::vector<T>& Q, double to
 // whose interior still lies within tol of one quadratic.
 template <typename T>
 std::vector<BezierSection<T>> SimplifyToSections(const std::vector<T>& P, double tol,
-                                                 FitCache<T>* cache = nullptr,
-                                                 const std::atomic<bool>* stop = nullptr)
+                                                 FitCache<T>* cache = nullptr, const StopCheck& stop = {})
 {
     std::vector<BezierSection<T>> sections;
     Detail::EmitSections(P, tol, cache, stop,
@@ -493,8 +505,7 @@ std::vector<BezierSection<T>> RemoveDuplicatePoints(const std::vector<BezierSect
 
 template <typename T>
 std::vector<BezierSection<T>> SimplifyPointChain(const std::vector<T>& P, double tol,
-                                                 FitCache<T>* cache = nullptr,
-                                                 const std::atomic<bool>* stop = nullptr)
+                                                 FitCache<T>* cache = nullptr, const StopCheck& stop = {})
 {
     if (P.size() < 3)
     {
@@ -511,7 +522,7 @@ std::vector<BezierSection<T>> SimplifyPointChain(const std::vector<T>& P, double
 // certain, instead of fitting the rest of the list.
 template <typename T>
 bool FitsOneSegment(const std::vector<T>& P, double tol, FitCache<T>* cache = nullptr,
-                    const std::atomic<bool>* stop = nullptr)
+                    const StopCheck& stop = {})
 {
     if (P.size() < 3) return true;
     constexpr double eps = 1e-12; // as SimplifyPointChain removes duplicates

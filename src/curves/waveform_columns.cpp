@@ -39,48 +39,78 @@ DrawMode ModeFor(double samplesPerPixel, bool fill)
     return fill ? DrawMode::Filled : DrawMode::Envelope;
 }
 
-void WalkColumns(const ViewSpan& span, const std::vector<double>& signal, const DrawCacheV2* cache,
-                 float left, float right, float nearSampleReach, std::vector<OSCLine>& lines)
+namespace
 {
-    const int64_t n = static_cast<int64_t>(signal.size());
+
+// The columns over n samples; minMax(i0, reach, lo, hi) gives a column's extremes from its first
+// sample and the (fractional) sample index where the next column begins.
+template <typename MinMax>
+void Walk(const ViewSpan& span, int64_t n, float left, float right, std::vector<OSCLine>& lines,
+          MinMax&& minMax)
+{
     if (n == 0 || !span.Valid()) return;
     const double N = static_cast<double>(span.size);
     const double w = 1.0 / ColumnsPerPixel(span.samplesPerPixel);
     const double x0 = std::max(static_cast<double>(left), span.PixelOf(0.0));
     const double maxX = std::min(static_cast<double>(right), span.PixelOf(static_cast<double>(n - 1)));
     if (!std::isfinite(x0) || !std::isfinite(maxX)) return;
-    const bool cached = cache && cache->IsBuilt();
-    auto clampIndex = [n](double v)
-    { return static_cast<int64_t>(std::clamp(v, 0.0, static_cast<double>(n - 1))); };
-
     for (double x = x0; x <= maxX; x += w)
     {
-        const int64_t i0 = clampIndex(std::floor(span.FractionAt(x) * N));
-        const double reach = std::ceil(span.FractionAt(x + w) * N);
+        const int64_t i0 = static_cast<int64_t>(
+            std::clamp(std::floor(span.FractionAt(x) * N), 0.0, static_cast<double>(n - 1)));
         float lo = std::numeric_limits<float>::max();
         float hi = std::numeric_limits<float>::lowest();
-        if (cached)
-        {
-            int64_t i1 = reach <= 0.0 ? 0 : clampIndex(reach - 1.0);
-            i1 = std::max(i1, i0);
-            cache->QueryMinMax(i0, i1, lo, hi);
-        }
-        else
-        {
-            int64_t i1 = clampIndex(reach);
-            if (span.samplesPerPixel <= 1.0)
-                i1 = static_cast<int64_t>(static_cast<double>(i0) +
-                                          static_cast<double>(std::llabs(i0 - i1)) * nearSampleReach);
-            i1 = std::clamp<int64_t>(i1, 0, n - 1);
-            for (int64_t i = std::min(i0, i1); i <= std::max(i0, i1); ++i)
-            {
-                const float v = static_cast<float>(signal[static_cast<size_t>(i)]);
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
-        }
+        minMax(i0, std::ceil(span.FractionAt(x + w) * N), lo, hi);
         lines.push_back({static_cast<float>(x), lo, hi});
     }
+}
+
+// The last sample of a column that a cache (or a source) answers for: the one before the next
+// column's first, at least the column's own first.
+int64_t LastCached(int64_t i0, double reach, int64_t n)
+{
+    const int64_t i1 =
+        reach <= 0.0 ? 0 : static_cast<int64_t>(std::clamp(reach - 1.0, 0.0, static_cast<double>(n - 1)));
+    return std::max(i1, i0);
+}
+
+} // namespace
+
+void WalkColumns(const ViewSpan& span, const std::vector<double>& signal, const DrawCacheV2* cache,
+                 float left, float right, float nearSampleReach, std::vector<OSCLine>& lines)
+{
+    const int64_t n = static_cast<int64_t>(signal.size());
+    if (cache && cache->IsBuilt())
+    {
+        Walk(span, n, left, right, lines,
+             [&](int64_t i0, double reach, float& lo, float& hi)
+             { cache->QueryMinMax(i0, LastCached(i0, reach, n), lo, hi); });
+        return;
+    }
+    Walk(span, n, left, right, lines,
+         [&](int64_t i0, double reach, float& lo, float& hi)
+         {
+             int64_t i1 = static_cast<int64_t>(std::clamp(reach, 0.0, static_cast<double>(n - 1)));
+             if (span.samplesPerPixel <= 1.0)
+                 i1 = static_cast<int64_t>(static_cast<double>(i0) +
+                                           static_cast<double>(std::llabs(i0 - i1)) * nearSampleReach);
+             i1 = std::clamp<int64_t>(i1, 0, n - 1);
+             for (int64_t i = std::min(i0, i1); i <= std::max(i0, i1); ++i)
+             {
+                 const float v = static_cast<float>(signal[static_cast<size_t>(i)]);
+                 lo = std::min(lo, v);
+                 hi = std::max(hi, v);
+             }
+         });
+}
+
+void WalkColumns(const ViewSpan& span, const ColumnSource& source, float left, float right,
+                 std::vector<OSCLine>& lines)
+{
+    const int64_t n = source.Size();
+    Walk(span, n, left, right, lines,
+         [&](int64_t i0, double reach, float& lo, float& hi)
+         { source.MinMax(i0, LastCached(i0, reach, n), lo, hi); });
 }
 
 double ValueToPixel(double v, double baseline, double height, double gain, double valueTop,

@@ -58,6 +58,17 @@ ViewSpan SpanOf(const DataPixelBridge& bridge);
 int ColumnsPerPixel(double samplesPerPixel);
 DrawMode ModeFor(double samplesPerPixel, bool fill);
 
+// A signal that answers for the minimum and maximum of its own ranges: one too long
+// to hold as doubles (a long audio file kept as it was stored).
+class ColumnSource
+{
+  public:
+    virtual ~ColumnSource() = default;
+    virtual int64_t Size() const = 0;
+    // Over samples first..last (inclusive, inside the signal), as DrawCacheV2::QueryMinMax.
+    virtual void MinMax(int64_t first, int64_t last, float& min, float& max) const = 0;
+};
+
 // Appends one column per 1 / ColumnsPerPixel pixels from the later of left and
 // the data's start to the earlier of right and the data's last sample. A built
 // cache answers each column with a few look-ups; without one the samples under
@@ -65,6 +76,9 @@ DrawMode ModeFor(double samplesPerPixel, bool fill);
 // reaches only nearSampleReach of the way to the next.
 void WalkColumns(const ViewSpan& span, const std::vector<double>& signal, const DrawCacheV2* cache,
                  float left, float right, float nearSampleReach, std::vector<OSCLine>& lines);
+// The same columns asked of a source, as of a built cache.
+void WalkColumns(const ViewSpan& span, const ColumnSource& source, float left, float right,
+                 std::vector<OSCLine>& lines);
 
 // The pixel height of value v: the zero line at baseline, valueTop drawn half the
 // height above it and valueBottom half below (every value half below when the

@@ -31,7 +31,6 @@
 #include "plugin/zadrix_pelvonar.h"
 #include "theme/color_functions.h"
 #include "theme/color_manager.h"
-#include "theme/editor/theme_editor_panel.h"
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
 #include "ui/hub.h"
@@ -190,7 +189,6 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     SetupPresetManager();
     ConstructRangeSelector();
 
-    ThemeEditor = std::make_unique<ThemeEditorPanel>(&hub, *hub.ColorMan);
     NoteEnv.Construct(&hub, "NoteEnvelope", NoteEnvelopeStyle);
     // The envelope's switch sits on the master-out block's outer panel.
     NoteEnvelopeSwitch.Construct(&hub, &NoteEnv, "NENVSwitch", &LimiterPlane2, false);
@@ -240,8 +238,11 @@ void ZadrixPelvonar::InitialGUILoad()
     KeyboardPixelBridge.InitView(false, false);
     SetKeySnap(KeySnapButton.GetActiveState() != 0);
     // The main chain takes the work area's length, at the host's rate the transport follower took
-    // over, as its record length.
-    UpdateLengthSelectors(true);
+    // over, as its record length. The active field keeps its change mark: the first idle step runs
+    // the fields' update from it.
+    ViewLoopSelector.ReadTexts();
+    RecordLengthChanged(true);
+    Settings.ViewLoop.Changed = false;
 }
 
 void ZadrixPelvonar::SetupCredits()
@@ -319,6 +320,7 @@ void ZadrixPelvonar::UpdateChainWindowEdges()
 void ZadrixPelvonar::ConstructSampleAnalysis()
 {
     SampleAnalysis.Construct(HubPtr.get(), &AnalysisWindow, &MainChain, &RangeSelect);
+    SampleAnalysis.Color = ZadrixColor(COLOR_YELLOW);
     State.Analysis = &SampleAnalysis;
 }
 

@@ -136,6 +136,16 @@ void ZadrixPelvonar::SetupCurveStyle()
     CurveStyle.BorderOn = false;
 }
 
+IPattern ZadrixPelvonar::MakeButtonGradient()
+{
+    // A violet with its red lowered and its blue raised, into the same colour twice as bright.
+    const IColor violet = WebColor("#2c1c5c");
+    auto channel = [](int v, float f)
+    { return std::clamp(static_cast<int>(static_cast<float>(v) * f), 0, 255); };
+    const IColor dark(violet.A, channel(violet.R, 0.8f), violet.G, channel(violet.B, 1.5f));
+    return GetGradient(dark, Scaled(dark, 2.f), 45.f, kDesign);
+}
+
 PlaneStyle ZadrixPelvonar::DeviceChainsStyle() const
 {
     PlaneStyle style = ButtonStyle;

@@ -107,8 +107,11 @@ bool ZadrixPelvonar::OnKeyPress(Plane*, float, float, const IKeyPress& key)
     return decision.Used;
 }
 
-// The preset browser joins this when it exists in this program.
-void ZadrixPelvonar::SelectAdjacentPreset(bool) {}
+// The preset manager's next idle work loads the preset the browser now selects.
+void ZadrixPelvonar::SelectAdjacentPreset(bool next)
+{
+    Presets.SelectAdjacent(next);
+}
 
 // The panel closes at the next idle step; the device it pointed at is never reached again.
 void ZadrixPelvonar::CloseRangeSelectorBeforeDeleting(PelvonarDevice* device)

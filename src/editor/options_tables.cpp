@@ -5,6 +5,7 @@
 #include "browser/path_display.h"
 #include "devices/equalizer/eq_band_model.h"
 #include "devices/equalizer/equalizer_model.h"
+#include "devices/sampler/sample_browser_options_editor.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/files.h"
 #include "foundation/number_text.h"
@@ -33,7 +34,6 @@ Variable* RowVariable(VarTable& table, const std::string& label)
 void AddSwitch(VarTable& table, const std::string& label, bool* target)
 {
     table.AddVar(true, label, target, 1.0);
-    if (Variable* row = RowVariable(table, label)) row->Changer.Default = 1.0;
 }
 
 std::shared_ptr<VarTable::Var> RowPointer(VarTable& table, const std::string& label)
@@ -121,22 +121,22 @@ void ZadrixPelvonar::SetupOptionsTable()
         std::make_shared<MouseFunc>([this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { ChooseSampleBrowserFolder(); }));
     folder->RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
-        [this](IControl&, Plane& p, const IRECT& r, float x, float y, const IMouseMod&)
+        [this](IControl&, Plane&, const IRECT& r, float x, float y, const IMouseMod&)
         {
+            // Over the whole row, its name too: a click there opens the chooser as well.
             if (!r.Contains(x, y)) return;
-            HubPtr->SetToolTip(p.Rect(), PathDisplayFull(Settings.DefaultSampleBrowserPath));
+            HubPtr->SetToolTip(r, PathDisplayFull(Settings.DefaultSampleBrowserPath));
         }));
     if (VarTable::VarPtr row =
             OptionsTable.AddVar("Default Sample Browser Folder", folder, -1, nullptr, false, false))
         // Drawn like a value row: the name on the left, the plane in the value's place.
         row->SplitRow = true;
 
-    auto adaption = std::make_shared<Button>();
+    auto adaption = std::make_shared<SampleBrowserOptions>();
     ConstructSampleLengthAdaptionControl(*adaption);
     DefaultSampleLengthAdaption = adaption.get();
     if (VarTable::VarPtr row =
             OptionsTable.AddVar("Default Sample Length Adaption", adaption, -1, nullptr, false, false))
-        // Drawn like a value row: the name on the left, the plane in the value's place.
         row->SplitRow = true;
 
     for (const VarTable::VarPtr& row : OptionsTable.TopLevel())
@@ -185,29 +185,18 @@ void ZadrixPelvonar::SetDefaultSampleBrowserPath(const std::string& folder)
     State.PublishStateCache(true);
 }
 
-void ZadrixPelvonar::ConstructSampleLengthAdaptionControl(Button& control)
+void ZadrixPelvonar::ConstructSampleLengthAdaptionControl(SampleBrowserOptions& control)
 {
-    control.Construct(HubPtr.get(), "Options:DefaultSampleLengthAdaption", -1, nullptr, &OptionsStyle,
-                      nullptr, false, false);
-    // Three states: keep, extend, fit; a click steps to the next.
-    PlaneStyle look = OptionsStyle;
-    look.BGOn = false;
-    look.Text.clear();
-    control.StateStyles.assign(3, look);
-    control.SetActiveState(Settings.DefaultSampleLengthAdaption);
-    control.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
-        [&control](IGraphics& g, IControl&, Plane&, const IRECT& r)
+    // The samplers' own browser options, without a sampler: the three choices side by side over the
+    // default that every new sampler copies.
+    control.Construct(HubPtr.get(), "Options:DefaultSampleLengthAdaption", nullptr,
+                      &Settings.DefaultSampleLengthAdaption, &Colors, SampleBrowserOptionsStyle);
+    // The plane is drawn by the table that holds it.
+    control.RePaintFunc = [this] { OptionsTable.TablePlane.RePaint(nullptr); };
+    control.RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
+        [this, &control](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod&)
         {
-            static const char* const kModes[] = {"keep", "extend", "fit"};
-            const int mode = std::clamp(control.GetActiveState(), 0, 2);
-            DrawTextInsideRect(g, r, std::string("work area length on select: ") + kModes[mode],
-                               TextStyleWhite);
-        }));
-    control.RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
-        [this, &control](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
-        {
-            Settings.DefaultSampleLengthAdaption = control.GetActiveState();
-            if (State.LoadingDepth != 0) return;
+            if (control.ModeAt(x, y) < 0 || State.LoadingDepth != 0) return;
             State.InterfaceChanged = true;
             State.PublishStateCache(true);
         }));
@@ -217,19 +206,30 @@ void ZadrixPelvonar::AttachOptionsPage(bool show)
 {
     IGraphics* g = HubPtr->GetUI();
     if (!g) return;
-    for (VarTable* table : {&OptionsTable, &Credits.Table})
+    if (!show)
     {
-        if (table->ScrollBridgePlane.BridgePlane) table->ScrollBridgePlane.BridgePlane->Detach();
-        table->TablePlane.Detach();
-        if (show) table->Attach(g, -1);
+        for (VarTable* table : {&OptionsTable, &Credits.Table})
+        {
+            if (table->ScrollBridgePlane.BridgePlane) table->ScrollBridgePlane.BridgePlane->Detach();
+            table->TablePlane.Detach();
+        }
+        return;
     }
-    if (!show) return;
+    // The options table stands where SetShowOptions put it; the credits go on top, under the
+    // overlays.
+    Credits.Table.Attach(g, -1);
     FitOptionsRows();
     PlugMasterReAttach();
 }
 
 void ZadrixPelvonar::ApplyZoomOptions()
 {
+    for (ViewPort* port : {&ChainViewPort, &WaveDesignerViewPort})
+    {
+        port->DataBridge.InvertZoom = Settings.InvertZoom;
+        port->DataBridge.MouseWheelZoom = Settings.MouseWheelZoom;
+        port->DataBridge.MouseWheelZoomSpeed = Settings.MouseWheelZoomSpeed;
+    }
     for (PelvonarDevice* device : MainChain.GetAllDevices())
         if (auto* eq = dynamic_cast<PelvonarEQ*>(device))
             for (DataPixelBridge* bridge : {&eq->Bands().FreqBridge, &eq->Bands().GainBridge})

@@ -278,6 +278,37 @@ std::string ReadFile(const std::string& path, const std::string& stopAt, bool ex
     return result;
 }
 
+std::optional<std::string> ReadFileHead(const std::string& path, const std::string& stopAt,
+                                        std::size_t maxBytes, const std::atomic<bool>* cancel)
+{
+    constexpr size_t kHeadBlock = 4096;
+    struct stat st
+    {
+    };
+    const ClosingDescriptor file{OpenRegularFile(path, st)};
+    if (file.fd < 0) return std::string();
+    std::string head;
+    while (head.size() < maxBytes)
+    {
+        if (cancel && cancel->load(std::memory_order_acquire)) return std::nullopt;
+        const size_t from = head.size();
+        const size_t want = std::min(kHeadBlock, maxBytes - from);
+        head.resize(from + want);
+        const ssize_t n = ReadSome(file.fd, head.data() + from, want);
+        head.resize(from + (n > 0 ? static_cast<size_t>(n) : 0));
+        if (n <= 0) break;
+        if (stopAt.empty()) continue;
+        // The marker may begin in the block before.
+        const size_t searchFrom = from >= stopAt.size() ? from - stopAt.size() + 1 : 0;
+        if (const size_t found = head.find(stopAt, searchFrom); found != std::string::npos)
+        {
+            head.resize(found + stopAt.size());
+            break;
+        }
+    }
+    return head;
+}
+
 std::optional<std::string> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes)
 {
     struct stat st

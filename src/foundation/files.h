@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,14 @@ std::string getDocumentsDir();
 // regular file (a FIFO, a device, a folder): it is opened without waiting and
 // checked once open, so whatever stands at the path then is what is checked.
 std::string ReadFile(const std::string& path, const std::string& stopAt = "", bool excludeStop = true);
+
+// The beginning of a regular file, opened and checked as ReadFile does: its bytes up to and
+// including the first occurrence of stopAt (when not empty), never more than maxBytes, so a huge
+// file or one without the marker costs no more than a small one. Empty when the file cannot be
+// opened or is no regular file. Reads in small blocks and checks cancel (when given) before each:
+// none once it is set, so a reader that is told to stop is never held up by the file.
+std::optional<std::string> ReadFileHead(const std::string& path, const std::string& stopAt,
+                                        std::size_t maxBytes, const std::atomic<bool>* cancel = nullptr);
 
 // The whole of a regular file of at most maxBytes, opened and checked as ReadFile
 // does; none for anything else (no file, a FIFO, a device, a larger file, a read

@@ -66,11 +66,21 @@ struct KnobRow
     const char* Suffix;
     const char* Unit;
     bool IsTime;
+    const char* ToolTip;
 };
-constexpr KnobRow kKnobRows[] = {{":K_Attack", "ms", true},
-                                 {":K_Decay", "ms", true},
-                                 {":K_Sustain", "%", false},
-                                 {":K_Release", "ms", true}};
+constexpr KnobRow kKnobRows[] = {
+    {":K_Attack", "ms", true,
+     "Attack:<br>- Drag: Sets the time the note takes to rise<br>- Click the value: Enter a value<br>- "
+     "Double-click: Resets the value"},
+    {":K_Decay", "ms", true,
+     "Decay:<br>- Drag: Sets the time the note takes to fall to the sustain level<br>- Click the value: "
+     "Enter a value<br>- Double-click: Resets the value"},
+    {":K_Sustain", "%", false,
+     "Sustain:<br>- Drag: Sets the level the note holds while the key is down<br>- Click the value: Enter a "
+     "value<br>- Double-click: Resets the value"},
+    {":K_Release", "ms", true,
+     "Release:<br>- Drag: Sets the time the note takes to fade after the key is let go<br>- Click the "
+     "value: Enter a value<br>- Double-click: Resets the value"}};
 
 } // namespace
 
@@ -220,6 +230,7 @@ void NoteEnvelope::ConstructKnobs(const std::string& name)
         }
         knob.KnobSettings.TextPosition = 2;
         knob.KnobSettings.Unit = row.Unit;
+        knob.KnobPlane.ToolTip = row.ToolTip;
         LinkTo(knob.KnobSettings.BodyColor, Colors["MasterOut.NoteEnv.Knob"]);
         LinkTo(knob.KnobSettings.PointerColor, Colors["MasterOut.NoteEnv.Knob.Indicator"]);
         LinkTo(knob.KnobSettings.ArcColor, Colors["MasterOut.NoteEnv.Knob.Arc"]);

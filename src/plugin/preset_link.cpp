@@ -82,16 +82,22 @@ void ZadrixPelvonar::SetupPresetManager()
     p.FactoryButtonStyle = factory;
     p.FactoryPresetMode = Settings.FactoryPresetMode;
     LinkPalette(p, Colors);
+    // The scan worker reads the stop tag and the column reader of every row it lists without a
+    // lock: both are in place before the construction asks for the first listing.
+    p.AttributeStopTag = "ViewLoopLength";
+    p.AddPresetAttributes = LengthAndNoteReader(p.LengthSelectors);
+    p.AddHardcodedPresets = [] { return GetFactoryPresets(); };
     // A copy: the manager gives the style its text entries' colour.
     PlaneStyle options = OptionsStyle;
     p.Construct(&hub, "PresetManager", -1, nullptr, &options, OptionsPresetsPlane.Layout.get(), true, false);
     // The browser's text follows the menu's width and the window's scaling, as the sampler's does.
     p.GetTextSize = [this] { return MenuRect.W() / 7.f * Settings.UIScaling; };
-    p.AttributeStopTag = "ViewLoopLength";
-    p.AddPresetAttributes = LengthAndNoteReader(p.LengthSelectors);
-    p.AddHardcodedPresets = [] { return GetFactoryPresets(); };
     p.AddHardCodePresets();
-    p.SendPlugState = [this] { Presets.PlugStateText = State.SaveState(kPresetStateText); };
+    p.SendPlugState = [this]
+    {
+        PresetPage.KeepWorkPreset();
+        Presets.PlugStateText = State.SaveState(kPresetStateText);
+    };
     p.RemoteControl.Construct(&p, &hub, "PresetManager:PresetRemoteControl", -1, nullptr, nullptr,
                               MenuBorderPlane.Layout.get(), true, false);
     p.RemoteControl.MainPlane.Style = ButtonStyle;
@@ -151,7 +157,12 @@ void PresetLink::KeepValues()
     Mode = st.FactoryPresetMode = p.FactoryPresetMode;
     Root = st.PresetsRootFolder = p.GetRootFolder();
     Current = st.PresetsCurrentFolder = p.GetCurrentFolder();
-    Record = st.WorkPresetRecord = p.Work.WorkPresetToString();
+    KeepWorkPreset();
+}
+
+void PresetLink::KeepWorkPreset()
+{
+    Record = Main.Settings.WorkPresetRecord = Main.Presets.Work.WorkPresetToString();
 }
 
 void PresetLink::Exchange()

@@ -26,6 +26,10 @@ class PresetLink
     // The first and last step of OnIdle alone: a load applied outside the idle step publishes
     // the preset values the manager takes from it.
     void Exchange();
+    // Before a save writes the state it stores: the work preset the save has just bound is the
+    // one the state carries. A binding a load left for the next pass is replaced, as the save came
+    // after it.
+    void KeepWorkPreset();
     // The browser and the strip leave the closing editor.
     void Release();
     // Before the instrument goes back to its initial sound: no preset is selected or worked on.

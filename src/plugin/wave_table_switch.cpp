@@ -71,6 +71,8 @@ void WaveTableSwitch::Construct(Hub* hub, ZadrixPelvonar* main)
         button->StateStyles.assign(1, look);
         button->DrawStyleEnabled = false;
     }
+    PrevButton.ToolTip = "Designs the previous wave of the wavetable";
+    NextButton.ToolTip = "Designs the next wave of the wavetable";
 
     auto draw = [](auto body)
     {

@@ -56,6 +56,9 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     TransportStopped = [this] { TransportStoppedPending.store(true, std::memory_order_release); };
     DebugToggleThemeEditor = [this]
     {
+        // Few users open it: its planes are built at the first opening, not with every instance.
+        if (!ThemeEditor && IsConstructed && HubPtr && HubPtr->ColorMan)
+            ThemeEditor = std::make_unique<ThemeEditorPanel>(HubPtr.get(), *HubPtr->ColorMan);
         if (ThemeEditor && ThemeEditor->ToggleUIFunc) ThemeEditor->ToggleUIFunc();
     };
     Action_InvertZoom = [this] { ApplyZoomOptions(); };
@@ -208,7 +211,7 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     // Applied here rather than after the first audio block: a host that restores and saves
     // without ever processing audio still saves the restored sound.
     HostState.Busy.store(true);
-    State.LoadHostState(*HostState.HandOverText, HostState.HandOverHostStateRestore);
+    State.LoadHostState(std::string(HostState.HandOverText), HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
     HostState.LoadApplied();
 }
@@ -263,7 +266,7 @@ void ZadrixPelvonar::ApplyPendingState()
     while (HostState.OnIdle())
     {
         HostState.Busy.store(true);
-        State.LoadHostState(*HostState.HandOverText, HostState.HandOverHostStateRestore);
+        State.LoadHostState(std::string(HostState.HandOverText), HostState.HandOverHostStateRestore);
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }
@@ -282,15 +285,15 @@ void ZadrixPelvonar::ResetToInit()
 
 // Stops every worker of the instance and waits for it, in this order: the main chain's render
 // (which stops the wave designer's render first), the wave designer's render, the preset
-// browser's folder scan, the sample analysis (an exception it ends with is of no interest now),
-// and the range selector's file reads and cuts. Each waits until its task has seen its stop flag
-// and returned, so no rendered buffer is handed over and no scan, analysis or read runs
-// afterwards. Callers hold Mutex.
+// browser's folder scan and the preset manager's read of a large preset, the sample analysis (an
+// exception it ends with is of no interest now), and the range selector's file reads and cuts.
+// Each waits until its task has seen its stop flag and returned, so no rendered buffer is handed
+// over and no scan, analysis or read runs afterwards. Callers hold Mutex.
 void ZadrixPelvonar::TerminateAllASyncs()
 {
     MainChain.TerminateProcessThread();
     WaveDesignerChain.TerminateProcessThread();
-    Presets.Browser.StopWorker();
+    Presets.StopWorkers();
     SampleAnalysis.TerminateAsyncs();
     RangeSelect.TerminateAsyncs();
 }
@@ -382,9 +385,14 @@ std::string ZadrixPelvonar::StateTextForHost()
     return HostState.TextForSave(State.PublishedText());
 }
 
-void ZadrixPelvonar::QueueHostStateText(const std::string& text)
+void ZadrixPelvonar::QueueHostStateText(std::shared_ptr<const void> owner, std::string_view text)
 {
-    HostState.Receive(text);
+    HostState.Receive(std::move(owner), text);
+}
+
+void ZadrixPelvonar::QueueHostStateText(std::string text)
+{
+    HostState.Receive(std::move(text));
 }
 
 } // namespace ZADRIX

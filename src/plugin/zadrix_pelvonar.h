@@ -58,6 +58,7 @@ class IPlugProcessor;
 class IEditorDelegate;
 class IGEditorDelegate;
 class IGraphics;
+class SampleBrowserOptions;
 class ThemeEditorPanel;
 struct Hub;
 
@@ -84,6 +85,8 @@ class ZadrixPelvonar
     void SetupCurveStyle();
     // The look both device chains are built with.
     PlaneStyle DeviceChainsStyle() const;
+    // The active background of the options button and of the options page's tabs.
+    static IPattern MakeButtonGradient();
     // The developer tables (never shown) and the options page's table.
     void SetupDebugTables();
     void SetupOptionsTable();
@@ -166,7 +169,7 @@ class ZadrixPelvonar
     // The rest of the main window, from the idle step, a moment after the background.
     void Attach(IGraphics& g);
     void AttachPresetRemoteControl(IGraphics& g);
-    // The options page's table and the credits follow the options page (shown or not).
+    // Shown: the credits on top (SetShowOptions places the options table); hidden: both leave.
     void AttachOptionsPage(bool show);
     void ReleaseEditor();
 
@@ -183,8 +186,10 @@ class ZadrixPelvonar
     // ---- host state text
     // The text a host save stores; the host's save only.
     std::string StateTextForHost();
-    // A text handed in by a host restore (applied by the idle step).
-    void QueueHostStateText(const std::string& text);
+    // A text handed in by a host restore (applied by the idle step), kept where it lies: owner keeps
+    // the bytes text views alive.
+    void QueueHostStateText(std::shared_ptr<const void> owner, std::string_view text);
+    void QueueHostStateText(std::string text);
 
     // The instance's shared context; first, so that it outlives everything that reaches it.
     std::unique_ptr<Hub> HubPtr;
@@ -240,7 +245,7 @@ class ZadrixPelvonar
     IColor ScaleHandleColor{25, 255, 255, 255};
 
     // Shared looks the window's own planes and buttons read.
-    IPattern ButtonGradient{COLOR_BLACK};
+    IPattern ButtonGradient = MakeButtonGradient();
     IColor PanelIColor{255, 27, 15, 56}; // "#1b0f38"
     float OverlayOpacity = 0.95f;
 
@@ -444,8 +449,8 @@ class ZadrixPelvonar
     std::weak_ptr<VarTable::Var> MouseWheelZoomSpeedRow;
     // The developer table's "E": opens and closes the theme editor.
     std::function<void()> DebugToggleThemeEditor;
-    // The default length adaption of new samplers: the options row's own button.
-    Button* DefaultSampleLengthAdaption = nullptr;
+    // The options row that chooses the length adaption new samplers start with; the table owns it.
+    SampleBrowserOptions* DefaultSampleLengthAdaption = nullptr;
 
     // ---- pending work, window size and hooks
     // The first pass loads the default sound unless the host's state came first.
@@ -474,7 +479,7 @@ class ZadrixPelvonar
     IPlugAPIBase* API = nullptr;
     IPlugProcessor* Processor = nullptr;
     IGEditorDelegate* Delegate = nullptr;
-    // The theme editor over the Hub's colour engine; the editor's window opens it.
+    // The theme editor over the Hub's colour engine, built when it is first opened.
     std::unique_ptr<ThemeEditorPanel> ThemeEditor;
 
   private:
@@ -489,7 +494,7 @@ class ZadrixPelvonar
     void FitOptionsRows();
     // The folder chooser of "Default Sample Browser Folder"; its answer arrives later.
     void ChooseSampleBrowserFolder();
-    void ConstructSampleLengthAdaptionControl(Button& control);
+    void ConstructSampleLengthAdaptionControl(SampleBrowserOptions& control);
     // The parent nodes of the options page's table and of the credits.
     LayoutRect* OptionsConfigNode();
     LayoutRect* AboutNode();

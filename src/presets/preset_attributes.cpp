@@ -165,8 +165,14 @@ std::vector<PresetAttribute> LengthAndNoteAttributes(const StorageProcessor::Sto
     return attributes;
 }
 
-std::string PresetHeadCache::Get(const fs::path& path,
-                                 const std::function<std::string(const fs::path&)>& read)
+std::size_t PresetHeadCache::Weight(const fs::path& path, const Entry& entry)
+{
+    return path.native().size() + entry.Head.size() + sizeof(Entry);
+}
+
+std::optional<std::string>
+PresetHeadCache::Get(const fs::path& path,
+                     const std::function<std::optional<std::string>(const fs::path&)>& read)
 {
     std::error_code ec;
     const std::uintmax_t bytes = fs::file_size(path, ec);
@@ -179,31 +185,54 @@ std::string PresetHeadCache::Get(const fs::path& path,
             it != Entries.end() && it->second.Bytes == bytes && it->second.Time == time)
             return it->second.Head;
     }
-    std::string head = read(path);
-    if (!known || ec) return head;
+    std::optional<std::string> head = read(path);
+    if (!head || !known || ec) return head;
+    Entry entry{bytes, time, *head};
+    const std::size_t weight = Weight(path, entry);
     std::lock_guard<std::mutex> lock(Lock);
-    // A bound on what a long session of browsing keeps; the next scan reads again.
-    if (Entries.size() >= kMaxEntries) Entries.clear();
-    Entries[path] = {bytes, time, head};
+    if (auto it = Entries.find(path); it != Entries.end())
+    {
+        Held -= Weight(it->first, it->second);
+        Entries.erase(it);
+    }
+    if (weight > kMaxBytes) return head;
+    if (Entries.size() >= kMaxEntries || Held + weight > kMaxBytes)
+    {
+        Entries.clear();
+        Held = 0;
+    }
+    Entries.emplace(path, std::move(entry));
+    Held += weight;
     return head;
 }
 
 void PresetHeadCache::Forget(const fs::path& path)
 {
     std::lock_guard<std::mutex> lock(Lock);
-    Entries.erase(path);
+    if (auto it = Entries.find(path); it != Entries.end())
+    {
+        Held -= Weight(it->first, it->second);
+        Entries.erase(it);
+    }
 }
 
 void PresetHeadCache::Clear()
 {
     std::lock_guard<std::mutex> lock(Lock);
     Entries.clear();
+    Held = 0;
 }
 
 std::size_t PresetHeadCache::Size() const
 {
     std::lock_guard<std::mutex> lock(Lock);
     return Entries.size();
+}
+
+std::size_t PresetHeadCache::HeldBytes() const
+{
+    std::lock_guard<std::mutex> lock(Lock);
+    return Held;
 }
 
 } // namespace ZADRIX

@@ -73,17 +73,24 @@ LengthAndNoteReader(const LengthDisplaySettings& settings);
 
 // The heads of stored presets by path; an entry holds while the file's size and modification
 // time are those it was read at. Shared between the scan worker and the user-interface thread.
+// Bounded in entries and in the bytes of their paths and heads: when the next entry would pass
+// either bound, every entry goes, and the next scan reads again.
 class PresetHeadCache
 {
   public:
     static constexpr std::size_t kMaxEntries = 4096;
+    static constexpr std::size_t kMaxBytes = std::size_t{4} << 20;
 
-    // The file's head, read through read when the cache has none for the file as it is now.
-    std::string Get(const std::filesystem::path& path,
-                    const std::function<std::string(const std::filesystem::path&)>& read);
+    // The file's head, read through read when the cache has none for the file as it is now. A read
+    // that gives none (it was told to stop) is passed on and not kept.
+    std::optional<std::string>
+    Get(const std::filesystem::path& path,
+        const std::function<std::optional<std::string>(const std::filesystem::path&)>& read);
     void Forget(const std::filesystem::path& path);
     void Clear();
     std::size_t Size() const;
+    // The bytes the entries hold, as the bound counts them.
+    std::size_t HeldBytes() const;
 
   private:
     struct Entry
@@ -92,8 +99,10 @@ class PresetHeadCache
         std::filesystem::file_time_type Time;
         std::string Head;
     };
+    static std::size_t Weight(const std::filesystem::path& path, const Entry& entry);
     mutable std::mutex Lock;
     std::map<std::filesystem::path, Entry> Entries;
+    std::size_t Held = 0;
 };
 
 } // namespace ZADRIX

@@ -37,7 +37,7 @@ constexpr const char* kFactoryToolTip =
 
 Item* ItemOfRow(const VarTable::VarPtr& row)
 {
-    return row ? static_cast<Item*>(row->RowPlane.get()) : nullptr;
+    return FileBrowser::ItemOf(row);
 }
 
 // A note name's number, or below every note when the text names none ("-").
@@ -300,9 +300,13 @@ void PresetManager::ReadRowAttributes(Item& row)
     }
     else if (!row.IsFolder)
     {
-        const std::string stop = AttributeStopTag;
-        text =
-            HeadCache.Get(row.Path, [&stop](const fs::path& p) { return ReadPresetHead(p.string(), stop); });
+        // A scan that is told to stop does not wait for the file; the row it reads is not shown.
+        const std::atomic<bool>* cancel = row.Browser ? &row.Browser->CancelWorker : nullptr;
+        const std::string& stop = AttributeStopTag;
+        std::optional<std::string> head = HeadCache.Get(row.Path, [&stop, cancel](const fs::path& p)
+                                                        { return ReadPresetHead(p.string(), stop, cancel); });
+        if (!head) return;
+        text = std::move(*head);
     }
     // A stored row always has a text: an unreadable file or a folder reads as the end tag alone.
     if (!row.IsRamFile && text.empty()) text = kPresetEndTag;
@@ -399,7 +403,7 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
                 VarTable::VarPtr row = Browser.FileTable.Selected.lock();
                 Item* item = ItemOfRow(row);
                 if (!item) return;
-                Panel.TargetRow = std::static_pointer_cast<Item>(row->RowPlane);
+                Panel.TargetRow = std::static_pointer_cast<Item>(row);
                 Panel.SetModeFromContext();
                 UpdatePresetInputFields(*item);
                 HidePanel(item->IsFolderRow(), item->IsRamFile);
@@ -436,6 +440,12 @@ void PresetManager::ConstructButtons(PlaneStyle* style)
         FactoryPresetsButton.DrawStyleEnabled = false;
         FactoryPresetsButton.DblAsSingleClick = true;
         FactoryPresetsButton.ToolTip = kFactoryToolTip;
+        AddPresetButton.ToolTip = "Saves the current sound as a new preset";
+        EditPresetButton.ToolTip = "Edits the name and tags of the selected preset";
+        DeletePresetButton.ToolTip = "Deletes the selected preset on a second click";
+        NewFolderButton.ToolTip = "Creates a new folder";
+        RenameFolderButton.ToolTip = "Renames this folder";
+        DeleteFolderButton.ToolTip = "Deletes this folder on a second click";
         PreDraw(FactoryPresetsButton,
                 [this](IGraphics& g, Plane& p, const IRECT& r)
                 {
@@ -590,12 +600,12 @@ void PresetManager::UpdateInlineOptions(IGraphics*)
         hideAll();
         return;
     }
-    const IRECT rowRect = item->Rect();
+    const IRECT rowRect = item->Rect;
     const std::vector<IRECT> cells = Browser.GetColumnRects(rowRect);
     // The row's place must be settled: a scroll may still be moving it.
     bool settled = false;
     for (const VarTable::VariableAndRect& entry : table.VarRects)
-        if (const VarTable::VarPtr var = entry.Var.lock(); var && var->RowPlane.get() == item)
+        if (const VarTable::VarPtr var = entry.Var.lock(); var && var.get() == item)
             settled = entry.Rect == rowRect;
     if (!settled || cells.empty()) return;
 

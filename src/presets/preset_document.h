@@ -3,6 +3,9 @@
 // presets are files of this form; the factory presets are the same documents compiled in.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "foundation/storage.h"
@@ -32,10 +35,31 @@ std::string MakePresetDocument(const PresetHeader& header, const std::string& st
 // tag alone.
 std::string ReadPresetDocument(const std::string& path);
 
+// The most of a stored preset the browser's columns read. The header and the state elements before
+// the work-area length take a few hundred bytes in every document this program writes (the
+// panel's author and tags are at most 100 characters each); anything behind the bound, and any
+// file without the stop tag, costs no more than this.
+inline constexpr std::size_t kPresetHeadBytes = 16 * 1024;
+
 // The beginning of a stored preset that the browser's columns need: the file up to the first
-// closing tag of stopTag or of the root, whichever comes first, each kept. The state behind it,
-// which may be megabytes of samples, is not read.
-std::string ReadPresetHead(const std::string& path, const std::string& stopTag);
+// closing tag of stopTag or of the root, whichever comes first, each kept, and at most
+// kPresetHeadBytes of it (then with the closing stop tag added, so that a parse closes there
+// whatever is open). The state behind it, which may be megabytes of samples, is not read. None
+// when cancel was set before the read ended (a scan being stopped).
+std::optional<std::string> ReadPresetHead(const std::string& path, const std::string& stopTag,
+                                          const std::atomic<bool>* cancel = nullptr);
+
+// What a load takes from a whole document: the state (empty without one), and the header's author
+// and tags where they stand (none: the load keeps its placeholders).
+struct PresetDocumentParts
+{
+    std::string State;
+    std::optional<std::string> Author;
+    std::optional<std::string> Tags;
+};
+
+// The document parsed whole; a text without the root stands for the root itself.
+PresetDocumentParts TakePresetDocumentApart(const std::string& text);
 
 // A header element's value ("PresetVersion", "PresetAuthor", "PresetTags", "PresetDate") of a
 // parsed document, or of the text parsed up to the header's end when tree is null. Empty when the

@@ -1,9 +1,10 @@
 // Everything about presets: the browser over the user presets folder and the factory presets
 // held in memory, the work preset, the preset panel, the preset strip of the main window and the
 // file operations on presets and preset folders. Everything runs on the idle thread under the main
-// object's lock, except the browser's attribute reader, which its scan worker calls. Loading does
-// not apply a preset at once: it leaves the preset's state in PlugStateText and raises
-// PlugStateLoadPending, which the main object's idle step serves.
+// object's lock, except the browser's attribute reader, which its scan worker calls, and the read of
+// a large preset file, which has a worker of its own. Loading does not apply a preset at once: it
+// leaves the preset's state in PlugStateText and raises PlugStateLoadPending, which the main
+// object's idle step serves.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 
 #include "browser/file_browser.h"
 #include "presets/preset_attributes.h"
+#include "presets/preset_file_load.h"
 #include "presets/preset_panel.h"
 #include "presets/preset_strip.h"
 #include "presets/work_preset.h"
@@ -148,7 +150,16 @@ class PresetManager
     // A state's stored folders, each taken only when it lies inside the presets folder; a folder
     // from elsewhere falls back to the presets folder.
     void RestoreFolders(const std::string& root, const std::string& current);
+    // A user preset larger than a host state may be (HostStateHandOver::kMaxQueuedBytes) is
+    // refused before anything is read, with a notice in the strip; one larger than kLoadInBackgroundBytes is
+    // read on a worker and applied by the idle step, which then does what the load of a smaller one does at
+    // once.
     void LoadPreset(FileItem& row);
+    // Stops the browser's scan and a preset read in flight and waits for their workers.
+    void StopWorkers();
+    // The strip's notice of a refused load, while the work preset is as it was when the load was
+    // refused (a load, a save or a change of the sound ends it); empty otherwise.
+    std::string LoadNoticeText() const;
     // False, with nothing changed (file, list, work preset), when the row is a factory preset,
     // the name is no single path component, something that is not a preset file is in the way,
     // a preset is in the way and overwrite is off, or the file cannot be written. A replaced
@@ -166,6 +177,9 @@ class PresetManager
     bool RenameFolder(const std::string& newName, const std::filesystem::path& folder);
     bool DeleteFolder(const std::filesystem::path& folder);
     void OnIdle();
+    // Selects the previous or next preset row of the browser, which loads it, and asks for its
+    // audition while the browser plays on select: the strip's arrows and the arrow keys.
+    void SelectAdjacent(bool next);
     // Selects the listed row of a preset without loading it, or rescans to select it.
     void SelectRowQuietly(const FileItem& row);
     // Whether the item is a row the file table lists now.
@@ -244,6 +258,17 @@ class PresetManager
     // Declared before the browser: its scan worker, joined when the browser goes, reads them.
     Plane MainPlane;
     FileBrowser Browser;
+    // A preset file of more bytes than this is read and taken apart off the idle thread. Smaller
+    // ones (every factory preset, most user presets) load at once: that takes a few milliseconds.
+    static constexpr std::uintmax_t kLoadInBackgroundBytes = std::uintmax_t{4} << 20;
+    // The read of a large preset file, applied by the idle step.
+    PresetFileLoad BackgroundLoad;
+    // A refused load's notice and the work preset's stored text when it was refused.
+    struct LoadNotice
+    {
+        std::string Text;
+        std::string WorkPresetWhenRefused;
+    } Notice;
     int StripStep = -1; // -1 none, 1 next, anything else previous
     FileItem* PendingUpdateRow = nullptr;
     std::array<IRECT, 3> FactoryModeHitRects{};
@@ -253,6 +278,12 @@ class PresetManager
     std::map<std::string, std::string> IconTexts;
 
   private:
+    // What a load takes from a document, applied: the header's author and tags (placeholders
+    // without them), the state to load at the next idle step, and the row (when it is listed)
+    // fills the panel's fields and is selected.
+    void ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row);
+    // A finished read of a large preset, applied while the work preset still names its file.
+    void ApplyBackgroundLoad();
     // A row's file moved to the trash without touching the work preset.
     bool TrashFile(const std::filesystem::path& path);
     // Writes the document (and a line feed) to a hidden file beside the target, then moves any

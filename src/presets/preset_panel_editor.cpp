@@ -211,9 +211,7 @@ void PresetPanel::UpdatePreset()
         CurrentMode = kNewPreset;
 
     FileBrowser::FileItem temporary;
-    temporary.ConstructAndRegister(HubPtr, "", -1, nullptr, nullptr, nullptr, false, false);
     temporary.Browser = &Owner->Browser;
-    temporary.RemoteFunctions();
     temporary.Setup(target);
     temporary.Attributes.clear();
     for (const auto& row : FieldRows)
@@ -258,8 +256,7 @@ void PresetPanel::Show(bool show, bool anchored)
         SetHidden(Backdrop, true);
         if (IsPreset(selected)) selected->IsValid = true;
         for (const VarTable::VarPtr& row : browser.FileTable.TopLevel())
-            if (row && row->RowPlane)
-                static_cast<FileBrowser::FileItem*>(row->RowPlane.get())->IsValid = true;
+            if (row) FileBrowser::ItemOf(row)->IsValid = true;
         Owner->EditPanel.DrawEnabled = true;
         SetHidden(Owner->EditPresetButton, false);
         SetHidden(Owner->DeletePresetButton, false);
@@ -292,7 +289,7 @@ void PresetPanel::SetBounds()
     {
         const FileBrowser::FileItem* selected = browser.GetSelected();
         if (!selected) return;
-        anchor = selected->Rect();
+        anchor = selected->Rect;
     }
     else
     {

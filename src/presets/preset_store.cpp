@@ -8,6 +8,7 @@
 #include "browser/path_display.h"
 #include "foundation/files.h"
 #include "foundation/time_text.h"
+#include "plugin/engine/host_state_hand_over.h"
 #include "presets/preset_document.h"
 #include "presets/preset_manager.h"
 #include "ui/hub.h"
@@ -178,7 +179,7 @@ void PresetManager::SelectRowQuietly(const FileItem& row)
     if (row.IsRamFile)
     {
         for (const VarTable::VarPtr& var : Browser.FileTable.TopLevel())
-            if (const auto* item = var ? static_cast<const FileItem*>(var->RowPlane.get()) : nullptr;
+            if (const FileItem* item = FileBrowser::ItemOf(var);
                 item && item->IsRamFile && item->Name == row.Name)
             {
                 Browser.FileTable.SetSelection(var, false);
@@ -199,6 +200,26 @@ void PresetManager::SelectRowQuietly(const FileItem& row)
 
 void PresetManager::LoadPreset(FileItem& row)
 {
+    if (row.IsFolderRow()) return;
+    // A preset is a state text, held to the bound of the host's state texts: a larger file is
+    // refused unread, with a notice the user sees; the work preset and the sound stay as they are.
+    constexpr std::uintmax_t kMaxBytes = HostStateHandOver::kMaxQueuedBytes;
+    std::uintmax_t bytes = 0;
+    if (std::error_code ec; !row.IsRamFile && fs::is_regular_file(fs::status(row.Path, ec)))
+    {
+        bytes = fs::file_size(row.Path, ec);
+        if (ec) bytes = 0;
+    }
+    if (bytes > kMaxBytes)
+    {
+        // The reason first: a display too narrow for the whole text still shows it.
+        Notice = {"Too large to load (over " + std::to_string(kMaxBytes >> 20) + " MB): " + row.Name,
+                  Work.WorkPresetToString()};
+        RemoteControl.RePaintName();
+        return;
+    }
+    // A newer pick wins over a large preset still being read.
+    BackgroundLoad.Stop();
     std::string text;
     if (row.IsRamFile)
     {
@@ -206,35 +227,56 @@ void PresetManager::LoadPreset(FileItem& row)
         Work.IsRam = true;
         Work.Path = MakePresetFileName(row.Name, true);
     }
-    else if (row.IsFolderRow())
-        return;
     else
     {
-        text = ReadFile(row.Path.string());
         Work.IsRam = false;
         Work.Path = row.Path;
+        if (bytes > kLoadInBackgroundBytes)
+        {
+            RemoteControl.RePaintName();
+            Work.IsAltered = false;
+            BackgroundLoad.Start(row.Path, kMaxBytes);
+            return;
+        }
+        // A FIFO or a device at the path, or a file that grew past the bound, reads as empty.
+        text = ReadRegularFile(row.Path, kMaxBytes).value_or(std::string());
     }
     RemoteControl.RePaintName();
     Work.IsAltered = false;
     if (text.empty()) return;
+    ApplyLoadedDocument(TakePresetDocumentApart(text), &row);
+}
 
-    const StorageProcessor::StorageItem parsed(text, "");
-    const StorageProcessor::StorageItem* root = parsed.GetSIByTag(kPresetRootTag, false);
-    if (!root) root = &parsed;
-    const auto* state = root->GetSIByTag("PresetPlugState", false);
-    Work.Author = "Author";
-    Work.Tags = "Tags";
-    if (const auto* header = root->GetSIByTag("PresetHeader", false))
-    {
-        if (const auto* author = header->GetSIByTag("PresetAuthor", false))
-            Work.Author = author->GetValue(text, false, false);
-        if (const auto* tags = header->GetSIByTag("PresetTags", false))
-            Work.Tags = tags->GetValue(text, false, false);
-    }
-    PlugStateText = state ? state->GetValue(text, false, false) : std::string();
-    UpdatePresetInputFields(row);
+void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row)
+{
+    Work.Author = parts.Author.value_or("Author");
+    Work.Tags = parts.Tags.value_or("Tags");
+    PlugStateText = std::move(parts.State);
+    if (row) UpdatePresetInputFields(*row);
     PlugStateLoadPending = true;
-    Browser.SetSelected(&row);
+    if (row) Browser.SetSelected(row);
+}
+
+void PresetManager::ApplyBackgroundLoad()
+{
+    std::optional<PresetFileLoad::Result> loaded = BackgroundLoad.Take();
+    // A load, a save or a restore since the pick has bound the work preset elsewhere.
+    if (!loaded || Work.IsRam || Work.Path != loaded->Path) return;
+    // An unreadable file leaves the work preset bound to it without a state, as a small one does.
+    if (!loaded->Read) return;
+    ApplyLoadedDocument(std::move(loaded->Parts), Browser.GetFileItemByPath(loaded->Path));
+}
+
+void PresetManager::StopWorkers()
+{
+    Browser.StopWorker();
+    BackgroundLoad.Stop();
+}
+
+std::string PresetManager::LoadNoticeText() const
+{
+    if (Notice.Text.empty() || Work.WorkPresetToString() != Notice.WorkPresetWhenRefused) return {};
+    return Notice.Text;
 }
 
 bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool overwrite)
@@ -334,7 +376,7 @@ void PresetManager::UpdatePreset(FileItem& row)
     const fs::path target = MakePresetPath(copy.Name);
     if (row.IsRamFile) copy.Setup(target);
     copy.IsRamFile = false;
-    const fs::path old = row.IsRamFile ? fs::path() : row.Path;
+    const fs::path old = row.IsRamFile ? fs::path() : fs::path(row.Path);
     if (!SavePreset(copy, "", true)) return;
     // A preset written under another path than its old file's replaces that file too.
     if (!old.empty() && !SamePath(old, target)) TrashFile(old);
@@ -409,16 +451,22 @@ bool PresetManager::IsListed(const FileItem* item) const
 {
     if (!item) return false;
     for (const VarTable::VarPtr& var : Browser.FileTable.TopLevel())
-        if (var && var->RowPlane.get() == item) return true;
+        if (var && var.get() == item) return true;
     return false;
+}
+
+void PresetManager::SelectAdjacent(bool next)
+{
+    Browser.SelectNextPrev(next);
+    if (ListenOnClickActive) AuditionRequested = true;
 }
 
 void PresetManager::OnIdle()
 {
+    ApplyBackgroundLoad();
     if (StripStep != -1)
     {
-        Browser.SelectNextPrev(StripStep == 1);
-        if (ListenOnClickActive) AuditionRequested = true;
+        SelectAdjacent(StripStep == 1);
         StripStep = -1;
     }
     if (FileItem* row = PendingUpdateRow)

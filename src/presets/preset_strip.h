@@ -31,8 +31,11 @@ class PresetRemoteControl
     // that lies under every other control could be neither seen nor clicked.
     void Attach(IGraphics* g, int z);
     void Remove(IGraphics* g);
-    // The text the name display shows: the name, with "*" before it while the sound is altered.
+    // The text the name display shows: the name, with "*" before it while the sound is altered, or
+    // the notice of a load the manager refused.
     std::string DisplayText() const;
+    // What a cut display text stands for, told on hover: the notice, or the name without the star.
+    std::string FullText() const;
     // Redraws the name display (after a load, a delete or a restore).
     void RePaintName();
 

@@ -96,8 +96,7 @@ void PresetRemoteControl::Construct(PresetManager* owner, Hub* hub, const std::s
     NameDisplay.RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod&)
         {
-            if (p.Rect().ContainsEdges(x, y) && NameIsCut && HubPtr)
-                HubPtr->SetToolTip(p.Rect(), Owner->Work.GetName());
+            if (p.Rect().ContainsEdges(x, y) && NameIsCut && HubPtr) HubPtr->SetToolTip(p.Rect(), FullText());
             SetBounds(false, false);
         }));
 
@@ -139,14 +138,27 @@ void PresetRemoteControl::Construct(PresetManager* owner, Hub* hub, const std::s
         [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod&)
         {
             SetBounds(false, false);
-            if (p.Rect().ContainsEdges(x, y) && NameIsCut && HubPtr)
-                HubPtr->SetToolTip(p.Rect(), Owner->Work.GetName());
+            // A cut name (or a refused load's notice) shows in full; otherwise the button, shown while
+            // a preset is loaded, says what it does.
+            if (p.Rect().ContainsEdges(x, y) && HubPtr && (NameIsCut || HasName))
+                HubPtr->SetToolTip(p.Rect(), NameIsCut ? FullText()
+                                                       : std::string("Saves the current sound into the "
+                                                                     "selected preset"));
             SaveButton.RePaint(nullptr);
         }));
 }
 
+std::string PresetRemoteControl::FullText() const
+{
+    if (!Owner) return "-";
+    std::string notice = Owner->LoadNoticeText();
+    return notice.empty() ? Owner->Work.GetName() : notice;
+}
+
 std::string PresetRemoteControl::DisplayText() const
 {
+    if (Owner)
+        if (std::string notice = Owner->LoadNoticeText(); !notice.empty()) return notice;
     const std::string name = Owner ? Owner->Work.GetName() : std::string("-");
     return Owner && Owner->Work.IsAltered && name != "-" ? "*" + name : name;
 }

@@ -29,7 +29,7 @@ void WorkPreset::StringToWorkPreset(const std::string& text)
     FileBrowser* browser = Owner ? &Owner->Browser : nullptr;
     const FileBrowser::FileItem* selected = browser ? browser->GetSelected() : nullptr;
 
-    Path = selected ? selected->Path : fs::path("-");
+    Path = selected ? fs::path(selected->Path) : fs::path("-");
     IsAltered = false;
     auto value = [&](const char* tag) -> const StorageProcessor::StorageItem*
     { return root.GetSIByTag(tag, false); };

@@ -118,15 +118,20 @@ ZadrixColor GetGradient(std::initializer_list<IColorStop> stops, float angle, co
 IPattern SetGradientRect(const IPattern& pattern, const IRECT& rect, float angle, bool exact)
 {
     if (pattern.NStops() == 1) return IPattern(pattern.GetStop(0).mColor);
-    IPattern result = LinearBetween(GetRectPointsByAngleNew(exact ? rect : GetGradientSquare(rect), angle));
+    const IPattern line =
+        LinearBetween(GetRectPointsByAngleNew(exact ? rect : GetGradientSquare(rect), angle));
     if (pattern.NStops() == 0)
     {
         // An empty colour draws as its first slot (black by default).
+        IPattern result = line;
         result.AddStop(pattern.GetStop(0).mColor, pattern.GetStop(0).mOffset);
         return result;
     }
-    for (int i = 0; i < pattern.NStops(); ++i)
-        result.AddStop(pattern.GetStop(i).mColor, pattern.GetStop(i).mOffset);
+    // The stops as they are (a long list shared, not copied) on the new line.
+    IPattern result = pattern;
+    result.mType = line.mType;
+    result.mExtend = line.mExtend;
+    result.mTransform = line.mTransform;
     return result;
 }
 
@@ -213,7 +218,8 @@ ZadrixColor AdjustSaturation(const ZadrixColor& color, float saturationFactor, f
                              float hueFactor)
 {
     ZadrixColor out(color);
-    for (int i = 0; i < kMaxStops; ++i)
+    // The slots past the stops in use read as opaque black, which the conversion keeps.
+    for (int i = 0; i < out.NStops(); ++i)
     {
         IColor& c = out.GetStop(i).mColor;
         HSV hsv = ColorToHSV(c);

@@ -62,7 +62,7 @@ std::string FileNameOf(const std::string& path)
 
 // ------------------------------------------------------------------ search
 
-bool MatchesSearch(const std::string& name, const std::string& search)
+bool MatchesSearch(std::string_view name, const std::string& search)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t begin = 0, end = search.size();
@@ -72,8 +72,9 @@ bool MatchesSearch(const std::string& name, const std::string& search)
         --end;
     if (begin == end) return true;
 
-    auto lower = [](std::string text)
+    auto lower = [](std::string_view view)
     {
+        std::string text(view);
         for (char& c : text)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return text;
@@ -96,23 +97,16 @@ bool MatchesSearch(const std::string& name, const std::string& search)
 void ColorManager::api::ClearBaseColors()
 {
     if (!Manager) return;
-    Manager->BaseColors.clear();
-    Manager->Connections.clear();
+    Manager->mShared.reset();
+    Manager->mOwn = {};
     Manager->RefreshLists();
 }
 
 void ColorManager::api::ClearOutputColors()
 {
     if (!Manager) return;
-    // Every bound member links to its output node after UpdateAllOutputs; the
-    // nodes are about to go, the member keeps its colour as a plain value.
-    std::unordered_set<const ZadrixColor*> nodes;
-    for (const OutputGraphNode& output : Manager->OutputColors)
-        nodes.insert(&output.Color);
-    for (OutputGraphNode& output : Manager->OutputColors)
-        if (output.Target && nodes.count(output.Target->Alias)) output.Target->Alias = nullptr;
-    Manager->OutputColors.clear();
-    Manager->Connections.clear();
+    Manager->DropOutputs();
+    Manager->Connections().clear();
     Manager->RefreshLists();
 }
 
@@ -120,7 +114,7 @@ void ColorManager::api::AddOutputColor(const std::string& key, ZadrixColor* memb
 {
     if (!Manager) return;
     OutputGraphNode output;
-    output.Name = key;
+    output.Name = Manager->KeepName(key);
     output.Color = member ? *member : ZadrixColor();
     // A member's link may point at a node of an earlier registration.
     output.Color.Alias = nullptr;
@@ -140,15 +134,17 @@ void ColorManager::api::AddOutputColor(const std::string& key, ZadrixColor* memb
         base.Angle = 90.f;
         base.Color = std::make_shared<ZadrixColor>(key, EmptyLinear(), IBlend(), 90.f);
     }
-    Manager->BaseColors.push_back(std::move(base));
-    Manager->Connections.push_back({key, key, 0.f, 0.f});
+    ColorGraph& graph = Manager->OwnGraph();
+    graph.BaseColors.push_back(std::move(base));
+    graph.Connections.push_back({key, key, 0.f, 0.f});
     Manager->RefreshLists();
 }
 
 void ColorManager::api::LoadTheme(const Theme& theme)
 {
     if (!Manager) return;
-    ColorManager& m = *Manager;
+    ColorManager& engine = *Manager;
+    ColorGraph& m = engine.OwnGraph();
     // Names looked up once each: the first base and the outputs of each name, as GetBase and
     // GetOutput find them.
     // The names are looked up as views: the bases' vector is given its room first so that no
@@ -159,8 +155,8 @@ void ColorManager::api::LoadTheme(const Theme& theme)
     for (std::size_t k = 0; k < m.BaseColors.size(); ++k)
         bases.emplace(m.BaseColors[k].Name, k);
     std::unordered_set<std::string_view> outputs;
-    outputs.reserve(m.OutputColors.size());
-    for (const OutputGraphNode& output : m.OutputColors)
+    outputs.reserve(engine.OutputColors.size());
+    for (const OutputGraphNode& output : engine.OutputColors)
         outputs.insert(output.Name);
     // Each entry's connections replace every connection of its base that came before: those of
     // the engine, and those of an earlier entry of the same name.
@@ -198,13 +194,13 @@ void ColorManager::api::LoadTheme(const Theme& theme)
             bases.emplace(entry.Name, m.BaseColors.size() - 1);
         }
         for (const Theme::ConnectionInfo& info : entry.Connections)
-            if (outputs.insert(info.OutputName).second) m.AddOutput(info.OutputName);
+            if (outputs.insert(info.OutputName).second) engine.AddOutput(info.OutputName);
         if (lastEntry[entry.Name] != e) continue;
         for (const Theme::ConnectionInfo& info : entry.Connections)
             m.Connections.push_back({entry.Name, info.OutputName, info.Saturation, info.Brightness});
     }
-    m.RefreshLists();
-    m.UpdateAllOutputs();
+    engine.RefreshLists();
+    engine.UpdateAllOutputs();
 }
 
 void ColorManager::api::LoadTheme(const std::string& text)
@@ -222,11 +218,12 @@ ColorManager::Theme ColorManager::api::SaveThemeObject() const
     if (!Manager) return theme;
     // Each base's connections in their order, gathered in one walk.
     std::unordered_map<std::string_view, std::vector<Theme::ConnectionInfo>> byBase;
-    for (const GraphConnection& c : Manager->Connections)
+    const ColorManager& engine = *Manager;
+    for (const GraphConnection& c : engine.Connections())
         byBase[c.BaseName].push_back({c.OutputName, c.Saturation, c.Brightness});
     static const std::vector<Theme::ConnectionInfo> none;
-    theme.Bases.reserve(Manager->BaseColors.size());
-    for (const BaseColorWrapper& base : Manager->BaseColors)
+    theme.Bases.reserve(engine.BaseColors().size());
+    for (const BaseColorWrapper& base : engine.BaseColors())
     {
         if (!base.Color) continue;
         const auto found = byBase.find(base.Name);
@@ -288,7 +285,7 @@ ColorManager::~ColorManager()
 
 void ColorManager::SeedDemonstrationTheme()
 {
-    if (!BaseColors.empty()) return;
+    if (!Graph().BaseColors.empty()) return;
     auto addStops = [this](const std::string& name, std::initializer_list<IColorStop> stops)
     {
         IPattern pattern = EmptyLinear();
@@ -316,6 +313,65 @@ void ColorManager::SeedDemonstrationTheme()
         AddOutput("Output " + std::to_string(n));
 }
 
+void ColorManager::DropOutputs()
+{
+    // Every bound member links to its output node after UpdateAllOutputs; the
+    // nodes are about to go, the member keeps its colour as a plain value.
+    std::unordered_set<const ZadrixColor*> nodes;
+    for (const OutputGraphNode& output : OutputColors)
+        nodes.insert(&output.Color);
+    for (OutputGraphNode& output : OutputColors)
+        if (output.Target && nodes.count(output.Target->Alias)) output.Target->Alias = nullptr;
+    OutputColors.clear();
+    mOutputNames.clear();
+}
+
+std::string_view ColorManager::KeepName(std::string_view name)
+{
+    return mOutputNames.emplace_back(name);
+}
+
+ColorGraph& ColorManager::OwnGraph()
+{
+    if (!mShared) return mOwn;
+    ColorGraph own = *mShared;
+    // The shared bases' colours stay as they are: these bases get colours of their own.
+    for (BaseColorWrapper& base : own.BaseColors)
+        if (base.Color) base.Color = std::make_shared<ZadrixColor>(*base.Color);
+    mOwn = std::move(own);
+    mShared.reset();
+    return mOwn;
+}
+
+void ColorManager::AdoptTheme(std::shared_ptr<const ColorGraph> graph,
+                              const StableList<OutputGraphNode>& outputs,
+                              const std::function<ZadrixColor*(size_t)>& target)
+{
+    DropOutputs();
+    mShared = std::move(graph);
+    mOwn = {};
+    OutputColors.reserve(outputs.size());
+    size_t k = 0;
+    for (const OutputGraphNode& source : outputs)
+    {
+        OutputGraphNode& output = OutputColors.emplace_back(source);
+        // A derived output resolves to itself, as UpdateAllOutputs leaves it.
+        if (source.Color.Alias == &source.Color) output.Color.Alias = &output.Color;
+        output.Target = target ? target(k) : nullptr;
+        ++k;
+    }
+    // The members in the order UpdateAllOutputs writes them: a member bound twice shows the later key.
+    for (OutputGraphNode& output : OutputColors)
+        if (output.Target)
+        {
+            *output.Target = output.Color;
+            output.Target->Alias = &output.Color;
+        }
+    RefreshLists();
+    if (View) View->OutputColorsChanged();
+    OutputsChanged = true;
+}
+
 void ColorManager::RefreshLists()
 {
     if (View) View->UpdateListVars();
@@ -327,21 +383,28 @@ void ColorManager::AddBase(const std::string& name, float angle)
     base.Name = name;
     base.Angle = angle;
     base.Color = std::make_shared<ZadrixColor>(name, EmptyLinear(), IBlend(), angle);
-    BaseColors.push_back(std::move(base));
+    BaseColors().push_back(std::move(base));
     RefreshLists();
 }
 
 void ColorManager::AddOutput(const std::string& name)
 {
     OutputGraphNode output;
-    output.Name = name;
+    output.Name = KeepName(name);
     OutputColors.push_back(std::move(output));
     RefreshLists();
 }
 
 BaseColorWrapper* ColorManager::GetBase(const std::string& name)
 {
-    for (BaseColorWrapper& base : BaseColors)
+    for (BaseColorWrapper& base : BaseColors())
+        if (base.Name == name) return &base;
+    return nullptr;
+}
+
+const BaseColorWrapper* ColorManager::GetBase(const std::string& name) const
+{
+    for (const BaseColorWrapper& base : BaseColors())
         if (base.Name == name) return &base;
     return nullptr;
 }
@@ -355,7 +418,14 @@ OutputGraphNode* ColorManager::GetOutput(const std::string& name)
 
 GraphConnection* ColorManager::GetFeedingConnection(const std::string& output)
 {
-    for (GraphConnection& c : Connections)
+    for (GraphConnection& c : Connections())
+        if (c.OutputName == output) return &c;
+    return nullptr;
+}
+
+const GraphConnection* ColorManager::GetFeedingConnection(const std::string& output) const
+{
+    for (const GraphConnection& c : Connections())
         if (c.OutputName == output) return &c;
     return nullptr;
 }
@@ -371,13 +441,14 @@ void ColorManager::UpdateAllOutputs()
 {
     // The first connection feeding each output and the first base of each name, as
     // GetFeedingConnection and GetBase find them, looked up once.
+    const ColorGraph& graph = Graph();
     std::unordered_map<std::string_view, const GraphConnection*> feeds;
-    feeds.reserve(Connections.size());
-    for (const GraphConnection& c : Connections)
+    feeds.reserve(graph.Connections.size());
+    for (const GraphConnection& c : graph.Connections)
         feeds.emplace(c.OutputName, &c);
     std::unordered_map<std::string_view, const BaseColorWrapper*> bases;
-    bases.reserve(BaseColors.size());
-    for (const BaseColorWrapper& b : BaseColors)
+    bases.reserve(graph.BaseColors.size());
+    for (const BaseColorWrapper& b : graph.BaseColors)
         bases.emplace(b.Name, &b);
     for (OutputGraphNode& output : OutputColors)
     {
@@ -567,8 +638,9 @@ void ColorManager::StartConnectionDrag(const std::string& base)
 void ColorManager::EndConnectionDrag(const std::string& output)
 {
     if (!ConnectionDragActive) return;
-    std::erase_if(Connections, [&](const GraphConnection& c) { return c.OutputName == output; });
-    Connections.push_back({ConnectionDragBase, output, 0.f, 0.f});
+    std::vector<GraphConnection>& connections = Connections();
+    std::erase_if(connections, [&](const GraphConnection& c) { return c.OutputName == output; });
+    connections.push_back({ConnectionDragBase, output, 0.f, 0.f});
     ConnectionDragActive = false;
     ConnectionDragBase.clear();
     UpdateAllOutputs();
@@ -634,7 +706,7 @@ void ColorManager::ToggleDebugRed(const std::string& baseSearch, const std::stri
     {
         DebugRedBackup = api.SaveTheme();
         const ZadrixColor debug = DebugColor(kDebugAngle);
-        for (BaseColorWrapper& base : BaseColors)
+        for (BaseColorWrapper& base : BaseColors())
         {
             if (!base.Color || !MatchesSearch(base.Name, baseSearch)) continue;
             if (!base.GlobalDebugRed)
@@ -656,7 +728,7 @@ void ColorManager::ToggleDebugRed(const std::string& baseSearch, const std::stri
     else if (!DebugRedBackup.empty())
     {
         api.LoadTheme(std::string(DebugRedBackup));
-        for (BaseColorWrapper& base : BaseColors)
+        for (BaseColorWrapper& base : BaseColors())
             base.GlobalDebugRed = false;
     }
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/point.h"
+#include "foundation/stable_list.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
 
@@ -46,7 +47,7 @@ struct BaseColorWrapper
 // to the member it is bound to.
 struct OutputGraphNode
 {
-    std::string Name;
+    std::string_view Name;         // text the engine keeps, or the caller's that outlives the engine
     ZadrixColor Color;             // members link here: the node never moves once added
     ZadrixColor* Target = nullptr; // not owned; null for keys that exist only in the editor
 };
@@ -60,16 +61,27 @@ struct GraphConnection
     float Brightness = 0.f;
 };
 
+// The bases and connections of a theme as the engine holds them.
+struct ColorGraph
+{
+    std::vector<BaseColorWrapper> BaseColors;
+    std::vector<GraphConnection> Connections;
+};
+
 // Spaces, tabs and line breaks trimmed from both ends of search; an empty
 // search matches everything, otherwise every space-separated word must occur in
 // name, compared without regard to ASCII case.
-bool MatchesSearch(const std::string& name, const std::string& search);
+bool MatchesSearch(std::string_view name, const std::string& search);
 
 // The theme engine of one instance: base colours, output keys bound to colour
 // members, and the connections between them. UpdateAllOutputs derives every
 // output from its base through saturation and brightness offsets and writes it
 // into the bound member. Names need not be unique: a lookup takes the first
 // match in list order. User-interface thread only.
+//
+// An engine that took a theme every instance starts from (AdoptTheme) reads its
+// bases and connections from that one copy until something may change them:
+// every call that hands them out to be changed gives the engine its own first.
 class ColorManager
 {
   public:
@@ -125,10 +137,29 @@ class ColorManager
     void AddOutput(const std::string& name);
     void UpdateAllOutputs();
 
+    // The bases and connections (the engine's own from the first call that may change them).
+    std::vector<BaseColorWrapper>& BaseColors() { return OwnGraph().BaseColors; }
+    const std::vector<BaseColorWrapper>& BaseColors() const { return Graph().BaseColors; }
+    std::vector<GraphConnection>& Connections() { return OwnGraph().Connections; }
+    const std::vector<GraphConnection>& Connections() const { return Graph().Connections; }
+    // Whether the bases and connections are still those of an adopted theme.
+    bool SharesGraph() const { return mShared != nullptr; }
+
+    // A theme every instance starts from, as an engine holds it after loading it: the bases and
+    // connections (shared until changed) and the output keys with the colours derived for them
+    // (copied, each bound to target(k) for the k-th key). The outputs replace the engine's, and
+    // every bound member takes its output's colour and links to it, as UpdateAllOutputs leaves
+    // them.
+    // The outputs' names are kept as views: their text must outlive the engine.
+    void AdoptTheme(std::shared_ptr<const ColorGraph> graph, const StableList<OutputGraphNode>& outputs,
+                    const std::function<ZadrixColor*(size_t)>& target);
+
     BaseColorWrapper* GetBase(const std::string& name);
+    const BaseColorWrapper* GetBase(const std::string& name) const;
     OutputGraphNode* GetOutput(const std::string& name);
     // The first connection into the output key: the one that feeds it.
     GraphConnection* GetFeedingConnection(const std::string& output);
+    const GraphConnection* GetFeedingConnection(const std::string& output) const;
     // The colour a base stands for in a saved theme: its own colour, not the
     // debug gradient that a debug view shows in its place.
     static const ZadrixColor& RealColor(const BaseColorWrapper& base);
@@ -199,11 +230,9 @@ class ColorManager
     void KeepResetTheme(Theme (*make)());
     void SetResetThemeCode(std::string text);
 
-    // ---- model
-    std::vector<BaseColorWrapper> BaseColors;
-    std::deque<OutputGraphNode> OutputColors; // only appended to or emptied
-    std::vector<GraphConnection> Connections;
-    float GlobalSaturation = 0.f; // percent, added to every connection's
+    // ---- model (the bases and connections: BaseColors(), Connections())
+    StableList<OutputGraphNode> OutputColors; // only appended to or emptied
+    float GlobalSaturation = 0.f;             // percent, added to every connection's
     float GlobalBrightness = 0.f;
     ZadrixColor ClipboardColor;
     bool ClipboardColorValid = false;
@@ -240,6 +269,13 @@ class ColorManager
     ColorManagerView* View = nullptr; // the panel, while one exists
 
   private:
+    const ColorGraph& Graph() const { return mShared ? *mShared : mOwn; }
+    // The engine's own bases and connections, copied from the shared ones first.
+    ColorGraph& OwnGraph();
+    // Removes every output key, cutting the links of the members bound to them.
+    void DropOutputs();
+    // A copy of the text that lives until the outputs are dropped.
+    std::string_view KeepName(std::string_view name);
     void RefreshLists();
     void SeedDemonstrationTheme();
     // The skins folder, or why there is none usable (relative to the working folder).
@@ -252,6 +288,9 @@ class ColorManager
     };
     PendingChoice mSaveAsChoice;
     PendingChoice mLoadChoice;
+    std::shared_ptr<const ColorGraph> mShared; // null once the engine holds its own
+    ColorGraph mOwn;
+    StableList<std::string> mOutputNames; // the names of the outputs the engine added
     // Dialog completions check it: they may come after the engine is gone.
     std::shared_ptr<ColorManager*> mAlive = std::make_shared<ColorManager*>(this);
 };

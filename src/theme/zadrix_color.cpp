@@ -12,27 +12,11 @@ ZadrixColor::ZadrixColor(const std::string& name, const IPattern& pattern, const
 {
 }
 
-ZadrixColor::ZadrixColor(const ZadrixColor& other)
-    : IPattern(other), Alias(other.Alias == &other ? nullptr : other.Alias), Name(other.Name),
-      Blend(other.Blend), Angle(other.Angle)
-{
-}
-
-ZadrixColor& ZadrixColor::operator=(const ZadrixColor& other)
-{
-    if (this == &other) return *this;
-    IPattern::operator=(other);
-    Alias = other.Alias == &other ? nullptr : other.Alias;
-    Name = other.Name;
-    Blend = other.Blend;
-    Angle = other.Angle;
-    return *this;
-}
-
 ZadrixColor& ZadrixColor::Resolve()
 {
     ZadrixColor* reached = this;
-    for (int links = 0; links < kMaxAliasLinks && reached->Alias; ++links)
+    // A colour linked to itself ends the walk where it is: no need to take its link again.
+    for (int links = 0; links < kMaxAliasLinks && reached->Alias && reached->Alias != reached; ++links)
         reached = reached->Alias;
     if (Alias != reached) Alias = reached;
     return *reached;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "framework/graphics/igraphics_structs.h"
 
@@ -23,8 +24,40 @@ class ZadrixColor : public IPattern
 
     // A resolved colour links to itself; a copy must not keep pointing at the
     // source, which may be a temporary or an element of a vector that moves.
-    ZadrixColor(const ZadrixColor& other);
-    ZadrixColor& operator=(const ZadrixColor& other);
+    // Most colours have no name: the styles copy thousands of colours, so an empty name is not
+    // copied.
+    ZadrixColor(const ZadrixColor& other)
+        : IPattern(other), Alias(other.Alias == &other ? nullptr : other.Alias), Blend(other.Blend),
+          Angle(other.Angle)
+    {
+        if (!other.Name.empty()) Name = other.Name;
+    }
+    ZadrixColor(ZadrixColor&& other) noexcept
+        : IPattern(std::move(other)), Alias(other.Alias == &other ? nullptr : other.Alias),
+          Blend(other.Blend), Angle(other.Angle)
+    {
+        if (!other.Name.empty()) Name = std::move(other.Name);
+    }
+    ZadrixColor& operator=(const ZadrixColor& other)
+    {
+        if (this == &other) return *this;
+        IPattern::operator=(other);
+        Alias = other.Alias == &other ? nullptr : other.Alias;
+        if (!Name.empty() || !other.Name.empty()) Name = other.Name;
+        Blend = other.Blend;
+        Angle = other.Angle;
+        return *this;
+    }
+    ZadrixColor& operator=(ZadrixColor&& other) noexcept
+    {
+        if (this == &other) return *this;
+        IPattern::operator=(std::move(other));
+        Alias = other.Alias == &other ? nullptr : other.Alias;
+        if (!Name.empty() || !other.Name.empty()) Name = std::move(other.Name);
+        Blend = other.Blend;
+        Angle = other.Angle;
+        return *this;
+    }
 
     // Follows the alias links (bounded) and points this colour's link straight
     // at the colour reached, which is returned.

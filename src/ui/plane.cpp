@@ -218,7 +218,10 @@ void Plane::ConstructAndRegister(Hub* hub, std::string name, int paramIdx, const
     else
         Layout->Rect = EditorBounds(hub);
 
-    Style = style ? *style : DefaultPlaneStyle();
+    if (style)
+        Style = *style;
+    else
+        Style = DefaultPlaneStyle();
     MouseOverWatch = MouseIsOver;
     WheelWatch = WheelActive;
 

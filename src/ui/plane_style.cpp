@@ -21,12 +21,34 @@ float ShorterSide(const IRECT& r)
 
 } // namespace
 
-PlaneStyle::PlaneStyle(float radius, const IColor& bgColor, const IBlend& bgBlend)
-    : BGColor(bgColor), BGBlend(bgBlend), Radius(radius)
+namespace
+{
+constexpr float kDefaultRadius = 0.1f;
+constexpr IColor kDefaultBackground(255, 50, 50, 50);
+} // namespace
+
+PlaneStyle::PlaneStyle(DefaultTag) : BGColor(kDefaultBackground), Radius(kDefaultRadius)
 {
     TextStyle = DefaultTextStyle();
     TextStyle.mFGColor = COLOR_WHITE;
     ShadeAdditionalColors();
+}
+
+const PlaneStyle& PlaneStyle::Default()
+{
+    static const PlaneStyle style{DefaultTag{}};
+    return style;
+}
+
+PlaneStyle::PlaneStyle(float radius, const IColor& bgColor, const IBlend& bgBlend) : PlaneStyle(Default())
+{
+    Radius = radius;
+    BGBlend = bgBlend;
+    if (bgColor != kDefaultBackground)
+    {
+        BGColor = ZadrixColor(bgColor);
+        ShadeAdditionalColors();
+    }
 }
 
 void PlaneStyle::ShadeAdditionalColors()

@@ -76,6 +76,15 @@ struct PlaneStyle
     float IconSVGScale = 1.f;
     std::array<ZadrixColor, 4> Shades; // background x 0.5, 0.75, 1.5, 2.0
     bool Enabled = true;
+
+  private:
+    // Every style starts as a copy of one built once, the default style, with the fields the
+    // constructor takes set afterwards: a copy costs less than building the colours again.
+    struct DefaultTag
+    {
+    };
+    explicit PlaneStyle(DefaultTag);
+    static const PlaneStyle& Default();
 };
 
 } // namespace ZADRIX

@@ -10,6 +10,10 @@
 namespace ZADRIX
 {
 
+// The phase adjuster's text: the window's global adjuster and every oscillator's own say the same.
+inline constexpr const char* kPhaseAdjusterToolTip =
+    "Phase Adjuster:<br>- Drag: Adjusts the zero crossing<br>- Click: Inverts the phase";
+
 // Shows a help text beside the pointer once it has rested for ShowDelay ms
 // inside the area the text belongs to. An overlay plane over the whole editor
 // that ignores the mouse and decides frame by frame.

@@ -103,6 +103,8 @@ void WaveTableEditorGUI::Construct(Hub* hub, const std::string& name, WaveTable*
     };
     Remote3DFunctions();
     View3DPlane.DrawStyleEnabled = false;
+    View3DPlane.ToolTip = "3D View:<br>- Left-drag: Rotates the view<br>- Right-drag: Zooms the view<br>- "
+                          "Double-click: Resets the view";
 
     MorphStripPlane.ConstructAndRegister(hub, name + ":RemoteWaveView", -1, nullptr, nullptr, nullptr, false);
     MorphStripPlane.DrawStyleEnabled = false;
@@ -219,6 +221,10 @@ void WaveTableEditorGUI::BuildSliders(const std::string& name)
     ScaleSliderX.Construct(HubPtr, name + ":BSlider", color, axis(AxisScaleX, 2.0));
     ScaleSliderY.Construct(HubPtr, name + ":BSlider", color, axis(AxisScaleY, kAxisScaleYRange));
     ScaleSliderZ.Construct(HubPtr, name + ":BSlider", color, axis(AxisScaleZ, 2.0));
+    CopiesSlider.ToolTip = "Sets how many faint morph lines the 3D view draws between the waves";
+    ScaleSliderX.ToolTip = "Stretches or squeezes the 3D view along the morph position";
+    ScaleSliderY.ToolTip = "Stretches or squeezes the 3D view along the amplitude";
+    ScaleSliderZ.ToolTip = "Stretches or squeezes the 3D view along the phase";
     for (SliderUI* slider : Sliders())
     {
         slider->InitCallbacks();

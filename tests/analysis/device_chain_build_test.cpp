@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,74 @@ TEST(DeviceChainBuild, CancelEndsTheWorkerWithoutDevices)
     EXPECT_FALSE(b.build.Process());
     EXPECT_TRUE(b.aborted.load());
     EXPECT_TRUE(b.build.OscillatorText.empty());
+}
+
+// A stop raised at any question of any stage ends the worker there: the run is cancelled without
+// device texts, the stage (and the fit beside it) asks at most a few more times on its way out, and
+// no later stage runs.
+// Each stage is stopped at its first, middle and last question of a run without a stop; the flag is
+// raised from inside the question, so the point of the stop does not depend on timing.
+TEST(DeviceChainBuild, AStopAtAnyQuestionOfAnyStageEndsTheWorkerThere)
+{
+    test::SyntheticKick kick;
+    kick.Seconds = 0.2;
+    // The stages by their first question, each with its number of questions in a whole run.
+    std::vector<std::pair<std::string, int>> asked;
+    {
+        Build whole(kick);
+        std::mutex mutex;
+        whole.build.WatchStops = [&](const char* stage)
+        {
+            const std::lock_guard lock(mutex);
+            auto it =
+                std::find_if(asked.begin(), asked.end(), [&](const auto& a) { return a.first == stage; });
+            if (it == asked.end()) it = asked.insert(asked.end(), {stage, 0});
+            ++it->second;
+        };
+        ASSERT_TRUE(whole.build.Process());
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, count] : asked)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bands", "crossings", "curves", "envelopes", "gain envelope",
+                                               "gain fit", "morph fit", "phase", "phase start", "pitch curve",
+                                               "pitch fit", "points", "ribbon", "ribbon centre",
+                                               "ribbon filter", "signal", "tail", "texts", "wavetable"}));
+
+    auto sideBySide = [](const std::string& a, const std::string& b)
+    { return (a == "pitch fit" || a == "gain fit") && (b == "pitch fit" || b == "gain fit"); };
+    for (const auto& [stage, count] : asked)
+        for (const int at : {1, (count + 1) / 2, count})
+        {
+            SCOPED_TRACE(stage + " at question " + std::to_string(at) + " of " + std::to_string(count));
+            Build b(kick);
+            std::mutex mutex;
+            int seen = 0;
+            bool raised = false;
+            std::vector<std::string> after;
+            b.build.WatchStops = [&](const char* asking)
+            {
+                const std::lock_guard lock(mutex);
+                if (raised)
+                    after.push_back(asking);
+                else if (stage == asking && ++seen == at)
+                {
+                    b.abortRequested = true;
+                    raised = true;
+                }
+            };
+            EXPECT_FALSE(b.build.Process());
+            EXPECT_TRUE(raised);
+            EXPECT_TRUE(b.aborted.load());
+            EXPECT_TRUE(b.build.OscillatorText.empty());
+            EXPECT_TRUE(b.build.EnvelopeText.empty());
+            for (const std::string& later : after)
+            {
+                EXPECT_TRUE(later == stage || sideBySide(later, stage)) << later;
+                EXPECT_LE(std::count(after.begin(), after.end(), later), 6) << later;
+            }
+        }
 }
 
 TEST(DeviceChainBuild, ExactPitchFitKeepsEveryPointAndSmoothingThinsIt)

@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/file_channels.h"
+#include "analysis/loaded_audio.h"
 #include "analysis_fixture.h"
 #include "support/temp_folder.h"
 
@@ -137,7 +141,7 @@ TEST(RangeSelector, QuickChangesDuringACutGiveOneMoreCutForTheLaterRange)
     EXPECT_FALSE(f.selector.SelectRunning);
     const std::vector<double> played = f.Audition();
     ASSERT_EQ(played.size(), 300u);
-    EXPECT_EQ(played.front(), (*f.selector.Left)[1000]);
+    EXPECT_EQ(played.front(), f.selector.Loaded->Left.At(1000));
 }
 
 TEST(RangeSelector, ALoadDuringALoadShowsOnlyTheNewFile)
@@ -151,7 +155,11 @@ TEST(RangeSelector, ALoadDuringALoadShowsOnlyTheNewFile)
     EXPECT_EQ(f.selector.FrameCount, 2500);
     EXPECT_TRUE(f.selector.Stereo);
     // The waveform is the mean of both channels.
-    EXPECT_NEAR(f.selector.Waveform[10], 0.5 * ((*f.selector.Left)[10] + (*f.selector.Right)[10]), 1e-12);
+    const LoadedAudio& audio = *f.selector.Loaded;
+    EXPECT_NEAR(audio.Mono(10), 0.5 * (audio.Left.At(10) + audio.Right.At(10)), 1e-12);
+    float lo = 0.f, hi = 0.f;
+    audio.MinMax(10, 10, lo, hi);
+    EXPECT_EQ(lo, static_cast<float>(audio.Mono(10)));
 }
 
 TEST(RangeSelector, CutsStopAtTheEndOfTheData)
@@ -255,7 +263,7 @@ TEST(RangeSelector, FinishKeepsExactlyWhatTheAuditionPlays)
         }
         if (c.channels == 2)
         {
-            EXPECT_EQ(made->Channels[1].front(), (*f.selector.Right)[1200]);
+            EXPECT_EQ(made->Channels[1].front(), f.selector.Loaded->Right.At(1200));
         }
         EXPECT_EQ(f.selector.CurrentSample, made);
         EXPECT_TRUE(f.selector.RemoveRequested);
@@ -341,10 +349,91 @@ TEST(RangeSelector, FinishKeepsAtMostTheLibrarysLength)
     EXPECT_EQ(f.selector.CurrentSample, nullptr);
 }
 
-TEST(RangeSelector, TheWaveformBuiltInSlicesIsTheWholeBuild)
+// A file longer than the selector holds is refused from its header with a message over the waveform:
+// nothing is read, no length is shown, and the sampler keeps what it has.
+TEST(RangeSelector, AFileTooLongToHoldIsRefusedWithAMessage)
 {
-    // Channels of different lengths, over many slices and a part of one.
-    const std::size_t frames = RangeSelector::kMonoCheckFrames * 70 + 12345;
+    SelectorFixture f;
+    // One frame more than it holds, 8-bit mono: a sparse file, so nothing is written to disk.
+    const std::uint64_t frames = RangeSelector::kMaxFrames + 1;
+    const std::string head =
+        AudioFileBuilder::Riff(AudioFileBuilder::Fmt(1, 1, 48000, 8) + "data" +
+                               AudioFileBuilder::LE32(static_cast<std::uint32_t>(frames)));
+    const std::filesystem::path path = f.folder.Path() / "long.wav";
+    AudioFileBuilder::WriteFile(path, head);
+    std::filesystem::resize_file(path, head.size() + frames);
+    SampleLibrary::Sample sample;
+    sample.Path = path;
+    sample.FileName = "long.wav";
+    sample.SampleRate = 48000.0;
+    sample.Channels = {test::Ramp(100)};
+
+    f.selector.LoadSample(&sample, nullptr, &f.main, false, false);
+    f.Settle();
+    EXPECT_EQ(f.selector.FrameCount, 0);
+    EXPECT_EQ(f.selector.Loaded->Frames(), 0u);
+    EXPECT_EQ(f.selector.RefusedText,
+              "Too long for the range selector: it holds up to 23.3 minutes of this file");
+    EXPECT_EQ(f.selector.Control.LengthText(), "");
+    EXPECT_EQ(f.Audition().size(), 0u);
+
+    // The next sample is shown as usual.
+    SampleLibrary::Sample* b = f.FileSample("b.wav", {Ramp(3000)});
+    f.selector.LoadSample(b, nullptr, &f.main, false, false);
+    f.Settle();
+    EXPECT_TRUE(f.selector.RefusedText.empty());
+    EXPECT_EQ(f.selector.FrameCount, 3000);
+}
+
+// The length is shown once the file's length is known: while a load runs the selection may still
+// span every double (a first opening) or belong to the file before.
+TEST(RangeSelector, NoLengthIsShownUntilTheFileIsLoaded)
+{
+    SelectorFixture f;
+    SampleLibrary::Sample* a = f.FileSample("a.wav", {Ramp(4800)});
+    f.selector.LoadSample(a, nullptr, &f.main, false, false);
+    ASSERT_TRUE(f.selector.LoadRunning);
+    EXPECT_EQ(f.selector.Control.LengthText(), "");
+    f.Settle();
+    EXPECT_EQ(f.selector.Control.LengthText(), "100.000 ms");
+}
+
+// A file at another rate than the host's is held and selected in its own frames; the audition plays
+// the range at the host's rate, as the sampler will play the finished sample.
+TEST(RangeSelector, AFileAtAnotherRateIsSelectedInItsOwnFrames)
+{
+    SelectorFixture f;
+    auto* sampler = static_cast<PelvonarSampler*>(f.main.AddDevice<PelvonarSampler>(-1, nullptr, false));
+    const std::filesystem::path path = f.folder.Path() / "low.wav";
+    test::WriteWav(path, {Ramp(24000)}, 24000.0);
+    std::optional<SampleLibrary::Sample> read = f.library.PathToSample(path);
+    ASSERT_TRUE(read);
+    SampleLibrary::Sample* a = f.library.AddSampleToLibrary(*read);
+    f.selector.LoadSample(a, sampler, &f.main, false, false);
+    f.Settle();
+    EXPECT_EQ(f.selector.FrameCount, 24000);
+    EXPECT_EQ(f.selector.Control.LengthText(), "1000.000 ms");
+    f.selector.SelectionStart = 1200.0;
+    f.selector.SelectionEnd = 2400.0;
+    f.selector.SelectListen();
+    f.Settle();
+    EXPECT_EQ(f.Audition().size(), 2400u); // 50 ms at 48 kHz
+
+    f.selector.FinishRequested = true;
+    f.selector.OnIdle();
+    SampleLibrary::Sample* made = sampler->mLoadRequest.sample;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->SampleRate, 24000.0);
+    EXPECT_EQ(made->Channels[0].size(), 1200u);
+    made->UpdateCache(48000.0);
+    EXPECT_EQ(made->Cache[0], f.Audition());
+}
+
+// The summary is built slice by slice as the file arrives; every range it answers holds the true
+// extremes of the drawn mean and reaches no further than a column's own width beyond it.
+TEST(RangeSelector, TheSummaryBuiltInSlicesAnswersForEveryRange)
+{
+    const std::size_t frames = 16384 * 7 + 12345;
     std::vector<double> left(frames), right(frames + 999);
     for (std::size_t i = 0; i < right.size(); ++i)
     {
@@ -352,43 +441,105 @@ TEST(RangeSelector, TheWaveformBuiltInSlicesIsTheWholeBuild)
         if (i < frames) left[i] = std::sin(0.001 * x) * (1.0 + 0.5 * std::sin(1e-5 * x));
         right[i] = 0.3 * std::cos(0.0007 * x);
     }
-    std::vector<double> expected(frames);
-    for (std::size_t i = 0; i < frames; ++i)
-        expected[i] = (left[i] + right[i]) * 0.5;
-    DataDrawer whole;
-    whole.BuildCacheV2(expected);
-
-    std::vector<double> mono;
-    DrawCacheV2 sliced;
-    ASSERT_TRUE(RangeSelector::MixAndBuildWaveform(left, right, mono, sliced, [] { return false; }));
-    EXPECT_EQ(mono, expected);
-    ASSERT_EQ(sliced.Levels.size(), whole.Cache.Levels.size());
-    EXPECT_EQ(sliced.Ring, whole.Cache.Ring);
-    for (std::size_t j = 0; j < sliced.Levels.size(); ++j)
+    for (const bool stereo : {true, false})
     {
-        EXPECT_EQ(sliced.Levels[j].Min, whole.Cache.Levels[j].Min) << j;
-        EXPECT_EQ(sliced.Levels[j].Max, whole.Cache.Levels[j].Max) << j;
+        SCOPED_TRACE(stereo);
+        LoadedAudio audio;
+        audio.Start(48000.0, stereo ? 2 : 1, LoadedAudio::Storage::Double, frames);
+        // Slices of uneven sizes, the right channel running ahead as a copy of a sample may.
+        for (std::size_t at = 0; at < frames; at += 5000)
+        {
+            const std::size_t n = std::min<std::size_t>(5000, frames - at);
+            audio.Append(left.data() + at, n, right.data() + at, at + 5000 >= frames ? right.size() - at : n);
+        }
+        audio.Finish();
+        ASSERT_EQ(audio.Frames(), frames);
+        auto mono = [&](std::size_t i)
+        { return static_cast<float>(stereo ? (left[i] + right[i]) * 0.5 : left[i]); };
+        for (const auto& [first, last] :
+             std::initializer_list<std::pair<std::size_t, std::size_t>>{{0, 0},
+                                                                        {5, 70},
+                                                                        {63, 64},
+                                                                        {100, 5000},
+                                                                        {777, 91234},
+                                                                        {0, frames - 1},
+                                                                        {frames - 200, frames - 1}})
+        {
+            float lo = 0.f, hi = 0.f;
+            audio.MinMax(static_cast<int64_t>(first), static_cast<int64_t>(last), lo, hi);
+            const std::size_t width = last - first + 1 + 2 * LoadedAudio::kBucketFrames;
+            float exactLo = mono(first), exactHi = mono(first), wideLo = exactLo, wideHi = exactHi;
+            for (std::size_t i = first; i <= last; ++i)
+                exactLo = std::min(exactLo, mono(i)), exactHi = std::max(exactHi, mono(i));
+            for (std::size_t i = first > width ? first - width : 0; i <= std::min(frames - 1, last + width);
+                 ++i)
+                wideLo = std::min(wideLo, mono(i)), wideHi = std::max(wideHi, mono(i));
+            EXPECT_LE(lo, exactLo) << first;
+            EXPECT_GE(hi, exactHi) << first;
+            EXPECT_GE(lo, wideLo) << first;
+            EXPECT_LE(hi, wideHi) << first;
+        }
     }
-    // One channel: the mono is the channel itself.
-    ASSERT_TRUE(RangeSelector::MixAndBuildWaveform(left, {}, mono, sliced, [] { return false; }));
-    EXPECT_EQ(mono, left);
-    EXPECT_FALSE(RangeSelector::MixAndBuildWaveform(left, right, mono, sliced, [] { return true; }));
 }
 
-TEST(RangeSelector, AStoppedReadGivesNothing)
+// A 16-bit file is held as 16-bit numbers and a 24-bit one as floats, each giving back exactly what
+// the library reads; a file of more frames than asked for is refused from its header, before any of
+// its samples is read; a read stopped between slices gives nothing.
+TEST(RangeSelector, ALongFileIsHeldInItsOwnPrecisionOrRefused)
 {
     test::TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "long.wav";
-    WriteWav(path, {Ramp(200000), Ramp(200000)});
-    EXPECT_EQ(ReadChannelsAtRate(path, 48000, [] { return false; }).size(), 2u);
-    EXPECT_TRUE(ReadChannelsAtRate(path, 48000, [] { return true; }).empty());
-    std::atomic<int> asked{0};
-    // Asked between slices: a stop on the second question still gives nothing.
-    EXPECT_TRUE(ReadChannelsAtRate(path, 48000, [&] { return ++asked > 1; }).empty());
-    // Another rate is resampled, as the library does.
-    const auto resampled = ReadChannelsAtRate(path, 96000, [] { return false; });
-    ASSERT_EQ(resampled.size(), 2u);
-    EXPECT_EQ(resampled[0].size(), 400000u);
+    SampleLibrary library;
+    const std::size_t frames = 40000;
+    std::string data16, data24;
+    for (std::size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto v =
+                static_cast<std::int32_t>(8000000.0 * std::sin(0.001 * static_cast<double>(i) * (c + 1)));
+            const auto s16 = static_cast<std::uint16_t>(static_cast<std::int16_t>(v >> 8));
+            data16 += AudioFileBuilder::LE16(s16);
+            data24 += AudioFileBuilder::LE32(static_cast<std::uint32_t>(v)).substr(0, 3);
+        }
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {{"16.wav", AudioFileBuilder::Wav(1, 2, 44100, 16, data16)},
+                          {"24.wav", AudioFileBuilder::Wav(1, 2, 44100, 24, data24)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder.Path() / c.name;
+        AudioFileBuilder::WriteFile(path, c.file);
+        const AudioHandler::AudioData whole = library.Handler.ReadAudioFile(path, false);
+        ASSERT_TRUE(whole.IsValid);
+
+        LoadedAudio audio;
+        const LongFileRead read = ReadLongFile(
+            path, frames, [] { return false; }, audio);
+        ASSERT_EQ(read.Result, LongFileRead::Outcome::Read);
+        EXPECT_EQ(audio.Rate, 44100.0);
+        ASSERT_EQ(audio.Frames(), frames);
+        for (std::size_t i = 0; i < frames; i += 97)
+        {
+            ASSERT_EQ(audio.Left.At(i), whole.Channels[0][i]) << i;
+            ASSERT_EQ(audio.Right.At(i), whole.Channels[1][i]) << i;
+        }
+
+        LoadedAudio refused;
+        const LongFileRead tooLong = ReadLongFile(
+            path, frames - 1, [] { return false; }, refused);
+        EXPECT_EQ(tooLong.Result, LongFileRead::Outcome::TooLong);
+        EXPECT_EQ(tooLong.Rate, 44100.0);
+        EXPECT_EQ(refused.Frames(), 0u);
+
+        int asked = 0;
+        const LongFileRead stopped = ReadLongFile(
+            path, frames, [&] { return ++asked > 1; }, refused);
+        EXPECT_EQ(stopped.Result, LongFileRead::Outcome::Stopped);
+        EXPECT_EQ(refused.Frames(), 0u);
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@ The bundle is installed into a temporary home, Ardour's VST3 scanner registers i
 ardour7-lua (with the "None (Dummy)" backend) creates a session with one MIDI track whose
 instrument is the bundle, fed by a Lua MIDI processor that plays the notes. The session is saved,
 the plug-in's stored state is replaced by the given state (optional: a host state file, or one our
-host makes from a preset document and parameter values), and a second run loads the session and exports it to a 32-bit float WAV. The export must be finite and not silent, and its
+host makes from a preset document and parameter values), and a second run loads the session, saves
+the instrument's state as an Ardour preset, moves its gain, loads the preset back and exports the
+session to a 32-bit float WAV. The export must be finite and not silent, and its
 peak and RMS must agree with our host's render of the same notes within 0.5 dB.
 
 Ardour's tools exit 0 when they fail, so every step is checked by its output and its files.
@@ -40,6 +42,11 @@ TOLERANCE_DB = 0.5
 FLOAT_FORMAT_ID = "20b4ab09-6452-4cb3-bd66-b921cdbd2942"
 EXPORT_PRESET_ID = "6b7b1a52-0f5e-4c55-9d55-0d7e2c3f0a11"
 DONE = "pelvonar-ardour-step-done"
+# The preset round trip before the export: the gain parameter is moved to this value (or 6 dB
+# above it when the state already plays there) between saving and loading the preset.
+GAIN_PARAMETER = 0
+MOVED_GAIN_DB = -18.0
+ROUND_TRIP_PRESET = "pelvonar round trip"
 
 
 def fail(message):
@@ -97,9 +104,53 @@ close_session()
 
 
 def export_script(session_dir, out_dir):
+    # Before the export, the instrument goes through Ardour's own preset functions (a .vstpreset
+    # file): its state is saved as a preset, the gain is moved away, and the preset is loaded back;
+    # the export must then sound as the state does, at its own gain.
     return """AudioEngine:set_backend("None (Dummy)", "", "")
 local s = load_session("%(dir)s", "kick")
 if not s then print("no session"); os.exit(1) end
+local route = Session:route_by_name("kick")
+if route:isnil() then print("no track"); os.exit(1) end
+local insert = nil
+for i = 0, 16 do
+  local proc = route:nth_plugin(i)
+  if proc:isnil() then break end
+  local pi = proc:to_insert()
+  if not pi:isnil() and pi:type() == ARDOUR.PluginType.VST3 then insert = pi; break end
+end
+if not insert then print("the instrument is not on the track"); os.exit(1) end
+local plugin = insert:plugin(0)
+local saved = ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d)
+local record = plugin:save_preset("%(round_trip)s")
+if not record or not record.valid then print("the preset was not saved"); os.exit(1) end
+local moved = saved > %(moved)r and %(moved)r or %(moved)r + 6
+if not ARDOUR.LuaAPI.set_plugin_insert_param(insert, %(gain)d, moved) then print("the gain was not set"); os.exit(1) end
+-- Ardour hands a control's new value to the plug-in in its next process cycle: wait until the
+-- control has taken it, and then for two more cycles, so the plug-in plays the moved gain before
+-- the preset is loaded, as it does when a user moves it.
+local function cycles_after(changed)
+  for _ = 1, 2000 do
+    if changed() then
+      local start = AudioEngine:processed_samples()
+      for _ = 1, 2000 do
+        if AudioEngine:processed_samples() > start + 2 * Session:get_block_size() then return true end
+        ARDOUR.LuaAPI.usleep(5000)
+      end
+      return false
+    end
+    ARDOUR.LuaAPI.usleep(5000)
+  end
+  return false
+end
+if not cycles_after(function () return math.abs(ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d) - moved) < 1e-3 end) then
+  print("the moved gain never reached the plug-in"); os.exit(1)
+end
+local preset = plugin:preset_by_label("%(round_trip)s")
+if not preset or not preset.valid then print("the saved preset is not listed"); os.exit(1) end
+if not plugin:load_preset(preset) then print("the preset did not load"); os.exit(1) end
+print(string.format("%(done)s preset: gain %%.3f saved, %%.3f set, %%.3f loaded", saved, moved,
+  ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d)))
 local se = Session:simple_export()
 se:set_folder("%(out)s")
 se:set_name("kick")
@@ -109,7 +160,7 @@ if not se:run_export() then print("export failed"); os.exit(1) end
 print("%(done)s export")
 close_session()
 """ % {"dir": session_dir, "out": out_dir, "samples": SECONDS * RATE, "preset": EXPORT_PRESET_ID,
-       "done": DONE}
+       "done": DONE, "gain": GAIN_PARAMETER, "moved": MOVED_GAIN_DB, "round_trip": ROUND_TRIP_PRESET}
 
 
 def run(cmd, env, what, timeout=600):
@@ -319,8 +370,12 @@ def main():
             with open(args.state, "rb") as f:
                 state = f.read()
             put_state_into_session(os.path.join(session, "kick.ardour"), uid, state)
-        run_lua(export_script(session, out_dir), os.path.join(work, "export.lua"), env, "export",
-                lambda: remade(out_dir))
+        out = run_lua(export_script(session, out_dir), os.path.join(work, "export.lua"), env, "export",
+                      lambda: remade(out_dir))
+        round_trip = re.search(DONE + r" preset: (.*)", out)
+        if not round_trip:
+            fail("the preset round trip did not finish:\n" + out[-4000:])
+        print("ardour preset round trip: " + round_trip.group(1))
 
         exported = [os.path.join(out_dir, n) for n in os.listdir(out_dir) if n.lower().endswith(".wav")]
         if len(exported) != 1:

@@ -68,7 +68,7 @@ class TempFolder : public ::testing::Test
 
 inline FileBrowser::FileItem* ItemOf(const VarTable::VarPtr& row)
 {
-    return row ? static_cast<FileBrowser::FileItem*>(row->RowPlane.get()) : nullptr;
+    return FileBrowser::ItemOf(row);
 }
 
 // The names of the file table's rows, in table order.

@@ -2,6 +2,8 @@
 // under ThreadSanitizer too.
 #include "browser_fixture.h"
 
+#include <chrono>
+
 namespace ZADRIX::test
 {
 namespace
@@ -25,6 +27,9 @@ TEST_F(BrowserThreads, TheOwnerMayChangeWhatAScanReadsWhileItRuns)
 {
     FileBrowser b;
     b.FileExtensions = {".wav"};
+    // Each row is handed over as soon as it is made, so the idle steps take rows over while the
+    // worker makes more.
+    b.ScanHandOverInterval = std::chrono::milliseconds(0);
     b.ShowRamFiles = true;
     b.DefineAttribute("Name", 1.f, [](const Item& x, const Item& y) { return x.Name < y.Name; });
     b.DefineAttribute("Data", 1.f, [](const Item& x, const Item& y) { return x.Name < y.Name; });
@@ -60,6 +65,7 @@ TEST_F(BrowserThreads, BrowsersGoAwayWhileTheirScansRun)
     {
         FileBrowser b;
         b.FileExtensions = {".wav"};
+        b.ScanHandOverInterval = std::chrono::milliseconds(0);
         b.FileItemSetupFunc = [](Item& item) { item.AddAttribute("Name", item.Name); };
         b.UpdateFileList(dir, dir, round % 3 ? "kick" : "", "");
         for (int step = 0; step < round % 4; ++step)

@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 
 #include "browser_fixture.h"
 #include "foundation/storage.h"
+#include "support/allocation_counter.h"
 #include "ui/headless_editor.h"
 
 namespace ZADRIX::test
@@ -304,12 +308,21 @@ TEST_F(Browser, AStoppedScanLeavesTheTablesAsTheyWere)
     WFile("next/b.wav");
     b.UpdateFileList(w, w, "", "");
     Settle(b);
+    // Each row is handed over as it is made: the scan that is stopped has handed its first over.
+    b.ScanHandOverInterval = std::chrono::milliseconds(0);
     Gate gate;
-    b.FileItemSetupFunc = [&](Item&) { gate.Enter(); };
+    std::atomic<int> calls{0};
+    b.FileItemSetupFunc = [&](Item&)
+    {
+        if (++calls == 2) gate.Enter();
+    };
     b.UpdateFileList(w, w / "next", "", "");
     b.OnIdle();
     gate.WaitEntered();
     b.UpdateFileList(w, w, "", ""); // asks to stop the running scan
+    b.OnIdle();                     // before the worker has seen the stop: nothing of it is shown
+    EXPECT_EQ(Listed(b), (std::vector<std::string>{"next", "keep"}));
+    EXPECT_EQ(b.CurrentFolder, w);
     gate.Open();
     b.Worker.join();
     b.OnIdle(); // acknowledges the stopped scan
@@ -317,6 +330,68 @@ TEST_F(Browser, AStoppedScanLeavesTheTablesAsTheyWere)
     EXPECT_EQ(b.CurrentFolder, w);
     Settle(b);
     EXPECT_EQ(Listed(b), (std::vector<std::string>{"next", "keep"}));
+}
+
+// A long listing shows its first rows while the scan goes on: the rows made so far are handed over,
+// shown and sorted, and the rows that follow are merged into their order.
+TEST_F(Browser, RowsShowWhileTheScanGoesOnAndMergeIntoTheirOrder)
+{
+    for (int i = 0; i < 20; ++i)
+        WFile(Numbered("k", (i * 7) % 20 + 10) + ".wav");
+    b.ScanHandOverInterval = std::chrono::milliseconds(0); // each row as soon as it is made
+    Gate gate;
+    std::atomic<int> calls{0};
+    b.FileItemSetupFunc = [&](Item&)
+    {
+        if (++calls == 11) gate.Enter();
+    };
+    int completed = 0;
+    b.FileListUpdateCompleteFunc = [&] { ++completed; };
+    b.UpdateFileList(w, w, "", "");
+    b.OnIdle();         // starts the scan
+    gate.WaitEntered(); // the eleventh row is being made: ten were handed over
+    b.OnIdle();         // shows them
+    b.OnIdle();         // sorts them
+    const std::vector<std::string> first = Listed(b);
+    EXPECT_EQ(first.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    EXPECT_TRUE(b.WorkerBusy.load());
+    EXPECT_EQ(b.CurrentFolder, w);
+    EXPECT_EQ(completed, 0);
+
+    gate.Open();
+    Settle(b);
+    std::vector<std::string> expected;
+    for (int i = 10; i < 30; ++i)
+        expected.push_back(Numbered("k", i));
+    EXPECT_EQ(Listed(b), expected);
+    EXPECT_EQ(completed, 1);
+}
+
+// A listed file holds what its row shows and little else: under a kilobyte with the sampler's two
+// columns, counted over a listing of 2000 files.
+TEST_F(Browser, AListedFileHoldsUnderAKilobyte)
+{
+    constexpr int kFiles = 2000;
+    for (int i = 0; i < kFiles; ++i)
+        WFile(Numbered("Kick sample ", 10000 + i) + ".wav");
+    const auto byValue = [](const char* name)
+    {
+        return [name](const Item& a, const Item& c)
+        { return a.GetAttributeValue(name) < c.GetAttributeValue(name); };
+    };
+    b.DefineAttribute("Name", 1.f, byValue("Name"));
+    b.DefineAttribute("Length", 0.3f, byValue("Length"));
+    b.FileItemSetupFunc = [](Item& item)
+    {
+        item.AddAttribute("Name", fs::path(item.Path).filename().string());
+        item.AddAttribute("Length", "00:01.250");
+    };
+    const long long before = LiveHeapBytes();
+    b.UpdateFileList(w, w, "", "");
+    Settle(b);
+    ASSERT_EQ(Listed(b).size(), static_cast<std::size_t>(kFiles));
+    EXPECT_LT(static_cast<double>(LiveHeapBytes() - before) / kFiles, 1024.0);
 }
 
 TEST_F(Browser, DestroyingDuringALargeSearchStopsTheWorker)

@@ -172,6 +172,41 @@ TEST(WaveformColumns, TheWalkCoversTheDataInsideTheRectangle)
     EXPECT_LE(lines.back().x, 100.0 + 100.0 * 29999.0 / 30000.0);
 }
 
+// A source that answers for its own ranges is asked for the same ranges a built cache is, so a
+// source answering from such a cache draws the same columns.
+TEST(WaveformColumns, ASourceIsAskedForTheRangesOfACache)
+{
+    std::vector<double> signal(30000);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin(static_cast<double>(i) * 0.013);
+    const DrawCacheV2 cache = Build(std::vector<float>(signal.begin(), signal.end()));
+    struct FromCache : ColumnSource
+    {
+        const DrawCacheV2* Cache = nullptr;
+        int64_t Length = 0;
+        int64_t Size() const override { return Length; }
+        void MinMax(int64_t first, int64_t last, float& min, float& max) const override
+        {
+            Cache->QueryMinMax(first, last, min, max);
+        }
+    } source;
+    source.Cache = &cache;
+    source.Length = static_cast<int64_t>(signal.size());
+    for (const ViewSpan& span : {ViewSpan{100.0, 200.0, 30000, 300.0}, ViewSpan{-5000.0, 9000.0, 30000, 0.5}})
+    {
+        std::vector<OSCLine> fromCache, fromSource;
+        WalkColumns(span, signal, &cache, 0.f, 400.f, 0.33f, fromCache);
+        WalkColumns(span, source, 0.f, 400.f, fromSource);
+        ASSERT_EQ(fromSource.size(), fromCache.size());
+        for (size_t k = 0; k < fromCache.size(); ++k)
+        {
+            EXPECT_EQ(fromSource[k].x, fromCache[k].x);
+            EXPECT_EQ(fromSource[k].min, fromCache[k].min);
+            EXPECT_EQ(fromSource[k].max, fromCache[k].max);
+        }
+    }
+}
+
 TEST(WaveformColumns, ZoomedInColumnsReachPartWayToTheNextSample)
 {
     // Ten samples over 100 pixels: a column sits on one sample and reaches a

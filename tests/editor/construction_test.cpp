@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devices/sampler/sample_browser_options_editor.h"
 #include "editor/main_window/z_indexes.h"
+#include "foundation/program_globals.h"
 #include "host/host_objects.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
+#include "theme/color_functions.h"
+#include "theme/editor/theme_editor_panel.h"
 #include "ui/hub.h"
 #include "ui/layout_manager.h"
 #include "ui/plug_master.h"
@@ -93,6 +97,14 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(main.ShowFreqLabelsSaved, main.Settings.ShowFreqLabels);
     EXPECT_EQ(main.MenuIsPinnedButton.GetActiveState(), 1) << "the menu starts pinned";
     EXPECT_EQ(main.KeySnapButton.GetActiveState(), 0) << "key snapping starts off";
+    EXPECT_EQ(main.SampleAnalysis.Color.Resolve().FirstColor(), COLOR_YELLOW) << "the analysis's own colour";
+    // The active length field keeps its change mark for the first idle step, which clears it.
+    SampleLengthSelector* active = main.ViewLoopSelector.ActiveSelector();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->SelectorPlane.Name(), "ViewLoop:SLS1");
+    EXPECT_TRUE(active->Changed);
+    main.OnIdle();
+    EXPECT_FALSE(active->Changed);
 }
 
 // Every control of the main window that takes several gestures says so in its tool tip.
@@ -346,6 +358,44 @@ TEST_F(Construction, StylesStartFromTheBaseStyle)
     EXPECT_EQ(tips.Style.BorderColor.Alias, &main.Colors["Plug.ToolTips.Border"]);
 }
 
+// The options button and the options page's two tabs carry the button gradient as their active
+// background: (255, 35, 28, 138) into (255, 70, 56, 255) at 45 degrees over the design size.
+TEST_F(Construction, ActiveOptionsButtonsCarryTheButtonGradient)
+{
+    ZadrixPelvonar& main = Main();
+    const IPattern expected =
+        GetGradient(IColor(255, 35, 28, 138), IColor(255, 70, 56, 255), 45.f, IRECT(0.f, 0.f, 1200.f, 500.f));
+    EXPECT_EQ(main.ButtonGradient, expected);
+    for (Button* button : {&main.ShowOptionsButton, &main.PresetsTabButton, &main.ConfigTabButton})
+    {
+        const ZadrixColor& active = button->StateStyles[1].BGColor;
+        EXPECT_EQ(active.Pattern(), expected) << button->Name();
+        EXPECT_EQ(active.Angle, 45.f) << button->Name();
+        // The theme's key draws over it, as it does for the inactive state.
+        EXPECT_EQ(active.Alias, &main.Colors["Menu.MainButton.Active.BG"]) << button->Name();
+    }
+}
+
+// The theme editor's planes are built when it first opens, not with every instance; it opens and
+// closes as the developer table's "E" asks.
+TEST_F(Construction, TheThemeEditorIsBuiltWhenItFirstOpens)
+{
+    ZadrixPelvonar& main = Main();
+    EXPECT_EQ(main.ThemeEditor, nullptr);
+    std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+    main.DebugToggleThemeEditor();
+    ASSERT_NE(main.ThemeEditor, nullptr);
+    ThemeEditorPanel* panel = main.ThemeEditor.get();
+    EXPECT_TRUE(panel->IsOpen());
+    main.DebugToggleThemeEditor();
+    main.OnIdle();
+    EXPECT_FALSE(panel->IsOpen());
+    main.DebugToggleThemeEditor();
+    EXPECT_EQ(main.ThemeEditor.get(), panel);
+    EXPECT_TRUE(panel->IsOpen());
+    rig.plug->CloseGraphics();
+}
+
 Variable& Row(ZadrixPelvonar& main, const char* label)
 {
     VarTable::Var* row = main.OptionsTable.GetVariableByName(label);
@@ -389,6 +439,64 @@ TEST_F(Construction, OptionsRowsShowAndTakeTheirValues)
     command.C = true;
     Row(main, "Invert Zoom").Changer.OnMouseDown(nullptr, 0.f, 0.f, command);
     EXPECT_TRUE(main.Settings.InvertZoom);
+    // So does the developer table's "D", which turns the debug flag on.
+    VarTable::Var* debug = main.DebugMenuTable.GetVariableByName("D");
+    ASSERT_NE(debug, nullptr);
+    const bool wasDebug = ZADRIX_Debug;
+    ZADRIX_Debug = false;
+    static_cast<Variable&>(*debug->RowPlane).Changer.OnMouseDown(nullptr, 0.f, 0.f, command);
+    EXPECT_TRUE(ZADRIX_Debug);
+    ZADRIX_Debug = wasDebug;
+}
+
+// The default length adaption is the sampler browser's own options plane: its three choices side by
+// side, a click on one choosing it and publishing the interface.
+TEST_F(Construction, TheDefaultLengthAdaptionIsTheBrowsersOptionsPlane)
+{
+    ZadrixPelvonar& main = Main();
+    SampleBrowserOptions* options = main.DefaultSampleLengthAdaption;
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->Name(), "Options:DefaultSampleLengthAdaption:PL_BG");
+    EXPECT_EQ(options->Sampler, nullptr);
+    VarTable::Var* row = main.OptionsTable.GetVariableByName("Default Sample Length Adaption");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->RowPlane.get(), options);
+
+    std::unique_ptr<IGraphics> g = OpenMainWindow(rig);
+    main.SetShowOptions(true);
+    main.SetOptionsSubMenu(false);
+    g->OnFrame();
+    const IRECT plane = options->Rect();
+    ASSERT_GT(plane.W(), 0.f);
+    options->UpdateModeRects(plane);
+    ASSERT_EQ(options->Modes.size(), 3u);
+    const char* const names[] = {"Keep", "Extend", "Fit"};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const IRECT& mode = options->Modes[i].Rect;
+        EXPECT_EQ(options->Modes[i].Name, names[i]);
+        EXPECT_FLOAT_EQ(mode.MH(), plane.MH()) << names[i];
+        if (i > 0)
+        {
+            EXPECT_GT(mode.L, options->Modes[i - 1].Rect.R) << "side by side, in order";
+        }
+    }
+    struct Case
+    {
+        int mode;
+        const char* stored;
+    };
+    for (const Case c :
+         {Case{2, "<DefaultSampleLengthAdaption>2<"}, Case{1, "<DefaultSampleLengthAdaption>1<"}})
+    {
+        const IRECT target = options->Modes[static_cast<std::size_t>(c.mode)].Rect;
+        g->SetMouseLocation(target.MW(), target.MH());
+        g->OnMouseDown({IMouseInfo{target.MW(), target.MH(), 0.f, 0.f, IMouseMod(true)}});
+        g->OnMouseUp({IMouseInfo{target.MW(), target.MH(), 0.f, 0.f, IMouseMod(true)}});
+        EXPECT_EQ(main.Settings.DefaultSampleLengthAdaption, c.mode);
+        EXPECT_NE(main.State.PublishedText().find(c.stored), std::string::npos) << "published at once";
+    }
+    rig.plug->CloseGraphics();
 }
 
 TEST_F(Construction, OptionsRowsShareTheTableHeight)

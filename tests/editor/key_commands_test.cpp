@@ -1,8 +1,10 @@
-// The main window's key commands: the decision as a table, and what they do to the main chain.
+// The main window's key commands: the decision as a table, and what they do to the main chain and
+// the preset browser.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "browser/browser_settle.h"
 #include "devices/chain/device_manager_editor.h"
 #include "editor/key_commands.h"
 #include "support/pelvonar_rig.h"
@@ -145,6 +147,68 @@ TEST_F(KeysOnTheChain, TabCyclesThePinnedDevicesOrWrapsTheRows)
     EXPECT_EQ(Chain().GetSelectedDevice(), a);
     EXPECT_TRUE(Key(9, false, true));
     EXPECT_EQ(Chain().GetSelectedDevice(), b) << "shift goes the other way";
+}
+
+// The arrows step through the preset browser's list while the options page is open: the next idle
+// pass loads the row the key selected and, while the browser plays on select, the sound is played
+// once its render is done.
+struct ArrowsOnTheOptionsPage : ::testing::Test
+{
+    void SetUp() override
+    {
+        graphics = OpenMainWindow(rig);
+        Main().SetShowOptions(true);
+        test::Settle(Presets().Browser, [this] { Main().OnIdle(); });
+        ASSERT_TRUE(rig.SettleMainChain());
+    }
+    ZadrixPelvonar& Main() { return rig.Main(); }
+    PresetManager& Presets() { return Main().Presets; }
+    bool Key(int vk)
+    {
+        return Main().HubPtr->OnKeyPressFunc(nullptr, 0.f, 0.f, IKeyPress("", vk, false, false));
+    }
+    std::string Selected()
+    {
+        const FileBrowser::FileItem* row = Presets().Browser.GetSelected();
+        return row ? row->Name : std::string("none");
+    }
+    test::OwnHome home{"pelvonar_preset_keys"};
+    PelvonarRig rig{Hosting::kUnhosted};
+    std::unique_ptr<IGraphics> graphics;
+};
+
+TEST_F(ArrowsOnTheOptionsPage, SelectLoadAndAuditionTheNextOrPreviousPreset)
+{
+    struct Step
+    {
+        int vk;
+        const char* selected;
+    };
+    // Nothing selected: either arrow starts at the first row.
+    const Step steps[] = {{40, "808"}, {40, "acoustic 01"}, {40, "acoustic 02"}, {38, "acoustic 01"}};
+    for (const bool playOnSelect : {true, false})
+    {
+        SCOPED_TRACE(playOnSelect ? "playing on select" : "silent");
+        Presets().Browser.SpeakerButton.SetActiveState(playOnSelect ? 1 : 0);
+        Presets().Browser.FileTable.ResetSelection();
+        Main().OnIdle();
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.selected);
+            Main().Engine.RetriggerRequested.store(false);
+            EXPECT_TRUE(Key(step.vk));
+            EXPECT_EQ(Selected(), step.selected);
+            EXPECT_EQ(Presets().AuditionRequested, playOnSelect);
+            ASSERT_TRUE(rig.SettleMainChain());
+            EXPECT_EQ(Presets().Work.GetName(), step.selected);
+            EXPECT_EQ(Main().Engine.RetriggerRequested.load(), playOnSelect);
+        }
+    }
+
+    Main().SetShowOptions(false);
+    EXPECT_FALSE(Key(40)) << "closed: the host may use the key";
+    Main().OnIdle();
+    EXPECT_EQ(Selected(), "acoustic 01");
 }
 
 } // namespace

@@ -114,6 +114,39 @@ TEST_F(Files, HostileFilesAtAPathAreRefusedWithoutWaiting)
     EXPECT_EQ(ReadFile(linked.string(), "1", false), "<QX-OSC>1");
 }
 
+// A head ends at the marker (kept), wherever the blocks it is read in split it, or at the bound;
+// what stands behind either is not read. A FIFO or a device reads as empty, a reader told to stop
+// as none.
+TEST_F(Files, AHeadEndsAtTheMarkerOrTheBound)
+{
+    const std::string marker = "</Stop>";
+    const std::string across(4093, 'x'); // the marker straddles the first 4 KiB
+    struct Case
+    {
+        std::string content, stop;
+        std::size_t bound;
+        std::string expected;
+    } cases[] = {
+        {"ab</Stop>cd", marker, 100, "ab</Stop>"},
+        {across + marker + "y", marker, 10000, across + marker},
+        {std::string(9000, 'x'), marker, 5000, std::string(5000, 'x')},
+        {"ab</Stop>cd", marker, 4, "ab</"},
+        {"abcdef", "", 3, "abc"},
+        {"", marker, 10, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadFileHead(Write("head.txt", c.content).string(), c.stop, c.bound), c.expected)
+            << c.content.size() << " bytes, bound " << c.bound;
+
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero");
+    EXPECT_EQ(ReadFileHead(fifo.string(), marker, 100), "");
+    EXPECT_EQ(ReadFileHead((dir / "zero").string(), marker, 100), "");
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(ReadFileHead(Write("head.txt", "ab").string(), marker, 100, &stop), std::nullopt);
+}
+
 TEST_F(Files, AddLineToFileCreatesFoldersAndAppends)
 {
     const fs::path p = dir / "new" / "deeper" / "log.txt";

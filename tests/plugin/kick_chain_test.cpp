@@ -3,8 +3,12 @@
 // the curves' time moves the global phase start once, whatever the number of oscillators.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <regex>
 #include <vector>
 
@@ -63,6 +67,56 @@ TEST_F(KickChain, TheTestsInitialChainIsTheOneAnInstanceLoads)
     const std::string loaded = withoutIds(Main().MainChain.DevicesToString());
     Main().MainChain.StringToDevices(test::InitialPresetChainText(), nullptr);
     EXPECT_EQ(withoutIds(Main().MainChain.DevicesToString()), loaded);
+}
+
+// An edit that changes the sound (a point of the pitch curve moved, as the editor moves it, or a
+// render asked for) asks for an idle pass at once, which starts the render: it is heard without
+// waiting for the next 20 ms tick.
+TEST_F(KickChain, AnEditOfTheSoundAsksForAnIdlePassAtOnce)
+{
+    PelvonarRig hosted;
+    ASSERT_NE(hosted.plug, nullptr);
+    hosted.plug->HandIdleToRunLoop(); // the test turns the run loop
+    ASSERT_TRUE(hosted.SettleMainChain());
+    ZadrixPelvonar& main = hosted.Main();
+    Processor& render = main.MainChain.mProcessor;
+    const int fd = hosted.plug->IdleWakeFd();
+    ASSERT_GE(fd, 0);
+    auto readable = [fd]
+    {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a curve point moved",
+         [&]
+         {
+             PelvonarOscillator* osc = main.MainChain.GetAllDevicesOfThisType<PelvonarOscillator>().front();
+             osc->mPitchCurve.Points[1]->yperc = 0.7;
+             osc->mNeedsUpdateFunc();
+         }},
+        {"a render asked for", [&] { render.UpdateKick(); }},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(hosted.SettleMainChain()) << c.what;
+        hosted.plug->OnIdleWakeFd(); // what the settling asked for
+        ASSERT_FALSE(readable()) << c.what;
+        {
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            c.edit();
+        }
+        EXPECT_TRUE(readable()) << c.what;
+        hosted.plug->OnIdleWakeFd();
+        EXPECT_TRUE(render.mRendering || render.NewRenderReady())
+            << c.what << ": the pass started the render";
+    }
+    ASSERT_TRUE(hosted.SettleMainChain());
 }
 
 TEST_F(KickChain, FreshInstancePlaysTheInitialPresetsOscillator)

@@ -1,10 +1,15 @@
 // The instrument's own preset manager: a preset saved from the sound brings that sound's chain
-// back after the sound was changed, and a host's state carries the preset the instrument stands on.
+// back after the sound was changed, a save is one undo step bound to the file it wrote, a host's
+// state carries the preset the instrument stands on, and the browser's first listing has the
+// instrument's columns. The browser scans on its worker beside the idle passes, so this also runs
+// under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "browser/browser_settle.h"
 #include "presets/factory_preset_table.h"
 #include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
@@ -82,6 +87,91 @@ TEST_F(PresetRoundTrip, ASavedPresetBringsItsSoundBack)
     const std::string text = Main().State.PublishedText();
     EXPECT_NE(text.find("mine.ZadrixPelvonarPreset</Path>"), std::string::npos);
     EXPECT_NE(text.find("<PresetsCurrentFolder>" + presets.GetCurrentFolder()), std::string::npos);
+}
+
+// A save from the preset panel, or from the strip (a factory preset becomes a user preset), binds the
+// work preset to the file it wrote: the next idle pass loads the state it captured once, as one
+// undo step, and that step and what a host saves name the new file.
+TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
+{
+    Settle();
+    PresetManager& presets = Main().Presets;
+    ASSERT_TRUE(presets.EnsurePresetsFolder());
+    presets.SetStandardRootFolder(true);
+    test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+    const std::filesystem::path folder = presets.GetCurrentFolder();
+
+    FileBrowser::FileItem row;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before, save;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"the panel's save", [] {},
+         [&]
+         {
+             row.Browser = &presets.Browser;
+             row.Setup(presets.MakePresetPath("mine"));
+             row.AddAttribute("Name", "mine");
+             ASSERT_TRUE(presets.SavePreset(row, "", false));
+         },
+         folder / "mine.ZadrixPelvonarPreset"},
+        {"the strip's save of a factory preset",
+         [&]
+         {
+             presets.Browser.FileTable.ResetSelection();
+             for (const VarTable::VarPtr& listed : presets.Browser.FileTable.TopLevel())
+                 if (FileBrowser::FileItem* item = FileBrowser::ItemOf(listed);
+                     item->IsRamFile && item->Name == "808")
+                     presets.Browser.FileTable.SetSelection(listed, true);
+             Settle();
+             ASSERT_EQ(presets.Work.GetName(), "808");
+             ASSERT_TRUE(presets.Work.IsRam);
+         },
+         [&] { presets.PendingUpdateRow = presets.Browser.GetSelected(); },
+         folder / "808.ZadrixPelvonarPreset"},
+    };
+    const UndoRedo& history = Main().State.UndoRedoSlots[0];
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.before();
+        // The sound as it stands is the last step: only the save's binding can make a new one.
+        Main().State.AddUndoState(nullptr);
+        const std::size_t steps = history.History.size();
+        c.save();
+        Main().OnIdle();
+        EXPECT_FALSE(presets.PlugStateLoadPending);
+        ASSERT_TRUE(std::filesystem::is_regular_file(c.expected));
+        const std::string binding = "<Path>" + c.expected.string() + "</Path>";
+        ASSERT_EQ(history.History.size(), steps + 1);
+        EXPECT_NE(history.History.back()->find(binding + "<IsAltered>0</IsAltered><IsRam>0</IsRam>"),
+                  std::string::npos);
+        EXPECT_NE(Main().State.PublishedText().find(binding), std::string::npos);
+        Settle();
+        EXPECT_EQ(history.History.size(), steps + 1) << "loaded once";
+    }
+}
+
+// The construction asks for the first listing with the instrument's stop tag and column reader in
+// place: every factory row of it has its length and note.
+TEST_F(PresetRoundTrip, TheFirstListingHasTheInstrumentsColumns)
+{
+    PresetManager& presets = Main().Presets;
+    test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+    int factoryRows = 0;
+    for (const VarTable::VarPtr& listed : presets.Browser.FileTable.TopLevel())
+    {
+        const FileBrowser::FileItem* item = FileBrowser::ItemOf(listed);
+        if (!item->IsRamFile) continue;
+        ++factoryRows;
+        SCOPED_TRACE(item->Name);
+        EXPECT_FALSE(item->GetAttributeValue("Length").empty());
+        EXPECT_FALSE(item->GetAttributeValue("Note").empty());
+    }
+    EXPECT_EQ(factoryRows, static_cast<int>(kFactoryPresetTable.size()));
 }
 
 } // namespace

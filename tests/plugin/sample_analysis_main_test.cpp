@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "analysis/synthetic_kick.h"
@@ -203,6 +204,41 @@ TEST_F(AnalysisMain, TheImitationPlaysWithAFallingPitchCloseToTheSource)
         std::printf("log-spectral distance from the source, %s: %.2f dB\n",
                     withSample ? "with the sample" : "oscillator and envelope alone", distance);
         EXPECT_LT(distance, 6.0);
+    }
+}
+
+// The settings panel lies in the side panel beside the menu at every size: the menu covers none of
+// its rows nor its finish button.
+TEST_F(AnalysisMain, TheSettingsPanelLiesBesideTheMenuAtEverySize)
+{
+    ASSERT_NE(sampler, nullptr);
+    AnalyseToEnd();
+    SampleToDevicesSettingsGUI& settings = Analysis().SettingsGUI;
+    ASSERT_TRUE(settings.IsAttached());
+    for (auto [w, h] : {std::pair{600, 250}, {1200, 500}, {2400, 1000}})
+    {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        editor->Resize(w, h, 1.f, false);
+        Main().OnIdle();
+        editor->OnFrame();
+        const float menuRight = Main().MenuRect.R;
+        struct Part
+        {
+            const char* name;
+            IRECT rect;
+        };
+        const Part parts[] = {
+            {"the panel", settings.Panel.Rect()},
+            {"the rows", settings.Table.TablePlane.Rect()},
+            {"the finish button", settings.FinishButton ? settings.FinishButton->Rect() : IRECT()}};
+        for (const Part& part : parts)
+        {
+            EXPECT_GT(part.rect.W(), 0.f) << part.name;
+            EXPECT_GE(part.rect.L, menuRight - 1e-3f) << part.name << " starts under the menu";
+            EXPECT_LE(part.rect.R, static_cast<float>(w) + 1e-3f) << part.name;
+            EXPECT_GE(part.rect.T, 0.f) << part.name;
+            EXPECT_LE(part.rect.B, static_cast<float>(h) + 1e-3f) << part.name;
+        }
     }
 }
 

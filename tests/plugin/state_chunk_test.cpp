@@ -170,6 +170,7 @@ TEST_F(StateChunk, ARestoreAfterTheFirstIdlePassKeepsItsGain)
 
     PelvonarRig b;
     ASSERT_NE(b.plug, nullptr);
+    b.plug->HandIdleToRunLoop(); // the run loop's turns come from the test
     // The first idle pass, away from the host's main thread.
     std::thread([&] { b.Main().OnIdle(); }).join();
     b.host->Handler().Clear();
@@ -180,7 +181,7 @@ TEST_F(StateChunk, ARestoreAfterTheFirstIdlePassKeepsItsGain)
     {
         ASSERT_EQ(b.host->Process(64), Steinberg::kResultOk);
         std::thread([&] { b.Main().OnIdle(); }).join();
-        b.plug->setParamNormalized(kParamAttack, b.plug->getParamNormalized(kParamAttack));
+        b.plug->OnRunLoopIdleTimer(); // hands on what the passes queued for the host
     }
     for (const auto& call : b.host->Handler().Calls())
         if (call.kind == Host::HandlerCall::kPerformEdit && call.id == kParamGain)
@@ -191,12 +192,13 @@ TEST_F(StateChunk, ARestoreAfterTheFirstIdlePassKeepsItsGain)
     EXPECT_NEAR(b.Main().Engine.GainDb.load(), -6.0, 1e-9);
 }
 
-// An edit queued away from the host's main thread reaches the host at the next main-thread call;
+// An edit queued away from the host's main thread reaches the host at the run loop's next turn;
 // a block that changed the parameter meanwhile wins: the host is told the value in force.
 TEST_F(StateChunk, AQueuedEditCarriesTheValueInForceWhenItIsSent)
 {
     PelvonarRig rig;
     ASSERT_NE(rig.plug, nullptr);
+    rig.plug->HandIdleToRunLoop();
     ASSERT_TRUE(rig.host->Setup(48000, 64, false));
     ASSERT_TRUE(rig.host->Activate());
     std::thread([&] { rig.plug->DirtyParametersFromUI(); }).join();
@@ -204,7 +206,7 @@ TEST_F(StateChunk, AQueuedEditCarriesTheValueInForceWhenItIsSent)
     changes.Add(kParamGain, 0, 0.25);
     ASSERT_EQ(rig.host->Process(64, nullptr, &changes), Steinberg::kResultOk);
     rig.host->Handler().Clear();
-    rig.plug->setParamNormalized(kParamAttack, rig.plug->getParamNormalized(kParamAttack));
+    rig.plug->OnRunLoopIdleTimer();
     int gainEdits = 0;
     for (const auto& call : rig.host->Handler().Calls())
         if (call.kind == Host::HandlerCall::kPerformEdit && call.id == kParamGain)

@@ -238,6 +238,9 @@ TEST(MainObjectTeardown, AStoppedRenderIsNeverHandedOver)
     }
     EXPECT_FALSE(render.mRendering);
     EXPECT_FALSE(render.mResultWanted) << "the render saw the stop";
+    // The start left its request to look again at the next step: a step now would start a new
+    // render, which may well be handed over at once; only the stopped one must never be.
+    render.mRenderRequested = false;
     EXPECT_FALSE(render.Process().HandedOver);
     EXPECT_FALSE(render.NewRenderReady());
 }

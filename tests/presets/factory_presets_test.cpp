@@ -149,8 +149,9 @@ struct Render
 };
 
 // The preset's sound in a fresh instance hosted by our host: its state as a host restores it,
-// then one note held for the whole work area.
-Render RenderThroughHost(const std::string& document, std::string& state)
+// then one note held for the whole work area; with `again` (in samples), the note is released
+// and struck again there.
+Render RenderThroughHost(const std::string& document, std::string& state, int again = -1)
 {
     constexpr double kRate = 48000.0;
     constexpr int kBlock = 512;
@@ -179,6 +180,11 @@ Render RenderThroughHost(const std::string& document, std::string& state)
         const int n = std::min(kBlock, total - at);
         events.Clear();
         if (at == 0) events.AddNoteOn(0, 0, 36, 1.f);
+        if (again >= at && again < at + n)
+        {
+            events.AddNoteOff(again - at, 0, 36);
+            events.AddNoteOn(again - at, 0, 36, 1.f);
+        }
         plug->Process(n, &events);
         for (int i = 0; i < n; ++i)
         {
@@ -255,6 +261,45 @@ TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
             }
         EXPECT_GE(20.0 * std::log10(peak), -24.0);
         EXPECT_LE(peak, ceiling);
+        // No offset: the mean over the sound stays below -50 dBFS on each channel.
+        for (const std::vector<double>* channel : {&r.Left, &r.Right})
+        {
+            double sum = 0.0;
+            for (double s : *channel)
+                sum += s;
+            EXPECT_LT(20.0 * std::log10(std::fabs(sum) / static_cast<double>(channel->size())), -50.0)
+                << "DC offset";
+        }
+        // Struck again 120 ms later, the new note takes over from the sounding one without a
+        // click and without passing the louder of the two (both are the same kick here): no
+        // sample passes its peak or full scale or sits on the clamp, and no step across the
+        // second note is larger than the kick's own largest, from silence into its first sample.
+        {
+            const int again = static_cast<int>(0.12 * 48000.0);
+            std::string unused;
+            const Render twice = RenderThroughHost(document, unused, again);
+            ASSERT_EQ(twice.Left.size(), r.Left.size());
+            for (int c = 0; c < 2; ++c)
+            {
+                const std::vector<double>& alone = c == 0 ? r.Left : r.Right;
+                const std::vector<double>& out = c == 0 ? twice.Left : twice.Right;
+                double ownStep = std::fabs(alone[0]), step = 0.0;
+                for (std::size_t k = 1; k < alone.size(); ++k)
+                    ownStep = std::max(ownStep, std::fabs(alone[k] - alone[k - 1]));
+                const auto from = static_cast<std::size_t>(again);
+                for (std::size_t k = from; k < std::min(out.size(), from + 4800); ++k)
+                    step = std::max(step, std::fabs(out[k] - out[k - 1]));
+                double twicePeak = 0.0;
+                for (double s : out)
+                    twicePeak = std::max(twicePeak, std::fabs(s));
+                EXPECT_LE(twicePeak, std::min(peak, 1.0) * (1.0 + 1e-12)) << "channel " << c;
+                EXPECT_LT(twicePeak, ceiling) << "channel " << c;
+                // The host's samples are single precision: each side of a step within full scale
+                // is rounded by at most 2^-25.
+                EXPECT_LE(step, ownStep + 4.0 * std::ldexp(1.0, -25)) << "channel " << c;
+            }
+        }
+
         spectra.push_back(BandLevels(r));
         lengths.push_back(r.LengthMs);
         peaks.push_back(20.0 * std::log10(peak));

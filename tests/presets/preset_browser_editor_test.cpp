@@ -52,7 +52,7 @@ class BrowserEditor : public PresetsTest
         presets->Browser.FileTable.UpdateVarRects();
         const Item* item = Row(name, inMemory);
         for (const VarTable::VariableAndRect& entry : presets->Browser.FileTable.VarRects)
-            if (const auto var = entry.Var.lock(); var && var->RowPlane.get() == item) return entry.Rect;
+            if (const auto var = entry.Var.lock(); var && var.get() == item) return entry.Rect;
         ADD_FAILURE() << name << " is not on show";
         return {};
     }
@@ -319,6 +319,24 @@ TEST_F(BrowserEditor, StripShowsTheWorkPresetAndStepsThroughTheList)
     const IRECT name = strip.NameDisplay.Rect();
     editor.Move(name.MW(), name.MH());
     EXPECT_EQ(told, "a name far too long for the strip of the main window");
+
+    // A preset larger than a state may be is refused unread: the strip tells so, in full on hover,
+    // until the work preset changes.
+    const fs::path huge = Root() / "huge.ZadrixPelvonarPreset";
+    Write(huge, "");
+    fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+    Open(Root());
+    p.PlugStateLoadPending = false;
+    Select("huge");
+    EXPECT_FALSE(p.PlugStateLoadPending);
+    const std::string notice = "Too large to load (over 64 MB): huge";
+    EXPECT_EQ(strip.ShownText, notice);
+    ASSERT_TRUE(strip.NameIsCut);
+    editor.Move(name.MW() + 1.f, name.MH());
+    EXPECT_EQ(told, notice);
+    p.Work.IsAltered = !p.Work.IsAltered;
+    Frame();
+    EXPECT_NE(strip.ShownText, notice);
 }
 
 // The whole browser drawn: rows, the factory control with the mode in force, the inline options of

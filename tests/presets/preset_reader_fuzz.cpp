@@ -1,6 +1,6 @@
 // Any byte string as a stored preset or a work-preset record: the header reader, the browser's
-// column reader and the work preset's restore never crash, raise or leak, and a restored work
-// preset stores the same text again.
+// column reader, the load's reading of a whole document and the work preset's restore never crash,
+// raise or leak, and a restored work preset stores the same text again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const char* element : {"PresetVersion", "PresetAuthor", "PresetTags", "PresetDate"})
         (void)PresetHeaderValue(nullptr, text, element);
+    (void)TakePresetDocumentApart(text);
     const StorageProcessor::StorageItem head(text, "ViewLoopLength");
     (void)PresetHeaderValue(&head, text, "PresetTags");
     SampleLengthMod ms;

@@ -3,6 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "presets_fixture.h"
 #include "support/child_process.h"
 
@@ -17,6 +23,33 @@ int CountOf(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// A file of the given size: the head, then a hole (zeros on reading, nothing on disk), then the
+// tail, as `truncate -s` leaves a large file.
+void WriteSparse(const fs::path& path, const std::string& head, std::uintmax_t size,
+                 const std::string& tail = "")
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << head;
+    fs::resize_file(path, size - tail.size());
+    std::ofstream(path, std::ios::binary | std::ios::app) << tail;
+}
+
+// The bytes this process has asked the kernel to read so far.
+std::uint64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return 0;
+}
+
+// A preset whose header holds the author, with a state of the given size behind it.
+std::string DocumentWithState(const std::string& author, const std::string& state)
+{
+    return MakePresetDocument({1, author, "t", "01-01-2025 00:00:00"}, state) + "\n";
 }
 
 TEST(PresetDocument, HeaderReadsBackAndTextBehindTheEndIsIgnored)
@@ -64,9 +97,194 @@ TEST(PresetDocument, HeadStopsAtTheStopTagOrTheRootEnd)
     std::ofstream(file, std::ios::binary) << "<ZadrixPreset>a</ZadrixPreset><ZadrixPreset><ViewLoopLength>"
                                           << "</ViewLoopLength>";
     EXPECT_EQ(ReadPresetHead(file.string(), "ViewLoopLength"), "<ZadrixPreset>a</ZadrixPreset>");
+    // A reader told to stop (a scan that ends) reads nothing.
+    const std::atomic<bool> stop{true};
+    EXPECT_EQ(ReadPresetHead(file.string(), "ViewLoopLength", &stop), std::nullopt);
+}
+
+// The browser's columns read a bounded head whatever the file holds: a 1 GB file without a stop or
+// end tag is read no further than the bound.
+TEST(PresetDocument, AHeadIsReadWithinItsBound)
+{
+    TempFolder dir{"pelvonar_document"};
+    const fs::path huge = dir / "huge.ZadrixPelvonarPreset";
+    WriteSparse(huge, "<ZadrixPreset><PresetHeader><PresetAuthor>Ann</PresetAuthor>",
+                std::uintmax_t{1} << 30);
+    const std::uint64_t before = BytesReadSoFar();
+    const std::optional<std::string> head = ReadPresetHead(huge.string(), "ViewLoopLength");
+    // The counter's own file is read once more.
+    EXPECT_LE(BytesReadSoFar() - before, kPresetHeadBytes + 1024);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->size(), kPresetHeadBytes + std::string("</ViewLoopLength>").size());
+    // The header the head holds reads as it stands.
+    const StorageProcessor::StorageItem tree(*head, "ViewLoopLength");
+    EXPECT_EQ(PresetManager::GetPresetAttribute(&tree, *head, "PresetAuthor"), "Ann");
 }
 
 using Store = PresetsTest;
+
+// Files a user or another program may put in the presets folder: each is listed beside the others
+// from a head of at most the bound, and a load either refuses it unread with a notice in the strip
+// (larger than a state may be), binds the work preset without a state (nothing to read), or loads
+// it (a large one off the idle thread). Nothing waits on the file.
+TEST_F(Store, HostileFilesInThePresetsFolder)
+{
+    Build();
+    enum Outcome
+    {
+        kRefused,
+        kBoundWithoutState,
+        kLoaded,
+        kLoadedInTheBackground,
+    };
+    const std::string state = FakeState("sound");
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        Outcome outcome;
+        const char* author; // the column the browser reads; null: not listed (no regular file)
+    } cases[] = {
+        {"a 1 GB file of nothing", [](const fs::path& f) { WriteSparse(f, "", std::uintmax_t{1} << 30); },
+         kRefused, ""},
+        {"a 1 GB file with a header",
+         [](const fs::path& f) {
+             WriteSparse(f, "<ZadrixPreset><PresetHeader><PresetAuthor>Ann</PresetAuthor>",
+                         std::uintmax_t{1} << 30);
+         },
+         kRefused, "Ann"},
+        {"a document just over 64 MiB",
+         [&](const fs::path& f)
+         {
+             const std::string doc = DocumentWithState("Big", state);
+             const size_t tail = doc.find("</PresetPlugState>");
+             WriteSparse(f, doc.substr(0, tail), (std::uintmax_t{64} << 20) + 1, doc.substr(tail));
+         },
+         kRefused, "Big"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, kBoundWithoutState,
+         nullptr},
+        {"a link to the zero device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         kBoundWithoutState, nullptr},
+        {"an empty file", [](const fs::path& f) { Write(f, ""); }, kBoundWithoutState, ""},
+        {"a header past the bound",
+         [&](const fs::path& f)
+         {
+             Write(f, "<ZadrixPreset>" + std::string(kPresetHeadBytes, ' ') +
+                          DocumentWithState("Late", state).substr(14));
+         },
+         kLoaded, ""},
+        {"a document of 5 MiB",
+         [&](const fs::path& f)
+         { Write(f, DocumentWithState("Five", state + std::string(std::size_t{5} << 20, 'Q'))); },
+         kLoadedInTheBackground, "Five"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path file = Root() / (std::string(c.name) + ".ZadrixPelvonarPreset");
+        c.make(file);
+        presets->HeadCache.Clear();
+        Open(Root());
+        FileBrowser::FileItem* row = Row(c.name);
+        EXPECT_EQ(row != nullptr, c.author != nullptr);
+        // A row a listing made before something else took the file's place.
+        FileBrowser::FileItem unlisted = NewRow(c.name);
+        if (!row) row = &unlisted;
+        if (c.author) EXPECT_EQ(row->GetAttributeValue("Author"), c.author);
+        EXPECT_LE(presets->HeadCache.HeldBytes(), presets->HeadCache.Size() * (kPresetHeadBytes + 1024));
+
+        presets->Work.Path = Root() / "before.ZadrixPelvonarPreset";
+        presets->Work.IsAltered = true;
+        presets->PlugStateText.clear();
+        presets->PlugStateLoadPending = false;
+        presets->LoadPreset(*row);
+        const bool refused = c.outcome == kRefused;
+        EXPECT_EQ(presets->Work.Path, refused ? Root() / "before.ZadrixPelvonarPreset" : file);
+        EXPECT_EQ(presets->Work.IsAltered, refused);
+        EXPECT_EQ(presets->LoadNoticeText(),
+                  refused ? "Too large to load (over 64 MB): " + std::string(c.name) : "");
+        EXPECT_EQ(presets->BackgroundLoad.Pending(), c.outcome == kLoadedInTheBackground);
+        EXPECT_EQ(presets->PlugStateLoadPending, c.outcome == kLoaded);
+        presets->BackgroundLoad.Wait();
+        presets->OnIdle();
+        const bool loaded = c.outcome == kLoaded || c.outcome == kLoadedInTheBackground;
+        EXPECT_EQ(presets->PlugStateLoadPending, loaded);
+        EXPECT_EQ(presets->PlugStateText.find("<Sound>sound</Sound>") != std::string::npos, loaded);
+        fs::remove(file);
+    }
+}
+
+// A large preset is read on a worker: the pick returns at once, with the work preset bound, and
+// the idle step applies it once read. A newer pick wins over a read still running.
+TEST_F(Store, ALargePresetLoadsOffTheIdleThread)
+{
+    Build();
+    const std::string filler(PresetManager::kLoadInBackgroundBytes, 'Q');
+    Write(Root() / "large.ZadrixPelvonarPreset", DocumentWithState("Ann", FakeState("large") + filler));
+    Write(Root() / "other large.ZadrixPelvonarPreset", DocumentWithState("Bo", FakeState("other") + filler));
+    Write(Root() / "small.ZadrixPelvonarPreset", DocumentWithState("Cy", FakeState("small")));
+    Open(Root());
+
+    presets->LoadPreset(*Row("large"));
+    EXPECT_EQ(presets->Work.GetName(), "large");
+    EXPECT_FALSE(presets->PlugStateLoadPending);
+    presets->BackgroundLoad.Wait();
+    presets->OnIdle();
+    EXPECT_TRUE(presets->PlugStateLoadPending);
+    EXPECT_NE(presets->PlugStateText.find("<Sound>large</Sound>"), std::string::npos);
+    EXPECT_EQ(presets->Work.Author, "Ann");
+    EXPECT_EQ(presets->Browser.GetSelected(), Row("large"));
+
+    struct Case
+    {
+        const char* second;
+        const char* sound;
+    } cases[] = {{"small", "small"}, {"other large", "other"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        presets->PlugStateLoadPending = false;
+        presets->LoadPreset(*Row("large"));
+        presets->LoadPreset(*Row(c.second));
+        presets->BackgroundLoad.Wait();
+        presets->OnIdle();
+        EXPECT_EQ(presets->Work.GetName(), c.second);
+        EXPECT_NE(presets->PlugStateText.find(std::string("<Sound>") + c.sound + "</Sound>"),
+                  std::string::npos);
+    }
+}
+
+// A scan told to stop while it reads a preset's head does not wait for the file, and keeps nothing
+// of what it read.
+TEST_F(Store, AScanStoppedInsideAReadKeepsNothingOfIt)
+{
+    Build();
+    WriteSparse(Root() / "huge.ZadrixPelvonarPreset", "", std::uintmax_t{1} << 30);
+    std::mutex lock;
+    std::condition_variable reached;
+    bool inside = false;
+    FileBrowser& browser = presets->Browser;
+    browser.FileItemSetupFunc = [&](FileBrowser::FileItem& row)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            inside = true;
+        }
+        reached.notify_one();
+        // The stop arrives while the row is being read.
+        while (!browser.CancelWorker.load())
+            std::this_thread::yield();
+        presets->ReadRowAttributes(row);
+    };
+    browser.UpdateFileList(Root(), Root(), "", "");
+    browser.UpdateFileList_OnIdle();
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        reached.wait(hold, [&] { return inside; });
+    }
+    browser.StopWorker();
+    EXPECT_EQ(presets->HeadCache.Size(), 0u);
+}
 
 TEST_F(Store, AFreshHomeKeepsTheBrowserOnThePresetsFolderUntilItIsMade)
 {
@@ -395,7 +613,7 @@ TEST_F(Store, HeadsAreReadOncePerFileVersion)
     const fs::path file = Root() / "kick.ZadrixPelvonarPreset";
     Write(file, "one");
     int reads = 0;
-    auto read = [&reads](const fs::path& p)
+    auto read = [&reads](const fs::path& p) -> std::optional<std::string>
     {
         ++reads;
         return ReadFile(p.string());
@@ -407,6 +625,90 @@ TEST_F(Store, HeadsAreReadOncePerFileVersion)
     Write(file, "three");
     EXPECT_EQ(cache.Get(file, read), "three");
     EXPECT_EQ(reads, 2);
+}
+
+// While a scan reads a slow file, the rows it has finished show, the factory presets first; the
+// rest follow when the scan is done.
+TEST_F(Store, RowsThatAreReadyShowWhileTheScanGoesOn)
+{
+    Build({{"808", "<ZadrixPreset></ZadrixPreset>"}});
+    for (const char* name : {"a", "b", "c"})
+        Write(Root() / (std::string(name) + ".ZadrixPelvonarPreset"),
+              DocumentWithState(name, FakeState(name)));
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false, release = false;
+    std::vector<std::string> finished;
+    // Each part goes over as soon as it is made, so what is shown is what the scan has finished.
+    presets->Browser.ScanHandOverInterval = std::chrono::milliseconds(0);
+    // The second file on disk the scan reads is a slow one.
+    presets->Browser.FileItemSetupFunc = [&](FileBrowser::FileItem& row)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!row.IsRamFile && finished.size() == 2)
+        {
+            inside = true;
+            changed.notify_all();
+            changed.wait(hold, [&] { return release; });
+        }
+        hold.unlock();
+        presets->ReadRowAttributes(row);
+        hold.lock();
+        finished.push_back(row.Name);
+    };
+    presets->Browser.UpdateFileList(Root(), Root(), "", "");
+    presets->OnIdle(); // starts the scan
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return inside; });
+    }
+    presets->OnIdle();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_EQ(finished.size(), 2u);
+        EXPECT_EQ(finished.front(), "808");
+        std::vector<std::string> shown = Listed();
+        std::sort(shown.begin(), shown.end());
+        std::sort(finished.begin(), finished.end());
+        EXPECT_EQ(shown, finished);
+        release = true;
+    }
+    changed.notify_all();
+    Settle();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"808", "a", "b", "c"}));
+}
+
+// The heads kept are bounded in bytes as well as in number; a read told to stop is not kept.
+TEST_F(Store, TheHeadCacheIsBoundedInBytes)
+{
+    Build();
+    PresetHeadCache cache;
+    int reads = 0;
+    const std::string megabyte(std::size_t{1} << 20, 'h');
+    for (int i = 0; i < 10; ++i)
+    {
+        const fs::path file = Root() / ("p" + std::to_string(i));
+        Write(file, "x");
+        EXPECT_EQ(cache.Get(file,
+                            [&](const fs::path&) -> std::optional<std::string>
+                            {
+                                ++reads;
+                                return megabyte;
+                            }),
+                  megabyte);
+        EXPECT_LE(cache.HeldBytes(), PresetHeadCache::kMaxBytes);
+        EXPECT_GE(cache.Size(), 1u);
+    }
+    const fs::path file = Root() / "stopped";
+    Write(file, "x");
+    auto stopped = [&](const fs::path&) -> std::optional<std::string>
+    {
+        ++reads;
+        return std::nullopt;
+    };
+    EXPECT_EQ(cache.Get(file, stopped), std::nullopt);
+    EXPECT_EQ(cache.Get(file, stopped), std::nullopt);
+    EXPECT_EQ(reads, 12);
 }
 
 TEST_F(Store, LengthAndNoteColumns)

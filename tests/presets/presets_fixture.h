@@ -96,7 +96,7 @@ class PresetsTest : public ::testing::Test
     FileBrowser::FileItem* Row(const std::string& name, bool inMemory = false)
     {
         for (const VarTable::VarPtr& row : presets->Browser.FileTable.TopLevel())
-            if (auto* item = row ? static_cast<FileBrowser::FileItem*>(row->RowPlane.get()) : nullptr)
+            if (auto* item = FileBrowser::ItemOf(row))
                 if (item->Name == name && item->IsRamFile == inMemory) return item;
         return nullptr;
     }
@@ -104,8 +104,7 @@ class PresetsTest : public ::testing::Test
     {
         std::vector<std::string> names;
         for (const VarTable::VarPtr& row : presets->Browser.FileTable.TopLevel())
-            if (auto* item = row ? static_cast<FileBrowser::FileItem*>(row->RowPlane.get()) : nullptr)
-                names.push_back(item->Name);
+            if (auto* item = FileBrowser::ItemOf(row)) names.push_back(item->Name);
         return names;
     }
 

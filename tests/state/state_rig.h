@@ -102,7 +102,8 @@ class RecordingPlug : public IPlugAPIBase
     {
         SetSizeConstraints(400, 3600, 166, 1500);
         Parameters.InitParams(*this);
-        // Makes this thread the host's main thread, so notifications go out at once.
+        // Makes this thread the host's main thread, so notifications go out at once (the rig's
+        // calls stand for an idle pass on the host's run loop: Turn).
         StartIdle();
         StopIdle();
     }
@@ -135,6 +136,7 @@ class RecordingPlug : public IPlugAPIBase
     std::vector<Sent> Log;
     std::vector<int> Changed;
     HostParameters& Parameters;
+    RunLoopTurn Turn;
 
   protected:
     void SendToHost(const HostNotification& n) override { Log.push_back({n.kind, n.paramIdx, n.value}); }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace
@@ -9,6 +10,7 @@ namespace
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 std::atomic<long> gFailAt{0};
+std::atomic<long long> gLiveBytes{0};
 
 void* CountedAllocation(std::size_t size) noexcept
 {
@@ -17,7 +19,15 @@ void* CountedAllocation(std::size_t size) noexcept
         const long number = gAllocations.fetch_add(1, std::memory_order_relaxed) + 1;
         if (number == gFailAt.load(std::memory_order_relaxed)) return nullptr;
     }
-    return std::malloc(size ? size : 1);
+    void* p = std::malloc(size ? size : 1);
+    if (p) gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+
+void Release(void* p) noexcept
+{
+    if (p) gLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
 }
 } // namespace
 
@@ -46,6 +56,11 @@ void FailAllocationNumber(long number) noexcept
     gFailAt.store(number);
 }
 
+long long LiveHeapBytes() noexcept
+{
+    return gLiveBytes.load();
+}
+
 } // namespace ZADRIX::test
 
 void* operator new(std::size_t size)
@@ -68,25 +83,25 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 }
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    Release(p);
 }

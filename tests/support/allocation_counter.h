@@ -1,6 +1,6 @@
 // Proof that code on the audio thread allocates nothing: a test program that
 // links allocation_counter.cpp has global allocation functions that count
-// their calls, from any thread, while counting is on.
+// their calls, from any thread, while counting is on, and the bytes held.
 #pragma once
 
 namespace ZADRIX::test
@@ -16,5 +16,9 @@ long AllocationsSoFar() noexcept;
 // runs out: the throwing forms of operator new throw std::bad_alloc, the others return null.
 // 0: none fails.
 void FailAllocationNumber(long number) noexcept;
+// The bytes that operator new has given out and delete not taken back, from any thread, since the
+// program started (the usable sizes of the blocks): the difference between two moments is what was
+// built in between and is still held.
+long long LiveHeapBytes() noexcept;
 
 } // namespace ZADRIX::test

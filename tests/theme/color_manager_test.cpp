@@ -56,7 +56,7 @@ struct EmptyEngine : ::testing::Test
             *engine.GetBase(base)->Color = color;
         }
         if (!engine.GetOutput(output)) engine.AddOutput(output);
-        engine.Connections.push_back({base, output, sat, bri});
+        engine.Connections().push_back({base, output, sat, bri});
     }
 
     ColorManager engine;
@@ -66,10 +66,10 @@ TEST(ColorManagerSeed, FreshEngineHoldsTheDemonstrationThemeAndItsText)
 {
     ColorManager engine;
     std::vector<std::string> bases, outputs;
-    for (const BaseColorWrapper& b : engine.BaseColors)
+    for (const BaseColorWrapper& b : engine.BaseColors())
         bases.push_back(b.Name);
     for (const OutputGraphNode& o : engine.OutputColors)
-        outputs.push_back(o.Name);
+        outputs.emplace_back(o.Name);
     std::vector<std::string> expectBases{"Deep Ocean", "Neon Life"},
         expectOutputs{"Main Background", "Accent Button"};
     for (int n = 3; n <= 10; ++n)
@@ -79,7 +79,7 @@ TEST(ColorManagerSeed, FreshEngineHoldsTheDemonstrationThemeAndItsText)
     }
     EXPECT_EQ(bases, expectBases);
     EXPECT_EQ(outputs, expectOutputs);
-    EXPECT_TRUE(engine.Connections.empty());
+    EXPECT_TRUE(engine.Connections().empty());
     EXPECT_EQ(engine.ResetThemeCode(), engine.api.SaveTheme());
     EXPECT_EQ(engine.GetBase("Deep Ocean")->Angle, 135.f);
     EXPECT_EQ(Stops(*engine.GetBase("Deep Ocean")->Color).size(), 3u);
@@ -130,8 +130,8 @@ TEST_F(EmptyEngine, OffsetsScaleSaturationAndValueOfEveryStop)
     for (const Case& c : cases)
     {
         *engine.GetBase("K")->Color = Solid(c.base);
-        engine.Connections[0].Saturation = c.sat;
-        engine.Connections[0].Brightness = c.bri;
+        engine.Connections()[0].Saturation = c.sat;
+        engine.Connections()[0].Brightness = c.bri;
         engine.GlobalSaturation = c.globalSat;
         engine.GlobalBrightness = c.globalBri;
         engine.UpdateAllOutputs();
@@ -178,11 +178,11 @@ TEST_F(EmptyEngine, FirstConnectionFeedsAndUnfedOutputsTurnEmpty)
     // A feed from a missing base keeps the last colour.
     *engine.GetBase("K")->Color = Solid({255, 0, 255, 0});
     engine.UpdateAllOutputs();
-    engine.Connections[0].BaseName = "Missing";
+    engine.Connections()[0].BaseName = "Missing";
     engine.UpdateAllOutputs();
     EXPECT_EQ(member.GetStop(0).mColor, IColor(255, 0, 255, 0));
 
-    std::erase_if(engine.Connections, [](const GraphConnection& c) { return c.OutputName == "K"; });
+    std::erase_if(engine.Connections(), [](const GraphConnection& c) { return c.OutputName == "K"; });
     engine.UpdateAllOutputs();
     EXPECT_EQ(member.Name, "Empty");
     EXPECT_EQ(member.NStops(), 0);
@@ -217,14 +217,14 @@ TEST_F(EmptyEngine, LoadingAThemeMergesIntoTheBasesItNames)
 
     EXPECT_EQ(engine.GetBase("A")->Color->GetStop(0).mColor, IColor(255, 0, 255, 0));
     EXPECT_EQ(engine.GetBase("A")->Angle, 30.f);
-    ASSERT_EQ(engine.Connections.size(), 3u);
-    EXPECT_EQ(engine.Connections[0].BaseName, "B");
-    EXPECT_EQ(engine.Connections[1].OutputName, "Z");
-    EXPECT_EQ(engine.Connections[1].Saturation, 10.f);
-    EXPECT_EQ(engine.Connections[2].BaseName, "C");
+    ASSERT_EQ(engine.Connections().size(), 3u);
+    EXPECT_EQ(engine.Connections()[0].BaseName, "B");
+    EXPECT_EQ(engine.Connections()[1].OutputName, "Z");
+    EXPECT_EQ(engine.Connections()[1].Saturation, 10.f);
+    EXPECT_EQ(engine.Connections()[2].BaseName, "C");
     ASSERT_NE(engine.GetOutput("Z"), nullptr);
     EXPECT_EQ(engine.GetOutput("Z")->Target, nullptr);
-    EXPECT_EQ(engine.BaseColors.back().Name, "C");
+    EXPECT_EQ(engine.BaseColors().back().Name, "C");
     // X lost its feed from A and is now fed by C.
     EXPECT_EQ(engine.GetOutput("X")->Color.GetStop(0).mColor, IColor(255, 9, 9, 9));
 }
@@ -236,10 +236,10 @@ TEST_F(EmptyEngine, RepeatedNamesInAThemeMergeInOrder)
     theme.SetBaseColor("A", Solid({255, 1, 1, 1}), {{"P", 0.f, 0.f}});
     theme.SetBaseColor("A", Solid({255, 2, 2, 2}), {{"Q", 0.f, 0.f}});
     engine.api.LoadTheme(theme);
-    EXPECT_EQ(engine.BaseColors.size(), 1u);
+    EXPECT_EQ(engine.BaseColors().size(), 1u);
     EXPECT_EQ(engine.GetBase("A")->Color->GetStop(0).mColor, IColor(255, 2, 2, 2));
-    ASSERT_EQ(engine.Connections.size(), 1u);
-    EXPECT_EQ(engine.Connections[0].OutputName, "Q");
+    ASSERT_EQ(engine.Connections().size(), 1u);
+    EXPECT_EQ(engine.Connections()[0].OutputName, "Q");
 }
 
 TEST(ColorText, WritesAngleAndStopsInShortForm)
@@ -296,12 +296,12 @@ TEST_F(EmptyEngine, ConnectingReplacesEveryFeedOfTheKey)
     engine.api.AddOutputColor("K", &member);
     Wire("B", Solid({255, 0, 0, 255}), "K");
     engine.EndConnectionDrag("K"); // no drag: nothing
-    EXPECT_EQ(engine.Connections.size(), 3u);
+    EXPECT_EQ(engine.Connections().size(), 3u);
 
     engine.StartConnectionDrag("A");
     engine.EndConnectionDrag("K");
-    ASSERT_EQ(engine.Connections.size(), 2u);
-    const GraphConnection& added = engine.Connections.back();
+    ASSERT_EQ(engine.Connections().size(), 2u);
+    const GraphConnection& added = engine.Connections().back();
     EXPECT_EQ(added.BaseName, "A");
     EXPECT_EQ(added.OutputName, "K");
     EXPECT_EQ(added.Saturation, 0.f);
@@ -312,7 +312,7 @@ TEST_F(EmptyEngine, ConnectingReplacesEveryFeedOfTheKey)
     engine.StartConnectionDrag("B");
     engine.CancelConnectionDrag();
     engine.EndConnectionDrag("K");
-    EXPECT_EQ(engine.Connections.back().BaseName, "A");
+    EXPECT_EQ(engine.Connections().back().BaseName, "A");
 }
 
 TEST(StopEdits, SeparationKeepsTheMovedStopWhereItWasPut)
@@ -351,7 +351,7 @@ TEST_F(EmptyEngine, StopsAreMovedAddedAndRemovedWithinBounds)
     ZadrixColor member;
     Wire("A", TwoStops({255, 255, 0, 0}, 0.f, {255, 0, 0, 255}, 1.f), "K");
     engine.api.AddOutputColor("M", &member);
-    engine.Connections.back().BaseName = "A";
+    engine.Connections().back().BaseName = "A";
     engine.SelectedBase = "A";
     engine.SelectedStop = 0;
 

@@ -135,7 +135,7 @@ TEST_F(Files, LoadedFileBecomesWhatResetReturnsTo)
     engine.SetBaseAngle("K", 99.f);
     engine.AddBase("Extra", 0.f);
     engine.Reset();
-    EXPECT_EQ(engine.BaseColors.size(), 1u);
+    EXPECT_EQ(engine.BaseColors().size(), 1u);
     EXPECT_EQ(engine.GetBase("K")->Angle, 10.f);
     EXPECT_EQ(member.Angle, 10.f);
 }

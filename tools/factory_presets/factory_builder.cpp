@@ -237,7 +237,7 @@ PelvonarDevice* Kit::Equalizer(PelvonarDevice* parent, const std::vector<Band>& 
 {
     auto* eq = Add<PelvonarEQ>(parent);
     for (const Band& b : bands)
-        eq->Bands().AddEQBand(b.Hz, static_cast<ZADRIX::Filter::eFilterType>(b.Type), b.Q, b.GainDb, 1,
+        eq->Bands().AddEQBand(b.Hz, static_cast<ZADRIX::Filter::eFilterType>(b.Type), b.Q, b.GainDb, b.Order,
                               false);
     return eq;
 }

@@ -94,6 +94,7 @@ class Kit
         double Hz;
         double Q;
         double GainDb;
+        int Order = 1;
     };
     PelvonarDevice* Equalizer(PelvonarDevice* parent, const std::vector<Band>& bands);
 

@@ -43,6 +43,11 @@ std::vector<CurvePoint> Decay(double length, double attack, double hold, double 
     return Ms(length, {{0, 0}, {attack, 1}, {hold, 1, bxp, byp}, {length, 0}});
 }
 
+// A steep low cut well under every fundamental, last in the chain: it takes out the offset that
+// a lopsided first swing or a lopsided shaper leaves over a short sound. The equaliser filters the
+// whole sound at once, so nothing of the cut falls outside it.
+const Kit::Band kOffsetCut{6, 30, 0.707, 0, 4};
+
 // The shape of the whole sound after its effects, which would otherwise hold a driven tail up to
 // the end and cut it there.
 void Out(Kit& k, double length, double hold, double curve)
@@ -151,7 +156,7 @@ void Acoustic01(Kit& k)
     k.Length(L);
     PelvonarDevice* kick = k.Sampler(take);
     k.Envelope(kick, Decay(L, 0, 0.5 * L, 0.5));
-    k.Equalizer(nullptr, {{3, 3200, 1.0, 2}});
+    k.Equalizer(nullptr, {{3, 3200, 1.0, 2}, kOffsetCut});
 }
 void Acoustic02(Kit& k)
 {
@@ -174,6 +179,7 @@ void Acoustic03(Kit& k)
     PelvonarDevice* kick = k.Sampler(take);
     k.Envelope(kick, Decay(L, 0, 0.4 * L, 0.4));
     k.Saturator(nullptr, 25, 0, 20, 60);
+    k.Equalizer(nullptr, {kOffsetCut});
 }
 
 void Basically(Kit& k)
@@ -434,6 +440,7 @@ void Razor(Kit& k)
     k.Disperser(nullptr, 60, 50, 12000, 100);
     k.Clipper(nullptr, -1.5, 100, 5);
     Out(k, L, 160, 0.5);
+    k.Equalizer(nullptr, {kOffsetCut});
 }
 
 void RedBlue(Kit& k)
@@ -472,6 +479,7 @@ void Rumb03(Kit& k)
 {
     Rumb(k, 750, 84, 36, 180, 18, 900, 0.2, 320, 90, -18);
     k.Saturator(nullptr, 50, 20, 20, 60);
+    k.Equalizer(nullptr, {kOffsetCut});
 }
 void Rumb04(Kit& k)
 {

@@ -5,6 +5,7 @@
 #include "host/vst3_module.h"
 
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -512,6 +513,19 @@ bool SendStep(Display* d, Window target, const EditorStep& s, unsigned& buttons,
     XFlush(d);
     return true;
 }
+// A host that knows its screen's scale tells the view before it asks for the size; 0 tells nothing.
+void TellScale(IPlugView* view, double scale)
+{
+    if (!(scale > 0.0)) return;
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)) !=
+            kResultOk ||
+        !scaling)
+        return;
+    scaling->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
+    scaling->release();
+}
+
 } // namespace
 
 std::vector<EditorStep> ParseEditorScript(const std::string& script)
@@ -564,6 +578,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
 {
     std::string bundle, script, screenshot, preset;
     double seconds = 1.0;
+    double scale = 0.0; // none given: the plug-in takes its screen's
     int reopen = 1;
     bool everyRound = false, destroyOpen = false;
     for (size_t i = 0; i < args.size(); ++i)
@@ -578,6 +593,17 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 seconds > 3600.0)
             {
                 err << "pelvonar-host editor: --seconds must be a number from 0 to 3600 (got \"" << text
+                    << "\")\n";
+                return 2;
+            }
+        }
+        else if (a == "--scale" && hasValue)
+        {
+            const std::string& text = args[++i];
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), scale);
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(scale >= 0.25) || scale > 8.0)
+            {
+                err << "pelvonar-host editor: --scale must be a number from 0.25 to 8 (got \"" << text
                     << "\")\n";
                 return 2;
             }
@@ -615,7 +641,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     {
         err << "usage: pelvonar-host editor <bundle> [--seconds S] [--script \"step; ...\"] [--screenshot "
                "FILE.png] "
-               "[--reopen N] [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset]\n";
+               "[--reopen N] [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset] [--scale "
+               "S]\n";
         return 2;
     }
 
@@ -678,6 +705,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             status = 1;
             break;
         }
+        TellScale(view, scale);
         ViewRect size;
         view->getSize(&size);
         const Window top = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
@@ -727,6 +755,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
                     view->release();
                     view = instance->Controller()->createView(Vst::ViewType::kEditor);
                     ViewRect again;
+                    if (view) TellScale(view, scale);
                     if (!view || view->getSize(&again) != kResultOk)
                     {
                         err << "pelvonar-host: the plug-in made no editor view on reopening\n";

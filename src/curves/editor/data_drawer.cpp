@@ -107,12 +107,16 @@ void DataDrawer::JustPaint(IControl&, IGraphics& g)
 void DataDrawer::DrawDataV3(IGraphics* g, const IRECT& r, IColor, IBlend& blend, float, bool fill, bool,
                             float baseline)
 {
-    if (!g || !Bridge || !Signal || Signal->empty() || !(r.W() > 0.f) || !(r.H() > 0.f)) return;
+    const bool data = Source ? Source->Size() > 0 : Signal && !Signal->empty();
+    if (!g || !Bridge || !data || !(r.W() > 0.f) || !(r.H() > 0.f)) return;
     if (baseline == -1.f) baseline = Rect.T + BaselinePosition * Rect.H();
     const Waveform::ViewSpan span = Waveform::SpanOf(*Bridge);
     Lines.clear();
-    Waveform::WalkColumns(span, *Signal, Cache.IsBuilt() ? &Cache : nullptr, r.L, r.R, NearSampleReach,
-                          Lines);
+    if (Source)
+        Waveform::WalkColumns(span, *Source, r.L, r.R, Lines);
+    else
+        Waveform::WalkColumns(span, *Signal, Cache.IsBuilt() ? &Cache : nullptr, r.L, r.R, NearSampleReach,
+                              Lines);
     if (Lines.empty()) return;
 
     const double H = Rect.H();

@@ -56,6 +56,8 @@ class DataDrawer
     IRECT* WatchedRect = nullptr; // owners point it at Rect
     IRECT LastRect;
     const std::vector<double>* Signal = nullptr; // not owned
+    // When set, the columns come from it instead of Signal and the cache (not owned).
+    const Waveform::ColumnSource* Source = nullptr;
     float BaselinePosition = 0.5f;
     double ValueTop = 1.0;
     double ValueBottom = -1.0;

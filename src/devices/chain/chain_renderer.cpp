@@ -262,6 +262,12 @@ bool Processor::RenderTask(int recordLength)
     return completed;
 }
 
+void Processor::RequestRender()
+{
+    mRenderRequested = true;
+    if (mManager && mManager->mHub && mManager->mHub->PlugAPI) mManager->mHub->PlugAPI->AskForIdlePass();
+}
+
 void Processor::StartRender()
 {
     mStopRequested = true;

@@ -111,6 +111,9 @@ class Processor
     void WaitForRender();
     // Whether a hand-over waits for the audio thread.
     bool NewRenderReady() const noexcept { return mHandOver.NewReady(); }
+    // Marks a render as requested and asks for an idle pass at once to start it (from inside a
+    // pass, the next pass starts it).
+    void RequestRender();
 
     // Raised cosine over the last 10 ms of the record (all of it when shorter), ending at exactly
     // 0, when that part is quiet; over the last 3 ms when it is loud and its last sample is not
@@ -118,7 +121,8 @@ class Processor
     static void FadeTail(std::vector<double>& L, std::vector<double>& R, int recordLength,
                          double sampleRate) noexcept;
 
-    std::function<void()> UpdateKick = [this] { mRenderRequested = true; };
+    // Asks for a render; an idle pass is asked for at once to start it (see RequestRender).
+    std::function<void()> UpdateKick = [this] { RequestRender(); };
     std::function<void()> AudioReady = [] {};
 
     RenderHandOver mHandOver; // the three-slot racks of both channels and their players

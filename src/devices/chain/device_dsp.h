@@ -104,4 +104,17 @@ class DeviceDSP : public DeviceDSPState
     const LaneState* Lane(std::size_t index) const noexcept;
 };
 
+// The unchanged test a render part installs as mIsEqualFunc: its own comparison (IsEqual) of the
+// device the chain asks about. No device, or one of another kind, counts as changed: the part's copy
+// says nothing about it, and a render too many costs less than a stale one.
+template <class Device, class Render>
+std::function<bool(PelvonarDevice*)> UnchangedTestOf(const Render& render)
+{
+    return [&render](PelvonarDevice* asked)
+    {
+        Device* device = dynamic_cast<Device*>(asked);
+        return device != nullptr && render.IsEqual(*device);
+    };
+}
+
 } // namespace ZADRIX

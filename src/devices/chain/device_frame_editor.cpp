@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "devices/chain/chain_window_editor.h"
@@ -159,6 +160,8 @@ void DeviceFrame::Construct()
                                    lanes.TablePlane.Layout.get(), false);
     mColorRow.DrawStyleEnabled = false;
     mColorRow.Layered = false;
+    mColorRow.ToolTip = "Device Oscillogram Color:<br>- Click: Colors this device's oscillogram<br>- "
+                        "Double-click: Resets the color";
     mOSCColors = {TwoStops("#007d8f", "#1cdba9"), TwoStops("#30bb37", "#19e244"),
                   TwoStops("#fa9700", "#d7db21"), TwoStops("#258cd3", "#16bad8"),
                   TwoStops("#811ac8", "#a82dd2")};
@@ -458,11 +461,23 @@ void DeviceFrame::SetToolTips(float x, float y)
 {
     Hub* hub = Device.mHub;
     if (!hub) return;
+    // A multiband's body chooses the band it shows; other bodies select like the rest of the tile.
+    const IRECT bandRect = Device.mType == PelvonarDevice::kMultiband ? mBodyRect : IRECT::MakeNone();
+    // The sub-devices' count shows only on a device that has some.
+    const DeviceManager* manager = Manager();
+    const bool children = manager && !manager->GetDeviceChildren(&Device).empty();
+    const IRECT collapseRect = children ? mCollapseRect : IRECT::MakeNone();
+    // The whole tile first: a part's own text replaces it, and only the last that holds the
+    // pointer is shown (another one would restart the tool tip's delay at every move).
     const struct
     {
         const IRECT& Rect;
         const char* Text;
     } tips[] = {
+        {mFrameRect, "Device:<br>- Click: Selects the device<br>- Drag: Moves the device in the chain"},
+        {bandRect,
+         "Bands:<br>- Click a band: Shows the devices of that band<br>- Drag: Moves the device in the chain"},
+        {collapseRect, "Sub-Devices:<br>- Click: Shows the sub-devices full size, smaller or not at all"},
         {mLabelRect, "Device Type"},
         {mOnOffRect, "Turns the device on or off"},
         {mSoloRect, "Turns device solo on or off"},
@@ -475,8 +490,9 @@ void DeviceFrame::SetToolTips(float x, float y)
          "the wave/line: Switches between stroked and filled drawing<br>- Drag the wave/line: Adjusts the "
          "oscillogram transparency<br>- Double-click: Resets the oscillogram settings for this device"},
     };
-    for (const auto& tip : tips)
-        if (Inside(tip.Rect, x, y)) hub->SetToolTip(tip.Rect, tip.Text);
+    const auto shown = std::find_if(std::rbegin(tips), std::rend(tips),
+                                    [x, y](const auto& tip) { return Inside(tip.Rect, x, y); });
+    if (shown != std::rend(tips)) hub->SetToolTip(shown->Rect, shown->Text);
 }
 
 // ---------------------------------------------------------------- mouse on the tile

@@ -127,6 +127,7 @@ void DeviceManagerEditor::Construct(ChainViewPort* viewPort)
     settings.SelectOnClick = false;
     settings.DragReorder = true;
     settings.PlusRows = true;
+    settings.PlusToolTip = "Adds a device here";
     LinkColor(settings.RowColor, window, "DeviceCtrl.Plus.BG");
     LinkColor(settings.LineColor, window, "DeviceCtrl.HierarchyBar");
     LinkColor(settings.SelectedLineColor, window, "DeviceCtrl.HierarchyBar.Selected");

@@ -9,6 +9,7 @@
 #include "devices/chain/stored_values.h"
 #include "foundation/interpolation.h"
 #include "foundation/number_text.h"
+#include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/sync_engine.h"
 #include "ui/hub.h"
 
@@ -28,6 +29,12 @@ double ReadHubConcertPitch(const Hub* hub)
 }
 
 PelvonarDevice::PelvonarDevice() = default;
+
+void PelvonarDevice::MarkNeedsUpdate()
+{
+    mNeedsUpdate = true;
+    if (mHub && mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
+}
 
 PelvonarDevice::~PelvonarDevice() = default;
 

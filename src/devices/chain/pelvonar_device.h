@@ -179,6 +179,10 @@ class PelvonarDevice : public Plane
                                 const std::vector<double>& R, int n);
     // A new identity: the bit pattern of a random double, 16 lowercase hexadecimal digits.
     static std::string NewDeviceID();
+    // Marks the device for a render of its chain and asks for an idle pass at once to start it,
+    // so that an edit is heard without waiting for the next tick (inside a pass the pass's own
+    // steps take it up).
+    void MarkNeedsUpdate();
 
     Hub* mHub = nullptr;
     DeviceContext* mMain = nullptr; // what the device reads of the main object
@@ -192,7 +196,8 @@ class PelvonarDevice : public Plane
     bool mDeviceIsOn = true;
     bool mDeviceIsSolo = false;
     bool mNeedsUpdate = true;
-    std::function<void()> mNeedsUpdateFunc = [this] { mNeedsUpdate = true; };
+    // An edit changed the device's sound: its render is asked for, at once (MarkNeedsUpdate).
+    std::function<void()> mNeedsUpdateFunc = [this] { MarkNeedsUpdate(); };
     std::function<void()> mAfterProcessFunc = [] {};
     std::function<void()> mDeviceSelectFunc = [] {};
     std::function<void()> mDeviceUnSelectFunc = [] {};

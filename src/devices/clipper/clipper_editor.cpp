@@ -90,7 +90,7 @@ void ClipperEditor::Construct()
     // Every value change redraws the lanes with the curve view among them.
     Device.mNeedsUpdateFunc = [this]
     {
-        Device.mNeedsUpdate = true;
+        Device.MarkNeedsUpdate();
         RepaintLaneTable(Device);
     };
     Device.mFrame->mDeviceIconDrawFunc = [](IGraphics& g, const IRECT& r)

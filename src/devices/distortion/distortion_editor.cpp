@@ -210,8 +210,13 @@ void DistortionEditor::Hide(bool hide)
 IRECT DistortionEditor::PanelBounds() const
 {
     // Out of the window while another device is selected.
-    if (!Device.mFrame || !Device.DeviceIsSelected()) return IRECT(-10.f, -10.f, -9.f, -9.f);
-    IRECT side = Device.mFrame->mSidePanelBG.Rect();
+    const IRECT outside(-10.f, -10.f, -9.f, -9.f);
+    if (!Device.mFrame || !Device.DeviceIsSelected()) return outside;
+    // The panel beside the menu, not the device's background, which reaches under the menu. Until
+    // the main window has opened it, the panel waits outside too.
+    const ChainWindow* window = ChainWindowOf(Device);
+    IRECT side = window ? window->SidePanelRect : IRECT();
+    if (side.W() <= 0.f) return outside;
     // A side panel too narrow for the panel (a small window) lends it the chain view instead.
     const DeviceManager* manager = Device.mDeviceManager;
     const ChainViewPort* port = manager && manager->mEditor ? manager->mEditor->ViewPort : nullptr;

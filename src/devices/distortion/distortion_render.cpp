@@ -21,7 +21,7 @@ void PelvonarDistortion::dsp::Construct(PelvonarDistortion* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarDistortion>(*this);
     ProcessThread = [this] { Process(); };
 }
 

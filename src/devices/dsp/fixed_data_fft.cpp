@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <numbers>
 
 #include <kissfft/kissfft.hh>
@@ -19,6 +20,9 @@ int TransformSize(int n)
 {
     return std::max(2, n + (n & 1));
 }
+
+// The transform of a size, shared by every filter where it can be (below).
+std::shared_ptr<const FixedDataFFT::RealTransform> BuildTransform(int size);
 
 double GainOrNeutral(double g)
 {
@@ -100,7 +104,7 @@ FixedDataFFT::Channel::~Channel() = default;
 
 void FixedDataFFT::Channel::Allocate(int n, std::shared_ptr<const RealTransform> plan)
 {
-    if (!plan || plan->Size() != TransformSize(n)) plan = std::make_shared<RealTransform>(n);
+    if (!plan || plan->Size() != TransformSize(n)) plan = BuildTransform(TransformSize(n));
     const std::size_t half = static_cast<std::size_t>(plan->Size() / 2);
     Input.resize(half);
     Output.resize(half + 1);
@@ -203,6 +207,55 @@ void FixedDataFFT::SizeForFilter(std::size_t n, const std::vector<double>& ampMa
     SizedN = n;
 }
 
+namespace
+{
+// Transforms are the same for every filter of a size, and building one (its twiddles) costs more
+// than a render's filtering: the process keeps them by size for every filter and every render
+// worker. A power-of-two transform is only read once built (its butterflies use no scratch), so
+// it is shared as it is. The small sizes that kicks take stay while the process lives, a few at
+// a time, the newest first; any size also while some filter holds it.
+class SharedTransforms
+{
+  public:
+    template <class Make> std::shared_ptr<const FixedDataFFT::RealTransform> Get(int size, Make make)
+    {
+        const std::lock_guard lock(Mutex);
+        for (std::size_t i = 0; i < Kept.size(); ++i)
+            if (Kept[i]->Size() == size)
+            {
+                std::rotate(Kept.begin(), Kept.begin() + static_cast<std::ptrdiff_t>(i),
+                            Kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                return Kept.front();
+            }
+        std::erase_if(Held, [](const auto& weak) { return weak.expired(); });
+        for (const auto& weak : Held)
+            if (auto transform = weak.lock(); transform && transform->Size() == size) return transform;
+        std::shared_ptr<const FixedDataFFT::RealTransform> transform = make();
+        if (size <= kLargestKept)
+        {
+            Kept.insert(Kept.begin(), transform);
+            if (Kept.size() > kKept) Kept.pop_back();
+        }
+        Held.push_back(transform);
+        return transform;
+    }
+
+  private:
+    static constexpr int kLargestKept = 1 << 17; // about 2.6 MB of twiddles
+    static constexpr std::size_t kKept = 4;
+    std::mutex Mutex;
+    std::vector<std::shared_ptr<const FixedDataFFT::RealTransform>> Kept;
+    std::vector<std::weak_ptr<const FixedDataFFT::RealTransform>> Held;
+};
+
+std::shared_ptr<const FixedDataFFT::RealTransform> BuildTransform(int size)
+{
+    if (size <= 0 || (size & (size - 1)) != 0) return std::make_shared<FixedDataFFT::RealTransform>(size);
+    static SharedTransforms shared;
+    return shared.Get(size, [size] { return std::make_shared<FixedDataFFT::RealTransform>(size); });
+}
+} // namespace
+
 std::shared_ptr<const FixedDataFFT::RealTransform> FixedDataFFT::TransformFor(int n)
 {
     const int size = TransformSize(n);
@@ -215,7 +268,7 @@ std::shared_ptr<const FixedDataFFT::RealTransform> FixedDataFFT::TransformFor(in
         Transforms.erase(found);
     }
     else
-        transform = std::make_shared<RealTransform>(size);
+        transform = BuildTransform(size);
     Transforms.insert(Transforms.begin(), transform);
     if (Transforms.size() > kCachedTransforms) Transforms.pop_back();
     return transform;

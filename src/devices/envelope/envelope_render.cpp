@@ -18,7 +18,7 @@ void PelvonarEnvelope::dsp::Construct(PelvonarEnvelope* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarEnvelope>(*this);
     ProcessThread = [this] { Process(); };
 }
 

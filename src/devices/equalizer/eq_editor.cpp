@@ -113,6 +113,13 @@ void EQGUI::Construct(Hub* hub, const std::string& name, const IRECT* rect, cons
     FitViewPlane.ConstructAndRegister(hub, name + "Plane:FitView", -1, nullptr, nullptr,
                                       GainBridgePlane.BridgePlane->Layout.get(), false);
     FitViewPlane.DrawStyleEnabled = false;
+    FitViewPlane.ToolTip = "Fits the gain view to the bands";
+    Keys.KeyBoardPlane.ToolTip = "Keyboard:<br>- Click or drag over the keys: Moves the selected band to a "
+                                 "key's frequency<br>- Right-drag: Moves and zooms the view";
+    SpectrumButton.ToolTip = "Shows or hides the spectrum";
+    GainBridgePlane.BridgePlane->ToolTip =
+        "Gain Scale:<br>- Drag up or down: Moves the gain view<br>- Drag left or right: Zooms the "
+        "gain<br>- Double-click: Fits the view to the bands";
 
     Keys.Bridge = &FreqBridge;
     Keys.KeyBoardSettings.Orientation = 180;

@@ -54,10 +54,11 @@ void PelvonarEQ::ConstructEditor()
         auto& row = static_cast<Variable&>(*ps->RowPlane);
         row.Changer.ChangeFunc = &mNeedsUpdateFunc;
         row.RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
-            [this](IControl&, Plane& p, const IRECT& r, float x, float y, const IMouseMod&)
+            [this](IControl&, Plane&, const IRECT& r, float x, float y, const IMouseMod&)
             {
+                // The whole row, its name too: a click there switches it as well.
                 if (mHub && x >= r.L && x <= r.R && y >= r.T && y <= r.B)
-                    mHub->SetToolTip(p.Rect(), "Preserve Symmetry:<br> Keeps the Signals Symmetry intact");
+                    mHub->SetToolTip(r, "Preserve Symmetry:<br> Keeps the Signals Symmetry intact");
             }));
     }
 

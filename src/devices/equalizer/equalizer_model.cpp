@@ -69,7 +69,7 @@ void PelvonarEQ::dsp::Construct(PelvonarEQ* device)
 {
     Device = device;
     mSaveStateFunc = [this](PelvonarDevice*) { SaveState(*Device); };
-    mIsEqualFunc = [this](PelvonarDevice*) { return IsEqual(*Device); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarEQ>(*this);
     ProcessThread = [this] { Process(); };
 }
 

@@ -79,7 +79,11 @@ PelvonarFilter::~PelvonarFilter() = default;
 void PelvonarFilter::ConstructEditor()
 {
     if (const VarTable::VarPtr row = mFrame ? mFrame->Row(mOrderRow) : nullptr; row && row->RowPlane)
-        static_cast<Variable&>(*row->RowPlane).Changer.ChangeFunc = &mNeedsUpdateFunc;
+    {
+        auto& order = static_cast<Variable&>(*row->RowPlane);
+        order.Changer.ChangeFunc = &mNeedsUpdateFunc;
+        order.ToolTip = "Filter Order:<br>- Drag: Sets how steeply the filter cuts<br>- Click: Enter a value";
+    }
 
     mKeyBoard = std::make_unique<KeyBoard>();
     mKeyBoard->Construct(mHub, "FILT:KB", -1, nullptr, nullptr, nullptr, false, false);

@@ -244,7 +244,7 @@ void PelvonarFilter::dsp::Construct(PelvonarFilter* device)
 {
     Device = device;
     mSaveStateFunc = [this](PelvonarDevice*) { SaveState(*Device); };
-    mIsEqualFunc = [this](PelvonarDevice*) { return IsEqual(*Device); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarFilter>(*this);
     ProcessThread = [this] { Process(); };
 }
 

@@ -161,6 +161,7 @@ void PelvonarMultiband::ConfigureBandsRow()
     if (!row || !row->RowPlane) return;
     auto& variable = static_cast<Variable&>(*row->RowPlane);
     variable.Name = " Bands";
+    variable.ToolTip = "Bands:<br>- Drag: Sets the number of bands<br>- Click: Enter a value";
     variable.Changer.ChangeFunc = &OnBandsChangedFunc;
     variable.Changer.UserInteractedFunc = [this] { mChanged = true; };
 }

@@ -358,6 +358,10 @@ void HarmonicsUI::OptionsPanel::Construct(Hub* hub, const std::string& name, Har
         field->ConstructAndRegister(hub, name + id, -1, nullptr, nullptr, nullptr, false);
         field->RemoteFunctions();
     }
+    mCentsField.ToolTip = "Cent Offset:<br>- Drag: Detunes the harmonic in cents<br>- Click: Enter a value";
+    mFactorField.ToolTip = "Frequency Factor:<br>- Drag: Sets the harmonic's frequency as a multiple of the "
+                           "fundamental<br>- Click: Enter a value";
+    mAmpField.ToolTip = "Level:<br>- Drag: Sets the harmonic's level<br>- Click: Enter a value";
     mPanel.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
         [this](IGraphics& g, IControl&, Plane&, const IRECT& r) { DrawOptionPanel(g, r); }));
     mPanel.RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
@@ -368,6 +372,15 @@ void HarmonicsUI::OptionsPanel::Construct(Hub* hub, const std::string& name, Har
                 mEditor->mHarmoEdit.AddIndex = mIndex;
             else if (MinusRect().ContainsEdges(x, y))
                 mEditor->mHarmoEdit.RemoveIndex = mIndex;
+        }));
+    mPanel.RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod&)
+        {
+            if (mIndex < 0 || !mHub || !mHub->SetToolTip) return;
+            if (PlusRect().ContainsEdges(x, y))
+                mHub->SetToolTip(PlusRect(), "Adds a harmonic after this one");
+            else if (MinusRect().ContainsEdges(x, y))
+                mHub->SetToolTip(MinusRect(), "Removes this harmonic");
         }));
     mPanel.RemoteFuncs.MouseOut.push_back(std::make_shared<DrawFunc>(
         [this](IGraphics& g, IControl&, Plane&, const IRECT&)
@@ -648,6 +661,9 @@ void HarmonicsUI::ConstructMini(const std::string& name)
     if (!mMini) return;
     mMini->ConstructAndRegister(mHub, name + ":OSC-Harmonics", -1, nullptr, nullptr, nullptr, false);
     mMini->DrawStyleEnabled = false;
+    mMini->ToolTip = "Harmonics:<br>- Left-drag: Draws the levels of the harmonics<br>- Right-drag: "
+                     "Fine-adjusts the level of one harmonic<br>- Click while the side panel shows them: "
+                     "Closes the side panel";
     FuncList<DrawFunc>& draw = mMini->RemoteFuncs.Draw;
     draw.push_back(std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane& p, const IRECT& r)
                                               { DrawMini(g, p, r); }));
@@ -686,6 +702,8 @@ void HarmonicsUI::ConstructExpand(const std::string& name)
                                    false);
     mExpanded.DrawStyleEnabled = false;
     mExpanded.Hidden = true;
+    mExpanded.ToolTip = "Harmonics:<br>- Left-drag: Draws the levels of the harmonics<br>- Right-drag: "
+                        "Fine-adjusts the level of one harmonic<br>- Click a harmonic: Shows its settings";
     mExpanded.RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
         [this](IGraphics& g, IControl&, Plane& p, const IRECT& r) { DrawExpanded(g, p, r); }));
     mExpanded.RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(

@@ -23,6 +23,7 @@
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
+#include "ui/tool_tips.h"
 
 namespace ZADRIX
 {
@@ -207,6 +208,7 @@ void OscillatorEditor::Construct()
     // The phase-start marker.
     mPhaseStart.ConstructAndRegister(hub, kPhaseStartId, -1, nullptr, nullptr, nullptr, false);
     mPhaseStart.DrawStyleEnabled = false;
+    mPhaseStart.ToolTip = kPhaseAdjusterToolTip;
     PlaneFuncs& marker = mPhaseStart.RemoteFuncs;
     marker.Draw.push_back(std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane&, const IRECT&)
                                                      { DrawPhaseStart(g, mPhaseStart.Rect()); }));
@@ -279,6 +281,9 @@ void OscillatorEditor::Construct()
         if (ZadrixColor* c = PaletteColorOf(window, "Devices.OSC.KeyBoard.Overlay.BG"))
             s.LabelBackgroundColor.Alias = c;
     }
+    mKeyBoard.KeyBoardPlane.ToolTip =
+        "Keyboard:<br>- Click or drag over the keys: Moves the last touched point to a key's pitch<br>- "
+        "Right-drag: Scrolls and zooms the keys<br>- Right double-click: Resets the keys' view";
     PlaneFuncs& keys = mKeyBoard.KeyBoardPlane.RemoteFuncs;
     keys.MouseDown.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
@@ -519,8 +524,7 @@ void OscillatorEditor::UpdateBounds()
     RepaintKeys();
 
     // The side panel's halves show only while the panel has a width.
-    const ChainWindow* window = ChainWindowOf(Device);
-    const bool closed = !window || window->SidePanelRight <= SidePanelRect().L;
+    const bool closed = SidePanelRect().W() <= 0.f;
     mPanel.Hide(closed);
     mPanel.UpdateBounds();
     mHarmonics.Hide(closed);
@@ -809,7 +813,10 @@ TagSystem::Tag OscillatorEditor::PointTag(Point p) const
 
 IRECT OscillatorEditor::SidePanelRect() const
 {
-    return Device.mFrame ? Device.mFrame->mSidePanelBG.Rect() : IRECT();
+    // The panel beside the menu, not the device's background, which reaches under the menu.
+    const ChainWindow* window = ChainWindowOf(Device);
+    if (!Device.mSidePanelIsOpen || !window) return IRECT();
+    return window->SidePanelRect;
 }
 
 IRECT OscillatorEditor::WaveTableBounds() const

@@ -301,7 +301,7 @@ void PelvonarOscillator::dsp::Construct(PelvonarOscillator* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarOscillator>(*this);
     ProcessThread = [this] { Process(); };
 }
 

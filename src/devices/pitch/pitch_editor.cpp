@@ -68,7 +68,7 @@ void PitchEditor::Construct()
     // A value change redraws the lanes and the grid with the handle.
     Device.mNeedsUpdateFunc = [this]
     {
-        Device.mNeedsUpdate = true;
+        Device.MarkNeedsUpdate();
         RepaintLaneTable(Device);
         for (Plane* plane : {&mLines.mPlane, &mHandle.mPlane})
             if (!plane->Hidden) plane->RePaint(nullptr);

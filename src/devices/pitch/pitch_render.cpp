@@ -20,7 +20,7 @@ void PelvonarPitch::dsp::Construct(PelvonarPitch* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarPitch>(*this);
     ProcessThread = [this] { Process(); };
 }
 

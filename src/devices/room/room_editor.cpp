@@ -102,7 +102,7 @@ void RoomEditor::Construct()
     // Every value change redraws the lanes with the picture among them.
     Device.mNeedsUpdateFunc = [this]
     {
-        Device.mNeedsUpdate = true;
+        Device.MarkNeedsUpdate();
         RepaintLaneTable(Device);
     };
     Device.mFrame->mDeviceIconDrawFunc = [this](IGraphics& g, const IRECT& r)

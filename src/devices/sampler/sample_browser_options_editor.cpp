@@ -26,6 +26,9 @@ void SampleBrowserOptions::Construct(Hub* hub, const std::string& name, Pelvonar
     Panel = panel;
     ConstructAndRegister(hub, name + ":PL_BG", -1, nullptr, &panel, nullptr, false);
     DrawStyleEnabled = false;
+    ToolTip =
+        "Work Area Length on Select:<br>- Keep: Leaves the work area as it is<br>- Extend: Lengthens the "
+        "work area to a longer sample<br>- Fit: Sets the work area to the sample's length (at most 16 s)";
     RemoteFuncs.Draw.push_back(std::make_shared<DrawFunc>(
         [this](IGraphics& g, IControl&, Plane&, const IRECT& r) { DrawOptions(g, r); }));
     RemoteFuncs.MouseOver.push_back(

@@ -435,6 +435,26 @@ void SampleEditing::SetSampleAdjustMode(float x, float y)
     Gain.ActivePoint = nullptr;
 }
 
+void SampleEditing::ShowHandleToolTip() const
+{
+    Hub* hub = Device.mHub;
+    if (!hub || !hub->SetToolTip) return;
+    const struct
+    {
+        AdjustMode Mode;
+        const IRECT& Zone;
+        const char* Text;
+    } handles[] = {
+        {kMoveSample, sampleBodyRect, "Drag: Moves the sample"},
+        {kCropStart, cropStartZone, "Drag: Crops the start of the sample"},
+        {kCropEnd, cropEndZone, "Drag: Crops the end of the sample"},
+        {kPlaceStart, placeStartZone, "Drag: Stretches the sample at its start"},
+        {kPlaceEnd, placeEndZone, "Drag: Stretches the sample at its end"},
+    };
+    for (const auto& handle : handles)
+        if (handle.Mode == sampleAdjustMode) hub->SetToolTip(handle.Zone, handle.Text);
+}
+
 void SampleEditing::DrawAdjusterTriangles(IGraphics& g, float x)
 {
     const float U = Unit();
@@ -554,6 +574,7 @@ void SampleEditing::HandleHover(IControl& c, float x, float y, const IMouseMod& 
     {
         Gain.MouseAction = BezierChain::kNoAction;
         CurvePlane()->RePaint(nullptr);
+        ShowHandleToolTip();
     }
     else if (!adjusting)
         ForwardToCurve(kMouseOver, c, x, y, mod);

@@ -103,6 +103,8 @@ class SampleEditing
     void DrawAdjusterTriangles(IGraphics& g, float x);
     void UpdateBezierBounds();
     void HandleHover(IControl& c, float x, float y, const IMouseMod& mod);
+    // What the handle under the pointer does, as its tool tip.
+    void ShowHandleToolTip() const;
     void HandlePress(IControl& c, float x, float y, const IMouseMod& mod);
     void HandleDrag(IControl& c, float x, float y, float dX, float dY, const IMouseMod& mod);
     void HandleRelease(IControl& c, float x, float y, const IMouseMod& mod);

@@ -315,6 +315,7 @@ void SamplerEditor::ConstructRows()
     select.Radius = 0.5f;
     select.RadiusRelative = true;
     SelectRangeButton->StateStyles.assign(1, select);
+    SelectRangeButton->ToolTip = "Opens the sample in the range selector, where a part of it can be chosen";
     SelectRangeButton->RemoteFuncs.MouseUp.push_back(
         std::make_shared<MouseFunc>([this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
                                     { Device.openRangeSelector = true; }));
@@ -626,8 +627,8 @@ void SamplerEditor::SetupBrowser()
     }
     b.FileTable.SelectFunc = [this](VarTable::VarPtr row)
     {
-        if (!row || !row->RowPlane) return;
-        const auto* item = static_cast<FileBrowser::FileItem*>(row->RowPlane.get());
+        const FileBrowser::FileItem* item = FileBrowser::ItemOf(row);
+        if (!item) return;
         if (item->IsFolder && !item->IsRamFile) return;
         ActivateFile(item->Path, mBrowser.SpeakerButton.GetActiveState() != 0);
     };

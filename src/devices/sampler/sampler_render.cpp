@@ -16,7 +16,7 @@ void PelvonarSampler::dsp::Construct(PelvonarSampler* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarSampler>(*this);
     ProcessThread = [this] { Process(); };
 }
 

@@ -3,12 +3,14 @@
 #include <FLAC/stream_decoder.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <istream>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace ZADRIX
 {
@@ -26,10 +28,14 @@ constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00
                                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 // A cursor over a seekable stream that knows the stream's size, so that every chunk size and
-// every skip is checked against the bytes that really exist before anything is allocated.
+// every skip is checked against the bytes that really exist before anything is allocated. Small
+// reads are served from a block of its own: a header of many small fields or chunks costs one read
+// of the stream per block, and the stream is positioned only when the cursor left the block.
 class ByteReader
 {
   public:
+    static constexpr std::size_t kBlockBytes = 16 * 1024;
+
     explicit ByteReader(std::istream& in) : mIn(in)
     {
         mIn.clear();
@@ -38,6 +44,7 @@ class ByteReader
         mSize = end > 0 ? static_cast<std::uint64_t>(end) : 0;
         mIn.clear();
         mIn.seekg(0, std::ios::beg);
+        mStreamAtPos = true;
     }
 
     std::uint64_t Size() const { return mSize; }
@@ -51,13 +58,29 @@ class ByteReader
 
     std::size_t Read(void* dst, std::size_t n)
     {
+        auto* out = static_cast<unsigned char*>(dst);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n, Remaining()));
-        if (want == 0) return 0;
-        mIn.clear();
-        mIn.seekg(static_cast<std::streamoff>(mPos), std::ios::beg);
-        mIn.read(static_cast<char*>(dst), static_cast<std::streamsize>(want));
-        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(mIn.gcount(), 0));
-        mPos += got;
+        std::size_t got = 0;
+        while (got < want)
+        {
+            if (mPos < mBlockStart || mPos >= mBlockStart + mBlockSize)
+            {
+                // A large read goes straight to its destination; a small one fills the block.
+                if (want - got >= kBlockBytes)
+                {
+                    const std::size_t arrived = StreamRead(out + got, want - got);
+                    got += arrived;
+                    mPos += arrived;
+                    break;
+                }
+                if (!FillBlock()) break;
+            }
+            const auto offset = static_cast<std::size_t>(mPos - mBlockStart);
+            const std::size_t take = std::min(want - got, mBlockSize - offset);
+            std::memcpy(out + got, mBlock.get() + offset, take);
+            got += take;
+            mPos += take;
+        }
         if (got < want) mPos = mSize; // the stream ended early: treat what is left as absent
         return got;
     }
@@ -85,10 +108,44 @@ class ByteReader
     }
 
   private:
+    bool FillBlock()
+    {
+        if (!mBlock) mBlock = std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes);
+        mBlockStart = mPos;
+        mBlockSize = StreamRead(mBlock.get(),
+                                static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, Remaining())));
+        return mBlockSize > 0;
+    }
+
+    // Reads at the cursor, positioning the stream only when it stands elsewhere.
+    std::size_t StreamRead(unsigned char* dst, std::size_t n)
+    {
+        if (!mStreamAtPos || mStreamPos != mPos)
+        {
+            mIn.clear();
+            mIn.seekg(static_cast<std::streamoff>(mPos), std::ios::beg);
+        }
+        mIn.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(n));
+        const auto arrived = static_cast<std::size_t>(std::max<std::streamsize>(mIn.gcount(), 0));
+        mStreamAtPos = arrived == n;
+        mStreamPos = mPos + arrived;
+        return arrived;
+    }
+
     std::istream& mIn;
     std::uint64_t mSize = 0;
     std::uint64_t mPos = 0;
+    std::unique_ptr<unsigned char[]> mBlock; // kBlockBytes, of which mBlockSize from mBlockStart on
+    std::uint64_t mBlockStart = 0;
+    std::size_t mBlockSize = 0;
+    std::uint64_t mStreamPos = 0; // where the stream stands, when mStreamAtPos
+    bool mStreamAtPos = false;
 };
+
+// Chunks a WAV or AIFF header may hold before its format and sound are both found: real files
+// carry a few dozen at most, while an empty chunk takes 8 bytes, so a file of a few megabytes could
+// otherwise make every header read walk millions.
+constexpr int kMaxChunks = 1024;
 
 bool TagIs(const char (&tag)[4], const char* name)
 {
@@ -197,14 +254,17 @@ double DecodeBigEndian(const unsigned char* p, int bits)
 }
 
 // The sample frames in slices: a long file is decoded as it is read, so no copy of its bytes is
-// held whole and each slice is decoded while it is still in the cache.
+// held whole and each slice is decoded while it is still in the cache. With a sink the channels
+// hold one slice at a time.
 template <typename Decode>
 bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames, int channels,
-                int bytesPerSample, Decode decode)
+                int bytesPerSample, const AudioHandler::FrameSink* sink, Decode decode)
 {
     constexpr std::uint64_t kSliceFrames = 16384;
     const auto frameBytes = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bytesPerSample);
-    if (frames > r.Remaining() / frameBytes || !MakeChannels(d, frames, channels)) return false;
+    if (frames > r.Remaining() / frameBytes ||
+        !MakeChannels(d, sink ? std::min(frames, kSliceFrames) : frames, channels))
+        return false;
     try
     {
         std::vector<unsigned char> bytes(
@@ -225,6 +285,12 @@ bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames,
                     out[i] = decode(p);
             }
             done += n;
+            if (sink)
+            {
+                if (!(*sink)(d.Channels)) return false;
+                for (auto& channel : d.Channels)
+                    channel.clear();
+            }
         }
     }
     catch (const std::bad_alloc&)
@@ -234,20 +300,215 @@ bool ReadFrames(ByteReader& r, AudioHandler::AudioData& d, std::uint64_t frames,
     return true;
 }
 
+// What the frames of a FLAC stream must agree with: its stream information.
+struct FlacStreamInfo
+{
+    unsigned Rate = 0;
+    int Channels = 0;
+    int Bits = 0;
+    std::uint64_t TotalFrames = 0; // 0: the stream did not say
+    unsigned MaxFrameBytes = 0;    // 0: the stream did not say
+};
+
+// The CRC-8 (polynomial 0x07) of a frame header and the CRC-16 (polynomial 0x8005) of a whole frame,
+// both without reflection and starting from 0.
+template <typename T, T Polynomial> constexpr std::array<T, 256> CrcTable()
+{
+    constexpr int kShift = 8 * sizeof(T) - 8;
+    std::array<T, 256> table{};
+    for (unsigned i = 0; i < 256; ++i)
+    {
+        T c = static_cast<T>(i << kShift);
+        for (int k = 0; k < 8; ++k)
+            c = static_cast<T>((c & (T{1} << (8 * sizeof(T) - 1))) ? (c << 1) ^ Polynomial : c << 1);
+        table[i] = c;
+    }
+    return table;
+}
+constexpr auto kCrc8 = CrcTable<std::uint8_t, 0x07>();
+constexpr auto kCrc16 = CrcTable<std::uint16_t, 0x8005>();
+
+std::uint8_t FlacCrc8(const unsigned char* p, std::size_t n)
+{
+    std::uint8_t c = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        c = kCrc8[c ^ p[i]];
+    return c;
+}
+
+std::uint16_t FlacCrc16(const unsigned char* p, std::size_t n)
+{
+    std::uint16_t c = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        c = static_cast<std::uint16_t>((c << 8) ^ kCrc16[(c >> 8) ^ p[i]]);
+    return c;
+}
+
+// The header of one FLAC frame: where its samples stand in the stream and how many it holds.
+struct FlacFrameHeader
+{
+    bool VariableBlocks = false; // Number counts samples, not frames
+    std::uint64_t Number = 0;
+    std::uint32_t BlockSize = 0;
+};
+
+// The frame header at p (n bytes available), when its fields are well formed, its CRC-8 holds and it
+// fits the stream information.
+std::optional<FlacFrameHeader> ParseFlacFrameHeader(const unsigned char* p, std::size_t n,
+                                                    const FlacStreamInfo& info)
+{
+    if (n < 6 || p[0] != 0xFF || (p[1] & 0xFE) != 0xF8 || (p[3] & 1) != 0) return std::nullopt;
+    FlacFrameHeader h;
+    h.VariableBlocks = (p[1] & 1) != 0;
+    const unsigned blockCode = p[2] >> 4, rateCode = p[2] & 0xF, channelCode = p[3] >> 4,
+                   bitsCode = (p[3] >> 1) & 7;
+    if (blockCode == 0 || rateCode == 15 || channelCode > 10 || bitsCode == 3) return std::nullopt;
+    if ((channelCode < 8 ? static_cast<int>(channelCode) + 1 : 2) != info.Channels) return std::nullopt;
+    constexpr int kBits[8] = {0, 8, 12, 0, 16, 20, 24, 32};
+    if (bitsCode != 0 && kBits[bitsCode] != info.Bits) return std::nullopt;
+
+    // The frame or sample number, coded as UTF-8 is (up to 36 bits in 7 bytes).
+    std::size_t i = 4;
+    const unsigned lead = p[i++];
+    int more = 0;
+    std::uint64_t number = 0;
+    if (lead < 0x80)
+        number = lead;
+    else if (lead >= 0xC0 && lead < 0xFF)
+    {
+        more = lead >= 0xFE   ? 6
+               : lead >= 0xFC ? 5
+               : lead >= 0xF8 ? 4
+               : lead >= 0xF0 ? 3
+               : lead >= 0xE0 ? 2
+                              : 1;
+        number = lead & (0x3Fu >> more);
+    }
+    else
+        return std::nullopt;
+    if (!h.VariableBlocks && more > 5) return std::nullopt; // frame numbers have 31 bits
+    for (int k = 0; k < more; ++k, ++i)
+    {
+        if (i >= n || (p[i] & 0xC0) != 0x80) return std::nullopt;
+        number = (number << 6) | (p[i] & 0x3F);
+    }
+    h.Number = number;
+
+    if (blockCode == 6 || blockCode == 7)
+    {
+        const std::size_t size = blockCode == 6 ? 1 : 2;
+        if (i + size > n) return std::nullopt;
+        h.BlockSize = (size == 1 ? p[i] : (p[i] << 8) | p[i + 1]) + 1u;
+        i += size;
+    }
+    else
+        h.BlockSize = blockCode == 1  ? 192u
+                      : blockCode < 8 ? 576u << (blockCode - 2)
+                                      : 256u << (blockCode - 8);
+
+    constexpr unsigned kRates[12] = {0,     88200, 176400, 192000, 8000,  16000,
+                                     22050, 24000, 32000,  44100,  48000, 96000};
+    unsigned rate = rateCode < 12 ? kRates[rateCode] : 0;
+    if (rateCode >= 12)
+    {
+        const std::size_t size = rateCode == 12 ? 1 : 2;
+        if (i + size > n) return std::nullopt;
+        const unsigned v = size == 1 ? p[i] : (p[i] << 8) | p[i + 1];
+        rate = rateCode == 12 ? v * 1000 : rateCode == 13 ? v : v * 10;
+        i += size;
+    }
+    if (rateCode != 0 && rate != info.Rate) return std::nullopt;
+
+    if (i >= n || FlacCrc8(p, i) != p[i]) return std::nullopt;
+    return h;
+}
+
+// The largest frame a stream can hold: 65535 samples of 8 channels stored verbatim at 32 bits (33 for
+// a side channel), with its header and footer.
+constexpr std::uint64_t kMaxFlacFrameBytes = 65535ull * 8 * 33 / 8 + 32;
+// Places in the last frames that look like a frame header checked against the end of the stream: a
+// stream's last frame is found at the first or second, while a crafted tail of look-alikes could
+// otherwise make the search read the whole tail once for each.
+constexpr int kMaxFlacEndChecks = 64;
+
+// The length of a stream whose stream information does not give it (an encoder that could not seek
+// back to write it): the number of the last frame's first sample plus its block size. The last frame
+// is the one whose CRC-16 covers everything from its header to the stream's end; the first frame's
+// block size is every frame's but the last in a stream of fixed blocks. 0 when the stream does not
+// end in a whole frame. The reader's cursor is left where it was.
+std::uint64_t FlacLengthFromLastFrame(ByteReader& r, std::uint64_t audioStart, const FlacStreamInfo& info)
+{
+    const std::uint64_t resume = r.Pos();
+    auto readAt = [&r](std::uint64_t pos, std::vector<unsigned char>& into, std::uint64_t size)
+    {
+        into.resize(static_cast<std::size_t>(size));
+        r.SetPos(pos);
+        into.resize(r.Read(into.data(), into.size()));
+    };
+    std::uint64_t total = 0;
+    try
+    {
+        std::vector<unsigned char> bytes;
+        readAt(audioStart, bytes, 32);
+        const auto first = ParseFlacFrameHeader(bytes.data(), bytes.size(), info);
+        const std::uint64_t audioBytes = r.Size() - std::min(audioStart, r.Size());
+        const std::uint64_t window =
+            std::min(audioBytes, info.MaxFrameBytes > 0
+                                     ? std::min<std::uint64_t>(info.MaxFrameBytes, kMaxFlacFrameBytes)
+                                     : kMaxFlacFrameBytes);
+        if (first) readAt(r.Size() - window, bytes, window);
+        // The smallest frame: a header of 6 bytes, a subframe of 1 and the CRC-16.
+        constexpr std::size_t kMinFrameBytes = 9;
+        const std::size_t n = first ? bytes.size() : 0;
+        if (n >= kMinFrameBytes)
+        {
+            const std::uint16_t crc = static_cast<std::uint16_t>((bytes[n - 2] << 8) | bytes[n - 1]);
+            int checks = 0;
+            for (std::size_t p = n - kMinFrameBytes + 1; p-- > 0 && checks < kMaxFlacEndChecks;)
+            {
+                if (bytes[p] != 0xFF) continue;
+                const auto last = ParseFlacFrameHeader(bytes.data() + p, n - p, info);
+                // In a stream of fixed blocks only the last block may be shorter than the first.
+                if (!last || last->VariableBlocks != first->VariableBlocks ||
+                    (!last->VariableBlocks && last->BlockSize > first->BlockSize))
+                    continue;
+                ++checks;
+                if (FlacCrc16(bytes.data() + p, n - 2 - p) != crc) continue;
+                total = last->VariableBlocks ? last->Number + last->BlockSize
+                                             : last->Number * first->BlockSize + last->BlockSize;
+                break;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        total = 0;
+    }
+    r.SetPos(resume);
+    return total;
+}
+
 // The decoder's view of one read: its callbacks feed it the stream's bytes and collect the stream
-// information and the decoded frames.
+// information and the decoded frames (or only count them).
 struct FlacReading
 {
+    FlacReading(ByteReader& in, AudioHandler::AudioData& out) : In(in), Out(out) {}
+
     ByteReader& In;
     AudioHandler::AudioData& Out;
-    bool HeaderOnly = false;
-    std::uint64_t MaxFrames = AudioHandler::kAllFrames;
+    bool KeepSamples = true;
+    const AudioHandler::FrameSink* Sink = nullptr; // takes the kept samples of each frame
     bool InfoSeen = false;
     bool Failed = false;
-    std::uint64_t Wanted = 0;  // frames the read is to decode
-    std::uint64_t Decoded = 0; // frames decoded so far
-    bool LengthKnown = false;  // the stream information gave the frame count
-    double Scale = 0.0;        // 1 / 2^(bits - 1)
+    FlacStreamInfo Info;
+    std::uint64_t Wanted = 0;   // frames the read is to decode
+    std::uint64_t Decoded = 0;  // frames decoded so far
+    std::uint64_t RunBytes = 0; // bytes read since the last frame (or the stream's start)
+    double Scale = 0.0;         // 1 / 2^(bits - 1)
+
+    // No stream runs this far without a frame: a frame takes about 2 MB at most and a metadata block
+    // 16 MB. Past it the bytes are not a stream (zeros after a valid header, say) and are not read.
+    static constexpr std::uint64_t kMaxBytesWithoutFrame = std::uint64_t{64} << 20;
 
     static FlacReading& Of(void* data) { return *static_cast<FlacReading*>(data); }
 
@@ -255,8 +516,16 @@ struct FlacReading
                                               void* data)
     {
         FlacReading& self = Of(data);
-        if (*bytes == 0) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        // A read that already failed ends here: otherwise the decoder would search the rest of the
+        // file for a frame, byte by byte.
+        if (*bytes == 0 || self.Failed) return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
         *bytes = self.In.Read(buffer, *bytes);
+        self.RunBytes += *bytes;
+        if (self.RunBytes > kMaxBytesWithoutFrame)
+        {
+            self.Failed = true;
+            return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+        }
         return *bytes == 0 ? FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM
                            : FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
     }
@@ -286,30 +555,10 @@ struct FlacReading
         if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO || self.InfoSeen) return;
         self.InfoSeen = true;
         const FLAC__StreamMetadata_StreamInfo& info = metadata->data.stream_info;
-        const double rate = info.sample_rate;
-        const int channels = static_cast<int>(info.channels);
-        const int bits = static_cast<int>(info.bits_per_sample);
-        if (!RateIsUsable(rate) || channels <= 0 || channels > AudioHandler::kMaxChannels || bits < 4 ||
-            bits > 32)
-        {
-            self.Failed = true;
-            return;
-        }
-        self.Out.SampleRate = rate;
-        self.Out.NumChannels = channels;
-        self.Out.BitsPerSample = bits;
-        self.Out.NumFrames = info.total_samples;
-        self.LengthKnown = info.total_samples > 0;
-        self.Scale = std::ldexp(1.0, 1 - bits);
-        // A stream of unknown length is decoded up to the limit and counted as it goes.
-        const std::uint64_t cap = AudioHandler::kMaxDecodedValues / static_cast<std::uint64_t>(channels);
-        if (self.LengthKnown && info.total_samples > cap)
-        {
-            self.Failed = true;
-            return;
-        }
-        self.Wanted = std::min(self.LengthKnown ? info.total_samples : cap, self.MaxFrames);
-        if (!self.HeaderOnly && !MakeChannels(self.Out, self.LengthKnown ? self.Wanted : 0, channels))
+        self.Info = {info.sample_rate, static_cast<int>(info.channels),
+                     static_cast<int>(info.bits_per_sample), info.total_samples, info.max_framesize};
+        if (!RateIsUsable(info.sample_rate) || self.Info.Channels <= 0 ||
+            self.Info.Channels > AudioHandler::kMaxChannels || self.Info.Bits < 4 || self.Info.Bits > 32)
             self.Failed = true;
     }
 
@@ -318,47 +567,47 @@ struct FlacReading
     {
         FlacReading& self = Of(data);
         // Every frame must match the stream information it belongs to.
-        if (!self.InfoSeen || self.Failed || self.HeaderOnly ||
-            static_cast<int>(frame->header.channels) != self.Out.NumChannels ||
-            static_cast<int>(frame->header.bits_per_sample) != self.Out.BitsPerSample)
+        if (!self.InfoSeen || self.Failed || self.Wanted == 0 ||
+            static_cast<int>(frame->header.channels) != self.Info.Channels ||
+            static_cast<int>(frame->header.bits_per_sample) != self.Info.Bits)
         {
             self.Failed = true;
             return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         }
+        self.RunBytes = 0;
         const std::uint64_t take =
             std::min<std::uint64_t>(frame->header.blocksize, self.Wanted - self.Decoded);
-        try
+        if (self.KeepSamples)
         {
-            for (int c = 0; c < self.Out.NumChannels; ++c)
+            try
             {
-                auto& channel = self.Out.Channels[static_cast<std::size_t>(c)];
-                for (std::uint64_t i = 0; i < take; ++i)
-                    channel.push_back(buffer[c][i] * self.Scale);
+                for (int c = 0; c < self.Info.Channels; ++c)
+                {
+                    auto& channel = self.Out.Channels[static_cast<std::size_t>(c)];
+                    for (std::uint64_t i = 0; i < take; ++i)
+                        channel.push_back(buffer[c][i] * self.Scale);
+                }
+            }
+            catch (const std::bad_alloc&)
+            {
+                self.Failed = true;
+                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
             }
         }
-        catch (const std::bad_alloc&)
-        {
-            self.Failed = true;
-            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-        }
         self.Decoded += take;
+        if (self.KeepSamples && self.Sink)
+        {
+            if (!(*self.Sink)(self.Out.Channels))
+            {
+                self.Failed = true;
+                return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+            }
+            for (auto& channel : self.Out.Channels)
+                channel.clear();
+        }
         // Enough: the rest of the file is neither decoded nor read.
         if (self.Decoded >= self.Wanted) return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
         return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-    }
-
-    // Whether the decoded frames are what the read asked for: every frame up to the limit of a
-    // stream of known length; any frame of one whose length was not given (it is then counted),
-    // unless it ran into the decoding limit.
-    bool Complete()
-    {
-        if (Failed) return false;
-        if (LengthKnown) return Decoded == Wanted;
-        const std::uint64_t cap =
-            AudioHandler::kMaxDecodedValues / static_cast<std::uint64_t>(Out.NumChannels);
-        if (Decoded == 0 || (Decoded >= cap && MaxFrames >= cap)) return false;
-        Out.NumFrames = Decoded;
-        return true;
     }
 
     static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* data)
@@ -367,7 +616,8 @@ struct FlacReading
     }
 };
 
-using Reader = AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t);
+using Reader = AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t,
+                                           const AudioHandler::FrameSink*);
 
 AudioHandler::AudioData ReadFile(const std::filesystem::path& path, Reader reader, bool headerOnly,
                                  std::uint64_t maxFrames)
@@ -376,7 +626,7 @@ AudioHandler::AudioData ReadFile(const std::filesystem::path& path, Reader reade
     if (!std::filesystem::is_regular_file(path, ec)) return {};
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return {};
-    return reader(in, headerOnly, maxFrames);
+    return reader(in, headerOnly, maxFrames, nullptr);
 }
 
 // The frames a full read decodes: what the file holds, cut to the read's limit.
@@ -386,7 +636,8 @@ std::uint64_t FramesToDecode(std::uint64_t frames, std::uint64_t maxFrames)
 }
 } // namespace
 
-AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                              const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -401,8 +652,9 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly,
     std::uint64_t dataStart = 0, dataSize = 0;
     std::uint16_t format = 0, channels = 0, bits = 0, blockAlign = 0;
     std::uint32_t rate = 0;
-    while (!(fmtFound && dataFound) && !r.AtEnd())
+    for (int walked = 0; !(fmtFound && dataFound) && !r.AtEnd(); ++walked)
     {
+        if (walked == kMaxChunks) return d;
         if (!r.ReadTag(tag)) break;
         const std::uint64_t size = r.ReadLE(4);
         if (TagIs(tag, "data"))
@@ -471,14 +723,15 @@ AudioHandler::AudioData AudioHandler::ReadWAV(std::istream& in, bool headerOnly,
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(dataStart);
-    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample, sink,
                     [bits, format](const unsigned char* p) { return DecodeLittleEndian(p, bits, format); }))
         return AudioData{};
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                               const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -495,8 +748,9 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
     std::uint32_t frames = 0;
     double rate = 0;
     std::uint64_t ssndStart = 0, ssndSize = 0, ssndOffset = 0;
-    while (!(commFound && ssndFound) && !r.AtEnd())
+    for (int walked = 0; !(commFound && ssndFound) && !r.AtEnd(); ++walked)
     {
+        if (walked == kMaxChunks) return d;
         if (!r.ReadTag(tag)) break;
         if (r.Remaining() < 4) break;
         const std::uint64_t size = r.ReadBE(4);
@@ -555,14 +809,15 @@ AudioHandler::AudioData AudioHandler::ReadAIFF(std::istream& in, bool headerOnly
 
     const std::uint64_t decoded = FramesToDecode(frames, maxFrames);
     r.SetPos(ssndStart + ssndOffset);
-    if (!ReadFrames(r, d, decoded, channels, bytesPerSample,
+    if (!ReadFrames(r, d, decoded, channels, bytesPerSample, sink,
                     [bits](const unsigned char* p) { return DecodeBigEndian(p, bits); }))
         return AudioData{};
     d.IsValid = true;
     return d;
 }
 
-AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames)
+AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames,
+                                               const FrameSink* sink)
 {
     AudioData d;
     ByteReader r(in);
@@ -570,7 +825,8 @@ AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly
     if (!r.ReadTag(tag) || !TagIs(tag, "fLaC")) return d;
     r.SetPos(0);
 
-    FlacReading reading{r, d, headerOnly, maxFrames};
+    FlacReading reading{r, d};
+    reading.Sink = sink;
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
     if (!decoder) return d;
     const bool initialised =
@@ -580,15 +836,45 @@ AudioHandler::AudioData AudioHandler::ReadFLAC(std::istream& in, bool headerOnly
                                          &reading) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
     bool ok = initialised && FLAC__stream_decoder_process_until_end_of_metadata(decoder) &&
               reading.InfoSeen && !reading.Failed;
-    if (ok && !headerOnly)
+    FLAC__uint64 audioStart = 0;
+    ok = ok && FLAC__stream_decoder_get_decode_position(decoder, &audioStart);
+
+    // The length: from the stream information, else from the last frame, else counted by decoding
+    // (up to the decoding limit, which also bounds what a stream may announce).
+    const FlacStreamInfo& info = reading.Info;
+    const std::uint64_t cap = ok ? kMaxDecodedValues / static_cast<std::uint64_t>(info.Channels) : 0;
+    std::uint64_t total = ok ? info.TotalFrames : 0;
+    if (ok && total == 0) total = FlacLengthFromLastFrame(r, audioStart, info);
+    ok = ok && total <= cap;
+    if (ok)
+    {
+        d.SampleRate = info.Rate;
+        d.NumChannels = info.Channels;
+        d.BitsPerSample = info.Bits;
+        reading.Scale = std::ldexp(1.0, 1 - info.Bits);
+        // A header read decodes only a stream whose length it has to count.
+        reading.KeepSamples = !headerOnly;
+        reading.Wanted = headerOnly ? (total > 0 ? 0 : cap) : std::min(total > 0 ? total : cap, maxFrames);
+        if (reading.KeepSamples && !MakeChannels(d, total > 0 && !sink ? reading.Wanted : 0, info.Channels))
+            ok = false;
+    }
+    if (ok && reading.Wanted > 0)
     {
         // Decoding stops by itself once the limit is reached: the write callback aborts then.
         FLAC__stream_decoder_process_until_end_of_stream(decoder);
-        ok = reading.Complete();
+        // Every frame up to the limit of a stream of known length; any frame of one whose length
+        // is counted, unless it ran into the decoding limit.
+        if (total > 0)
+            ok = !reading.Failed && reading.Decoded == reading.Wanted;
+        else
+        {
+            ok = !reading.Failed && reading.Decoded > 0 && !(reading.Decoded >= cap && maxFrames >= cap);
+            total = reading.Decoded;
+        }
     }
     FLAC__stream_decoder_delete(decoder);
     if (!ok) return AudioData{};
-    if (headerOnly) d.Channels.clear();
+    d.NumFrames = total;
     d.IsValid = true;
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -64,14 +65,24 @@ class AudioHandler
     AudioData ReadAudioFile(const std::filesystem::path& path, bool headerOnly,
                             std::uint64_t maxFrames = kAllFrames) const;
 
+    // Takes a full read's frames slice by slice where the result would keep them all: every
+    // channel's next frames (a few thousand, the same count in each). Answering false ends the
+    // read, which is then not valid. A reader that keeps a long file in a form of its own never
+    // holds it as doubles.
+    using FrameSink = std::function<bool(const std::vector<std::vector<double>>& slice)>;
+
     // The same readers over bytes already in memory (the fuzz targets and the tests use them;
-    // the file readers open the file and hand over a stream).
-    static AudioData ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames = kAllFrames);
-    static AudioData ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames = kAllFrames);
+    // the file readers open the file and hand over a stream). With a sink the result's channels
+    // stay empty and the sink takes the frames.
+    static AudioData ReadWAV(std::istream& in, bool headerOnly, std::uint64_t maxFrames = kAllFrames,
+                             const FrameSink* sink = nullptr);
+    static AudioData ReadAIFF(std::istream& in, bool headerOnly, std::uint64_t maxFrames = kAllFrames,
+                              const FrameSink* sink = nullptr);
     // The header-only read takes the stream information; the full read decodes every frame and
     // refuses a file whose frames do not decode or fall short of what the stream information
     // announced.
-    static AudioData ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames = kAllFrames);
+    static AudioData ReadFLAC(std::istream& in, bool headerOnly, std::uint64_t maxFrames = kAllFrames,
+                              const FrameSink* sink = nullptr);
 
     // ".wav", ".aif", ".aiff", ".flac" compared case-insensitively; empty for anything else.
     static std::string SupportedExtension(const std::filesystem::path& path);

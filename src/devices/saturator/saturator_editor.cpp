@@ -103,7 +103,7 @@ void SaturatorEditor::Construct()
     // Every value change redraws the lanes with the curve view among them.
     Device.mNeedsUpdateFunc = [this]
     {
-        Device.mNeedsUpdate = true;
+        Device.MarkNeedsUpdate();
         RepaintLaneTable(Device);
     };
     Device.mFrame->mDeviceIconDrawFunc = [](IGraphics& g, const IRECT& r)

@@ -53,6 +53,30 @@ void PelvonarSaturator::dsp::SaveState(PelvonarSaturator& device)
     if (auto* state = LaneSnapshot(*this, kShapeLane)) ShapeState = state;
 }
 
+namespace
+{
+// The render's form of a curve (ceiling 1, no least denominator): what does not depend on the
+// sample is worked out once, and an exponent of 1 skips the power. Saturate's values to the bit.
+struct RenderCurve
+{
+    explicit RenderCurve(const PelvonarSaturator::Curve& c) noexcept
+        : A(c.A), E(c.E), G(c.G), Denominator(Shaped(std::tanh(c.A), c.E) * (1.0 + c.G))
+    {
+    }
+    static double Shaped(double t, double e) noexcept
+    {
+        // |t|^e carries the sign bit of t, so a zero keeps the sign of its input.
+        return e == 1.0 ? t : std::copysign(std::pow(std::abs(t), e), t);
+    }
+    double operator()(double x) const noexcept
+    {
+        const double t = 1.0 * std::tanh(A * x);
+        return Shaped(t, E) * (1.0 + G * std::abs(x)) / Denominator;
+    }
+    double A, E, G, Denominator;
+};
+} // namespace
+
 void PelvonarSaturator::dsp::Process()
 {
     if (ShouldStop())
@@ -64,12 +88,17 @@ void PelvonarSaturator::dsp::Process()
                           static_cast<std::size_t>(std::max(TailLength, 0));
     mOutL.resize(n, 0.0);
     mOutR.resize(n, 0.0);
+    // A mono signal (an oscillator writes both channels alike) is saturated once.
+    const bool same = std::equal(mOutL.begin(), mOutL.end(), mOutR.begin());
+    const std::size_t channels = same ? 1 : 2;
+    std::vector<double>* const outs[2] = {&mOutL, &mOutR};
 
-    auto peakOf = [this]
+    auto peakOf = [&]
     {
         double peak = 0.0;
-        for (std::size_t i = 0; i < mOutL.size(); ++i)
-            peak = std::max({peak, std::abs(mOutL[i]), std::abs(mOutR[i])});
+        for (std::size_t c = 0; c < channels; ++c)
+            for (const double v : *outs[c])
+                peak = std::max(peak, std::abs(v));
         return peak;
     };
     const double inputPeak = peakOf();
@@ -85,22 +114,30 @@ void PelvonarSaturator::dsp::Process()
                                      value(PressureState, i, -100.0, 100.0, 0.0),
                                      value(ShapeState, i, -100.0, 100.0, 0.0));
     };
-    Curve curve = curveAt(0);
-    for (std::size_t i = 0; i < n; ++i)
+    if (varies)
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const RenderCurve curve(curveAt(i));
+            for (std::size_t c = 0; c < channels; ++c)
+                (*outs[c])[i] = curve((*outs[c])[i]);
+        }
+    else
     {
-        if (varies) curve = curveAt(i);
-        mOutL[i] = curve.Saturate(mOutL[i]);
-        mOutR[i] = curve.Saturate(mOutR[i]);
+        const RenderCurve curve(curveAt(0));
+        for (std::size_t c = 0; c < channels; ++c)
+            for (double& v : *outs[c])
+                v = curve(v);
     }
 
     const double outputPeak = peakOf();
-    if (!(outputPeak > 0.0)) return;
-    const double factor = inputPeak / outputPeak;
-    for (std::size_t i = 0; i < n; ++i)
+    if (outputPeak > 0.0)
     {
-        mOutL[i] *= factor;
-        mOutR[i] *= factor;
+        const double factor = inputPeak / outputPeak;
+        for (std::size_t c = 0; c < channels; ++c)
+            for (double& v : *outs[c])
+                v *= factor;
     }
+    if (same) std::copy(mOutL.begin(), mOutL.end(), mOutR.begin());
 }
 
 } // namespace ZADRIX

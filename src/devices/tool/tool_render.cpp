@@ -17,7 +17,7 @@ void PelvonarTool::dsp::Construct(PelvonarTool* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarTool>(*this);
     ProcessThread = [this] { Process(); };
 }
 

@@ -86,7 +86,7 @@ void PelvonarWaveDesigner::dsp::Construct(PelvonarWaveDesigner* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarWaveDesigner>(*this);
     ProcessThread = [this] { Process(); };
 }
 

@@ -14,6 +14,7 @@
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 #include "ui/tables/variable.h"
+#include "wavetable/wave_gui_editor.h"
 
 namespace ZADRIX
 {
@@ -51,7 +52,13 @@ void PelvonarWaveSelector::AddControlRows()
         if (!row || !row->RowPlane) continue;
         VarChanger& changer = static_cast<Variable&>(*row->RowPlane).Changer;
         changer.ChangeFunc = &mRowEditedFunc;
+        // The modifier rows share the wave panel's text, which names each of them.
+        row->RowPlane->ToolTip = WaveGUI::kWaveTip;
     }
+    if (rows[0] && rows[0]->RowPlane)
+        rows[0]->RowPlane->ToolTip =
+            "Cut at Zero Crossing:<br>- On: Searches for the zero crossings closest to the left and right "
+            "selection grabbers<br>- Off: Cuts the wave directly where the selection grabbers are";
     if (const VarTable::VarPtr& blend = rows[5]; blend && blend->RowPlane)
     {
         VarChanger& changer = static_cast<Variable&>(*blend->RowPlane).Changer;

@@ -248,7 +248,7 @@ void PelvonarWaveSelector::dsp::Construct(PelvonarWaveSelector* device)
     {
         if (mDevice) SaveState(*mDevice);
     };
-    mIsEqualFunc = [this](PelvonarDevice*) { return mDevice && IsEqual(*mDevice); };
+    mIsEqualFunc = UnchangedTestOf<PelvonarWaveSelector>(*this);
     ProcessThread = [this] { Process(); };
 }
 

@@ -163,13 +163,16 @@ void ZadrixPelvonar::SetShowOptions(bool show)
     {
         if (show)
         {
-            // The preset browser just above the options' layer, the global buttons above it.
-            const int options = Layers.ZI_OPTIONS.Position(*g);
-            const int above = Presets.Attach(g, options < 0 ? -1 : options + 1);
-            for (Button* b : {&SaveGlobalButton, &LoadGlobalButton})
+            // The preset manager two places above the options' layer marker (at 1 without the
+            // marker), then right above it the options table's two planes and the two global
+            // buttons. A position below 0 appends on top.
+            const int q = Presets.Attach(g, Layers.ZI_OPTIONS.Position(*g) + 2);
+            OptionsTable.Attach(g, q);
+            const std::pair<Button*, int> buttons[] = {{&SaveGlobalButton, 2}, {&LoadGlobalButton, 3}};
+            for (const auto& [button, above] : buttons)
             {
-                b->Detach();
-                b->Attach(g, options < 0 || above < 0 ? -1 : above);
+                button->Detach();
+                button->Attach(g, q < -above ? -1 : q + above);
             }
         }
         else
@@ -207,6 +210,8 @@ void ZadrixPelvonar::SetOptionsSubMenu(bool presets)
     Presets.Hide(!presets || !ShowOptions);
     for (Button* b : {&SaveGlobalButton, &LoadGlobalButton})
         b->Hide(presets);
+    // Either page starts with the credits folded.
+    Credits.SetMiniMode(true);
 }
 
 void ZadrixPelvonar::PixelBridgeUpdate()
@@ -260,10 +265,9 @@ void ZadrixPelvonar::UpdateGridLines(bool recalculate)
     }
     port.Grid.GridSettings.Automatic = Settings.AutomaticScaling;
     port.Grid.GridPlane.Hide(!Settings.ShowGrid || port.HideGrid);
-    // The lines reach the scale strip, which shows the decibels at the data's end; a label there
-    // would be cut by it.
+    // The lines run under the scale strip to the window's right edge.
     IRECT r = port.DataBridge.GetPixelViewRect(false);
-    r.R = port.ScalePlane.BridgePlane->Rect().L;
+    r.R = PlugBoundsArea(HubPtr.get()).R;
     SetNode(port.Grid.GridPlane, r);
     SetNode(port.Grid.FlyLabelPlane, r);
     if (Settings.ShowGrid && noEq) port.Grid.Calculate(recalculate);

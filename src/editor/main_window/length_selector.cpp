@@ -328,6 +328,13 @@ void MultiSampleLengthSelector::UpdatePair()
     UpdateFunc(*active);
 }
 
+void MultiSampleLengthSelector::ReadTexts()
+{
+    const double pitch = HubPtr && HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+    for (const auto& s : Selectors)
+        s->Length->UpdateStringAndSampleLength(pitch);
+}
+
 void MultiSampleLengthSelector::OnIdle(bool timingChanged)
 {
     const double pitch = HubPtr && HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;

@@ -88,6 +88,8 @@ class MultiSampleLengthSelector
 
     SampleLengthSelector* ActiveSelector() const;
     void SetActiveSelector(SampleLengthSelector* selector);
+    // Each field reads its text again, at the tempo and rate in force; no field is run or marked.
+    void ReadTexts();
     // The idle step's part: after a tempo, rate or samples-per-beat change each field reads its
     // text again; every field whose Changed is set then runs its UpdateFunc.
     void OnIdle(bool timingChanged);

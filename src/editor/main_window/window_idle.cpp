@@ -59,12 +59,9 @@ void ZadrixPelvonar::ApplyViewSettings()
     KeepLengthButton.SetActiveState(now.KeepLength ? 1 : 0);
     UpdateGridAButton();
     for (ViewPort* port : {&ChainViewPort, &WaveDesignerViewPort})
-    {
-        port->DataBridge.InvertZoom = now.InvertZoom;
-        port->DataBridge.MouseWheelZoom = now.MouseWheelZoom;
-        port->DataBridge.MouseWheelZoomSpeed = now.MouseWheelZoomSpeed;
         port->Grid.GridSettings.Automatic = now.AutomaticScaling;
-    }
+    // A loaded state's zoom options reach the views and the equalisers as a row's change does.
+    ApplyZoomOptions();
     // A loaded grid length replaces the chain view's; the grid's own choice is stored back below.
     if (now.GridNumerator > 0.0 && now.GridDenominator > 0.0 &&
         (now.GridNumerator != AppliedViewSettings.GridNumerator ||

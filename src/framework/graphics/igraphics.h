@@ -384,6 +384,7 @@ class IGraphics
         std::shared_ptr<cairo_surface_t> Blurred;
     };
     std::vector<ShadowCacheEntry> mShadowCache; // most recent first
+    std::vector<unsigned char> mShadowAlpha;    // the alpha of the layer being shadowed, reused
     std::unique_ptr<ChildProcessWatch> mChildren;
 };
 

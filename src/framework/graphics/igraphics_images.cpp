@@ -184,8 +184,10 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_surface_get_device_scale(src, &sx, &sy);
     cairo_surface_get_device_offset(src, &ox, &oy);
 
-    // The shadow is the layer's alpha, blurred in device pixels.
-    std::vector<unsigned char> cast(static_cast<size_t>(w) * static_cast<size_t>(h));
+    // The shadow is the layer's alpha, blurred in device pixels. Its buffer is kept from call to
+    // call: every pixel is written below.
+    std::vector<unsigned char>& cast = mShadowAlpha;
+    cast.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     {
         const unsigned char* s = cairo_image_surface_get_data(src);
         const int ss = cairo_image_surface_get_stride(src);
@@ -218,7 +220,7 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
                                 cairo_image_surface_get_stride(blurred), shadow.mBlurSize))
             {
                 cairo_surface_mark_dirty(blurred);
-                cached->Alpha = std::move(cast);
+                std::swap(cached->Alpha, cast);
             }
             else
                 cached = mShadowCache.end();
@@ -248,20 +250,34 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_surface_t* out = LayerSurfaces::Take(w, h);
     cairo_surface_set_device_scale(out, sx, sy);
     cairo_surface_set_device_offset(out, ox, oy);
-    // The shadow's colour through the blurred alpha, in a kept surface rather than a group: a
-    // group is a new surface on every repaint, and its fresh pages were most of the shadow's cost.
-    cairo_surface_t* tinted = LayerSurfaces::Take(w, h);
-    cairo_surface_set_device_scale(tinted, sx, sy);
-    cairo_surface_set_device_offset(tinted, ox, oy);
-    cairo_t* tc = cairo_create(tinted);
-    SetSourcePattern(tc, shadow.mPattern, nullptr);
-    cairo_mask_surface(tc, alpha, shadow.mXOffset, shadow.mYOffset);
-    cairo_destroy(tc);
-    cairo_surface_flush(tinted);
-
+    const double opacity = std::clamp(shadow.mOpacity, 0.f, 1.f);
     cairo_t* cr = cairo_create(out);
-    cairo_set_source_surface(cr, tinted, 0, 0);
-    cairo_paint_with_alpha(cr, std::clamp(shadow.mOpacity, 0.f, 1.f));
+    const IPattern& paint = shadow.mPattern;
+    if (paint.mType == EPatternType::Solid || paint.NStops() < 2)
+    {
+        // A colour goes through the blurred alpha at the shadow's opacity in one pass.
+        IColor c = paint.NStops() > 0 ? paint.GetStop(0).mColor : COLOR_TRANSPARENT;
+        c.Clamp();
+        cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0 * opacity);
+        cairo_mask_surface(cr, alpha, shadow.mXOffset, shadow.mYOffset);
+    }
+    else
+    {
+        // A gradient through the blurred alpha, in a kept surface rather than a group (a group is a
+        // new surface on every repaint), then at the shadow's opacity.
+        cairo_surface_t* tinted = LayerSurfaces::Take(w, h);
+        cairo_surface_set_device_scale(tinted, sx, sy);
+        cairo_surface_set_device_offset(tinted, ox, oy);
+        cairo_t* tc = cairo_create(tinted);
+        SetSourcePattern(tc, paint, nullptr);
+        cairo_mask_surface(tc, alpha, shadow.mXOffset, shadow.mYOffset);
+        cairo_destroy(tc);
+        cairo_surface_flush(tinted);
+        cairo_set_source_surface(cr, tinted, 0, 0);
+        cairo_paint_with_alpha(cr, opacity);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0); // lets go of the tinted surface
+        LayerSurfaces::Give(tinted);
+    }
     if (shadow.mDrawForeground)
     {
         cairo_set_source_surface(cr, src, 0, 0);
@@ -269,7 +285,6 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     }
     cairo_destroy(cr);
     cairo_surface_flush(out);
-    LayerSurfaces::Give(tinted);
 
     LayerSurfaces::Give(layer->mSurface);
     layer->mSurface = out;

@@ -230,17 +230,57 @@ void IMatrix::TransformPoint(double& x, double& y) const
 
 // ---------------------------------------------------------------------------- IPattern
 
-IPattern::IPattern(EPatternType type) : mType(type) {}
+IPattern::IPattern(EPatternType type) noexcept : mType(type) {}
 
-IPattern::IPattern(const IColor& color) : mType(EPatternType::Solid)
+IPattern::IPattern(const IColor& color) noexcept : mType(EPatternType::Solid), mNStops(1)
 {
-    AddStop(color, 0.f);
+    mInline[0] = IColorStop(color, 0.f);
 }
 
-IPattern::IPattern(const IColor& color1, const IColor& color2) : mType(EPatternType::Linear)
+IPattern::IPattern(const IColor& color1, const IColor& color2) noexcept
+    : mType(EPatternType::Linear), mNStops(2)
 {
-    AddStop(color1, 0.f);
-    AddStop(color2, 1.f);
+    mInline[0] = IColorStop(color1, 0.f);
+    mInline[1] = IColorStop(color2, 1.f);
+}
+
+IPattern::StopList& IPattern::OwnList()
+{
+    if (mNStops > kInlineStops)
+    {
+        if (mList->Refs.load(std::memory_order_acquire) == 1) return *mList;
+        auto* copy = new StopList;
+        std::copy_n(mList->Stops, mNStops, copy->Stops);
+        if (mList->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mList;
+        mList = copy;
+        return *copy;
+    }
+    mList = new StopList;
+    std::copy_n(mInline, mNStops, mList->Stops);
+    return *mList;
+}
+
+IColorStop& IPattern::GetStop(int i)
+{
+    if (mNStops <= kInlineStops) return mInline[i];
+    return OwnList().Stops[i];
+}
+
+void IPattern::AddStop(const IColor& color, float offset)
+{
+    if (mNStops >= kMaxStops) return;
+    if (mNStops < kInlineStops)
+        mInline[mNStops] = IColorStop(color, offset);
+    else
+        OwnList().Stops[mNStops] = IColorStop(color, offset);
+    ++mNStops;
+}
+
+void IPattern::ClearStops() noexcept
+{
+    Release();
+    mNStops = 0;
+    mInline[0] = mInline[1] = IColorStop();
 }
 
 IPattern IPattern::CreateLinearGradient(float x1, float y1, float x2, float y2,
@@ -280,18 +320,12 @@ IPattern IPattern::CreateRadialGradient(float cx, float cy, float r,
     return p;
 }
 
-void IPattern::AddStop(const IColor& color, float offset)
-{
-    if (mNStops >= kMaxStops) return;
-    mStops[static_cast<size_t>(mNStops++)] = IColorStop(color, offset);
-}
-
 bool IPattern::operator==(const IPattern& o) const
 {
     if (mType != o.mType || mExtend != o.mExtend || mNStops != o.mNStops || !(mTransform == o.mTransform))
         return false;
     for (int i = 0; i < mNStops; ++i)
-        if (!(mStops[static_cast<size_t>(i)] == o.mStops[static_cast<size_t>(i)])) return false;
+        if (!(GetStop(i) == o.GetStop(i))) return false;
     return true;
 }
 

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace ZADRIX
@@ -287,6 +289,11 @@ enum class EPatternExtend
 };
 
 // Not final: callers derive richer colour classes from it.
+//
+// A value type that copies cheaply: up to two stops are held in place, and a
+// longer list lives in one block that copies share until one of them changes
+// it (the first change copies the block). A colour of a theme and every copy
+// of it in the styles of the editor therefore hold one list between them.
 class IPattern
 {
   public:
@@ -298,9 +305,44 @@ class IPattern
     // gradients from the origin out to radius 1.
     IMatrix mTransform;
 
-    IPattern(EPatternType type = EPatternType::Solid);
-    IPattern(const IColor& color);
-    IPattern(const IColor& color1, const IColor& color2); // two-stop linear (0,0)->(1,0)
+    IPattern(EPatternType type = EPatternType::Solid) noexcept;
+    IPattern(const IColor& color) noexcept;
+    IPattern(const IColor& color1, const IColor& color2) noexcept; // two-stop linear (0,0)->(1,0)
+    // Copies are made in their thousands when styles are built: they stay inline.
+    IPattern(const IPattern& other) noexcept
+        : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
+          mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]}, mList(other.mList)
+    {
+        if (mList) mList->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    IPattern(IPattern&& other) noexcept
+        : mType(other.mType), mExtend(other.mExtend), mTransform(other.mTransform),
+          mNStops(other.mNStops), mInline{other.mInline[0], other.mInline[1]},
+          mList(std::exchange(other.mList, nullptr))
+    {
+        if (mList) other.mNStops = 0;
+    }
+    IPattern& operator=(const IPattern& other) noexcept
+    {
+        if (mList != other.mList)
+        {
+            if (other.mList) other.mList->Refs.fetch_add(1, std::memory_order_relaxed);
+            Release();
+            mList = other.mList;
+        }
+        CopyValues(other);
+        return *this;
+    }
+    IPattern& operator=(IPattern&& other) noexcept
+    {
+        if (this == &other) return *this;
+        Release();
+        CopyValues(other);
+        mList = std::exchange(other.mList, nullptr);
+        if (mList) other.mNStops = 0;
+        return *this;
+    }
+    ~IPattern() { Release(); }
 
     static IPattern CreateLinearGradient(float x1, float y1, float x2, float y2,
                                          const std::initializer_list<IColorStop>& stops = {});
@@ -310,11 +352,17 @@ class IPattern
                                          const std::initializer_list<IColorStop>& stops = {});
 
     int NStops() const { return mNStops; }
-    const IColorStop& GetStop(int i) const { return mStops[static_cast<size_t>(i)]; }
-    IColorStop& GetStop(int i) { return mStops[static_cast<size_t>(i)]; }
+    // A slot past the stops in use reads as opaque black at offset 0.
+    const IColorStop& GetStop(int i) const
+    {
+        if (i < 0 || i >= mNStops) return kUnusedStop;
+        return mNStops <= kInlineStops ? mInline[i] : mList->Stops[i];
+    }
+    // One of the stops in use (0 <= i < NStops()), to change it.
+    IColorStop& GetStop(int i);
     // Stops past the sixteenth are ignored.
     void AddStop(const IColor& color, float offset);
-    void ClearStops() { mNStops = 0; }
+    void ClearStops() noexcept;
 
     void SetTransform(const IMatrix& m) { mTransform = m; }
     void SetTransform(double xx, double yx, double xy, double yy, double tx, double ty)
@@ -325,9 +373,38 @@ class IPattern
     bool operator==(const IPattern& o) const;
     bool operator!=(const IPattern& o) const { return !(*this == o); }
 
-  protected:
-    std::array<IColorStop, kMaxStops> mStops{};
+  private:
+    static constexpr int kInlineStops = 2;
+    static constexpr IColorStop kUnusedStop{};
+    // A stop list longer than a pattern holds in place. Copies of the pattern share it; it is
+    // changed only while one pattern holds it.
+    struct StopList
+    {
+        std::atomic<int> Refs{1};
+        IColorStop Stops[kMaxStops];
+    };
+
+    // Everything but the shared list.
+    void CopyValues(const IPattern& other) noexcept
+    {
+        mType = other.mType;
+        mExtend = other.mExtend;
+        mTransform = other.mTransform;
+        mNStops = other.mNStops;
+        mInline[0] = other.mInline[0];
+        mInline[1] = other.mInline[1];
+    }
+    void Release() noexcept
+    {
+        if (mList && mList->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete mList;
+        mList = nullptr;
+    }
+    // A list of this pattern's own, with room for every stop.
+    StopList& OwnList();
+
     int mNStops = 0;
+    IColorStop mInline[kInlineStops]{}; // the stops while mNStops <= kInlineStops
+    StopList* mList = nullptr;          // the stops, shared, while mNStops > kInlineStops
 };
 
 // ---------------------------------------------------------------------------

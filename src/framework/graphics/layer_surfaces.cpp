@@ -9,21 +9,30 @@ namespace ZADRIX::LayerSurfaces
 {
 namespace
 {
-// A full-window layer of a large editor is about 10 MB: a few of those and the small ones.
+// A full-window layer of a large editor is about 10 MB: a few of those and the small ones. A repaint
+// of the whole window takes a layer for each of its planes (about 180 with an oscillator and its
+// side panel open): a surface not kept is a fresh one, whose new pages cost far more than clearing.
 constexpr size_t kMaxKeptBytes = size_t{48} << 20;
-constexpr size_t kMaxKept = 32;
+constexpr size_t kMaxKept = 512;
+
+struct Kept
+{
+    cairo_surface_t* surface;
+    int width, height;
+    size_t bytes;
+};
 
 struct Pool
 {
     std::mutex lock;
-    std::vector<cairo_surface_t*> kept; // oldest first
+    std::vector<Kept> kept; // oldest first
     size_t bytes = 0;
     int users = 0;
 
     void DropOldest()
     {
-        bytes -= Bytes(kept.front());
-        cairo_surface_destroy(kept.front());
+        bytes -= kept.front().bytes;
+        cairo_surface_destroy(kept.front().surface);
         kept.erase(kept.begin());
     }
     void Clear()
@@ -53,10 +62,10 @@ cairo_surface_t* Take(int w, int h)
         Pool& pool = ThePool();
         std::lock_guard<std::mutex> hold(pool.lock);
         for (auto it = pool.kept.rbegin(); it != pool.kept.rend(); ++it)
-            if (cairo_image_surface_get_width(*it) == w && cairo_image_surface_get_height(*it) == h)
+            if (it->width == w && it->height == h)
             {
-                found = *it;
-                pool.bytes -= Pool::Bytes(found);
+                found = it->surface;
+                pool.bytes -= it->bytes;
                 pool.kept.erase(std::next(it).base());
                 break;
             }
@@ -84,8 +93,10 @@ void Give(cairo_surface_t* surface)
                           Pool::Bytes(surface) <= kMaxKeptBytes;
         if (keep)
         {
-            pool.kept.push_back(surface);
-            pool.bytes += Pool::Bytes(surface);
+            const size_t bytes = Pool::Bytes(surface);
+            pool.kept.push_back({surface, cairo_image_surface_get_width(surface),
+                                 cairo_image_surface_get_height(surface), bytes});
+            pool.bytes += bytes;
             while (pool.bytes > kMaxKeptBytes || pool.kept.size() > kMaxKept) pool.DropOldest();
             return;
         }

@@ -1,12 +1,53 @@
 #include "framework/shell/iplug_api_base.h"
 
+#include <algorithm>
 #include <chrono>
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ZADRIX
 {
+
+namespace
+{
+// How deep the current thread is inside run-loop turns, idle passes and the host's calls.
+thread_local int tRunLoopTurnDepth = 0;
+thread_local int tIdlePassDepth = 0;
+thread_local int tHostCallDepth = 0;
+} // namespace
+
+IPlugAPIBase::RunLoopTurn::RunLoopTurn() noexcept
+{
+    ++tRunLoopTurnDepth;
+}
+
+IPlugAPIBase::RunLoopTurn::~RunLoopTurn()
+{
+    --tRunLoopTurnDepth;
+}
+
+bool IPlugAPIBase::InsideRunLoopTurn() noexcept
+{
+    return tRunLoopTurnDepth > 0;
+}
+
+IPlugAPIBase::HostCallScope::HostCallScope() noexcept : mTurnDepth(std::exchange(tRunLoopTurnDepth, 0))
+{
+    ++tHostCallDepth;
+}
+
+IPlugAPIBase::HostCallScope::~HostCallScope()
+{
+    --tHostCallDepth;
+    tRunLoopTurnDepth = mTurnDepth;
+}
+
+bool IPlugAPIBase::InsideHostCall() noexcept
+{
+    return tHostCallDepth > 0;
+}
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
     : IPluginBase(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
@@ -97,14 +138,26 @@ bool IPlugAPIBase::OnMainThread() const
 
 void IPlugAPIBase::Notify(const HostNotification& notification)
 {
-    if (OnMainThread())
+    const bool mainThread = OnMainThread();
+    if (mainThread && InsideRunLoopTurn())
     {
         FlushHostNotifications();
         SendToHost(notification);
         return;
     }
-    std::lock_guard<std::mutex> lock(mNotifyMutex);
-    if (mQueuedNotifications.size() < kMaxQueuedNotifications) mQueuedNotifications.push_back(notification);
+    {
+        std::lock_guard<std::mutex> lock(mNotifyMutex);
+        // One request to read every value again covers any number of restores before it goes out.
+        const bool restartQueued = notification.kind == HostNotification::kRestartParamValues &&
+                                   std::any_of(mQueuedNotifications.begin(), mQueuedNotifications.end(),
+                                               [](const HostNotification& n)
+                                               { return n.kind == HostNotification::kRestartParamValues; });
+        if (!restartQueued && mQueuedNotifications.size() < kMaxQueuedNotifications)
+            mQueuedNotifications.push_back(notification);
+    }
+    // Raised inside one of the host's calls on its main thread: the host hears of it on the run
+    // loop's next turn, once the call has returned and the host has let go of its locks.
+    if (mainThread) WakeRunLoop();
 }
 
 void IPlugAPIBase::FlushHostNotifications(bool dropQueuedValues)
@@ -115,7 +168,7 @@ void IPlugAPIBase::FlushHostNotifications(bool dropQueuedValues)
         if (dropQueuedValues)
             std::erase_if(mQueuedNotifications,
                           [](const HostNotification& n) { return n.kind == HostNotification::kPerformEdit; });
-        if (!OnMainThread() || mQueuedNotifications.empty()) return;
+        if (!OnMainThread() || !InsideRunLoopTurn() || mQueuedNotifications.empty()) return;
         pending.swap(mQueuedNotifications);
     }
     // Sent without the lock: the host may call straight back into us.
@@ -195,6 +248,11 @@ void IPlugAPIBase::ProcessIdleTasks()
 {
     StateCallGuardHolder guard(*this);
     if (!guard.TryTake()) return;
+    struct InPass
+    {
+        InPass() noexcept { ++tIdlePassDepth; }
+        ~InPass() { --tIdlePassDepth; }
+    } inPass;
     try
     {
         for (int i = 0; i < NParams(); ++i)
@@ -243,6 +301,7 @@ void IPlugAPIBase::TakeIdleBackFromRunLoop()
 void IPlugAPIBase::OnRunLoopIdleTimer()
 {
     if (!mIdleOnRunLoop.load()) return;
+    RunLoopTurn turn;
     FlushHostNotifications();
     ProcessIdleTasks();
 }
@@ -252,23 +311,36 @@ bool IPlugAPIBase::IdleIsOnRunLoop() const
     return mIdleOnRunLoop.load();
 }
 
+bool IPlugAPIBase::WakeRunLoop() noexcept
+{
+    if (!mIdleOnRunLoop.load()) return false;
+    // A counter already above 0 simply stays readable.
+    if (mIdleWakeFd >= 0)
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(mIdleWakeFd, &one, sizeof one);
+    }
+    return true;
+}
+
 void IPlugAPIBase::WakeIdle() noexcept
 {
-    if (mIdleOnRunLoop.load())
-    {
-        // A counter already above 0 simply stays readable.
-        if (mIdleWakeFd >= 0)
-        {
-            const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = write(mIdleWakeFd, &one, sizeof one);
-        }
-        return;
-    }
+    if (WakeRunLoop()) return;
     {
         std::lock_guard<std::mutex> lock(mIdleMutex);
         mIdleWakeRequested = true;
     }
     mIdleWake.notify_all();
+}
+
+void IPlugAPIBase::AskForIdlePass() noexcept
+{
+    if (!InsideIdlePass() && !InsideHostCall()) WakeIdle();
+}
+
+bool IPlugAPIBase::InsideIdlePass() noexcept
+{
+    return tIdlePassDepth > 0;
 }
 
 void IPlugAPIBase::OnIdleWakeFd()
@@ -287,6 +359,10 @@ void IPlugAPIBase::StartFallbackThread()
     {
         std::lock_guard<std::mutex> lock(mIdleMutex);
         mIdleStop = false;
+        // Asked for while no idle source ran (during construction, before initialize): the first
+        // tick of the new source comes when it would, so that a host's restore made right after
+        // initialize still comes before the first pass.
+        mIdleWakeRequested = false;
     }
     mIdleThread = std::thread([this] { FallbackLoop(); });
 }

@@ -3,10 +3,15 @@
 // to the host.
 //
 // Threads: the host's main thread (the one that called initialize) owns
-// every call into the host. Idle passes run on a fallback thread of our own
-// while no editor is open and on the host's run loop while one is; edits
-// raised off the main thread are queued and sent at the next main-thread
-// entry, because hosts expect their component handler on their UI thread.
+// every call into the host, and it calls the host only from its run loop's
+// turns (the editor's events, idle ticks and wake-ups), never from inside one
+// of the host's calls into the plug-in: hosts hold their own locks around
+// those calls (a state restore, a parameter change) and take them again in
+// their component handler. Everything raised elsewhere (inside a host call,
+// on the fallback idle thread, on a worker) is queued and sent at the run
+// loop's next turn; a host call on the main thread that queued something asks
+// for that turn at once. Without an editor there is no run loop, and the
+// queue waits for one.
 #pragma once
 
 #include "framework/graphics/ig_editor_delegate.h"
@@ -105,6 +110,43 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     int IdleWakeFd() const noexcept { return mIdleWakeFd; }
     // The run loop's handler of IdleWakeFd (host main thread): clears it and runs the pass.
     void OnIdleWakeFd();
+    // Any thread: asks for a pass at once (WakeIdle) for work that a pass does, such as starting a
+    // render an edit asked for. Inside a pass it does nothing, since passes that woke each other
+    // would chase one another, and inside one of the host's calls neither: the host's calls do
+    // their own work to the end (an activation renders what it loads) or leave it to the next
+    // tick (a restore), and a pass woken by them would run beside the host's next calls. The work
+    // then waits for the next pass. Lock-free as WakeIdle.
+    void AskForIdlePass() noexcept;
+    // Whether the calling thread is inside an idle pass (ProcessIdleTasks).
+    static bool InsideIdlePass() noexcept;
+    // Marks the calling thread as inside one of the run loop's turns for the scope's life: the
+    // host's main thread, between the host's calls, where the host may be called. The editor
+    // view's run-loop handlers open one. Nests.
+    class RunLoopTurn
+    {
+      public:
+        RunLoopTurn() noexcept;
+        ~RunLoopTurn();
+        RunLoopTurn(const RunLoopTurn&) = delete;
+        RunLoopTurn& operator=(const RunLoopTurn&) = delete;
+    };
+    static bool InsideRunLoopTurn() noexcept;
+    // Marks the calling thread as inside one of the host's calls into the plug-in for the scope's
+    // life: not a run-loop turn, even when the host makes the call from inside one of ours (an
+    // edit the host answers at once). Nests.
+    class HostCallScope
+    {
+      public:
+        HostCallScope() noexcept;
+        ~HostCallScope();
+        HostCallScope(const HostCallScope&) = delete;
+        HostCallScope& operator=(const HostCallScope&) = delete;
+
+      private:
+        int mTurnDepth;
+    };
+    static bool InsideHostCall() noexcept;
+
     // Whether the host's state calls must wait for idle passes. A plug-in whose state calls touch
     // only what is safe across threads (a queue under its own lock, a triple buffer, atomic
     // parameters) answers false: its state calls then wait only for each other, so a long load
@@ -143,7 +185,7 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     };
     // Delivers one notification to the host; always on the host's main thread.
     virtual void SendToHost(const HostNotification& notification) = 0;
-    // Sends at once on the host's main thread, else queues for the next main-thread entry.
+    // Sends at once inside a run-loop turn on the host's main thread, else queues for the next turn.
     void Notify(const HostNotification& notification);
 
     // Call from initialize (records the host's main thread) and terminate.
@@ -151,9 +193,9 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // Stops idle ticks and joins the fallback thread. Idempotent. A subclass
     // whose OnIdle touches its own members calls this first in its destructor.
     void StopIdle();
-    // Sends what was queued off the main thread; a no-op elsewhere. dropQueuedValues drops the
-    // queued edits' values first (on any thread): a restore replaces every one of them, and a host
-    // given them afterwards would put the values from before the restore back.
+    // Sends what was queued; a no-op outside a run-loop turn on the host's main thread.
+    // dropQueuedValues drops the queued edits' values first (anywhere): a restore replaces every
+    // one of them, and a host given them afterwards would put the values from before it back.
     void FlushHostNotifications(bool dropQueuedValues = false);
     bool OnMainThread() const;
     // Marks a parameter for OnParamChangeUI in the next idle pass (lock-free).
@@ -162,6 +204,8 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
   private:
     static constexpr size_t kMaxQueuedNotifications = 4096;
 
+    // Makes the run loop's wake-up descriptor readable while the idle ticks come from a run loop.
+    bool WakeRunLoop() noexcept;
     void StartFallbackThread();
     void StopFallbackThread();
     void FallbackLoop();

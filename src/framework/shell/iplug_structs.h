@@ -5,7 +5,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -125,10 +127,29 @@ struct ITimeInfo
 // A growable byte buffer for state. Numbers are stored little-endian whatever
 // the machine; readers return the position after what they read, or -1 when
 // the chunk is too short, so a truncated chunk is never read past its end.
+//
+// The bytes can be shared without a copy (Share): a state of many megabytes
+// read from a host's stream is handed on as it lies. A chunk whose bytes are
+// shared copies them before it changes them, so what was shared never changes.
 class IByteChunk
 {
   public:
     static constexpr int kGrowth = 4096;
+
+    IByteChunk() = default;
+    // Copies share the bytes until either side changes them.
+    IByteChunk(const IByteChunk& other) = default;
+    IByteChunk& operator=(const IByteChunk& other) = default;
+    IByteChunk(IByteChunk&& other) noexcept
+        : mBlock(std::move(other.mBlock)), mSize(std::exchange(other.mSize, 0))
+    {
+    }
+    IByteChunk& operator=(IByteChunk&& other) noexcept
+    {
+        mBlock = std::move(other.mBlock);
+        mSize = std::exchange(other.mSize, 0);
+        return *this;
+    }
 
     // Appends size bytes; returns the new size.
     int PutBytes(const void* data, int size);
@@ -162,13 +183,23 @@ class IByteChunk
     // Reads a PutStr text; a negative length or one running past the end fails with -1.
     int GetStr(std::string& text, int pos) const;
 
-    int Size() const { return static_cast<int>(mBytes.size()); }
-    uint8_t* GetData() { return mBytes.data(); }
-    const uint8_t* GetData() const { return mBytes.data(); }
+    int Size() const { return static_cast<int>(mSize); }
+    // Bytes the chunk holds room for without growing.
+    int Capacity() const { return mBlock ? static_cast<int>(mBlock->capacity) : 0; }
+    // Writable bytes: shared bytes are copied first.
+    uint8_t* GetData();
+    const uint8_t* GetData() const { return mBlock ? mBlock->data : nullptr; }
 
     // New bytes are zero. Capacity grows in whole steps of kGrowth, at least doubling.
     int Resize(int newSize);
-    void Clear() { mBytes.clear(); }
+    // As Resize, but new bytes are left as they are, for a caller that writes every one of them
+    // straight away (a read from a stream): fresh memory is not written twice.
+    int ResizeForOverwrite(int newSize);
+    void Clear();
+
+    // The bytes as they are now, without a copy, valid for as long as the owner returned lives
+    // (null while the chunk has never held any); later changes to the chunk do not reach them.
+    std::shared_ptr<const uint8_t> Share() const;
 
   private:
     static void ToLittleEndian(uint8_t* bytes, size_t n)
@@ -180,7 +211,22 @@ class IByteChunk
         }
     }
 
-    std::vector<uint8_t> mBytes;
+    // Memory from malloc, so that a large block grows by realloc, which moves its pages rather
+    // than copying them.
+    struct Block
+    {
+        uint8_t* data = nullptr;
+        size_t capacity = 0;
+        Block() = default;
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        ~Block() { std::free(data); }
+    };
+    // Room for at least `wanted` bytes in a block of this chunk's own.
+    void MakeRoom(size_t wanted);
+
+    std::shared_ptr<Block> mBlock;
+    size_t mSize = 0;
 };
 
 } // namespace ZADRIX

@@ -26,6 +26,7 @@ namespace
 // A state text may hold whole samples, but a stream longer than this is not ours.
 constexpr int64 kMaxStateBytes = int64(1) << 30;
 constexpr int32 kStateReadBlock = 16384;
+constexpr int32 kStateProbeBytes = 4096;
 
 void CopyToString128(const std::string& text, String128 out)
 {
@@ -236,6 +237,7 @@ int IPlugVST3::OutputChannelCount() const
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
+    HostCallScope inHostCall;
     mActive = state != 0;
     try
     {
@@ -251,9 +253,9 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
+    HostCallScope inHostCall;
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
-    FlushHostNotifications();
     try
     {
         IByteChunk chunk;
@@ -280,10 +282,12 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
 tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
 {
     if (!stream) return kInvalidArgument;
+    HostCallScope inHostCall;
     HostStateCallGuard guard(*this);
     if (!guard.TakeWithTimeout()) return kResultFalse;
     // Edits queued before the restore (an idle pass's load on its own thread) carry values the
-    // restore replaces: a host given them after it would replay them over the restored ones.
+    // restore replaces: a host given them after it would replay them over the restored ones. The
+    // rest, and the restore's own news, go out on the run loop's next turn, after this call.
     FlushHostNotifications(true);
     std::vector<double> before;
     auto restoreParams = [&]
@@ -294,9 +298,11 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
     try
     {
         IByteChunk chunk;
-        // A stream that can tell its size is read in one call into a chunk of that size;
-        // what follows (all of a stream that cannot tell) is read in blocks into a chunk
-        // that grows geometrically. Either way each byte is copied a bounded number of times.
+        // Every byte is read straight into the chunk, once, into memory not written before: a
+        // stream that can tell its size fills a chunk of that size in one call; what follows
+        // (all of a stream that cannot tell) goes into the chunk's free room, which grows
+        // geometrically (a large block by moving its pages, not copying them). A chunk left full
+        // is probed with a small read first, so the end of a stream costs no growth.
         int64 here = 0;
         int64 streamEnd = -1;
         if (stream->tell(&here) == kResultOk &&
@@ -306,26 +312,37 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
             if (streamEnd - here > kMaxStateBytes) return kResultFalse;
             if (streamEnd > here)
             {
-                chunk.Resize(static_cast<int>(streamEnd - here));
+                const int size = static_cast<int>(streamEnd - here);
+                chunk.ResizeForOverwrite(size);
                 int done = 0;
-                while (done < chunk.Size())
+                while (done < size)
                 {
                     int32 got = 0;
-                    if (stream->read(chunk.GetData() + done, chunk.Size() - done, &got) != kResultOk ||
-                        got <= 0)
+                    if (stream->read(chunk.GetData() + done, size - done, &got) != kResultOk || got <= 0)
                         break;
-                    done += std::min(got, chunk.Size() - done);
+                    done += std::min(got, size - done);
                 }
                 chunk.Resize(done);
             }
         }
-        uint8_t block[kStateReadBlock];
         for (;;)
         {
+            const int size = chunk.Size();
             int32 got = 0;
-            if (stream->read(block, kStateReadBlock, &got) != kResultOk || got <= 0) break;
-            if (chunk.Size() + static_cast<int64>(got) > kMaxStateBytes) return kResultFalse;
-            chunk.PutBytes(block, std::min(got, kStateReadBlock));
+            if (chunk.Capacity() == size)
+            {
+                uint8_t probe[kStateProbeBytes];
+                if (stream->read(probe, kStateProbeBytes, &got) != kResultOk || got <= 0) break;
+                if (size + static_cast<int64>(got) > kMaxStateBytes) return kResultFalse;
+                chunk.PutBytes(probe, std::min(got, kStateProbeBytes));
+                continue;
+            }
+            const int room = std::min(chunk.Capacity() - size, kStateReadBlock);
+            chunk.ResizeForOverwrite(size + room);
+            const bool read = stream->read(chunk.GetData() + size, room, &got) == kResultOk && got > 0;
+            chunk.Resize(size + (read ? std::min(got, room) : 0));
+            if (!read) break;
+            if (chunk.Size() > kMaxStateBytes) return kResultFalse;
         }
 
         // The whole chunk is checked before anything is applied, so a refused
@@ -401,6 +418,7 @@ uint32 PLUGIN_API IPlugVST3::getTailSamples()
 
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
+    HostCallScope inHostCall;
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate)) return kResultFalse;
     mSymbolicSampleSize = setup.symbolicSampleSize;
@@ -414,6 +432,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 
 tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)
 {
+    HostCallScope inHostCall;
     OnProcessingChanged(state != 0);
     return kResultOk;
 }
@@ -825,7 +844,7 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
-    FlushHostNotifications();
+    HostCallScope inHostCall;
     if (IsHostParam(id))
     {
         const int idx = static_cast<int>(id);
@@ -850,6 +869,7 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 
 tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
 {
+    HostCallScope inHostCall;
     if (handler == mComponentHandler) return kResultOk;
     if (mComponentHandler2) mComponentHandler2->release();
     if (mComponentHandler) mComponentHandler->release();
@@ -862,7 +882,6 @@ tresult PLUGIN_API IPlugVST3::setComponentHandler(IComponentHandler* handler)
         if (handler->queryInterface(IComponentHandler2::iid, &second) == kResultOk)
             mComponentHandler2 = static_cast<IComponentHandler2*>(second);
     }
-    FlushHostNotifications();
     return kResultOk;
 }
 

@@ -9,7 +9,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <cairo-xlib.h>
 
@@ -43,28 +42,6 @@ X11EditorWindow::~X11EditorWindow()
     Close();
 }
 
-float X11EditorWindow::ReadScreenScale(Display* display)
-{
-    if (!display) return 1.f;
-    const char* rms = XResourceManagerString(display);
-    if (!rms) return 1.f;
-    XrmInitialize();
-    XrmDatabase db = XrmGetStringDatabase(rms);
-    float scale = 1.f;
-    if (db)
-    {
-        char* type = nullptr;
-        XrmValue value;
-        if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
-        {
-            const double dpi = std::strtod(value.addr, nullptr);
-            if (dpi >= 48.0 && dpi <= 480.0) scale = static_cast<float>(dpi / 96.0);
-        }
-        XrmDestroyDatabase(db);
-    }
-    return scale;
-}
-
 bool X11EditorWindow::Open(unsigned long parent)
 {
     if (mDisplay) return true;
@@ -81,7 +58,8 @@ bool X11EditorWindow::Open(unsigned long parent)
         mDisplay = nullptr;
         return false;
     }
-    mGraphics.SetScreenScale(ReadScreenScale(mDisplay));
+    // The scale of the screen the window opens on.
+    mGraphics.SetScreenScale(ReadWindowScale(mDisplay, mParent));
     mDoubleClickMs = ReadDoubleClickTimeMs(mDisplay);
 
     XSetWindowAttributes attrs{};
@@ -222,6 +200,9 @@ void X11EditorWindow::Blit(const IRECTList& rects)
     cairo_surface_flush(mGraphics.GetBackBuffer());
     cairo_t* cr = cairo_create(mWindowSurface);
     const double s = mGraphics.GetTotalScale();
+    // The back buffer carries its scale as a device scale, which Cairo applies to it as a source
+    // too: in units of the editor, it lands pixel for pixel.
+    cairo_scale(cr, s, s);
     cairo_set_source_surface(cr, mGraphics.GetBackBuffer(), 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     for (int i = 0; i < rects.Size(); ++i)
@@ -229,7 +210,7 @@ void X11EditorWindow::Blit(const IRECTList& rects)
         // Whole device pixels, so no seam is left half-copied.
         const IRECT r = rects.Get(i).GetScaled(static_cast<float>(s));
         const double l = std::floor(r.L), t = std::floor(r.T);
-        cairo_rectangle(cr, l, t, std::ceil(r.R) - l, std::ceil(r.B) - t);
+        cairo_rectangle(cr, l / s, t / s, (std::ceil(r.R) - l) / s, (std::ceil(r.B) - t) / s);
     }
     cairo_fill(cr);
     cairo_destroy(cr);

@@ -69,9 +69,6 @@ class X11EditorWindow : public IGraphicsPlatform
     bool PlatformDisplaySize(int& width, int& height) override;
     bool IsDraggingOut() const { return mDragOut.mActive; }
 
-    // Xft.dpi / 96 from the X resources, 1 when unset.
-    static float ReadScreenScale(Display* display);
-
   private:
     void HandleEvent(_XEvent& e);
     void HandleButton(_XEvent& e, bool press);

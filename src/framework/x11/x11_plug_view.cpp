@@ -3,6 +3,7 @@
 #include "framework/graphics/igraphics.h"
 #include "framework/shell/iplug_api_base.h"
 #include "framework/shell/iplug_vst3.h"
+#include "framework/x11/x11_display.h"
 #include "framework/x11/x11_editor_window.h"
 
 #include <cmath>
@@ -144,6 +145,7 @@ class X11PlugView::RunLoopHandlers
         void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
         {
             if (!mView->mWindow) return;
+            IPlugAPIBase::RunLoopTurn turn;
             mView->mWindow->OnConnectionReadable();
             // What a press, a drag or a key changed is rendered from the next idle pass: run it now.
             if (mView->mWindow->TakeInputHandled()) mView->mPlug.WakeIdle();
@@ -154,6 +156,7 @@ class X11PlugView::RunLoopHandlers
         bool mIdle = false;
         void PLUGIN_API onTimer() override
         {
+            IPlugAPIBase::RunLoopTurn turn;
             if (mIdle)
             {
                 mView->mPlug.OnRunLoopIdleTimer();
@@ -168,6 +171,7 @@ class X11PlugView::RunLoopHandlers
     {
         void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
         {
+            IPlugAPIBase::RunLoopTurn turn;
             mView->mPlug.OnIdleWakeFd();
             if (mView->mWindow) mView->mWindow->ProcessQueuedEvents();
         }
@@ -254,6 +258,8 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
         ~Release() { p.ReleaseStateCallGuard(); }
     } release{mPlug};
 
+    // The scale the host was told the size at.
+    const float announced = Scale();
     mGraphics = mEditor.OpenGraphics();
     if (!mGraphics)
     {
@@ -273,6 +279,9 @@ tresult PLUGIN_API X11PlugView::attached(void* parent, FIDString type)
     }
     if (mScreenScale > 0.f) mGraphics->SetScreenScale(mScreenScale);
     mEditor.mResizeHostWindowFunc = [this](int w, int h) { return RequestHostResize(w, h); };
+    // A window on another screen than the main display takes that screen's scale: the host's window
+    // follows it.
+    if (mGraphics->GetScreenScale() != announced) RequestHostResize(mGraphics->Width(), mGraphics->Height());
 
     mHandlers = std::make_unique<RunLoopHandlers>();
     mHandlers->mConnection.mView = this;
@@ -356,7 +365,7 @@ tresult PLUGIN_API X11PlugView::getSize(ViewRect* size)
         *size = ViewRect(0, 0, mGraphics->WindowWidth(), mGraphics->WindowHeight());
     else
     {
-        const float s = mScreenScale > 0.f ? mScreenScale : 1.f;
+        const float s = Scale();
         *size = ViewRect(0, 0, static_cast<int32>(std::ceil(mEditor.GetEditorWidth() * s)),
                          static_cast<int32>(std::ceil(mEditor.GetEditorHeight() * s)));
     }
@@ -367,7 +376,7 @@ tresult PLUGIN_API X11PlugView::onSize(ViewRect* newSize)
 {
     if (!newSize) return kInvalidArgument;
     if (mPlugGone) return kResultFalse;
-    const float s = mGraphics ? mGraphics->GetScreenScale() : (mScreenScale > 0.f ? mScreenScale : 1.f);
+    const float s = Scale();
     const int w = static_cast<int>(std::lround(newSize->getWidth() / s));
     const int h = static_cast<int>(std::lround(newSize->getHeight() / s));
     if (mGraphics)
@@ -397,7 +406,7 @@ tresult PLUGIN_API X11PlugView::checkSizeConstraint(ViewRect* rect)
 {
     if (!rect) return kInvalidArgument;
     if (mPlugGone) return kResultFalse;
-    const float s = mGraphics ? mGraphics->GetScreenScale() : (mScreenScale > 0.f ? mScreenScale : 1.f);
+    const float s = Scale();
     int w = static_cast<int>(std::lround(rect->getWidth() / s));
     int h = static_cast<int>(std::lround(rect->getHeight() / s));
     mEditor.ConstrainEditorResize(w, h);
@@ -415,6 +424,14 @@ tresult PLUGIN_API X11PlugView::setContentScaleFactor(ScaleFactor factor)
     mScreenScale = factor;
     if (mGraphics) mGraphics->SetScreenScale(factor);
     return kResultTrue;
+}
+
+float X11PlugView::Scale()
+{
+    if (mGraphics) return mGraphics->GetScreenScale();
+    if (mScreenScale > 0.f) return mScreenScale;
+    if (!(mDisplayScale > 0.f)) mDisplayScale = ReadMainDisplayScale();
+    return mDisplayScale;
 }
 
 bool X11PlugView::RequestHostResize(int width, int height)

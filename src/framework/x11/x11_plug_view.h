@@ -122,6 +122,9 @@ class X11PlugView final : public Steinberg::IPlugView,
 
     void Detach();
     bool RequestHostResize(int width, int height);
+    // The scale the sizes are given at: the open window's, else the host's, else the main display's
+    // (read once: the host asks for the size before it gives the view a window).
+    float Scale();
 
     std::atomic<Steinberg::uint32> mRefCount{1};
     IPlugAPIBase& mPlug;
@@ -131,7 +134,8 @@ class X11PlugView final : public Steinberg::IPlugView,
     std::unique_ptr<RunLoopHandlers> mHandlers;
     std::unique_ptr<IGraphics> mGraphics;
     std::unique_ptr<X11EditorWindow> mWindow;
-    float mScreenScale = 0.f; // from the host; 0 until it says
+    float mScreenScale = 0.f;  // from the host; 0 until it says
+    float mDisplayScale = 0.f; // the main display's, read at the first size asked for; 0 until then
     bool mPlugGone = false;   // the plug-in was destroyed before this view
 };
 

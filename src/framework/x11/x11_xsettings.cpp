@@ -49,13 +49,16 @@ int FindXSettingsInt(const unsigned char* data, size_t size, const char* name, i
     return fallback;
 }
 
-int ReadDoubleClickTimeMs(Display* display)
+namespace
 {
-    constexpr int kDefault = 400;
-    if (!display) return kDefault;
+// The integer setting `name` of the screen's XSettings manager; `fallback` without a manager, without
+// the setting or when the manager goes away while it is read.
+int ReadXSettingsInt(Display* display, const char* name, int fallback)
+{
+    if (!display) return fallback;
     const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display));
     const Window owner = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False));
-    if (owner == None) return kDefault;
+    if (owner == None) return fallback;
     const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
     Atom type = None;
     int format = 0;
@@ -65,10 +68,25 @@ int ReadDoubleClickTimeMs(Display* display)
     if (XGetWindowProperty(display, owner, settings, 0, 1 << 16, False, settings, &type, &format, &items,
                            &after, &data) != Success ||
         !data)
-        return kDefault;
-    const int ms = format == 8 ? FindXSettingsInt(data, items, "Net/DoubleClickTime", kDefault) : kDefault;
+        return fallback;
+    const int value = format == 8 ? FindXSettingsInt(data, items, name, fallback) : fallback;
     XFree(data);
+    return value;
+}
+} // namespace
+
+int ReadDoubleClickTimeMs(Display* display)
+{
+    constexpr int kDefault = 400;
+    const int ms = ReadXSettingsInt(display, "Net/DoubleClickTime", kDefault);
     return ms > 0 && ms <= 5000 ? ms : kDefault;
+}
+
+double ReadXSettingsDpi(Display* display)
+{
+    // The manager gives the resolution in 1024ths of a dot per inch.
+    const int dpi = ReadXSettingsInt(display, "Xft/DPI", 0);
+    return dpi > 0 ? dpi / 1024.0 : 0.0;
 }
 
 } // namespace ZADRIX

@@ -15,4 +15,7 @@ int FindXSettingsInt(const unsigned char* data, size_t size, const char* name, i
 // The desktop's double-click time in ms; 400 without a manager that sets one.
 int ReadDoubleClickTimeMs(Display* display);
 
+// The desktop's font resolution ("Xft/DPI") in dots per inch; 0 without a manager that sets one.
+double ReadXSettingsDpi(Display* display);
+
 } // namespace ZADRIX

@@ -14,9 +14,10 @@ double InverseGain(double gain) noexcept
 } // namespace
 
 // Left uninitialised: a fade writes every value it will play before it plays it.
-AudioStreamPlayer::AudioStreamPlayer()
-    : FadeBuffer(new double[kFadeCapacity]), FadeCopy(new double[kFadeCapacity])
+AudioStreamPlayer::AudioStreamPlayer(int fadeCapacity) : Capacity(std::clamp(fadeCapacity, 1, kFadeCapacity))
 {
+    FadeBuffer.reset(new double[static_cast<std::size_t>(Capacity)]);
+    FadeCopy.reset(new double[static_cast<std::size_t>(Capacity)]);
 }
 
 bool AudioStreamPlayer::PositionInside(const AudioData* data, long long position) const noexcept
@@ -56,6 +57,11 @@ double AudioStreamPlayer::PeekAhead(int k) const noexcept
         if (RestartPending) return 0.0;
     }
     return ReadScaled(Buffer, static_cast<long long>(Position) + k, inverse);
+}
+
+double AudioStreamPlayer::PeekFromStart(int k) const noexcept
+{
+    return Buffer && k >= 0 ? ReadScaled(Buffer, k, InverseGain(Gain)) : 0.0;
 }
 
 double AudioStreamPlayer::GetSample() noexcept
@@ -185,7 +191,7 @@ void AudioStreamPlayer::StartPlay(int fadeLength) noexcept
     }
     RestartPending = true;
     const int remaining = KeepOldFade();
-    const int length = std::min(fadeLength, kFadeCapacity);
+    const int length = std::min(fadeLength, Capacity);
     const double step = 1.0 / length;
     const double g = InverseGain(Gain);
     for (int i = 0; i < length; ++i)
@@ -213,7 +219,7 @@ void AudioStreamPlayer::PrepareFade(int fadeLength, bool newBufferFollows) noexc
         return;
     }
     const int remaining = KeepOldFade();
-    const int length = std::min(fadeLength <= 0 ? DefaultFadeLength : fadeLength, kFadeCapacity);
+    const int length = std::min(fadeLength <= 0 ? DefaultFadeLength : fadeLength, Capacity);
     const double h = 1.0 / length;
     const double f = InverseGain(Gain);
     for (int j = 0; j < length; ++j)

@@ -15,10 +15,13 @@ namespace ZADRIX
 class AudioStreamPlayer
 {
   public:
-    static constexpr int kFadeCapacity = 96000; // samples each fade buffer holds
+    static constexpr int kFadeCapacity = 96000; // the longest fade a player can be built for
     static constexpr int kIdlePosition = INT_MAX;
 
-    AudioStreamPlayer();
+    // fadeCapacity: samples each fade buffer holds (1 to kFadeCapacity), the longest fade the
+    // owner asks for; a longer fade is cut to it.
+    explicit AudioStreamPlayer(int fadeCapacity = kFadeCapacity);
+    int FadeCapacity() const noexcept { return Capacity; }
 
     double GetSample() noexcept;
     // The next count samples, exactly as count calls of GetSample give them.
@@ -39,13 +42,15 @@ class AudioStreamPlayer
     // What the k-th GetSample from now would return if nothing restarted the player; 0 where
     // a pending restart would begin. Changes nothing.
     double PeekAhead(int k) const noexcept;
+    // What the k-th GetSample after a start would return. Changes nothing.
+    double PeekFromStart(int k) const noexcept;
 
     AudioData* Buffer = nullptr;
     int DefaultFadeLength = 1000;
     bool Loop = false;
     double LastSample = 0.0;
     // The precomputed fade being played, and the previous fade kept while a new one is computed
-    // over it: kFadeCapacity samples each, never cleared, since every fade writes what it plays.
+    // over it: FadeCapacity() samples each, never cleared, since every fade writes what it plays.
     std::unique_ptr<double[]> FadeBuffer;
     std::unique_ptr<double[]> FadeCopy;
     int Position = kIdlePosition; // next sample of Buffer; past the end means idle
@@ -61,6 +66,7 @@ class AudioStreamPlayer
     double ReadScaled(const AudioData* data, long long position, double factor) const noexcept;
     int KeepOldFade() noexcept;
 
+    int Capacity;
     int PreparedLength = 0; // 0: the prepared change is a plain switch, nothing to crossfade
     // 1 / Gain, kept while Gain stays (NaN never matches, so it is worked out as ever).
     double GainForInverse = 1.0;

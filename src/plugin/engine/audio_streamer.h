@@ -21,6 +21,8 @@ class AudioStreamer
     {
       public:
         using Clock = std::int64_t (*)() noexcept; // nanoseconds of a monotonic clock
+        // The longest fade the audition asks of its players (a new signal's crossfade).
+        static constexpr int kFadeCapacity = 1000;
 
         explicit Player(Clock now = SteadyNowNs);
 
@@ -35,7 +37,7 @@ class AudioStreamer
         static std::int64_t SteadyNowNs() noexcept;
 
         AudioStreams LeftStreams, RightStreams;
-        AudioStreamPlayer LeftPlayer, RightPlayer;
+        AudioStreamPlayer LeftPlayer{kFadeCapacity}, RightPlayer{kFadeCapacity};
         std::int64_t RepeatIntervalMs = 500;
         std::int64_t LastStartTime = 0;        // ns of the last start; 0 means never (audio side)
         std::atomic<bool> Hold{false};         // no automatic repeat while set; cleared at every start

@@ -1,13 +1,23 @@
 #include "plugin/engine/host_state_hand_over.h"
 
+#include <utility>
+
 namespace ZADRIX
 {
 
 void HostStateHandOver::Receive(std::string text, bool hostStateRestore)
 {
+    auto owned = std::make_shared<const std::string>(std::move(text));
+    const std::string_view view = *owned;
+    Receive(std::move(owned), view, hostStateRestore);
+}
+
+void HostStateHandOver::Receive(std::shared_ptr<const void> owner, std::string_view text,
+                                bool hostStateRestore)
+{
     if (text.empty()) return;
     std::lock_guard lock(Mutex);
-    Queue.push_back({std::move(text), hostStateRestore});
+    Queue.push_back({std::move(owner), text, hostStateRestore});
     const auto queuedBytes = [this]
     {
         size_t bytes = 0;
@@ -29,26 +39,31 @@ bool HostStateHandOver::OnIdle()
 {
     std::lock_guard lock(Mutex);
     if (Queue.empty() || Busy.load()) return false;
-    HandOverText = std::make_shared<const std::string>(std::move(Queue.front().Text));
-    HandOverHostStateRestore = Queue.front().HostStateRestore;
+    Applying = std::move(Queue.front());
     Queue.pop_front();
-    Applying = HandOverText;
     ApplyingPending = true;
+    HandOverText = Applying.Text;
+    HandOverHostStateRestore = Applying.HostStateRestore;
     return true;
 }
 
 void HostStateHandOver::LoadApplied()
 {
-    std::lock_guard lock(Mutex);
-    Applying.reset();
-    ApplyingPending = false;
+    Item applied;
+    {
+        std::lock_guard lock(Mutex);
+        applied = std::exchange(Applying, Item{});
+        ApplyingPending = false;
+        HandOverText = {};
+    }
+    // A large text's memory goes back here, outside the lock a host's call may be waiting for.
 }
 
 std::string HostStateHandOver::TextForSave(const std::string& published) const
 {
     std::lock_guard lock(Mutex);
-    if (!Queue.empty()) return Queue.back().Text;
-    if (ApplyingPending && Applying) return *Applying;
+    if (!Queue.empty()) return std::string(Queue.back().Text);
+    if (ApplyingPending) return std::string(Applying.Text);
     return published;
 }
 

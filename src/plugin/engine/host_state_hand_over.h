@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace ZADRIX
 {
@@ -25,18 +26,21 @@ class HostStateHandOver
 
     // Host thread: queues a restored text (an empty text is ignored), dropping the oldest
     // texts not yet taken beyond the bounds above. hostStateRestore travels with the text: the
-    // host's own restore leaves the host's parameters to the host.
+    // host's own restore leaves the host's parameters to the host. The text is kept where it
+    // lies, unchanged, as long as owner lives: the host's thread copies nothing.
+    void Receive(std::shared_ptr<const void> owner, std::string_view text, bool hostStateRestore = true);
     void Receive(std::string text, bool hostStateRestore = true);
     bool HasQueued() const;
-    // Idle step: moves the oldest queued text into HandOverText unless a load is busy.
+    // Idle step: hands the oldest queued text over in HandOverText unless a load is busy.
     bool OnIdle();
     // Idle step: the handed-over text has been loaded.
     void LoadApplied();
     // Host save: the newest restore not yet applied, else the published state text.
     std::string TextForSave(const std::string& published) const;
 
-    // Idle thread only; shared, unchanged, with a host save made while it is being applied.
-    std::shared_ptr<const std::string> HandOverText = std::make_shared<const std::string>();
+    // Idle thread only: the handed-over text, valid until LoadApplied; a host save made while it is
+    // being applied stores it.
+    std::string_view HandOverText;
     bool HandOverHostStateRestore = true; // idle thread only: HandOverText is the host's own restore
     std::atomic<bool> Busy{false};        // set while a load is being applied
 
@@ -44,11 +48,12 @@ class HostStateHandOver
     mutable std::mutex Mutex;
     struct Item
     {
-        std::string Text;
+        std::shared_ptr<const void> Owner; // keeps Text's bytes
+        std::string_view Text;
         bool HostStateRestore = true;
     };
     std::deque<Item> Queue;
-    std::shared_ptr<const std::string> Applying; // the handed-over text until it is loaded
+    Item Applying; // the handed-over text until it is loaded
     bool ApplyingPending = false;
 };
 

@@ -26,22 +26,77 @@ void PlaybackEngine::TakeNewRender(RenderHandOver& kick) noexcept
     kick.RightPlayer.CompleteFade(kick.PlayingRight(), gain, false);
 }
 
-void PlaybackEngine::StartCutFade(RenderHandOver& kick) noexcept
+namespace
+{
+// The least weight w in [0, most] at which old * w + fresh * (1 - w) lies within step of before.
+double LeastWeightWithin(double old, double fresh, double before, double step, double most) noexcept
+{
+    const double d = old - fresh;
+    if (d == 0.0) return 0.0;
+    const double a = (before - step - fresh) / d, b = (before + step - fresh) / d;
+    return std::clamp(std::min(a, b), 0.0, most);
+}
+} // namespace
+
+void PlaybackEngine::StartCutFade(RenderHandOver& kick, double newVelocityFactor) noexcept
 {
     const double rate = Sync.GetSampleRate();
     const double samples = rate > 0.0 && std::isfinite(rate) ? std::round(rate * kCutFadeMs / 1000.0) : 0.0;
-    const int length = static_cast<int>(std::clamp(samples, 1.0, static_cast<double>(kCutFadeCapacity)));
-    const int remaining = std::max(CutTailLength - CutTailIndex, 0);
-    const double level = LastEnvelope * VelocityFactor;
-    // In place: entry k reads the running tail at CutTailIndex + k, never before k.
-    for (int k = 0; k < length; ++k)
+    const int shortest = static_cast<int>(std::clamp(samples, 1.0, static_cast<double>(kCutFadeCapacity)));
+    const AudioStreamPlayer& l = kick.LeftPlayer;
+    const AudioStreamPlayer& r = kick.RightPlayer;
+    const double oldLevel = LastEnvelope * VelocityFactor;
+    // What sounds on from here without the note, sample k (-1: the sample just played): the kick
+    // at its weight under a fade still running, plus that fade's cut kick.
+    const int running = CutTailIndex < CutTailLength ? CutTailIndex : -1;
+    auto old = [&](const std::array<double, kCutFadeCapacity>& tail, const AudioStreamPlayer& p, int k)
     {
-        const double w = 0.5 * (1.0 + std::cos(std::numbers::pi * (k + 1) / (length + 1)));
+        const double kickValue = oldLevel * (k < 0 ? p.LastSample : p.PeekAhead(k));
+        const int at = running >= 0 ? running + k : -1;
+        if (at < 0 || at >= CutTailLength) return kickValue;
+        const std::size_t i = static_cast<std::size_t>(at);
+        return CutFadeIn[i] * kickValue + tail[i];
+    };
+    // The cut kick fades out as the new note fades in, their weights adding up to 1, so that no
+    // sample passes the louder of the two. The fade takes at least `shortest` samples (a raised
+    // cosine) and is slowed where that alone would step further from one sample to the next than
+    // either kick does on its own so far (the new one from silence): a soft kick is faded as
+    // softly as it moves, a hard one in 1.5 ms. It ends within the capacity whatever happens.
+    // Over a silent tail there is nothing to fade, and the new note starts as it would alone.
+    bool silent = true;
+    for (int k = 0; k < shortest && silent; ++k)
+        silent = old(CutTailL, l, k) == 0.0 && old(CutTailR, r, k) == 0.0;
+    if (silent)
+    {
+        CutTailIndex = CutTailLength = 0;
+        return;
+    }
+    // In place: entry k reads the running fade at CutTailIndex + k, never before k.
+    double beforeL = old(CutTailL, l, -1), beforeR = old(CutTailR, r, -1);
+    double lastOldL = beforeL, lastOldR = beforeR, lastNewL = 0.0, lastNewR = 0.0;
+    double step = 0.0, weight = 1.0;
+    int length = 0;
+    for (int k = 0; k < kCutFadeCapacity && (weight > 0.0 || k < shortest); ++k)
+    {
+        const double oldL = old(CutTailL, l, k), oldR = old(CutTailR, r, k);
+        const double newL = newVelocityFactor * l.PeekFromStart(k);
+        const double newR = newVelocityFactor * r.PeekFromStart(k);
+        step = std::max({step, std::abs(oldL - lastOldL), std::abs(oldR - lastOldR),
+                         std::abs(newL - lastNewL), std::abs(newR - lastNewR)});
+        const double floor =
+            k < shortest ? 0.5 * (1.0 + std::cos(std::numbers::pi * (k + 1) / (shortest + 1))) : 0.0;
+        const double ceiling = static_cast<double>(kCutFadeCapacity - 1 - k) / kCutFadeCapacity;
+        weight = std::min({weight, ceiling,
+                           std::max({floor, LeastWeightWithin(oldL, newL, beforeL, step, weight),
+                                     LeastWeightWithin(oldR, newR, beforeR, step, weight)})});
         const std::size_t at = static_cast<std::size_t>(k);
-        const double oldL = k < remaining ? CutTailL[static_cast<std::size_t>(CutTailIndex + k)] : 0.0;
-        const double oldR = k < remaining ? CutTailR[static_cast<std::size_t>(CutTailIndex + k)] : 0.0;
-        CutTailL[at] = w * (level * kick.LeftPlayer.PeekAhead(k) + oldL);
-        CutTailR[at] = w * (level * kick.RightPlayer.PeekAhead(k) + oldR);
+        CutTailL[at] = weight * oldL;
+        CutTailR[at] = weight * oldR;
+        CutFadeIn[at] = 1.0 - weight;
+        beforeL = CutTailL[at] + CutFadeIn[at] * newL;
+        beforeR = CutTailR[at] + CutFadeIn[at] * newR;
+        lastOldL = oldL, lastOldR = oldR, lastNewL = newL, lastNewR = newR;
+        length = k + 1;
     }
     CutTailIndex = 0;
     CutTailLength = length;
@@ -150,7 +205,8 @@ void PlaybackEngine::StartSample(int i) noexcept
         }
         else if (kick)
         {
-            if (noteOn && kick->LeftPlayer.IsPlaying()) StartCutFade(*kick);
+            if (noteOn && kick->LeftPlayer.IsPlaying())
+                StartCutFade(*kick, Midi.NoteOns.Back().Velocity / 127.0);
             kick->LeftPlayer.StartRequested = true;
             kick->RightPlayer.StartRequested = true;
             if (noteOn)
@@ -198,8 +254,9 @@ void PlaybackEngine::FinishSample(double e, double& left, double& right) noexcep
     right = e * (VelocityFactor * (LinearGain * right));
     if (CutTailIndex < CutTailLength)
     {
-        left += LinearGain * CutTailL[static_cast<std::size_t>(CutTailIndex)];
-        right += LinearGain * CutTailR[static_cast<std::size_t>(CutTailIndex)];
+        const std::size_t at = static_cast<std::size_t>(CutTailIndex);
+        left = CutFadeIn[at] * left + LinearGain * CutTailL[at];
+        right = CutFadeIn[at] * right + LinearGain * CutTailR[at];
         ++CutTailIndex;
     }
     if (Audition)
@@ -293,8 +350,9 @@ void PlaybackEngine::RenderChunk(int from, int to, sample** outputs, int channel
         Scale(e + k, velocity, gain, right + k, tail);
         for (int j = k; j < k + tail; ++j, ++CutTailIndex)
         {
-            left[j] += gain * CutTailL[static_cast<std::size_t>(CutTailIndex)];
-            right[j] += gain * CutTailR[static_cast<std::size_t>(CutTailIndex)];
+            const std::size_t at = static_cast<std::size_t>(CutTailIndex);
+            left[j] = CutFadeIn[at] * left[j] + gain * CutTailL[at];
+            right[j] = CutFadeIn[at] * right[j] + gain * CutTailR[at];
         }
         if (outL) Finish<false>(nullptr, 1.0, 1.0, left + k, 1.0, outL + k, tail);
         if (outR) Finish<false>(nullptr, 1.0, 1.0, right + k, 1.0, outR + k, tail);

@@ -26,10 +26,13 @@ class PlaybackEngine
     static constexpr double kOutputLimit = 1.2;
     static constexpr int kRenderFadeLength = 1000;
     static constexpr int kRetriggerFadeLength = 100;
-    // A note that cuts a sounding kick lets the cut one fade out over this time, the same at
-    // every sample rate, while the new one starts at once.
+    static_assert(kRenderFadeLength <= RenderHandOver::kFadeCapacity &&
+                      kRetriggerFadeLength <= RenderHandOver::kFadeCapacity,
+                  "the kick's players hold the fades the playback step asks for");
+    // A note that cuts a sounding kick crossfades from the cut one into the new one over at least
+    // this time, the same at every sample rate, and longer where the kick moves more softly.
     static constexpr double kCutFadeMs = 1.5;
-    static constexpr int kCutFadeCapacity = 2048; // 1.5 ms up to 1.3 MHz
+    static constexpr int kCutFadeCapacity = 2048; // 1.5 ms up to 1.3 MHz; 42 ms at 48 kHz
     static constexpr int kChunk = 512;            // samples a block's run is worked on at a time
 
     explicit PlaybackEngine(MidiEngine::MidiSink sink = nullptr, void* sinkContext = nullptr);
@@ -74,8 +77,8 @@ class PlaybackEngine
     void RenderStraight(AudioStreamPlayer* player, const double* e, int from, int count, double velocity,
                         double gain, double* scratch, sample* out) noexcept;
     void TakeNewRender(RenderHandOver& kick) noexcept;
-    // Keeps what the cut kick would have played next, faded out, on top of the new note.
-    void StartCutFade(RenderHandOver& kick) noexcept;
+    // Keeps what the cut kick would have played next, faded out, and the new note's weight under it.
+    void StartCutFade(RenderHandOver& kick, double newVelocityFactor) noexcept;
 
     double VelocityForFactor = 127.0; // NoteVelocity the factor belongs to
     double VelocityFactor = 1.0;      // NoteVelocity / 127
@@ -86,6 +89,8 @@ class PlaybackEngine
 
     // The cut kick's fade-out at its own envelope level and velocity, without the output gain.
     std::array<double, kCutFadeCapacity> CutTailL{}, CutTailR{};
+    // The new note's weight under the fade: 1 minus the cut kick's.
+    std::array<double, kCutFadeCapacity> CutFadeIn{};
     int CutTailIndex = 0;
     int CutTailLength = 0;
 

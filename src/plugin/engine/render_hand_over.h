@@ -15,6 +15,10 @@ namespace ZADRIX
 class RenderHandOver
 {
   public:
+    // The longest fade the playback step asks of the kick's players (a new render's crossfade):
+    // the fade buffers hold that many samples, not the longest fade a player can play.
+    static constexpr int kFadeCapacity = 1000;
+
     RenderHandOver();
 
     // Writer side: fill these two buffers and SetWriterPeak, then Publish.
@@ -31,7 +35,7 @@ class RenderHandOver
     double PlayingPeak() const noexcept { return Peaks[HandOver.ReaderSlot()]; }
 
     AudioStreams LeftStreams, RightStreams;
-    AudioStreamPlayer LeftPlayer, RightPlayer;
+    AudioStreamPlayer LeftPlayer{kFadeCapacity}, RightPlayer{kFadeCapacity};
 
   private:
     SlotHandOver HandOver;

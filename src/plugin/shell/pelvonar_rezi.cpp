@@ -111,8 +111,10 @@ int PelvonarRezi::ReadHostChunk(const IByteChunk& chunk, int startPos, EChunkRea
     // The whole part is read before anything of it is applied.
     const int end = IPlugVST3::ReadHostChunk(chunk, paramsPos, EChunkRead::kCheck);
     if (end < 0 || mode == EChunkRead::kCheck) return end;
-    mMain->QueueHostStateText(
-        std::string(reinterpret_cast<const char*>(chunk.GetData()) + textPos, static_cast<size_t>(length)));
+    // The text stays where the host's stream was read to: the host's thread copies nothing.
+    const std::shared_ptr<const uint8_t> bytes = chunk.Share();
+    mMain->QueueHostStateText(bytes, std::string_view(reinterpret_cast<const char*>(bytes.get()) + textPos,
+                                                      static_cast<size_t>(length)));
     return IPlugVST3::ReadHostChunk(chunk, paramsPos, EChunkRead::kRestore);
 }
 

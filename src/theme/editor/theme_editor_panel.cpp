@@ -5,6 +5,7 @@
 #include <limits>
 #include <tuple>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/drawing/text_drawing.h"
 #include "framework/graphics/igraphics.h"
@@ -344,11 +345,11 @@ void ThemeEditorPanel::SyncList(VarTable& list, bool bases)
     const std::string& search = bases ? BaseSearch : OutputSearch;
     std::vector<std::string> names;
     if (bases)
-        for (const BaseColorWrapper& base : Manager->BaseColors)
+        for (const BaseColorWrapper& base : std::as_const(*Manager).BaseColors())
             names.push_back(base.Name);
     else
         for (const OutputGraphNode& output : Manager->OutputColors)
-            names.push_back(output.Name);
+            names.emplace_back(output.Name);
 
     for (const std::string& name : names)
     {

@@ -396,7 +396,7 @@ void OutputNodePlane::SetupRemotes()
             const OutputGraphNode* output = GetOutput();
             if (!output) return;
             const Geometry geo(r, Panel->Unit());
-            DrawTextInsideRect(g, geo.Name, output->Name, NameText(COLOR_WHITE), nullptr, 0.6f);
+            DrawTextInsideRect(g, geo.Name, std::string(output->Name), NameText(COLOR_WHITE), nullptr, 0.6f);
             if (const GraphConnection* feed = Panel->Manager->GetFeedingConnection(Name))
             {
                 SatValue = feed->Saturation;
@@ -521,7 +521,7 @@ void GraphLayer::Draw(IGraphics& g)
     const ColorManager& manager = *Panel->Manager;
     const float width = 0.016f * Panel->Unit();
     const IRECT layer = Rect();
-    for (const GraphConnection& c : manager.Connections)
+    for (const GraphConnection& c : manager.Connections())
     {
         if (Panel->BaseRowHidden(c.BaseName) || Panel->OutputRowHidden(c.OutputName)) continue;
         const IRECT b = Panel->GetBaseNodeRect(c.BaseName);

@@ -1,5 +1,6 @@
 #include "theme/palette/palette.h"
 
+#include <memory>
 #include <type_traits>
 
 #include "theme/color_functions.h"
@@ -102,6 +103,39 @@ ColorManager::Theme BuildDefaultTheme()
     return theme;
 }
 
+const DefaultPaletteEngine& DefaultPalette()
+{
+    static const DefaultPaletteEngine built = []
+    {
+        ColorManager engine;
+        engine.api.ClearBaseColors();
+        engine.api.ClearOutputColors();
+        // Each palette key adds a base and a connection.
+        engine.BaseColors().reserve(2 * kPaletteRows.size());
+        engine.Connections().reserve(2 * kPaletteRows.size());
+        const auto members = std::make_unique<PaletteColors>();
+        RegisterPaletteKeys(engine.api, *members);
+        engine.api.LoadTheme(BuildDefaultTheme());
+
+        DefaultPaletteEngine palette;
+        palette.Graph = std::make_shared<const ColorGraph>(
+            ColorGraph{std::move(engine.BaseColors()), std::move(engine.Connections())});
+        palette.Outputs.reserve(kPaletteRows.size());
+        size_t row = 0;
+        for (const OutputGraphNode& output : engine.OutputColors)
+        {
+            OutputGraphNode& kept = palette.Outputs.emplace_back();
+            // Named by the row's key, text that lives as long as the program: this engine's own
+            // copies of the names go with it.
+            kept.Name = kPaletteRows[row++].Key;
+            kept.Color = output.Color;
+            if (output.Color.Alias == &output.Color) kept.Color.Alias = &kept.Color;
+        }
+        return palette;
+    }();
+    return built;
+}
+
 void SetupPalette(ColorManager& engine, PaletteColors& colors, std::function<std::string()> documents)
 {
     class ColorManager::api& api = engine.api;
@@ -110,15 +144,13 @@ void SetupPalette(ColorManager& engine, PaletteColors& colors, std::function<std
     engine.SkinExtension = kSkinExtension;
     engine.GetSkinFolder = [documents = std::move(documents)]
     { return SkinFolderIn(documents ? documents() : std::string()); };
-    // Each palette key adds a base and a connection.
-    engine.BaseColors.reserve(2 * kPaletteRows.size());
-    engine.Connections.reserve(2 * kPaletteRows.size());
-    RegisterPaletteKeys(api, colors);
-    // The default theme is the same for every instance: built once, read by each.
-    static const ColorManager::Theme defaultTheme = BuildDefaultTheme();
-    api.LoadTheme(defaultTheme);
-    // The engine now holds the default theme, bases, colours and connections in its order: the
-    // reset builds it again and writes it only when the theme editor's reset asks for it.
+    // The keys registered and the default theme loaded: the same for every instance, so the
+    // engine takes the state that was computed once (its bases and connections shared until the
+    // theme is edited) and the members their colours.
+    const DefaultPaletteEngine& palette = DefaultPalette();
+    engine.AdoptTheme(palette.Graph, palette.Outputs, [&colors](size_t row) { return &colors.ForRow(row); });
+    // The reset builds the default theme again and writes it only when the theme editor's reset
+    // asks for it.
     engine.KeepResetTheme(&BuildDefaultTheme);
 }
 

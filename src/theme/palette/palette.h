@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -107,6 +108,16 @@ void RegisterPaletteKeys(class ColorManager::api& api, PaletteColors& colors);
 // The default theme: one base per row with its gradient over the editor's
 // design rectangle and its wiring.
 ColorManager::Theme BuildDefaultTheme();
+
+// The engine as the set-up leaves it, computed once per process: the bases and
+// connections of the default theme and the output keys, in row order, with the
+// colours derived for them (bound to no member).
+struct DefaultPaletteEngine
+{
+    std::shared_ptr<const ColorGraph> Graph;
+    StableList<OutputGraphNode> Outputs; // named by the rows' keys
+};
+const DefaultPaletteEngine& DefaultPalette();
 
 // Empties the engine, names the theme files' extension and folder (the
 // Documents folder asked anew at every use), registers the keys, loads the

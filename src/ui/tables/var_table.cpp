@@ -46,9 +46,9 @@ void VarTable::Var::MakeValueRow(const std::string& name, T& target, int32_t kin
     SplitRow = true;
 }
 
-VarTable::Var::Var(const std::string& name, bool& target, bool mouseActive)
+VarTable::Var::Var(const std::string& name, bool& target, bool mouseActive, double def)
 {
-    MakeValueRow(name, target, VarChanger::kBool, mouseActive, 0.0, 1.0, 0.0, 3);
+    MakeValueRow(name, target, VarChanger::kBool, mouseActive, 0.0, 1.0, def, 3);
 }
 
 VarTable::Var::Var(const std::string& name, int32_t& target, bool mouseActive, double min, double max,
@@ -186,9 +186,9 @@ void VarTable::Construct(Hub* hub, const std::string& name, int index, const IRE
     };
 }
 
-VarTable::VarPtr VarTable::AddVar(bool mouseActive, const std::string& name, bool* target, double)
+VarTable::VarPtr VarTable::AddVar(bool mouseActive, const std::string& name, bool* target, double def)
 {
-    auto row = std::make_shared<Var>(name, *target, mouseActive);
+    auto row = std::make_shared<Var>(name, *target, mouseActive, def);
     row->FitsText = true;
     if (row->RowPlane && TableHub) row->RowPlane->HubPtr = TableHub;
     row->RowPlane->RePaintFunc = RepaintHook();

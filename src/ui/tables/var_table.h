@@ -43,7 +43,8 @@ class VarTable
     {
         // The root and separators: no plane.
         Var();
-        Var(const std::string& name, bool& target, bool mouseActive);
+        // def: what a command-click restores, 1.0 on, 0.0 off.
+        Var(const std::string& name, bool& target, bool mouseActive, double def);
         Var(const std::string& name, int32_t& target, bool mouseActive, double min, double max, double def,
             int decimals);
         Var(const std::string& name, float& target, bool mouseActive, double min, double max, double def,
@@ -98,6 +99,7 @@ class VarTable
         bool SelectOnClick = true;
         bool DragReorder = false;
         bool PlusRows = false;
+        std::string PlusToolTip; // what a plus row says while the pointer rests on it
         float CrossInset = 0.f;
         bool FitRowsToTable = false;
         bool FitTextSize = true;

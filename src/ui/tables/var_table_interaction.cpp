@@ -486,6 +486,7 @@ void VarTable::AddPlus(int index, const VarPtr& parent)
         mPlusPlane->Layered = false;
         mPlusPlane->RemoteFunctions();
     }
+    mPlusPlane->ToolTip = TableSettings.PlusToolTip;
     AddVar("Var-Plus", mPlusPlane, index, parent ? parent : Root, false, true);
 }
 

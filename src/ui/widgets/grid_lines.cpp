@@ -335,6 +335,7 @@ void GridLines::Draw(IGraphics& g)
     const Settings& s = GridSettings;
     const IRECT br = Bridge ? Bridge->GetRect() : GridPlane.Rect();
     const bool finer = GridNumerator < GridDenominator;
+    const float right = GridPlane.Rect().R;
     IText style(16.f, s.LabelColor, "Roboto-Regular", EAlign::Center, EVAlign::Middle, 0.f);
 
     for (const GridLine& line : Lines)
@@ -371,12 +372,17 @@ void GridLines::Draw(IGraphics& g)
             continue;
         }
         const IRECT& r = line.LabelRect;
-        const IRECT upper(r.L, r.T, r.R, r.MH());
-        const IRECT lower(r.L, r.MH(), r.R, r.B);
-        DrawTextInsideRect(g, upper, GridNum1_16ToGridNum1_1(line.Sixteenths, true), style, &s.LabelBlend,
-                           1.f, false, "", -DBL_MAX, DBL_MAX, nullptr, false, nullptr);
-        DrawTextInsideRect(g, lower, LineTimeText(line.Position), style, &s.LabelBlend, 1.f, false, "",
-                           -DBL_MAX, DBL_MAX, nullptr, false, nullptr);
+        // A label that would pass the plane's right edge is left out: cut off, it would read as
+        // another position and time.
+        if (r.R <= right)
+        {
+            const IRECT upper(r.L, r.T, r.R, r.MH());
+            const IRECT lower(r.L, r.MH(), r.R, r.B);
+            DrawTextInsideRect(g, upper, GridNum1_16ToGridNum1_1(line.Sixteenths, true), style, &s.LabelBlend,
+                               1.f, false, "", -DBL_MAX, DBL_MAX, nullptr, false, nullptr);
+            DrawTextInsideRect(g, lower, LineTimeText(line.Position), style, &s.LabelBlend, 1.f, false, "",
+                               -DBL_MAX, DBL_MAX, nullptr, false, nullptr);
+        }
         g.DrawLine(IPattern(color), x, br.T, x, br.B, &s.LineBlend, thickness);
     }
 }

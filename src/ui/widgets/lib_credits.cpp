@@ -115,7 +115,14 @@ void LibCredits::Credit::RemoteFunctions()
     RemoteFuncs.MouseDrag.push_back(nothingDrag());
     RemoteFuncs.MouseUp.push_back(nothingMouse());
     RemoteFuncs.MouseDouble.push_back(nothingMouse());
-    RemoteFuncs.MouseOver.push_back(nothingMouse());
+    // What a click does differs between the strip and the list.
+    RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT& r, float x, float y, const IMouseMod&)
+        {
+            if (!Panel || !CreditHub || !CreditHub->SetToolTip || !r.ContainsEdges(x, y)) return;
+            CreditHub->SetToolTip(r, Panel->MiniMode ? std::string("Lists the libraries this build uses")
+                                                     : "Opens the web page of " + Name);
+        }));
     RemoteFuncs.MouseOverOnce.push_back(nothingMouse());
     RemoteFuncs.MouseOut.push_back(
         std::make_shared<DrawFunc>([](IGraphics&, IControl&, Plane&, const IRECT&) {}));

@@ -185,13 +185,19 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
 }
 
 // The plug-in's idle side hears of a finished render at once: the render task wakes it (here a
-// run loop's descriptor), so the hand-over does not wait for the next idle tick.
+// run loop's descriptor), so the hand-over does not wait for the next idle tick. A render asked for
+// outside a pass asks for one too; inside the pass that starts the render nothing wakes it again.
 TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
 {
     struct Plug : IPlugAPIBase
     {
         Plug() : IPlugAPIBase(Config{}) {}
         void SendToHost(const HostNotification&) override {}
+        void OnIdle() override
+        {
+            if (Pass) Pass();
+        }
+        std::function<void()> Pass;
     } plug;
     plug.HandIdleToRunLoop();
     ASSERT_GE(plug.IdleWakeFd(), 0);
@@ -204,12 +210,20 @@ TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
     f.hub.PlugAPI = &plug;
     Generator(f, 0.5);
     EXPECT_FALSE(woken());
+    bool handedOver = false;
+    plug.Pass = [&]
+    {
+        f.main.OnIdle();
+        handedOver = f.main.mProcessor.Process().HandedOver || handedOver; // starts the render
+    };
     f.main.mProcessor.UpdateKick();
-    f.main.OnIdle();
-    f.main.mProcessor.Process(); // starts the render
+    EXPECT_TRUE(woken()) << "the request asks for a pass";
+    plug.OnIdleWakeFd();
     f.main.mProcessor.WaitForRender();
-    EXPECT_TRUE(woken());
-    EXPECT_TRUE(f.main.mProcessor.Process().HandedOver);
+    EXPECT_TRUE(woken()) << "the finished render asks for the pass that hands it over";
+    plug.Pass = [&] { handedOver = f.main.mProcessor.Process().HandedOver || handedOver; };
+    plug.OnIdleWakeFd();
+    EXPECT_TRUE(handedOver);
 }
 
 TEST(ChainTailFade, Table)

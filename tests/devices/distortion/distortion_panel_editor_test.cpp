@@ -19,6 +19,7 @@ struct DistortionPanel : ::testing::Test
     {
         f.main.RegisterDeviceType<PelvonarDistortion>();
         f.window.SidePanelRight = 700.f;
+        f.window.SidePanelRect = IRECT(125.f, 60.f, 700.f, 480.f);
         f.Open();
         device = static_cast<PelvonarDistortion*>(f.main.AddDevice<PelvonarDistortion>(-1, nullptr, true));
         f.Layout();
@@ -81,8 +82,9 @@ TEST_F(DistortionPanel, SidePanelShowsAndRemovesThePanel)
     device->EditorFrame()->mShowSidePanel(true, -1.f);
     ASSERT_NE(panel.View3DPlane.Control, nullptr);
     EXPECT_TRUE(panel.Settings.TableAttached());
-    const IRECT side = device->EditorFrame()->mSidePanelBG.Rect();
-    EXPECT_TRUE(side.Contains(panel.View3DPlane.Rect())) << "the panel lies in the side panel";
+    const IRECT side = f.window.SidePanelRect;
+    EXPECT_TRUE(side.Contains(panel.View3DPlane.Rect()))
+        << "the panel lies in the side panel beside the menu";
     EXPECT_GT(panel.View3DPlane.Rect().W(), 0.f);
     f.editor.Frame();
 

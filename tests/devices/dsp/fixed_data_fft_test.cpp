@@ -172,6 +172,20 @@ TEST(FixedDataFFT, TransformsAreKeptBySize)
     EXPECT_EQ(fft.GetChannel(0)->Size(), 65536);
 }
 
+// Every filter of the process takes a size's transform from the same place: a new equaliser, or
+// one whose own few kept sizes have moved on, builds no twiddles for a size used before.
+TEST(FixedDataFFT, FiltersShareTheTransformsOfASize)
+{
+    FixedDataFFT a(48000), b(44100);
+    a.SetFFTSize(65536);
+    b.SetFFTSize(65536);
+    EXPECT_EQ(a.GetChannel(0)->Transform, b.GetChannel(0)->Transform);
+    for (const int size : {512, 1024, 2048, 4096})
+        b.SetFFTSize(size);
+    b.SetFFTSize(65536);
+    EXPECT_EQ(a.GetChannel(0)->Transform, b.GetChannel(0)->Transform);
+}
+
 TEST(FixedDataFFT, AllOnesWithEdgeBinsIsTheIdentity)
 {
     FixedDataFFT fft(48000);

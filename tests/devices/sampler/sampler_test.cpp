@@ -294,5 +294,35 @@ TEST(SamplerRender, AHostRateChangeRendersAgainAtTheNewRate)
         EXPECT_NEAR(out.L[i], expected[i], 1e-12) << i;
 }
 
+// The unchanged test of a render part judges the device the chain hands it, not the device the
+// part was made for.
+TEST(SamplerRender, TheUnchangedTestJudgesTheDeviceItIsGiven)
+{
+    SamplerChain chain(4800);
+    PelvonarSampler* own = chain.Sampler();
+    PelvonarSampler* other = chain.Add();
+    ASSERT_NE(other, nullptr);
+    SampleLibrary::Sample* sample = chain.Stored({Ramp(2000)}, 48000);
+    for (PelvonarSampler* s : {own, other})
+        s->LoadSample(sample, false, false);
+    other->mModifier.values.placeStart = 100.0;
+    own->mRender->mSaveStateFunc(own);
+    struct Case
+    {
+        const char* name;
+        PelvonarDevice* given;
+        bool unchanged;
+    };
+    const Case cases[] = {
+        {"the device the copy was taken of", own, true},
+        {"no device", nullptr, false},
+        {"another sampler placed elsewhere", other, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(own->mRender->mIsEqualFunc(c.given), c.unchanged) << c.name;
+    other->mModifier.values = own->mModifier.values;
+    EXPECT_TRUE(own->mRender->mIsEqualFunc(other)) << "equal values and curves count as unchanged";
+}
+
 } // namespace
 } // namespace ZADRIX::test

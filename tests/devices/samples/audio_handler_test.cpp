@@ -2,12 +2,19 @@
 
 #include "devices/samples/audio_file_builder.h"
 #include "devices/samples/flac_builder.h"
+#include "devices/samples/hostile_audio_files.h"
+#include "devices/samples/sample_library.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace ZADRIX;
 using namespace AudioFileBuilder;
@@ -33,6 +40,74 @@ std::string Bytes(std::initializer_list<int> values)
         s.push_back(char(v));
     return s;
 }
+
+// A file in memory that may be far larger than its bytes: the given pieces over a fill byte (a
+// sparse file). It counts what a reader takes out of it and how often it is positioned.
+class VirtualFile : public std::streambuf
+{
+  public:
+    explicit VirtualFile(std::string bytes, std::uint64_t size = 0, char fill = '\0')
+        : mSize(std::max<std::uint64_t>(size, bytes.size())), mFill(fill)
+    {
+        mPieces.emplace_back(0, std::move(bytes));
+    }
+    void Put(std::uint64_t at, std::string bytes) { mPieces.emplace_back(at, std::move(bytes)); }
+
+    std::uint64_t Read = 0;
+    int Seeks = 0;
+
+  protected:
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), mSize - mPos);
+        std::memset(s, mFill, static_cast<std::size_t>(count));
+        for (const auto& [at, bytes] : mPieces)
+        {
+            const std::uint64_t from = std::max(at, mPos), to = std::min(at + bytes.size(), mPos + count);
+            if (from < to)
+                std::memcpy(s + (from - mPos), bytes.data() + (from - at),
+                            static_cast<std::size_t>(to - from));
+        }
+        mPos += count;
+        Read += count;
+        return static_cast<std::streamsize>(count);
+    }
+    int_type underflow() override
+    {
+        if (mPos >= mSize || xsgetn(&mOne, 1) != 1) return traits_type::eof();
+        --mPos;
+        --Read;
+        return traits_type::to_int_type(mOne);
+    }
+    int_type uflow() override
+    {
+        const int_type c = underflow();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) xsgetn(&mOne, 1);
+        return c;
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override
+    {
+        ++Seeks;
+        const std::int64_t base = dir == std::ios_base::beg   ? 0
+                                  : dir == std::ios_base::cur ? static_cast<std::int64_t>(mPos)
+                                                              : static_cast<std::int64_t>(mSize);
+        const std::int64_t to = base + off;
+        if (to < 0 || static_cast<std::uint64_t>(to) > mSize) return pos_type(off_type(-1));
+        mPos = static_cast<std::uint64_t>(to);
+        return pos_type(to);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override
+    {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+
+  private:
+    std::vector<std::pair<std::uint64_t, std::string>> mPieces;
+    std::uint64_t mSize;
+    std::uint64_t mPos = 0;
+    char mFill;
+    char mOne = 0;
+};
 
 std::string FloatBytes(float f)
 {
@@ -445,30 +520,277 @@ TEST_F(AudioHandlerFiles, FlacIsDecodedAndDamagedFlacIsRefused)
 
 TEST(AudioHandlerWav, AFullReadReadsNoMoreThanItsFrameLimit)
 {
-    // A stream that counts what the reader takes out of it.
-    struct CountingBuf : std::stringbuf
-    {
-        explicit CountingBuf(const std::string& s) : std::stringbuf(s) {}
-        std::streamsize xsgetn(char* s, std::streamsize n) override
-        {
-            const std::streamsize got = std::stringbuf::xsgetn(s, n);
-            Read += got;
-            return got;
-        }
-        int_type underflow() override { return std::stringbuf::underflow(); }
-        std::streamsize Read = 0;
-    };
     const std::string data(2 * 2 * 480000, '\x11'); // 10 s of 16-bit stereo at 48 kHz
     for (const bool aiff : {false, true})
     {
         const std::string file = aiff ? Aiff(2, 480000, 16, 48000, data) : Wav(1, 2, 48000, 16, data);
-        CountingBuf buf(file);
+        VirtualFile buf(file);
         std::istream in(&buf);
         const auto d = aiff ? AudioHandler::ReadAIFF(in, false, 480) : AudioHandler::ReadWAV(in, false, 480);
         ASSERT_TRUE(d.IsValid) << aiff;
         EXPECT_EQ(d.NumFrames, 480000u);
         EXPECT_EQ(d.Channels[1].size(), 480u);
-        // The header and 480 frames of 4 bytes; never the rest of the data chunk.
-        EXPECT_LT(buf.Read, 4096) << aiff;
+        // The block that holds the header and 480 frames of 4 bytes (16 KB at most); never the
+        // rest of the 1.9 MB data chunk.
+        EXPECT_LT(buf.Read, 20000) << aiff;
+    }
+}
+
+// A header of many small chunks is read from the reader's own block, the stream positioned only
+// where the reader jumps; the walk ends at a bound of chunks, so a file of millions of empty chunks
+// is refused after reading a few kilobytes of it.
+TEST(AudioHandlerChunks, AHeaderIsReadThroughABlockAndItsChunkWalkIsBounded)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"WAV, 1000 empty chunks first", WavAfterEmptyChunks(1000), true},
+        {"AIFF, 1000 empty chunks first", AiffAfterEmptyChunks(1000), true},
+        {"WAV, 2,000,000 empty chunks first", WavAfterEmptyChunks(2000000), false},
+        {"AIFF, 2,000,000 empty chunks first", AiffAfterEmptyChunks(2000000), false},
+    };
+    for (const Case& c : cases)
+        for (const bool headerOnly : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (headerOnly ? " (header only)" : ""));
+            VirtualFile buf(c.file);
+            std::istream in(&buf);
+            const bool wav = c.file.compare(0, 4, "RIFF") == 0;
+            const auto d =
+                wav ? AudioHandler::ReadWAV(in, headerOnly) : AudioHandler::ReadAIFF(in, headerOnly);
+            EXPECT_EQ(d.IsValid, c.readable);
+            if (c.readable)
+            {
+                EXPECT_EQ(d.NumFrames, 48u);
+            }
+            // Finding the size, then nothing more: the chunks and the samples follow each other.
+            EXPECT_LE(buf.Seeks, 4);
+            EXPECT_LT(buf.Read, 64 * 1024);
+        }
+}
+
+// A FLAC stream that runs without a frame after a valid header is given up: at the first sign of
+// lost frames, or after a bounded run of metadata; never searched to its end.
+TEST(AudioHandlerFlac, AStreamWithoutFramesIsNotSearchedToItsEnd)
+{
+    const std::string header = FlacMetadataOf(FlacTone(48000));
+    std::string open = header;
+    const std::size_t last = FlacLastMetadataBlock(open);
+    open[last] = char(static_cast<unsigned char>(open[last]) & 0x7F); // more metadata follows
+    constexpr std::uint64_t kGigabyte = std::uint64_t{1} << 30;
+    struct Case
+    {
+        const char* name;
+        std::string head;
+        char fill;
+        bool padding; // 16 MB padding blocks follow the head
+        std::uint64_t readAtMost;
+    };
+    const Case cases[] = {
+        {"a header, then zeros", header, '\0', false, 256 * 1024},
+        {"a header, then bytes that are no frame", header, '\x55', false, 256 * 1024},
+        {"a header, then padding blocks", open, '\0', true, (std::uint64_t{64} << 20) + 256 * 1024},
+    };
+    for (const Case& c : cases)
+        for (const bool headerOnly : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (headerOnly ? " (header only)" : ""));
+            VirtualFile file(c.head, 4 * kGigabyte, c.fill);
+            if (c.padding)
+                for (std::uint64_t at = c.head.size(); at < 4 * kGigabyte; at += 4 + 0xFFFFFF)
+                    file.Put(at, "\x01\xFF\xFF\xFF");
+            std::istream in(&file);
+            const auto d = AudioHandler::ReadFLAC(in, headerOnly);
+            // The header read of a stream that gave its length reads only the header.
+            EXPECT_EQ(d.IsValid, headerOnly && !c.padding);
+            EXPECT_LE(file.Read, c.readAtMost);
+        }
+}
+
+// A stream whose stream information does not give its length is measured from its last frame's
+// header, or by decoding it when it does not end in a whole frame; the header read and the full read
+// agree, and the samples are those of the same stream with its length given.
+TEST(AudioHandlerFlac, AStreamWithoutItsLengthIsMeasured)
+{
+    const auto mono = [](std::uint32_t frames)
+    {
+        std::vector<std::int32_t> channel(frames);
+        for (std::uint32_t i = 0; i < frames; ++i)
+            channel[i] = static_cast<std::int32_t>((i * 7919) % 4001) - 2000;
+        return Flac({channel}, 16, 44100);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string withLength;
+        std::string tail; // bytes after the last frame
+        bool readable;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {"stereo, a short last frame", FlacTone(48000), "", true, 48000},
+        {"stereo, whole frames", FlacTone(3 * 4096), "", true, 3 * 4096},
+        {"mono, one frame", mono(100), "", true, 100},
+        {"mono, many frames", mono(100000), "", true, 100000},
+        {"stereo, a tag after the last frame", FlacTone(48000), "TAG" + std::string(125, 'x'), false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.withLength.empty());
+        const std::string file = FlacWithoutTotal(c.withLength) + c.tail;
+        std::istringstream headerIn(file), fullIn(file), givenIn(c.withLength);
+        const auto header = AudioHandler::ReadFLAC(headerIn, true);
+        const auto full = AudioHandler::ReadFLAC(fullIn, false);
+        EXPECT_EQ(header.IsValid, c.readable);
+        EXPECT_EQ(full.IsValid, c.readable);
+        if (!c.readable) continue;
+        EXPECT_EQ(header.NumFrames, c.frames);
+        EXPECT_EQ(full.NumFrames, c.frames);
+        EXPECT_EQ(full.Channels, AudioHandler::ReadFLAC(givenIn, false).Channels);
+    }
+}
+
+// Crafted files on disk, through the calls the sample browser, GetMs and a drop use: each is read or
+// refused within its bounds (a hole of gigabytes is never read through).
+TEST_F(AudioHandlerFiles, HostileFilesOnDiskAreReadOrRefusedWithinBounds)
+{
+    const auto put = [this](const char* name, const std::string& bytes)
+    {
+        return [this, name, bytes]
+        {
+            Put(name, bytes);
+            return dir / name;
+        };
+    };
+    const auto sparse = [this](const char* name, std::function<bool(const std::filesystem::path&)> write)
+    {
+        return [this, name, write]
+        {
+            EXPECT_TRUE(write(dir / name)) << name;
+            return dir / name;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<std::filesystem::path()> make;
+        bool headerReads;
+        double ms;
+        bool fullReads;
+    };
+    const Case cases[] = {
+        {"WAV, 2,000,000 empty chunks first", put("chunks.wav", WavAfterEmptyChunks(2000000)), false, 0,
+         false},
+        {"AIFF, 2,000,000 empty chunks first", put("chunks.aiff", AiffAfterEmptyChunks(2000000)), false, 0,
+         false},
+        {"WAV, 1000 empty chunks first", put("some_chunks.wav", WavAfterEmptyChunks(1000)), true, 1.0, true},
+        {"AIFF, 1000 empty chunks first", put("some_chunks.aiff", AiffAfterEmptyChunks(1000)), true, 1.0,
+         true},
+        {"FLAC, a valid header, then 4 GB of zeros",
+         sparse("zeros.flac", [](const std::filesystem::path& p)
+                { return WriteFlacHeaderThenZeros(p, std::uint64_t{4} << 30); }),
+         true, 1000.0, false},
+        {"FLAC, a header without the length, then 4 GB of zeros",
+         sparse("zeros_no_total.flac",
+                [](const std::filesystem::path& p) {
+                    return WriteSparseFile(p, FlacWithoutTotal(FlacMetadataOf(FlacTone(48000))),
+                                           std::uint64_t{4} << 30);
+                }),
+         false, 0, false},
+        {"FLAC, a header, then 1 GB of padding blocks",
+         sparse("padding.flac", [](const std::filesystem::path& p)
+                { return WriteFlacHeaderThenPadding(p, std::uint64_t{1} << 30); }),
+         false, 0, false},
+        {"FLAC without its length", put("no_total.flac", FlacWithoutTotal(FlacTone(48000))), true, 1000.0,
+         true},
+    };
+    SampleLibrary library;
+    library.MaxSeconds = 20;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = c.make();
+        AudioHandler::AudioMetadata metadata;
+        EXPECT_EQ(handler.ExtractMetadata(path, metadata), c.headerReads);
+        EXPECT_EQ(handler.ReadAudioFile(path, false).IsValid, c.fullReads);
+        EXPECT_EQ(library.PathToSample(path).has_value(), c.fullReads);
+        // The length a dropped or browsed sample reports: the file's, when its header reads.
+        SampleLibrary::Sample sample;
+        sample.Path = path;
+        sample.ms = 123.0;
+        EXPECT_NEAR(sample.GetMs(), c.headerReads ? c.ms : 123.0, 1e-9);
+        std::filesystem::remove(path);
+    }
+}
+
+// A full read into a sink hands over, slice by slice, exactly the frames the full read keeps, and
+// keeps none itself; a sink that answers false ends the read, which is then not valid.
+TEST(AudioHandlerSink, TakesWhatTheFullReadKeepsSliceBySlice)
+{
+    const std::size_t frames = 40000; // more than two of the readers' slices
+    std::string data;
+    std::vector<std::vector<std::int32_t>> flacChannels(2);
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            const auto v =
+                static_cast<std::int16_t>(20000.0 * std::sin(0.003 * static_cast<double>(i) * (c + 1)));
+            data += LE16(static_cast<std::uint16_t>(v));
+            flacChannels[c].push_back(v);
+        }
+    std::string aiffData;
+    for (std::size_t i = 0; i < data.size(); i += 2)
+        aiffData += std::string{data[i + 1], data[i]};
+    using Reader =
+        AudioHandler::AudioData (*)(std::istream&, bool, std::uint64_t, const AudioHandler::FrameSink*);
+    const struct
+    {
+        const char* name;
+        std::string file;
+        Reader read;
+    } cases[] = {
+        {"wav", Wav(1, 2, 48000, 16, data), &AudioHandler::ReadWAV},
+        {"aiff", Aiff(2, static_cast<std::uint32_t>(frames), 16, 48000, aiffData), &AudioHandler::ReadAIFF},
+        {"flac", Flac(flacChannels, 16, 48000), &AudioHandler::ReadFLAC}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::istringstream wholeIn(c.file);
+        const auto whole = c.read(wholeIn, false, AudioHandler::kAllFrames, nullptr);
+        ASSERT_TRUE(whole.IsValid);
+        ASSERT_EQ(whole.Channels.size(), 2u);
+        ASSERT_EQ(whole.Channels[0].size(), frames);
+
+        std::vector<std::vector<double>> taken(2);
+        int slices = 0;
+        const AudioHandler::FrameSink sink = [&](const std::vector<std::vector<double>>& slice)
+        {
+            ++slices;
+            EXPECT_EQ(slice.size(), 2u);
+            EXPECT_EQ(slice[0].size(), slice[1].size());
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                taken[ch].insert(taken[ch].end(), slice[ch].begin(), slice[ch].end());
+            return true;
+        };
+        std::istringstream in(c.file);
+        const auto streamed = c.read(in, false, AudioHandler::kAllFrames, &sink);
+        ASSERT_TRUE(streamed.IsValid);
+        EXPECT_EQ(streamed.NumFrames, frames);
+        for (const auto& channel : streamed.Channels)
+            EXPECT_TRUE(channel.empty());
+        EXPECT_GT(slices, 2);
+        EXPECT_EQ(taken, whole.Channels);
+
+        int asked = 0;
+        const AudioHandler::FrameSink refusing = [&](const std::vector<std::vector<double>>&)
+        { return ++asked < 2; };
+        std::istringstream stoppedIn(c.file);
+        EXPECT_FALSE(c.read(stoppedIn, false, AudioHandler::kAllFrames, &refusing).IsValid);
+        EXPECT_EQ(asked, 2);
     }
 }

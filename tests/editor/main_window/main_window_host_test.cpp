@@ -10,9 +10,11 @@
 
 #include "editor/main_window/window_layout.h"
 
-#include <cstdlib>
-#include <string>
 #include "support/test_paths.h"
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace ZADRIX::test
 {
@@ -61,7 +63,10 @@ TEST_F(MainWindowHostTest, EverySizeIsCoveredAndLaidOut)
     for (const Size& s : sizes)
         script += "; resize " + std::to_string(s.w) + " " + std::to_string(s.h) + "; wait 500; shot " +
                   Path(s.name);
-    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.1", "--script", script}), 0);
+    // A host that gives the editor one device pixel a point: the sizes are the layout's own.
+    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE,
+                            {"--seconds", "0.1", "--scale", "1", "--script", script}),
+              0);
 
     for (const Size& s : sizes)
     {
@@ -106,6 +111,49 @@ TEST_F(MainWindowHostTest, EverySizeIsCoveredAndLaidOut)
                     static_cast<int>(undo.MH()));
         EXPECT_GT(Sum(button), Sum(beside) + 25) << "the undo button at " << undo.L << ", " << undo.T;
     }
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A screen that reports no scale of its own: the editor takes one from the screen's size, so that the
+// first opening is legible (2000 x 834 pixels for 1200 x 500 points on 2560 x 1440). The state keeps
+// points; a size the user drags to is kept in points and reopened at the same pixels.
+TEST_F(MainWindowHostTest, TheFirstOpeningTakesTheScaleOfItsScreen)
+{
+    const std::string script = "state " + Path("first.txt") + "; shot " + Path("first.png") +
+                               "; resize 2400 1000; wait 300; state " + Path("dragged.txt") +
+                               "; reopen; shot " + Path("reopened.png");
+    ASSERT_EQ(RunHostEditor(PELVONAR_HOST_EXE, PELVONAR_BUNDLE, {"--seconds", "0.1", "--script", script}), 0);
+
+    const Shot first(Path("first.png"));
+    ASSERT_TRUE(first.Ok());
+    EXPECT_EQ(first.Width(), 2000);
+    EXPECT_EQ(first.Height(), 834);
+    // Drawn at that scale, edge to edge: the right and the bottom band are the window's background.
+    for (int k = 1; k < 10; ++k)
+    {
+        EXPECT_GT(Sum(first.At(2000 - 2, 834 * k / 10)), 40) << "right edge at " << 834 * k / 10;
+        EXPECT_GT(Sum(first.At(2000 * k / 10, 834 - 2)), 40) << "bottom edge at " << 2000 * k / 10;
+    }
+    // The menu ends where the layout puts it at 1200 x 500 points, in pixels.
+    const float s = 2000.f / 1200.f;
+    const IRECT menu = WindowLayout::MenuRect(IRECT(0.f, 0.f, 1200.f, 500.f));
+    const int y = static_cast<int>(s * menu.MH());
+    EXPECT_GT(first.At(static_cast<int>(s * (menu.R - 0.03f * menu.W())), y).b,
+              first.At(static_cast<int>(s * (menu.R + 12.f)), y).b + 30)
+        << "the menu's right edge at " << s * menu.R;
+    EXPECT_NE(ReadText(Path("first.txt")).find("<PlugWindowSize>1200x500</PlugWindowSize>"),
+              std::string::npos);
+    EXPECT_NE(ReadText(Path("dragged.txt")).find("<PlugWindowSize>1440x600</PlugWindowSize>"),
+              std::string::npos);
+    const Shot reopened(Path("reopened.png"));
+    ASSERT_TRUE(reopened.Ok());
+    EXPECT_EQ(reopened.Width(), 2400);
+    EXPECT_EQ(reopened.Height(), 1000);
 }
 
 } // namespace

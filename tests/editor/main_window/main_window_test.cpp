@@ -10,17 +10,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 
 #include "../../support/temp_folder.h"
 #include "../../ui/headless_editor.h"
 #include "devices/chain/device_frame_editor.h"
+#include "devices/equalizer/eq_editor.h"
+#include "devices/equalizer/equalizer_model.h"
 #include "devices/sampler/sampler_editor.h"
 #include "devices/sampler/sampler_model.h"
 #include "editor/main_window/kick_export.h"
 #include "editor/main_window/master_out_text.h"
 #include "editor/main_window/view_buttons.h"
+#include "editor/main_window/z_indexes.h"
 #include "foundation/clipboard.h"
 #include "foundation/files.h"
 #include "framework/graphics/igraphics.h"
@@ -28,6 +32,8 @@
 #include "presets/factory_preset_table.h"
 #include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
+#include "ui/plane_graphics.h"
+#include "ui/tool_tips.h"
 
 namespace ZADRIX::Testing
 {
@@ -185,6 +191,34 @@ TEST_F(MainWindowTest, ButtonsAfterConstruction)
     EXPECT_FALSE(M().ShowOptions);
     EXPECT_TRUE(M().OptionsPlane.Hidden);
     EXPECT_EQ(M().ShowOptionsButton.GetActiveState(), 0);
+}
+
+// The options' wheel rows reach both view ports when they change, not at the next idle step.
+TEST_F(MainWindowTest, TheWheelOptionsReachTheViewsAtOnce)
+{
+    InstrumentSettings& s = M().Settings;
+    for (const bool on : {!s.MouseWheelZoom, s.MouseWheelZoom})
+    {
+        s.MouseWheelZoom = on;
+        s.MouseWheelZoomSpeed = on ? 80 : 20;
+        M().Action_MouseWheelZoom();
+        for (const ViewPort* port : {&M().ChainViewPort, &M().WaveDesignerViewPort})
+        {
+            EXPECT_EQ(port->DataBridge.MouseWheelZoom, on);
+            EXPECT_EQ(port->DataBridge.MouseWheelZoomSpeed, s.MouseWheelZoomSpeed);
+        }
+    }
+}
+
+// Whichever page of the options is chosen, the credits show folded.
+TEST_F(MainWindowTest, EitherOptionsPageFoldsTheCredits)
+{
+    for (const bool presets : {false, true})
+    {
+        M().Credits.SetMiniMode(false);
+        M().SetOptionsSubMenu(presets);
+        EXPECT_TRUE(M().Credits.MiniMode) << (presets ? "presets" : "configuration");
+    }
 }
 
 TEST_F(MainWindowTest, ViewButtonsTellClicksFromDrags)
@@ -525,6 +559,109 @@ TEST_F(OpenWindowTest, TheSidePanelKeepsTheDataAtBothAnchors)
     EXPECT_NEAR(dataAt(px), d0, 0.5);
 }
 
+// The grid's lines and its floating label run under the scale strip to the window's right edge.
+TEST_F(OpenWindowTest, TheGridRunsToTheWindowsRightEdge)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    const IRECT strip = m.ChainViewPort.ScalePlane.BridgePlane->Rect();
+    ASSERT_LT(strip.L, 1200.f);
+    for (const Plane* plane : {&m.ChainViewPort.Grid.GridPlane, &m.ChainViewPort.Grid.FlyLabelPlane})
+        EXPECT_FLOAT_EQ(plane->Rect().R, 1200.f) << plane->Name();
+}
+
+// Opened, the options stand above their layer: the preset manager, then the options table's two
+// planes and the two global buttons right above them.
+TEST_F(OpenWindowTest, TheGlobalButtonsStandRightAboveTheOptionsTable)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    m.SetShowOptions(true);
+    const IGraphics& g = *graphics;
+    const int table = ControlPosition(g, *m.OptionsTable.ScrollBridgePlane.BridgePlane);
+    ASSERT_GT(table, ControlPosition(g, m.Presets.MainPlane));
+    ASSERT_GT(table, m.Layers.ZI_OPTIONS.Position(g));
+    EXPECT_EQ(ControlPosition(g, m.OptionsTable.TablePlane), table + 1);
+    EXPECT_EQ(ControlPosition(g, m.SaveGlobalButton), table + 2);
+    EXPECT_EQ(ControlPosition(g, m.LoadGlobalButton), table + 3);
+    EXPECT_GT(ControlPosition(g, m.Credits.Table.TablePlane), table + 3) << "the credits on top";
+    m.SetShowOptions(false);
+    EXPECT_EQ(ControlPosition(g, m.SaveGlobalButton), -1);
+    EXPECT_EQ(ControlPosition(g, m.OptionsTable.TablePlane), -1);
+}
+
+// Every control that acts says what it does when the pointer rests on it: the oscillator's phase
+// marker, the chain's "+" places, the scale strip, the options page's tabs, rows and buttons, the
+// credits and the preset browser's buttons among them.
+TEST_F(OpenWindowTest, EveryControlThatActsShowsAToolTip)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    ToolTips& tips = *m.HubPtr->Tips;
+    // The tool tip the window takes on for a pointer resting at the centre of r.
+    const auto tipAt = [&](const IRECT& r)
+    {
+        tips.Tip = ToolTips::ToolTip{};
+        graphics->SetMouseLocation(r.MW(), r.MH());
+        graphics->OnMouseOver(r.MW(), r.MH(), IMouseMod());
+        return tips.Tip.Rect.Contains(r.MW(), r.MH()) ? tips.Tip.Text : std::string();
+    };
+    // The rectangle of the shown control whose plane has that name.
+    const auto control = [&](const std::string& name)
+    {
+        for (int i = 0; i < graphics->NControls(); ++i)
+            if (const auto* c = dynamic_cast<const Plane::Graphics*>(graphics->GetControl(i)))
+                if (c->OwnerPlane && c->OwnerPlane->Name() == name && !c->OwnerPlane->Hidden)
+                    return c->OwnerPlane->Rect();
+        ADD_FAILURE() << name << " is not on the window";
+        return IRECT();
+    };
+    const auto rows = [](VarTable& table, bool plus)
+    {
+        table.UpdateVarRects();
+        std::vector<std::pair<std::string, IRECT>> found;
+        for (const VarTable::VariableAndRect& entry : table.VarRects)
+            if (VarTable::VarPtr row = entry.Var.lock(); row && row->IsPlus == plus && !row->Hidden)
+                found.emplace_back(plus ? "+" : row->Name, row->Rect);
+        return found;
+    };
+    const auto expectTips = [&](const char* page, const std::vector<std::pair<std::string, IRECT>>& places)
+    {
+        for (const auto& [name, rect] : places)
+            EXPECT_FALSE(tipAt(rect).empty()) << page << ": " << name;
+    };
+
+    expectTips("main window", {{"the oscillator's phase marker", control("Plane:PhaseStart")},
+                               {"the scale strip", control("ScalePixelBridge")}});
+    const auto plusRows = rows(m.MainChain.mDeviceTable, true);
+    ASSERT_GE(plusRows.size(), 2u);
+    expectTips("device chain", plusRows);
+
+    m.SetShowOptions(true);
+    Settle();
+    expectTips("presets", {{"presets tab", control("B:S:Presets")},
+                           {"settings tab", control("B:S:Config")},
+                           {"new preset", control("PresetManager:B_AddPreset")},
+                           {"new folder", control("PresetManager:B_NewFolder")},
+                           {"listen", control("PresetManager:FileBrowserB:Speaker")},
+                           {"up", control("PresetManager:FileBrowserB:NextButton")},
+                           {"down", control("PresetManager:FileBrowserB:PrevButton")},
+                           {"sort", control("PresetManager:FileBrowserP:SortBar")},
+                           {"search", control("PresetManager:FileBrowserV:Search")},
+                           {"beside the panel", control("Plane:OptionsClose")}});
+    m.SetOptionsSubMenu(false);
+    Settle();
+    expectTips("settings",
+               {{"load default config", control("B:LoadGlobal")}, {"about", control("Plane:About")}});
+    const auto optionRows = rows(m.OptionsTable, false);
+    ASSERT_GE(optionRows.size(), 9u);
+    expectTips("settings", optionRows);
+    expectTips("credits", rows(m.Credits.Table, false));
+}
+
 // A loaded preset brings its length: the length fields in the menu show it, not the length they
 // cached before the load.
 TEST_F(OpenWindowTest, ALoadedPresetsLengthIsShownInTheLengthFields)
@@ -595,6 +732,128 @@ TEST_F(OpenWindowTest, ASamplerShowsItsOscillogramAndOpensItsBrowserBesideTheMen
     EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
     EXPECT_EQ(sampler->mEditor->mBrowser.MainPlane.Control, nullptr);
 }
+
+} // namespace
+} // namespace ZADRIX::Testing
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+// Each device whose panel opens beside the menu, opened on the real main window.
+enum class SidePanelKind
+{
+    kOscillator,
+    kDistortion,
+    kEqualizer,
+    kSampler,
+};
+
+struct SidePanelLayout : OpenWindowTest, ::testing::WithParamInterface<SidePanelKind>
+{
+    // The shown controls the editor holds, by their planes' names.
+    std::map<const IControl*, std::string> ShownControls() const
+    {
+        std::map<const IControl*, std::string> shown;
+        for (int i = 0; i < graphics->NControls(); ++i)
+        {
+            const IControl* c = graphics->GetControl(i);
+            auto* plane = dynamic_cast<const Plane::Graphics*>(c);
+            if (c && !c->IsHidden() && c->GetRECT().W() > 0.f && c->GetRECT().H() > 0.f)
+                shown[c] = plane && plane->OwnerPlane ? plane->OwnerPlane->Name() : "?";
+        }
+        return shown;
+    }
+    PelvonarDevice* Device(PelvonarDevice::Type type)
+    {
+        for (PelvonarDevice* d : rig.Main().MainChain.GetAllDevices())
+            if (d->mType == type) return d;
+        return rig.Main().MainChain.AddDeviceOfType(type, -1, nullptr, true);
+    }
+};
+
+// At every size a side panel's controls lie right of the menu's right edge and inside the window:
+// the menu covers none of them. The equaliser's band panel floats over its curves, right of the menu
+// too. (The device's own side-panel background reaches under the menu, which draws over it.)
+TEST_P(SidePanelLayout, EveryPanelLiesBesideTheMenuAtEverySize)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    const SidePanelKind kind = GetParam();
+    PelvonarDevice* device = Device(kind == SidePanelKind::kOscillator   ? PelvonarDevice::kOscillator
+                                    : kind == SidePanelKind::kDistortion ? PelvonarDevice::kDistortion
+                                    : kind == SidePanelKind::kEqualizer  ? PelvonarDevice::kEQ
+                                                                         : PelvonarDevice::kSampler);
+    ASSERT_NE(device, nullptr);
+    m.MainChain.SelectDevice(device, true, true);
+    Settle();
+    const std::map<const IControl*, std::string> before = ShownControls();
+    if (kind != SidePanelKind::kEqualizer)
+    {
+        ASSERT_NE(device->mFrame, nullptr);
+        device->mFrame->mShowSidePanel(true, -1.f);
+        Settle();
+        ASSERT_GT(m.MenuSidePanelRect.W(), 0.f);
+    }
+
+    EQGUI::SplinePoint* band = nullptr;
+    for (auto [w, h] : {std::pair{600, 250}, {1200, 500}, {2400, 1000}})
+    {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        graphics->Resize(w, h, 1.f, false);
+        Settle();
+        const IRECT window(0.f, 0.f, static_cast<float>(w), static_cast<float>(h));
+        const float menuRight = m.MenuRect.R;
+        auto besideTheMenu = [&](const IRECT& r, const std::string& name)
+        {
+            EXPECT_GE(r.L, menuRight - 1e-3f) << name << " starts under the menu";
+            EXPECT_LE(r.R, window.R + 1e-3f) << name;
+            EXPECT_GE(r.T, window.T - 1e-3f) << name;
+            EXPECT_LE(r.B, window.B + 1e-3f) << name;
+        };
+        if (kind == SidePanelKind::kEqualizer)
+        {
+            // The panel beside a band in the middle of the view.
+            EQGUI& eq = static_cast<PelvonarEQ*>(device)->Editor();
+            if (!band) band = eq.AddEQBand(1000.0, Filter::Bell, 1.0, 6.0, 1, false);
+            Settle();
+            eq.BandChain.ActivePoint = band;
+            eq.SetFlyingPanelRect();
+            ASSERT_GT(eq.PanelRect.W(), 0.f);
+            besideTheMenu(eq.PanelRect, "the band panel");
+            continue;
+        }
+        // What opening the panel showed: every control it added, the device's background aside.
+        int added = 0;
+        for (const auto& [control, name] : ShownControls())
+        {
+            if (before.count(control) || name.find("P_SidePanelBG") != std::string::npos) continue;
+            ++added;
+            besideTheMenu(control->GetRECT(), name);
+        }
+        EXPECT_GT(added, 0) << "the panel shows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, SidePanelLayout,
+                         ::testing::Values(SidePanelKind::kOscillator, SidePanelKind::kDistortion,
+                                           SidePanelKind::kEqualizer, SidePanelKind::kSampler),
+                         [](const ::testing::TestParamInfo<SidePanelKind>& info)
+                         {
+                             switch (info.param)
+                             {
+                             case SidePanelKind::kOscillator:
+                                 return "Oscillator";
+                             case SidePanelKind::kDistortion:
+                                 return "Distortion";
+                             case SidePanelKind::kEqualizer:
+                                 return "Equalizer";
+                             default:
+                                 return "Sampler";
+                             }
+                         });
 
 } // namespace
 } // namespace ZADRIX::Testing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/graphics/box_blur.h"
+#include "framework/graphics/layer_surfaces.h"
 
 namespace ZADRIX::test
 {
@@ -463,6 +464,28 @@ TEST_F(DrawingTest, DropShadowBlursAlphaUnderTheForeground)
             gr.ApplyLayerDropShadow(layer, IShadow(COLOR_RED, 2.f, 0.f, 0.f, 0.f, false));
         });
     EXPECT_EQ(PixelAt(layer->GetSurface(), 10, 10).a, 0) << "opacity 0 without foreground leaves it empty";
+
+    // At half opacity, in a colour and in a gradient: the shadow's core is half covered.
+    for (const IPattern& paint :
+         {IPattern(COLOR_RED),
+          IPattern::CreateLinearGradient(0, 0, 40, 0, {{COLOR_RED, 0.f}, {COLOR_RED, 1.f}})})
+    {
+        Paint(
+            [&](IGraphics& gr, IControl&)
+            {
+                gr.StartLayer(nullptr, gr.GetBounds());
+                gr.FillRect(COLOR_WHITE, IRECT(5, 5, 15, 15));
+                layer = gr.EndLayer();
+                IShadow shadow(COLOR_RED, 2.f, 10.f, 0.f, 0.5f, false);
+                shadow.mPattern = paint;
+                gr.ApplyLayerDropShadow(layer, shadow);
+            });
+        const Pixel core = PixelAt(layer->GetSurface(), 20, 10);
+        EXPECT_NEAR(core.a, 128, 1);
+        EXPECT_NEAR(core.r, 128, 1);
+        EXPECT_EQ(core.b, 0);
+        EXPECT_EQ(PixelAt(layer->GetSurface(), 10, 10).a, 0) << "no foreground";
+    }
 }
 
 // A shadow drawn again, unchanged or a little changed, looks as one drawn for the first time.
@@ -496,6 +519,40 @@ TEST(DropShadow, AShadowDrawnAgainLooksAsAFreshOne)
                         again[i].b == first[i].b)
                 << "pixel " << i % 80 << ", " << i / 80;
     }
+}
+
+// A repaint of a whole window takes a layer for each of its planes (about 180 with an oscillator's
+// side panel open): each of them comes back from the surfaces the last repaint gave, cleared, rather
+// than as fresh memory.
+TEST(LayerSurfaces, ARepaintOfManyLayersGetsBackTheSurfacesItGave)
+{
+    RecordingDelegate dlg;
+    IGraphics g{dlg, 80, 40}; // an open editor keeps surfaces
+    constexpr int kLayers = 200;
+    std::vector<cairo_surface_t*> given;
+    for (int i = 0; i < kLayers; ++i)
+    {
+        cairo_surface_t* s = LayerSurfaces::Take(20 + i % 50, 10 + i / 50);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        given.push_back(s);
+    }
+    for (cairo_surface_t* s : given)
+        LayerSurfaces::Give(s);
+    int again = 0;
+    std::vector<cairo_surface_t*> taken;
+    for (int i = 0; i < kLayers; ++i)
+    {
+        cairo_surface_t* s = LayerSurfaces::Take(20 + i % 50, 10 + i / 50);
+        again += s == given[static_cast<size_t>(i)];
+        EXPECT_EQ(PixelAt(s, 3, 3).a, 0) << "cleared";
+        taken.push_back(s);
+    }
+    EXPECT_EQ(again, kLayers);
+    for (cairo_surface_t* s : taken)
+        LayerSurfaces::Give(s);
 }
 
 TEST_F(DrawingTest, FramePaintsOnlyDirtyRegions)

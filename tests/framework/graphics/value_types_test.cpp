@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace ZADRIX
 {
 namespace
@@ -121,6 +124,52 @@ TEST(IPatternTest, StopsCapAtSixteenAndLinearMapsEndpoints)
     radial.mTransform.TransformPoint(x, y);
     EXPECT_NEAR(x, 1.0, 1e-9);
     EXPECT_NEAR(y, 0.0, 1e-9);
+}
+
+// Copies share a long stop list until one of them changes it; every copy keeps what it had.
+TEST(IPatternTest, CopiesKeepTheirStopsWhenAnotherChanges)
+{
+    struct Case
+    {
+        const char* what;
+        int stops;
+    } cases[] = {{"held in place", 2}, {"in a shared list", 5}, {"the most", 16}};
+    auto make = [](int n)
+    {
+        IPattern p = IPattern::CreateLinearGradient(0, 0, 100, 0);
+        for (int i = 0; i < n; ++i)
+            p.AddStop(IColor(255, i, 2 * i, 3 * i), static_cast<float>(i) / 16.f);
+        return p;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const IPattern original = make(c.stops);
+        IPattern changed = original;
+        IPattern added = original;
+        IPattern moved = original;
+        changed.GetStop(c.stops - 1).mColor = COLOR_WHITE;
+        added.AddStop(COLOR_RED, 1.f);
+        const IPattern taken = std::move(moved);
+        IPattern assigned;
+        assigned = changed;
+        assigned = original;
+
+        EXPECT_EQ(original, make(c.stops));
+        EXPECT_EQ(taken, original);
+        EXPECT_EQ(assigned, original);
+        EXPECT_NE(changed, original);
+        EXPECT_EQ(changed.GetStop(c.stops - 1).mColor, COLOR_WHITE);
+        EXPECT_EQ(added.NStops(), std::min(c.stops + 1, IPattern::kMaxStops));
+        EXPECT_EQ(original.NStops(), c.stops);
+        // A slot past the stops in use reads as opaque black at 0.
+        EXPECT_EQ(original.GetStop(c.stops), IColorStop());
+        EXPECT_EQ(original.GetStop(c.stops).mColor, COLOR_BLACK);
+    }
+    IPattern cleared = make(5);
+    cleared.ClearStops();
+    EXPECT_EQ(cleared.NStops(), 0);
+    EXPECT_EQ(cleared.GetStop(0).mColor, COLOR_BLACK);
 }
 
 TEST(IMatrixTest, InvertUndoesRotateAndTranslate)

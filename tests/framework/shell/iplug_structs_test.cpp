@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace ZADRIX
 {
@@ -153,6 +157,40 @@ TEST(IByteChunk, GrowsGeometrically)
     }
     EXPECT_EQ(c.Size(), 4 << 20);
     EXPECT_LE(moves, 16);
+}
+
+// A restored state is handed on as it was read, without a copy; whatever the chunk does afterwards
+// leaves the shared bytes as they were, and the chunk keeps its own bytes too.
+TEST(IByteChunk, SharedBytesNeverChangeAfterwards)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(IByteChunk&)> change;
+        std::string chunkAfter;
+    };
+    const Case cases[] = {
+        {"bytes appended", [](IByteChunk& c) { c.PutBytes("!", 1); }, "kick!"},
+        {"a byte written in place", [](IByteChunk& c) { c.GetData()[0] = 'K'; }, "Kick"},
+        {"grown", [](IByteChunk& c) { c.Resize(6); }, std::string("kick\0\0", 6)},
+        {"cut", [](IByteChunk& c) { c.Resize(2); }, "ki"},
+        {"emptied and refilled", [](IByteChunk& c) { c.Clear(), c.PutBytes("snare", 5); }, "snare"},
+        {"a copy of it changed", [](IByteChunk& c) { IByteChunk(c).PutBytes("?", 1); }, "kick"},
+    };
+    for (const Case& k : cases)
+    {
+        IByteChunk c;
+        c.PutBytes("kick", 4);
+        const uint8_t* before = std::as_const(c).GetData();
+        const std::shared_ptr<const uint8_t> shared = c.Share();
+        EXPECT_EQ(shared.get(), before) << k.what << ": shared without a copy";
+        k.change(c);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(shared.get()), 4), "kick") << k.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(std::as_const(c).GetData()), c.Size()),
+                  k.chunkAfter)
+            << k.what;
+    }
+    EXPECT_EQ(IByteChunk().Share(), nullptr);
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -26,10 +24,12 @@ std::vector<std::pair<Call::Kind, uint32>> Kinds(const std::vector<Call>& calls)
     return out;
 }
 
+// On the host's run loop (the editor's events, idle ticks) edits go to the host at once.
 TEST(IPlugVST3Host, ProgramAndEditorEditsReachTheHost)
 {
     TestRig rig;
     Host::ComponentHandler& h = rig.host->Handler();
+    IPlugAPIBase::RunLoopTurn turn;
 
     rig.plug->SetParameterValue(1, 0.37); // one bare edit, no gesture
     EXPECT_EQ(Kinds(h.Calls()), (std::vector<std::pair<Call::Kind, uint32>>{{Call::kPerformEdit, 1}}));
@@ -63,14 +63,19 @@ TEST(IPlugVST3Host, ProgramAndEditorEditsReachTheHost)
     EXPECT_EQ(calls.back().value, 1.0);
 }
 
-TEST(IPlugVST3Host, EditsOffTheHostThreadWaitForItsNextCall)
+// Edits raised off the run loop (another thread, or inside one of the host's calls, which it may
+// make holding a lock its component handler takes again) wait for the run loop's next turn.
+TEST(IPlugVST3Host, EditsOffTheRunLoopWaitForItsNextTurn)
 {
     TestRig rig;
+    rig.plug->HandIdleToRunLoop();
     std::thread([&] { rig.plug->SetParameterValue(0, 1.0); }).join();
     EXPECT_TRUE(rig.host->Handler().Calls().empty());
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(0)->Value(), 10.0); // stored at once
-    rig.host->Controller()->getParamNormalized(0);          // not an entry that flushes
-    rig.host->Controller()->setParamNormalized(2, 0.5);     // this one does
+    rig.host->Controller()->getParamNormalized(0);
+    rig.host->Controller()->setParamNormalized(2, 0.5);
+    EXPECT_TRUE(rig.host->Handler().Calls().empty()) << "sent from inside the host's call";
+    rig.plug->OnRunLoopIdleTimer();
     const auto calls = rig.host->Handler().Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].kind, Call::kPerformEdit);
@@ -143,26 +148,39 @@ TEST(IPlugVST3Host, IdleRunsOnItsOwnThreadUntilARunLoopTakesOver)
 }
 
 // A wake-up from any thread (a render's worker) makes a run loop's descriptor readable; its handler
-// runs one pass and clears it, without waiting for the next tick.
+// runs one pass and clears it, without waiting for the next tick. Work a pass does (a render an
+// edit asked for) asks for a pass the same way, except from inside a pass (passes that woke each
+// other would chase one another) and from inside one of the host's calls (a pass beside the host's
+// next calls).
 TEST(IPlugVST3Host, AWakeUpRunsAnIdlePassOnTheRunLoopAtOnce)
 {
     TestRig rig;
     rig.plug->HandIdleToRunLoop();
     const int fd = rig.plug->IdleWakeFd();
     ASSERT_GE(fd, 0);
-    auto readable = [fd]
-    {
-        pollfd p{fd, POLLIN, 0};
-        return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
-    };
-    EXPECT_FALSE(readable());
+    EXPECT_FALSE(Readable(fd));
     std::thread([&] { rig.plug->WakeIdle(); }).join();
     std::thread([&] { rig.plug->WakeIdle(); }).join();
-    EXPECT_TRUE(readable());
+    EXPECT_TRUE(Readable(fd));
     const int before = rig.plug->idlePasses.load();
     rig.plug->OnIdleWakeFd();
     EXPECT_EQ(rig.plug->idlePasses.load(), before + 1) << "two wake-ups, one pass";
-    EXPECT_FALSE(readable());
+    EXPECT_FALSE(Readable(fd));
+
+    rig.plug->SetIdleAction([&] { rig.plug->AskForIdlePass(); });
+    rig.plug->OnRunLoopIdleTimer();
+    EXPECT_FALSE(Readable(fd)) << "asked from inside a pass";
+    rig.plug->SetIdleAction(nullptr);
+    rig.plug->activateAction = [&] { rig.plug->AskForIdlePass(); };
+    rig.host->Component()->setActive(true);
+    EXPECT_FALSE(Readable(fd)) << "asked from inside one of the host's calls";
+    rig.plug->activateAction = nullptr;
+    std::thread([&] { rig.plug->AskForIdlePass(); }).join();
+    EXPECT_TRUE(Readable(fd)) << "asked from a worker";
+    rig.plug->OnIdleWakeFd();
+    rig.plug->AskForIdlePass();
+    EXPECT_TRUE(Readable(fd)) << "asked from the host's thread between passes";
+    rig.plug->OnIdleWakeFd();
     rig.plug->TakeIdleBackFromRunLoop();
 }
 

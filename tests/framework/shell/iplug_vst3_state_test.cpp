@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <future>
 
 using namespace Steinberg;
@@ -54,6 +56,11 @@ TEST(IPlugVST3State, SavesParamsThenTheBypassWordAndRestoresThem)
     const auto changes = other.plug->ParamChanges();
     ASSERT_EQ(changes.size(), 3u);
     EXPECT_EQ(changes[0].source, kPresetRecall);
+    EXPECT_TRUE(other.host->Handler().Calls().empty()) << "nothing reaches the host inside its call";
+    {
+        IPlugAPIBase::RunLoopTurn turn; // the host's run loop, once the call has returned
+        other.plug->FlushHostNotifications();
+    }
     const auto calls = other.host->Handler().Calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().kind, Host::HandlerCall::kRestartComponent);
@@ -288,6 +295,243 @@ TEST(IPlugVST3State, IdleTicksSkipWhileTheGuardIsHeld)
     EXPECT_EQ(rig.plug->idlePasses.load(), 1);
     ASSERT_EQ(rig.plug->UIChanges().size(), 1u);
     EXPECT_EQ(rig.plug->UIChanges()[0].idx, 1);
+}
+
+// The lock a host holds around its calls into a plug-in and takes again in its component handler
+// (Ardour's around a preset's setState). Not recursive: taking it again on the thread that holds it
+// waits for ever, as the host's own lock does.
+class HostLock
+{
+  public:
+    void Lock()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mFree.wait(lock, [this] { return !mHeld; });
+        mHeld = true;
+    }
+    void Unlock()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mHeld = false;
+        }
+        mFree.notify_all();
+    }
+
+  private:
+    std::mutex mMutex;
+    std::condition_variable mFree;
+    bool mHeld = false;
+};
+
+using Call = Host::HandlerCall;
+
+// A component handler that takes the host's lock for every call and notes what it was told.
+class LockingHandler final : public IComponentHandler, public IComponentHandler2
+{
+  public:
+    explicit LockingHandler(HostLock& lock) : mLock(lock) {}
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IComponentHandler2::iid))
+            *obj = static_cast<IComponentHandler2*>(this);
+        else if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) ||
+                 FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+            *obj = static_cast<IComponentHandler*>(this);
+        else
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        return kResultOk;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API beginEdit(ParamID id) override { return Note(Call::kBeginEdit, id); }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue) override { return Note(Call::kPerformEdit, id); }
+    tresult PLUGIN_API endEdit(ParamID id) override { return Note(Call::kEndEdit, id); }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        return Note(Call::kRestartComponent, static_cast<uint32>(flags));
+    }
+    tresult PLUGIN_API setDirty(TBool) override { return Note(Call::kSetDirty, 0); }
+    tresult PLUGIN_API requestOpenEditor(FIDString) override { return kResultFalse; }
+    tresult PLUGIN_API startGroupEdit() override { return Note(Call::kStartGroupEdit, 0); }
+    tresult PLUGIN_API finishGroupEdit() override { return Note(Call::kFinishGroupEdit, 0); }
+
+    std::vector<std::pair<Call::Kind, uint32>> Kinds()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mKinds;
+    }
+
+    // Runs while an edit holds the lock: the host answering the edit with a call of its own.
+    std::function<void()> OnEdit;
+
+  private:
+    tresult Note(Call::Kind kind, uint32 id)
+    {
+        mLock.Lock();
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mKinds.emplace_back(kind, id);
+        }
+        if (kind == Call::kPerformEdit && OnEdit) OnEdit();
+        mLock.Unlock();
+        return kResultOk;
+    }
+    HostLock& mLock;
+    std::mutex mMutex;
+    std::vector<std::pair<Call::Kind, uint32>> mKinds;
+};
+
+// A host that holds its lock around its calls into the plug-in (a restore, a save, an activation, a
+// parameter change) hears of what they changed, and of what was queued before them, once the call
+// has returned, on its run loop's next turn; a notification sent from inside the call would wait
+// for ever on the lock the host holds. The host's thread is a thread of the test's, so a call that
+// never returns fails the test when the wait for it times out.
+TEST(IPlugVST3State, HostCallsMadeUnderTheHostsLockHearTheirNewsAfterwards)
+{
+    using Kinds = std::vector<std::pair<Call::Kind, uint32>>;
+    struct Case
+    {
+        const char* what;
+        std::function<void(TestPlug&)> before; // on the host's thread, without the lock
+        std::function<tresult(Host::PluginInstance&)> call;
+        bool raisedInside; // the call itself raised news, so it asks the run loop for a turn
+        Kinds heard;
+    };
+    const Case cases[] = {
+        {"a restore",
+         nullptr,
+         [](Host::PluginInstance& h) {
+             return h.SetState(Chunk({-5.0, 0.0, 50.0}, 0));
+         },
+         true,
+         {{Call::kRestartComponent, static_cast<uint32>(kParamValuesChanged)}}},
+        {"two restores",
+         nullptr,
+         [](Host::PluginInstance& h)
+         {
+             h.SetState(Chunk({-5.0, 0.0, 50.0}, 0));
+             return h.SetState(Chunk({-6.0, 0.0, 50.0}, 0));
+         },
+         true,
+         {{Call::kRestartComponent, static_cast<uint32>(kParamValuesChanged)}}},
+        {"a restore after an edit queued off the host's thread",
+         [](TestPlug& plug) { std::thread([&] { plug.SendParameterValueFromUI(2, 0.25); }).join(); },
+         [](Host::PluginInstance& h) {
+             return h.SetState(Chunk({-5.0, 0.0, 50.0}, 0));
+         },
+         true,
+         {{Call::kBeginEdit, 2},
+          {Call::kEndEdit, 2},
+          {Call::kRestartComponent, static_cast<uint32>(kParamValuesChanged)}}},
+        {"a save after edits queued off the host's thread",
+         [](TestPlug& plug) { std::thread([&] { plug.SetParameterValue(1, 0.5); }).join(); },
+         [](Host::PluginInstance& h)
+         {
+             std::vector<uint8_t> bytes;
+             return h.GetState(bytes);
+         },
+         false,
+         {{Call::kPerformEdit, 1}}},
+        {"a parameter change from the host after edits queued off its thread",
+         [](TestPlug& plug) { std::thread([&] { plug.DirtyParametersFromUI(); }).join(); },
+         [](Host::PluginInstance& h) { return h.Controller()->setParamNormalized(0, 0.5); },
+         false,
+         {{Call::kStartGroupEdit, 0},
+          {Call::kBeginEdit, 0},
+          {Call::kPerformEdit, 0},
+          {Call::kEndEdit, 0},
+          {Call::kBeginEdit, 1},
+          {Call::kPerformEdit, 1},
+          {Call::kEndEdit, 1},
+          {Call::kBeginEdit, 2},
+          {Call::kPerformEdit, 2},
+          {Call::kEndEdit, 2},
+          {Call::kFinishGroupEdit, 0},
+          {Call::kSetDirty, 0}}},
+        {"an activation whose work edits a parameter",
+         [](TestPlug& plug) { plug.activateAction = [&plug] { plug.SetParameterValue(1, 0.5); }; },
+         [](Host::PluginInstance& h) { return h.Component()->setActive(true); },
+         true,
+         {{Call::kPerformEdit, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        HostLock hostLock;
+        LockingHandler handler(hostLock);
+        std::promise<tresult> returned;
+        std::future<tresult> result = returned.get_future();
+        bool turnAsked = false;
+        Kinds heardInside, heardAfter;
+        std::thread hostThread(
+            [&]
+            {
+                TestRig rig; // initialised here: this is the host's main thread
+                rig.plug->HandIdleToRunLoop();
+                rig.host->Controller()->setComponentHandler(&handler);
+                if (c.before) c.before(*rig.plug);
+                hostLock.Lock();
+                const tresult r = c.call(*rig.host);
+                hostLock.Unlock();
+                heardInside = handler.Kinds();
+                returned.set_value(r);
+                turnAsked = Readable(rig.plug->IdleWakeFd());
+                rig.plug->OnIdleWakeFd(); // the run loop's next turn
+                heardAfter = handler.Kinds();
+                rig.host->Controller()->setComponentHandler(nullptr);
+            });
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << c.what << ": the call never returned, waiting on the host's own lock";
+            hostLock.Unlock(); // let the stuck call finish so the thread can end
+        }
+        hostThread.join();
+        EXPECT_EQ(result.get(), kResultOk) << c.what;
+        EXPECT_TRUE(heardInside.empty()) << c.what;
+        EXPECT_EQ(turnAsked, c.raisedInside) << c.what;
+        EXPECT_EQ(heardAfter, c.heard) << c.what;
+    }
+}
+
+// A host may answer an edit at once with a call of its own into the plug-in, holding the lock its
+// handler took (a host that applies an edit by restoring a state): what that call raises waits for
+// the run loop's next turn as well, though the edit came from one.
+TEST(IPlugVST3State, ACallTheHostMakesWhileAnsweringAnEditHearsItsNewsAfterwards)
+{
+    HostLock hostLock;
+    LockingHandler handler(hostLock);
+    std::promise<void> returned;
+    std::future<void> done = returned.get_future();
+    std::vector<std::pair<Call::Kind, uint32>> heard;
+    std::thread hostThread(
+        [&]
+        {
+            TestRig rig; // initialised here: this is the host's main thread
+            rig.plug->HandIdleToRunLoop();
+            rig.host->Controller()->setComponentHandler(&handler);
+            handler.OnEdit = [&] { rig.host->SetState(Chunk({-5.0, 0.0, 50.0}, 0)); };
+            {
+                IPlugAPIBase::RunLoopTurn turn; // an editor event
+                rig.plug->SetParameterValue(1, 0.5);
+            }
+            handler.OnEdit = nullptr;
+            returned.set_value();
+            rig.plug->OnIdleWakeFd(); // the run loop's next turn
+            heard = handler.Kinds();
+            rig.host->Controller()->setComponentHandler(nullptr);
+        });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        ADD_FAILURE() << "the edit never returned: the restore's notice waits on the host's own lock";
+        hostLock.Unlock(); // let the stuck call finish so the thread can end
+    }
+    hostThread.join();
+    EXPECT_EQ(heard, (std::vector<std::pair<Call::Kind, uint32>>{
+                         {Call::kPerformEdit, 1},
+                         {Call::kRestartComponent, static_cast<uint32>(kParamValuesChanged)}}));
 }
 
 } // namespace

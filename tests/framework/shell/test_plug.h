@@ -6,6 +6,8 @@
 #include "host/plugin_instance.h"
 #include "support/plugin_rig.h"
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -98,6 +100,10 @@ class TestPlug final : public IPlugVST3
         idleAction = std::move(action);
     }
     void OnRestoreState() override { restores++; }
+    void OnActivate(bool) override
+    {
+        if (activateAction) activateAction();
+    }
     bool StateCallsWaitForIdle() const override { return waitForIdle; }
     bool SerializeState(IByteChunk& chunk) const override
     {
@@ -130,6 +136,7 @@ class TestPlug final : public IPlugVST3
     bool echoMidi = false;
     bool throwInProcess = false;
     bool throwInState = false;
+    std::function<void()> activateAction; // runs inside setActive
     bool waitForIdle = true;
     std::atomic<int> idleHoldMs{0};
     std::atomic<int> inIdle{0};
@@ -150,6 +157,13 @@ struct TestRig : PluginRig<TestPlug>
 {
     TestRig() : PluginRig(new TestPlug()) {}
 };
+
+// Whether a descriptor a run loop watches (the idle wake-up) is readable now.
+inline bool Readable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+}
 
 // Polls until pred holds or about 5 s have passed; for conditions another
 // thread makes true.

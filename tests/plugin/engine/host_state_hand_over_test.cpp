@@ -44,7 +44,7 @@ TEST(HostStateHandOver, KeepsOnlyTheNewestRestores)
         std::vector<std::string> taken;
         while (hostState.OnIdle())
         {
-            taken.push_back(hostState.HandOverText->substr(0, hostState.HandOverText->find('>') + 1));
+            taken.emplace_back(hostState.HandOverText.substr(0, hostState.HandOverText.find('>') + 1));
             hostState.LoadApplied();
         }
         std::vector<std::string> newest;
@@ -65,7 +65,7 @@ TEST(HostStateHandOver, EachTextCarriesWhetherItIsTheHostsRestore)
     std::vector<std::pair<std::string, bool>> taken;
     while (hostState.OnIdle())
     {
-        taken.push_back({*hostState.HandOverText, hostState.HandOverHostStateRestore});
+        taken.push_back({std::string(hostState.HandOverText), hostState.HandOverHostStateRestore});
         hostState.LoadApplied();
     }
     EXPECT_EQ(taken,

@@ -1,8 +1,8 @@
 // The playback step, sample for sample, over a table of envelope settings and note
 // sequences: every output sample and every MIDI message sent, hashed bit by bit. The
 // expected hashes were taken from the engine before its per-sample work moved to note and
-// parameter changes (the two cases in which a note cuts a sounding kick since that kick fades
-// out under the new note); a change to a single bit of output shows here.
+// parameter changes (the two cases in which a note cuts a sounding kick since that kick
+// crossfades into the new note); a change to a single bit of output shows here.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,7 +198,7 @@ const Case kCases[] = {
          h.engine.Envelope.UpdateState(0.1, 0.1, 0.1, 0.8);
          h.Play(12000);
      }},
-    {"notes inside the retrigger guard and mono pitches", 0xae83b9d230fb6236ull,
+    {"notes inside the retrigger guard and mono pitches", 0x22ce082550e4a4b9ull,
      [](BitsHarness& h)
      {
          h.Envelope(0.05, 0.2, 0.6, 0.1);
@@ -265,7 +265,7 @@ const Case kCases[] = {
          h.info.mTransportIsRunning = false;
          h.Play(3000);
      }},
-    {"envelope switched between notes", 0x6632f25a5194c217ull,
+    {"envelope switched between notes", 0xb349bc50ed760701ull,
      [](BitsHarness& h)
      {
          h.Block(512, {BitsHarness::On(0)});

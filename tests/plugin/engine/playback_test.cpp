@@ -78,9 +78,10 @@ TEST_F(PlaybackTest, RetriggerFadesTheTailBeforeRestarting)
     EXPECT_EQ(recordedLeft[101], l[1]);
 }
 
-// A kick with a soft 5 ms onset, falling from 400 Hz to 50 Hz and dying slowly: its largest step
-// lies just after the onset, as a real kick's lies in its transient.
-std::vector<double> SoftOnsetKick(double rate)
+// A kick falling from 400 Hz to 50 Hz and dying slowly, with a soft 5 ms onset (its largest step
+// lies just after the onset, as a real kick's lies in its transient) or starting at full scale
+// (a hard kick whose first sample is its loudest).
+std::vector<double> TestKick(double rate, bool hard)
 {
     const int n = static_cast<int>(rate * 0.4);
     std::vector<double> v(static_cast<std::size_t>(n));
@@ -88,9 +89,10 @@ std::vector<double> SoftOnsetKick(double rate)
     for (int i = 0; i < n; ++i)
     {
         const double t = i / rate;
-        phase += 2.0 * 3.141592653589793 * (50.0 + 350.0 * std::exp(-t / 0.02)) / rate;
+        const double onset = hard ? 1.0 : 0.9 * std::min(t / 0.005, 1.0);
         v[static_cast<std::size_t>(i)] =
-            0.9 * std::min(t / 0.005, 1.0) * std::exp(-t / 0.3) * std::sin(phase);
+            onset * std::exp(-t / 0.3) * (hard ? std::cos(phase) : std::sin(phase));
+        phase += 2.0 * 3.141592653589793 * (50.0 + 350.0 * std::exp(-t / 0.02)) / rate;
     }
     return v;
 }
@@ -103,48 +105,86 @@ double LargestStep(const std::vector<double>& v, std::size_t from, std::size_t t
     return largest;
 }
 
-// A note that cuts a sounding kick starts the new one at once, its samples as they would be
-// alone, while the cut one fades out over 1.5 ms at every rate: no step across the cut is larger
-// than the kick's own largest.
-TEST(PlaybackCut, NoteFadesTheCutKickOutWhileTheNewOneStartsAtOnce)
+double Peak(const std::vector<double>& v, std::size_t from, std::size_t to)
 {
-    for (const double rate : {44100.0, 48000.0, 96000.0})
-    {
-        const std::vector<double> k = SoftOnsetKick(rate);
-        // Near 100 ms, where the old kick swings widest (about 0.6).
-        int cut = static_cast<int>(rate * 0.09);
-        for (int i = cut; i < static_cast<int>(rate * 0.11); ++i)
-            if (std::abs(k[static_cast<std::size_t>(i - 1)]) > std::abs(k[static_cast<std::size_t>(cut - 1)]))
-                cut = i;
-        const int fade = static_cast<int>(std::lround(rate * 0.0015));
+    double peak = 0.0;
+    for (std::size_t i = from; i < to && i < v.size(); ++i)
+        peak = std::max(peak, std::abs(v[i]));
+    return peak;
+}
 
-        PlaybackHarness alone(rate);
+// A note that cuts a sounding kick crossfades from the cut one into the new one: at every rate,
+// for a soft and a hard kick cut where it swings widest towards the new one's start, and with a
+// third note inside the crossfade, no sample passes the kick's own peak (the plain sum of the two
+// would, and sit on the clamp), no step across the cut is larger than the kick's own largest
+// (from silence into its first sample included), and after the crossfade the new note plays
+// alone, its samples as they would be.
+TEST(PlaybackCut, NoteCrossfadesFromTheCutKickWithinBothKicksLevelAndSteps)
+{
+    struct Case
+    {
+        double rate;
+        bool hard;
+        int thirdAfter; // samples after the cut; 0: no third note
+    };
+    const Case cases[] = {{44100.0, false, 0},  {48000.0, false, 0}, {96000.0, false, 0},
+                          {44100.0, true, 0},   {48000.0, true, 0},  {96000.0, true, 0},
+                          {48000.0, false, 30}, {48000.0, true, 30}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << (c.hard ? " hard" : " soft") << " third " << c.thirdAfter);
+        const std::vector<double> k = TestKick(c.rate, c.hard);
+        // Near 100 ms, where the old kick swings widest in the direction the new one starts in.
+        const double start = c.hard ? k[0] : k[static_cast<std::size_t>(c.rate * 0.004)];
+        int cut = static_cast<int>(c.rate * 0.09);
+        for (int i = cut; i < static_cast<int>(c.rate * 0.11); ++i)
+            if (k[static_cast<std::size_t>(i - 1)] * start > k[static_cast<std::size_t>(cut - 1)] * start)
+                cut = i;
+
+        PlaybackHarness alone(c.rate);
         alone.engine.Midi.SetVelocitySensitivity(0.0f);
         alone.Render(k, k);
         alone.Block(4096, {PlaybackHarness::NoteOn(0)});
+        const double ownPeak = Peak(alone.recordedLeft, 0, 4096);
+        const double ownStep =
+            std::max(std::abs(alone.recordedLeft[0]), LargestStep(alone.recordedLeft, 0, 4096));
 
-        PlaybackHarness h(rate);
+        PlaybackHarness h(c.rate);
         h.engine.Midi.SetVelocitySensitivity(0.0f);
         h.Render(k, k);
         h.Block(512, {PlaybackHarness::NoteOn(0)});
         for (int played = 512; played < cut; played += 512)
             h.Block(std::min(512, cut - played));
-        h.Block(4096, {PlaybackHarness::NoteOff(0), PlaybackHarness::NoteOn(0)});
-        ASSERT_GT(std::abs(h.recordedLeft[static_cast<std::size_t>(cut - 1)]), 0.3) << rate;
+        ASSERT_GT(std::abs(h.recordedLeft.back()), 0.3);
+        ASSERT_GT(std::abs(h.recordedLeft.back() + (c.hard ? k[0] : 0.9)), ownPeak)
+            << "the plain sum passes it";
+        h.Block(c.thirdAfter > 0 ? c.thirdAfter : 4096,
+                {PlaybackHarness::NoteOff(0), PlaybackHarness::NoteOn(0)});
+        int last = cut; // the last note's start
+        if (c.thirdAfter > 0)
+        {
+            h.Block(4096, {PlaybackHarness::NoteOff(0), PlaybackHarness::NoteOn(0)});
+            last = cut + c.thirdAfter;
+        }
 
-        const double own = LargestStep(alone.recordedLeft, 0, alone.recordedLeft.size());
         const auto at = static_cast<std::size_t>(cut);
-        EXPECT_LE(LargestStep(h.recordedLeft, at - 2, at + fade + 2), own) << rate;
-        EXPECT_LE(LargestStep(h.recordedRight, at - 2, at + fade + 2), own) << rate;
-        // Under the fade the old kick still sounds; from its end on, the new note alone.
-        EXPECT_GT(std::abs(h.recordedLeft[at + fade / 2] - alone.recordedLeft[fade / 2]), 0.01) << rate;
-        for (std::size_t i = static_cast<std::size_t>(fade); i < 4096; ++i)
-            ASSERT_EQ(h.recordedLeft[at + i], alone.recordedLeft[i]) << rate << " sample " << i;
+        const std::size_t end = h.recordedLeft.size();
+        for (const std::vector<double>* out : {&h.recordedLeft, &h.recordedRight})
+        {
+            EXPECT_LE(Peak(*out, at - 1, end), ownPeak * (1.0 + 1e-12));
+            EXPECT_LE(LargestStep(*out, at - 2, end), ownStep * (1.0 + 1e-9));
+        }
+        // Under the crossfade the old kick still sounds; within 10 ms the last note plays alone.
+        EXPECT_GT(std::abs(h.recordedLeft[at + 10] - alone.recordedLeft[10]), 0.01);
+        const auto from = static_cast<std::size_t>(last);
+        for (std::size_t i = static_cast<std::size_t>(c.rate * 0.01); i < end - from; ++i)
+            ASSERT_EQ(h.recordedLeft[from + i], alone.recordedLeft[i]) << " sample " << i;
     }
 }
 
-// A MIDI note inside a retrigger's fade-out restarts at once and plays sample 0 only once (the
-// fading voice is heard on top for 1.5 ms).
+// A MIDI note inside a retrigger's fade-out restarts at once and plays sample 0 only once: the
+// fading voice crossfades into it, and then the kick plays on from where the note started it.
 TEST_F(PlaybackTest, NoteDuringRetriggerFadeRestartsOnce)
 {
     const auto l = Ramp(3000, 0.0001);
@@ -153,9 +193,9 @@ TEST_F(PlaybackTest, NoteDuringRetriggerFadeRestartsOnce)
     engine.RetriggerRequested = true;
     Block(20);
     recordedLeft.clear();
-    Block(200, {NoteOff(0), NoteOn(1)}); // the note-on is handed on in sample 2
+    Block(1200, {NoteOff(0), NoteOn(1)}); // the note-on is handed on in sample 2
     EXPECT_GT(recordedLeft[2], l[0]);
-    for (std::size_t k = 72; k < 198; ++k)
+    for (std::size_t k = 1000; k < 1198; ++k)
         ASSERT_EQ(recordedLeft[2 + k], l[k]) << k;
 }
 

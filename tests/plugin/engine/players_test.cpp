@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "plugin/engine/audio_stream_player.h"
@@ -154,6 +155,49 @@ TEST(AudioStreamPlayer, InterruptedFadeReadsOnlyTheOldFadesValues)
         const double oldFade = j < 90 ? 2.0 * (1.0 - (10 + j) / 100.0) : 2.0; // then b underneath
         ASSERT_NEAR(out[j], (1.0 - j / 1000.0) * oldFade + 4.0, 1e-9) << j;
     }
+}
+
+// The kick's and the audition's players hold only the fades their owners ask for (1000 samples at
+// most): over starts, render crossfades, fades cut short by other fades and buffers shorter than a
+// fade, such a player gives exactly the samples of one that holds the longest fade; a fade longer
+// than its buffers is cut to them.
+TEST(AudioStreamPlayer, APlayerHoldingItsOwnersFadesPlaysThemAsAFullSizedOne)
+{
+    AudioData a = Ramp(3000), b = Ramp(500, -7.0), c = Constant(4000, 0.25), d = Ramp(40, 3.0);
+    struct Step
+    {
+        std::function<void(AudioStreamPlayer&)> act;
+        int samples;
+    };
+    const Step steps[] = {
+        {[&](AudioStreamPlayer& p) { p.Buffer = &a, p.StartRequested = true; }, 700},
+        {[&](AudioStreamPlayer& p) { p.MakeFade(&b, 2.0, 1000, false); }, 300},
+        {[&](AudioStreamPlayer& p) { p.StartPlay(100); }, 60},
+        {[&](AudioStreamPlayer& p) { p.MakeFade(&c, 0.5, 1000, false); }, 450},
+        {[&](AudioStreamPlayer& p) { p.StartPlay(100); }, 150},
+        {[&](AudioStreamPlayer& p) { p.MakeFade(&d, 1.0, 0, true); }, 1200},
+        {[&](AudioStreamPlayer& p) { p.StartPlay(100); }, 20},
+        {[&](AudioStreamPlayer& p) { p.MakeFade(&a, 1.0, 1000, false); }, 2500},
+    };
+    AudioStreamPlayer full, held(1000);
+    EXPECT_EQ(held.FadeCapacity(), 1000);
+    for (const Step& step : steps)
+    {
+        step.act(full);
+        step.act(held);
+        ASSERT_EQ(Take(held, step.samples), Take(full, step.samples)) << &step - steps;
+    }
+
+    AudioStreamPlayer cut(1000), asked(1000);
+    for (AudioStreamPlayer* p : {&cut, &asked})
+    {
+        p->Buffer = &a;
+        p->StartRequested = true;
+        Take(*p, 10);
+    }
+    cut.MakeFade(&c, 1.0, 5000, false);
+    asked.MakeFade(&c, 1.0, 1000, false);
+    EXPECT_EQ(Take(cut, 1200), Take(asked, 1200));
 }
 
 std::int64_t FakeNowNs = 0;

@@ -112,6 +112,7 @@ TEST_F(EnvelopeInstance, HostAutomationIsHeardAtOnceAndShownInTheNextIdleTick)
 TEST_F(EnvelopeInstance, APanelEditReachesTheHostOnceAndIsNotFollowedBack)
 {
     {
+        IPlugAPIBase::RunLoopTurn turn; // the panel's events run on the host's run loop
         std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
         Main().EnvelopeModel.OnKnobTurned(NoteEnvelopeSync::kDecay, 0.25);
     }

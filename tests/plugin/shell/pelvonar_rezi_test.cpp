@@ -101,9 +101,8 @@ TEST(PelvonarRezi, ANewInstanceTellsTheHostNoEditThatCouldUndoARestore)
     rig.plug->HandIdleToRunLoop();
     ASSERT_TRUE(rig.SettleMainChain());
     rig.plug->ProcessIdleTasks();
-    // Any host call from the main thread hands on what the instance has queued for the host.
-    IEditController& controller = *rig.host->Controller();
-    controller.setParamNormalized(kParamAttack, controller.getParamNormalized(kParamAttack));
+    // The run loop's next turn hands on what the instance has queued for the host.
+    rig.plug->OnRunLoopIdleTimer();
     Host::ParameterChanges queued;
     for (const Host::HandlerCall& call : rig.host->Handler().Calls())
         if (call.kind == Host::HandlerCall::kPerformEdit) queued.Add(call.id, 0, call.value);
@@ -125,7 +124,10 @@ TEST(PelvonarRezi, EditorEditsTakeTheShellsRoadToTheHost)
     EXPECT_DOUBLE_EQ(delegate.GetParamNormalized(kParamSustain), 0.75);
     EXPECT_EQ(delegate.GetParamNormalized(99), 0.0);
     rig.host->Handler().Clear();
-    delegate.SendParameterValueFromUI(kParamAttack, 0.5);
+    {
+        IPlugAPIBase::RunLoopTurn turn; // the editor's events run on the host's run loop
+        delegate.SendParameterValueFromUI(kParamAttack, 0.5);
+    }
     const auto calls = rig.host->Handler().Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].kind, Host::HandlerCall::kBeginEdit);

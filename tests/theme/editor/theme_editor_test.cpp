@@ -90,7 +90,7 @@ TEST_F(ThemeEditor, OpeningCentresThePanelAndListsTheModel)
     EXPECT_TRUE(panel->BaseRowHidden("A"));
     EXPECT_FALSE(panel->BaseRowHidden("B"));
     panel->BaseSearch.clear();
-    engine.BaseColors.erase(engine.BaseColors.begin());
+    engine.BaseColors().erase(engine.BaseColors().begin());
     panel->UpdateListVars();
     EXPECT_EQ(panel->GetBaseNodeRect("A"), IRECT(0, 0, 0, 0));
     EXPECT_EQ(panel->BaseList.TopLevel().size(), 1u);
@@ -103,7 +103,7 @@ TEST_F(ThemeEditor, ClosingKeepsTheModelAndReopeningRebuildsTheRows)
     EXPECT_FALSE(panel->IsOpen());
     EXPECT_LT(editor.G().NControls(), controls);
     EXPECT_TRUE(panel->BaseList.TopLevel().empty());
-    EXPECT_EQ(engine.BaseColors.size(), 2u);
+    EXPECT_EQ(engine.BaseColors().size(), 2u);
     panel->ToggleUIFunc();
     Settle();
     EXPECT_TRUE(panel->IsOpen());
@@ -156,15 +156,15 @@ TEST_F(ThemeEditor, PortThenOutputConnectsAndTheGraphCancels)
     // A click on the empty graph between the lists cancels.
     Click(600, 300);
     EXPECT_FALSE(engine.ConnectionDragActive);
-    EXPECT_EQ(engine.Connections.size(), 2u);
+    EXPECT_EQ(engine.Connections().size(), 2u);
 
     a = BaseNode("A");
     Click(a.PortPress.MW(), a.PortPress.MH());
     const IRECT l = OutputNode("L");
     Click(l.R - 5, l.MH());
-    ASSERT_EQ(engine.Connections.size(), 2u);
-    EXPECT_EQ(engine.Connections.back().BaseName, "A");
-    EXPECT_EQ(engine.Connections.back().OutputName, "L");
+    ASSERT_EQ(engine.Connections().size(), 2u);
+    EXPECT_EQ(engine.Connections().back().BaseName, "A");
+    EXPECT_EQ(engine.Connections().back().OutputName, "L");
     EXPECT_EQ(engine.GetOutput("L")->Color.GetStop(0).mColor, IColor(255, 255, 0, 0));
     EXPECT_FALSE(engine.ConnectionDragActive);
 }

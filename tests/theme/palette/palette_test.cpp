@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "theme/color_functions.h"
@@ -57,20 +59,20 @@ struct Palette : ::testing::Test
 TEST_F(Palette, SetUpRegistersEveryKeyInRowOrderAndLoadsItsTheme)
 {
     ASSERT_EQ(engine.OutputColors.size(), kPaletteRows.size());
-    ASSERT_EQ(engine.BaseColors.size(), kPaletteRows.size());
-    EXPECT_EQ(engine.Connections.size(), kPaletteRows.size());
+    ASSERT_EQ(engine.BaseColors().size(), kPaletteRows.size());
+    EXPECT_EQ(engine.Connections().size(), kPaletteRows.size());
     std::map<const ZadrixColor*, int> bindings;
     for (size_t row = 0; row < kPaletteRows.size(); ++row)
     {
         EXPECT_EQ(engine.OutputColors[row].Name, kPaletteRows[row].Key);
-        EXPECT_EQ(engine.BaseColors[row].Name, kPaletteRows[row].Key);
+        EXPECT_EQ(engine.BaseColors()[row].Name, kPaletteRows[row].Key);
         ++bindings[engine.OutputColors[row].Target];
     }
     EXPECT_EQ(bindings.size(), kPaletteMemberCount); // every member bound
     EXPECT_EQ(bindings[&colors["Presets.Variable.TE.Text"]], 2);
     EXPECT_EQ(&colors["Presets.Variable.TE.Text"], &colors["Presets.Panel.Var.TE.Text"]);
 
-    for (const GraphConnection& c : engine.Connections)
+    for (const GraphConnection& c : engine.Connections())
         EXPECT_NE(c.BaseName, "DeviceCtrl.BG.Off");
     const GraphConnection* off = engine.GetFeedingConnection("DeviceCtrl.BG.Off");
     ASSERT_NE(off, nullptr);
@@ -90,15 +92,15 @@ TEST(PaletteRegistration, RegistrationAloneComputesNothing)
     engine.api.ClearOutputColors();
     RegisterPaletteKeys(engine.api, colors);
     ASSERT_EQ(engine.OutputColors.size(), 365u);
-    ASSERT_EQ(engine.BaseColors.size(), 365u);
-    ASSERT_EQ(engine.Connections.size(), 365u);
+    ASSERT_EQ(engine.BaseColors().size(), 365u);
+    ASSERT_EQ(engine.Connections().size(), 365u);
     const ZadrixColor black;
     for (size_t row = 0; row < 365; ++row)
     {
         EXPECT_EQ(engine.OutputColors[row].Color, black);
-        EXPECT_EQ(*engine.BaseColors[row].Color, black);
-        EXPECT_EQ(engine.BaseColors[row].Angle, 45.f);
-        EXPECT_EQ(engine.Connections[row].BaseName, engine.Connections[row].OutputName);
+        EXPECT_EQ(*engine.BaseColors()[row].Color, black);
+        EXPECT_EQ(engine.BaseColors()[row].Angle, 45.f);
+        EXPECT_EQ(engine.Connections()[row].BaseName, engine.Connections()[row].OutputName);
     }
     for (const ZadrixColor& m : colors.Members)
     {
@@ -411,6 +413,74 @@ TEST_F(Palette, RunningTheSetUpAgainGivesTheSameState)
         // Members link to the node that wrote them last.
         const size_t writer = row == kSharedMemberOwnerRow ? kSharedMemberRow : row;
         EXPECT_EQ(&colors.ForRow(row).Resolve(), &engine.OutputColors[writer].Color) << kPaletteRows[row].Key;
+    }
+}
+
+// Every instance starts from one copy of the default theme's bases and connections; an edit or a
+// theme load in one instance gives it its own and reaches every colour that instance draws with (a
+// colour linked to a member, a copy of a member made before the edit), and no other instance.
+TEST(PaletteInstances, AnEditReachesItsOwnInstanceOnly)
+{
+    struct Instance
+    {
+        Instance()
+        {
+            SetupPalette(engine, colors, [] { return std::string(); });
+        }
+        ColorManager engine;
+        PaletteColors colors;
+    };
+    const IColor green(255, 1, 200, 3), blue(255, 0, 0, 255);
+    struct Case
+    {
+        const char* what;
+        void (*edit)(ColorManager&, const IColor&);
+        IColor expected;
+    } cases[] = {
+        {"a stop edited in the node graph",
+         [](ColorManager& e, const IColor& c)
+         {
+             e.GetBase("Presets.Panel.BG")->Color->SetIPattern(IPattern(c));
+             e.UpdateAllOutputs();
+         },
+         green},
+        {"a theme text loaded",
+         [](ColorManager& e, const IColor& c)
+         {
+             e.api.LoadTheme(
+                 std::string(R"(T.SetBaseColor("Presets.Panel.BG", GetGradient({IColorStop(WebColor(")") +
+                 IColorToHexString(c) + R"("),0.f)}, 45.f), {{"Presets.Panel.BG",0.f,0.f}});)");
+         },
+         blue},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto edited = std::make_unique<Instance>();
+        auto other = std::make_unique<Instance>();
+        EXPECT_TRUE(edited->engine.SharesGraph());
+        const ZadrixColor before = other->colors["Presets.Panel.BG"];
+        ZadrixColor linked; // as a plane's style links its colour to the palette
+        linked.Alias = &edited->colors["Presets.Panel.BG"];
+        linked.Resolve();
+        const ZadrixColor copied = edited->colors["Presets.Panel.BG"];
+
+        c.edit(edited->engine, c.expected);
+
+        EXPECT_FALSE(edited->engine.SharesGraph());
+        EXPECT_EQ(edited->colors["Presets.Panel.BG"].FirstColor(), c.expected);
+        EXPECT_EQ(linked.Resolve().FirstColor(), c.expected);
+        ZadrixColor copy = copied;
+        EXPECT_EQ(copy.Resolve().FirstColor(), c.expected);
+        EXPECT_TRUE(other->engine.SharesGraph());
+        EXPECT_EQ(other->colors["Presets.Panel.BG"], before);
+        // The shared bases keep the table's colour.
+        EXPECT_EQ(Hex(std::as_const(other->engine).GetBase("Presets.Panel.BG")->Color->FirstColor()),
+                  "#ff0f0d33");
+        EXPECT_TRUE(other->engine.SharesGraph());
+        const Instance later;
+        EXPECT_EQ(later.colors["Presets.Panel.BG"], before);
+        EXPECT_NE(edited->colors["Presets.Panel.BG"], before);
     }
 }
 

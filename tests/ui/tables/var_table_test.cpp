@@ -317,6 +317,31 @@ TEST_F(TableFixture, PressSelectsAndForwardsDragTellsTheRow)
     EXPECT_TRUE(static_cast<Variable&>(*g->RowPlane).UserInteracted);
 }
 
+// A bool row's default is what a command-click restores, whichever way the value stands.
+TEST_F(TableFixture, ACommandClickOnASwitchRowRestoresItsDefault)
+{
+    struct Case
+    {
+        double def;
+        bool before, after;
+    };
+    const Case cases[] = {{1.0, false, true}, {1.0, true, true}, {0.0, true, false}, {0.0, false, false}};
+    IMouseMod command(true);
+    command.C = true;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "default " << c.def << ", from " << c.before);
+        bool value = c.before;
+        VarPtr row = table->AddVar(true, "Switch", &value, c.def);
+        ASSERT_TRUE(row && row->IsVariableRow);
+        VarChanger& changer = static_cast<Variable&>(*row->RowPlane).Changer;
+        EXPECT_EQ(changer.Default, c.def);
+        changer.OnMouseDown(nullptr, 0.f, 0.f, command);
+        EXPECT_EQ(value, c.after);
+        table->DeleteVar(row, false);
+    }
+}
+
 // The plus rows share one plane (a chain of devices keeps one a device); a click on any of them
 // reports the slot after that row.
 TEST_F(TableFixture, PlusRowsShareOnePlaneAndAClickReportsTheSlotAfterTheRowClicked)

@@ -287,5 +287,38 @@ TEST_F(GridFixture, OnlyLabelledLinesCrossTheLabelBand)
     EXPECT_TRUE(lit(unlabelled->Pixel, 70));
 }
 
+// A label that would run past the plane's right edge is left out; the others are drawn whole.
+TEST_F(GridFixture, ALabelCutAtTheRightEdgeIsLeftOut)
+{
+    Build(6383); // the first sixteenth (6000 samples) at about 940 px of 1000
+    editor.Open();
+    grid.GridSettings.ClockLabels = false;
+    grid.GridSettings.LineColor = IColor(0, 0, 0, 0); // only the white labels show
+    grid.Calculate(false);
+    grid.GridPlane.Attach(&editor.G(), -1);
+    editor.Frame();
+    const GridLines::GridLine* first = nullptr;
+    const GridLines::GridLine* last = nullptr;
+    for (const GridLines::GridLine& line : grid.Lines)
+        if (line.Labelled && line.Pixel >= 0.0 && line.Pixel < 1000.0)
+        {
+            if (!first) first = &line;
+            last = &line;
+        }
+    ASSERT_TRUE(first && last && first != last);
+    ASSERT_GT(last->LabelRect.R, 1000.f);
+    ASSERT_LT(last->LabelRect.L, 960.f);
+    auto litPixels = [&](const IRECT& r)
+    {
+        int lit = 0;
+        for (int y = static_cast<int>(r.T); y < static_cast<int>(r.B); ++y)
+            for (int x = static_cast<int>(r.L); x < std::min(static_cast<int>(r.R), 1000); ++x)
+                lit += editor.Pixel(x, y).R > 0 ? 1 : 0;
+        return lit;
+    };
+    EXPECT_GT(litPixels(first->LabelRect), 0) << "a label inside the plane is drawn";
+    EXPECT_EQ(litPixels(last->LabelRect), 0) << "the cut label is not";
+}
+
 } // namespace
 } // namespace ZADRIX::test
