@@ -18,7 +18,7 @@ void BuildChain(ChainFixture& f, bool curves)
         parent = f.Add<TestHalfEffect>(i == 2 ? parent : nullptr);
     if (!curves) return;
     for (PelvonarDevice* device : f.main.GetAllDevices())
-        for (DeviceAutomation* lane : device->mDeviceAutomations)
+        for (const auto& lane : device->mDeviceAutomations)
         {
             lane->SetUseValue(false);
             lane->Curve.AddPoint(0.3, 0.6, 0.3, 0.7, false, false, true, {}, {}, true);

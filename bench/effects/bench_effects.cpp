@@ -126,7 +126,7 @@ void BM_PitchStatic(benchmark::State& state)
     RenderOneSecond<PelvonarPitch>(state,
                                    [](PelvonarPitch& p)
                                    {
-                                       p.mPitchLane->mValueVariable.Changer.SetValue(7.0, true);
+                                       p.mPitchLane->Changer.SetValue(7.0, true);
                                        p.mPitchLane->UseValue = true;
                                    });
 }

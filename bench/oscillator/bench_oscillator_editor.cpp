@@ -1,9 +1,14 @@
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <string>
 
 #include <chrono>
 
 #include "devices/chain_editor/editor_fixture.h"
 #include "devices/oscillator/oscillator_editor.h"
+#include "devices/oscillator/oscillator_fixture.h"
 
 namespace ZADRIX::test
 {
@@ -31,7 +36,7 @@ struct Scene : EditorFixture
         osc = static_cast<PelvonarOscillator*>(main.AddDevice<PelvonarOscillator>(-1, nullptr, true));
         Open();
         Layout();
-        if (sidePanel) osc->mFrame->mShowSidePanel(true, -1.f);
+        if (sidePanel) osc->EditorFrame()->mShowSidePanel(true, -1.f);
         editor.Move(400.f, 300.f);
         editor.Frame();
     }
@@ -62,6 +67,50 @@ void BM_OscillatorEditorRepaint(benchmark::State& state)
         repaint();
 }
 BENCHMARK(BM_OscillatorEditorRepaint)->ArgName("sidepanel")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Oscillators built from stored text, as a load builds them: copies of one whole oscillator's
+// element (a new oscillator, every part written) read into a chain whose editor is closed. Arg 0:
+// a chain without an editor; arg 1: the main chain with its editor, the window closed. Reports the
+// time and the heap each device takes (the chain is emptied by the next load, which is timed too).
+void BM_OscillatorFromStoredText(benchmark::State& state)
+{
+    constexpr int kDevices = 64;
+    const bool withEditor = state.range(0) != 0;
+    std::unique_ptr<EditorFixture> editorChain;
+    std::unique_ptr<OscillatorFixture> headlessChain;
+    DeviceManager* chain = nullptr;
+    if (withEditor)
+    {
+        editorChain = std::make_unique<EditorFixture>();
+        editorChain->main.RegisterDeviceType<PelvonarOscillator>();
+        chain = &editorChain->main;
+        chain->AddDevice<PelvonarOscillator>(-1, nullptr, false);
+    }
+    else
+    {
+        headlessChain = std::make_unique<OscillatorFixture>();
+        chain = &headlessChain->main;
+    }
+    const std::string one = chain->DeviceToString(chain->GetAllDevices().front());
+    std::string devices;
+    for (int i = 0; i < kDevices; ++i)
+        devices += one;
+    const std::string text = MakeStorageString("QX-Devices", devices);
+    const StorageProcessor::StorageItem root(text, "");
+    const StorageProcessor::StorageItem* item = root.GetSIByTag("QX-Devices", false);
+
+    chain->DeleteAllDevices();
+    const double emptyHeap = static_cast<double>(mallinfo2().uordblks);
+    chain->StringToDevices(text, item);
+    const double heapPerDevice = (static_cast<double>(mallinfo2().uordblks) - emptyHeap) / kDevices;
+    for (auto _ : state)
+        chain->StringToDevices(text, item);
+    state.counters["device_us"] = benchmark::Counter(kDevices, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
+    state.counters["device_KB"] = heapPerDevice / 1024.0;
+    state.counters["text_KB"] = static_cast<double>(one.size()) / 1024.0;
+}
+BENCHMARK(BM_OscillatorFromStoredText)->ArgName("editor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace ZADRIX::test

@@ -30,6 +30,12 @@ const std::string& Saved()
     return text;
 }
 
+std::string OscillatorHead(const std::string& saved)
+{
+    const std::string element = DeviceElement(saved, "QX-OSC");
+    return element.substr(0, element.find("<QX-GeneralOptions>")) + "</QX-OSC>";
+}
+
 std::string Crafted(int which)
 {
     const std::string& saved = Saved();
@@ -62,15 +68,35 @@ std::string Crafted(int which)
         return InsertAfterEach(saved, "<NoteEnvelope>", "</PointChain>", Repeat(point, 266000));
     case 10:
         return "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", (32 << 20) / 5) + "</StateA>";
+    // Chains of copies of the saved oscillator: its head (selection, id and length) 10,000 times in
+    // the sound (1.3 MB), 3000 times in each compare slot, and the whole element as many
+    // times as a chain holds.
+    case 11:
+        return WithDevices(saved, OscillatorHead(saved), 10000);
+    case 12:
+        return WithDevicesInOtherSlots(WithDevices(saved, OscillatorHead(saved), 3000), OscillatorHead(saved),
+                                       3000);
+    case 13:
+        return WithDevices(saved, DeviceElement(saved, "QX-OSC"), DeviceManager::kMaxDevices);
     default:
         return saved;
     }
 }
 
-const char* const kNames[] = {
-    "waves_4000",         "old_sample_ids_20000",   "lane_points_100000", "envelope_points_100000",
-    "channels_80000",     "long_channel_and_255",   "empty_pairs_12MB",   "saved",
-    "lane_points_266000", "envelope_points_266000", "empty_pairs_32MB"};
+const char* const kNames[] = {"waves_4000",
+                              "old_sample_ids_20000",
+                              "lane_points_100000",
+                              "envelope_points_100000",
+                              "channels_80000",
+                              "long_channel_and_255",
+                              "empty_pairs_12MB",
+                              "saved",
+                              "lane_points_266000",
+                              "envelope_points_266000",
+                              "empty_pairs_32MB",
+                              "oscillators_10000",
+                              "slot_oscillators_3000",
+                              "oscillators_at_the_bound"};
 
 // A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
 long StatusBytes(const std::string& key)
@@ -111,7 +137,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
-BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -533,8 +533,7 @@ bool DeviceChainBuild::Process()
     if (asked(textsStop)) return false;
     WaveTableText = oscillator.mWaveTable.WaveTableToString();
     if (oscillator.mMixVolLane)
-        oscillator.mMixVolLane->mValueVariable.Changer.SetValue(std::log(std::fabs(Peak)) * kDbPerNeper,
-                                                                false);
+        oscillator.mMixVolLane->Changer.SetValue(std::log(std::fabs(Peak)) * kDbPerNeper, false);
 
     Report("Store oscillator");
     // Each device's text (megabytes for a long noise) asks as it is written.

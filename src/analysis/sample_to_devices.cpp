@@ -15,6 +15,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "plugin/engine/sync_engine.h"
 #include "ui/hub.h"
+#include "ui/tables/variable.h"
 #include "wavetable/wave_settings.h"
 
 namespace ZADRIX

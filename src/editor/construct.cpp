@@ -36,6 +36,7 @@
 #include "ui/hub.h"
 #include "ui/image_manager.h"
 #include "ui/layout_manager.h"
+#include "ui/notice.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
 #include "ui/text_entry_helper.h"
@@ -81,6 +82,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.Master = std::make_unique<PlugMaster>(&hub, "PlugMaster", -1, nullptr, nullptr, nullptr, true, false);
     hub.Cursor = std::make_unique<CursorAnimation>(&hub, "CursorAnimation");
     hub.Tips = std::make_unique<ToolTips>(&hub, "ToolTips", -1, nullptr, nullptr, nullptr, true, false);
+    hub.Notices = std::make_unique<Notice>(&hub, "Notice");
     hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu", -1, nullptr, nullptr, nullptr, true, false);
 
     // The transport follower (it publishes the host's samples per beat and sample rate to the

@@ -10,6 +10,7 @@
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 #include "ui/plug_master.h"
 #include "ui/tool_tips.h"
 
@@ -160,9 +161,11 @@ void ZadrixPelvonar::PlugMasterReAttach()
     if (hub.Menu) hub.Menu->Overlay.Detach();
     if (hub.Cursor) hub.Cursor->Overlay.Detach();
     if (hub.Tips) hub.Tips->Overlay.Detach();
+    if (hub.Notices) hub.Notices->Overlay.Detach();
     if (hub.Menu) hub.Menu->Attach(g, -1);
     if (arrows) hub.Cursor->Overlay.Attach(g, -1);
     if (hub.Tips) hub.Tips->Attach(g, -1);
+    if (hub.Notices) hub.Notices->Attach(g, -1);
 }
 
 } // namespace ZADRIX

@@ -409,14 +409,20 @@ StorageProcessor::StorageItem::~StorageItem()
 
 std::string StorageProcessor::StorageItem::GetTagName() const
 {
-    if (tag.size() >= 2 && tag.front() == '<' && tag.back() == '>') return tag.substr(1, tag.size() - 2);
-    return tag;
+    return std::string(TagNameView());
+}
+
+std::string_view StorageProcessor::StorageItem::TagNameView() const noexcept
+{
+    const std::string_view t(tag);
+    if (t.size() >= 2 && t.front() == '<' && t.back() == '>') return t.substr(1, t.size() - 2);
+    return t;
 }
 
 int32_t StorageProcessor::StorageItem::GetValueLength(bool withTags) const
 {
     // 64-bit arithmetic: the root spans the whole 32-bit range.
-    const int64_t nameLength = static_cast<int64_t>(GetTagName().size());
+    const int64_t nameLength = static_cast<int64_t>(TagNameView().size());
     const int64_t length = withTags ? int64_t{end} - start + 1 : int64_t{end} - start - 2 * (nameLength + 2);
     return static_cast<int32_t>(std::clamp<int64_t>(length, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
@@ -426,9 +432,18 @@ std::string StorageProcessor::StorageItem::GetValue(const std::string& text, boo
 {
     const int32_t length = GetValueLength(withTags);
     if (length <= 0 || start < 0) return {};
-    const size_t from = static_cast<size_t>(start) + (withTags ? 0 : GetTagName().size() + 2);
+    const size_t from = static_cast<size_t>(start) + (withTags ? 0 : TagNameView().size() + 2);
     std::string value = text.substr(from, static_cast<size_t>(length));
     return utf8 ? ToUTF8(value) : value;
+}
+
+std::string_view StorageProcessor::StorageItem::GetValueView(const std::string& text) const
+{
+    const int32_t length = GetValueLength(false);
+    if (length <= 0 || start < 0) return {};
+    const size_t from = static_cast<size_t>(start) + TagNameView().size() + 2;
+    if (from >= text.size()) return {};
+    return std::string_view(text).substr(from, static_cast<size_t>(length));
 }
 
 double StorageProcessor::StorageItem::GetValueAsDouble(const std::string& text) const
@@ -440,7 +455,7 @@ double StorageProcessor::StorageItem::GetValueAsDouble(const std::string& text) 
 const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(std::string name,
                                                                                bool recursive) const
 {
-    if (GetTagName() == name) return this;
+    if (TagNameView() == name) return this;
     const std::string key = "<" + name + ">";
     if (children.empty()) return nullptr;
     if (!recursive)
@@ -472,7 +487,7 @@ const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(s
             stack.pop_back();
             continue;
         }
-        if (child->GetTagName() == name) return child;
+        if (child->TagNameView() == name) return child;
         if (!child->children.empty()) stack.push_back({child, 0});
     }
     return nullptr;
@@ -513,7 +528,7 @@ StorageProcessor::StorageItem::GetAllSIWithTag(std::string name, std::vector<con
     {
         const StorageItem* node = pending.back();
         pending.pop_back();
-        if (node->GetTagName() == name && node->GetValueLength(false) > 0) out.push_back(node);
+        if (node->TagNameView() == name && node->GetValueLength(false) > 0) out.push_back(node);
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
             pending.push_back(it->get());
     }
@@ -530,7 +545,7 @@ bool StorageProcessor::StorageItem::HasOneOfTheseChildren(std::vector<std::strin
     {
         const StorageItem* node = pending.back();
         pending.pop_back();
-        if (std::find(names.begin(), names.end(), node->GetTagName()) != names.end()) return true;
+        if (std::find(names.begin(), names.end(), node->TagNameView()) != names.end()) return true;
         if (recursive)
             for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
                 pending.push_back(it->get());

@@ -73,8 +73,12 @@ struct StorageProcessor
         StorageItem(const std::string& text, const std::string& stopTag);
 
         std::string GetTagName() const;
+        // The same name as a view into the item's tag (no copy), for comparing and measuring.
+        std::string_view TagNameView() const noexcept;
         int32_t GetValueLength(bool withTags) const;
         std::string GetValue(const std::string& text, bool withTags, bool utf8) const;
+        // The value (without its tags) where it stands in text: no copy; empty as GetValue's.
+        std::string_view GetValueView(const std::string& text) const;
         double GetValueAsDouble(const std::string& text) const;
         const StorageItem* GetSIByTag(std::string name, bool recursive) const;
         // The first direct child named name, or null; an element with an empty value counts as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "devices/samples/sample_library.h"
@@ -13,6 +14,7 @@
 #include "state/load_dumps.h"
 #include "state/stored_text.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 
 namespace ZADRIX
 {
@@ -307,19 +309,39 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
         }
     }
 
+    // A slot whose chain holds more devices than a chain takes makes the whole state refused before
+    // anything of it is taken: the instrument keeps what it had, and says why.
+    for (const char* tag : kSlotTags)
+        if (const Item* part = Present(root, tag); part && !ChainFits(*part))
+        {
+            if (Parts.HubRef.Notices)
+                Parts.HubRef.Notices->Show(
+                    "A state from the host was not loaded: a sound in it holds more than " +
+                    NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
+                    " devices in one chain, the most a chain holds.<br>The instrument keeps the sound it "
+                    "had.");
+            // A new instance waited for this state instead of its first sound: it takes that now.
+            if (FirstLoadPending) LoadDefaultConfig();
+            return;
+        }
+
     if (const Item* library = Present(root, "SampleLibrary"))
     {
-        // Only samples a slot or the interface still refers to come in.
-        std::string refs;
+        // Only samples a slot or the interface still refers to come in (looked for where the parts
+        // stand in the text).
+        std::vector<std::string_view> refs;
         for (const char* tag : {"StateA", "StateB", "StateC", "PlugInterface"})
-            if (const Item* part = Present(root, tag)) refs += value(part);
+            if (const Item* part = Present(root, tag)) refs.push_back(part->GetValueView(storage));
         Item cut = *library;
         std::erase_if(cut.children,
                       [&](const std::shared_ptr<Item>& child)
                       {
                           if (child->tag != "<Sample>") return false;
                           const std::string id = StoredSampleID(*child, storage);
-                          return id.empty() || refs.find(id) == std::string::npos;
+                          return id.empty() ||
+                                 std::none_of(refs.begin(), refs.end(),
+                                              [&id](std::string_view part)
+                                              { return part.find(id) != std::string_view::npos; });
                       });
         load.SI = std::move(cut);
         load.Interface = load.Preset = false;

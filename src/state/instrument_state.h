@@ -163,6 +163,8 @@ class InstrumentState
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadViewLoopLength(const StorageProcessor::StorageItem& item, const std::string& text);
     void LoadDeviceChain(const LoadState_State& load, const StorageProcessor::StorageItem& root);
+    // Whether the chain of a work state (a slot, a preset) stays within the most a chain holds.
+    bool ChainFits(const StorageProcessor::StorageItem& root) const;
     void ConvertOldestForm(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadGlobalPhase(const StorageProcessor::StorageItem& root, const std::string& text);
     // Loads with a fall-back: on failure the sections read are loaded back from before.

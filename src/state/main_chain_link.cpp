@@ -21,6 +21,17 @@ void MainChainLink::StringToDevices(const std::string& text, const StorageProces
     Chain.StringToDevices(text, item);
 }
 
+std::size_t MainChainLink::MaxDevices() const
+{
+    return static_cast<std::size_t>(DeviceManager::kMaxDevices);
+}
+
+std::size_t MainChainLink::CountStoredDevices(const StorageProcessor::StorageItem& group,
+                                              std::size_t limit) const
+{
+    return DeviceManager::CountStoredDevices(group, Chain.Kind(), limit);
+}
+
 std::vector<OscillatorPitch> MainChainLink::OscillatorPitches() const
 {
     // A stored start note may be any finite number; a keyboard beyond a million keys names no note

@@ -18,6 +18,9 @@ class MainChainLink : public StoredChain
 
     std::string DevicesToString() const override;
     void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item) override;
+    std::size_t MaxDevices() const override;
+    std::size_t CountStoredDevices(const StorageProcessor::StorageItem& group,
+                                   std::size_t limit) const override;
     std::vector<OscillatorPitch> OscillatorPitches() const override;
     void SetOscillatorsPhaseStart(double fraction, bool inverted) override;
     std::string EditedWaveToString() override;

@@ -85,6 +85,17 @@ void SetBrowserFolder(std::string& folder, const std::string& path)
         folder = getDocumentsDir();
 }
 
+// The element whose device elements a work state's chain is read from: its "QX-Devices", or, in the
+// older form that keeps them beside its "NoteEnvelope", the state itself; null in the oldest form,
+// which holds no chain.
+const Item* DeviceGroup(const Item& root)
+{
+    if (const Item* devices = root.GetSIByTag("QX-Devices", false); devices && devices != &root)
+        return devices;
+    if (root.GetSIByTag("NoteEnvelope", false)) return &root;
+    return nullptr;
+}
+
 struct LoadingDepthScope
 {
     explicit LoadingDepthScope(int& depth) : Depth(depth) { ++Depth; }
@@ -319,20 +330,28 @@ void InstrumentState::LoadViewLoopLength(const Item& item, const std::string& te
 void InstrumentState::LoadDeviceChain(const LoadState_State& load, const Item& root)
 {
     const std::string& text = load.Storage;
-    if (const Item* devices = root.GetSIByTag("QX-Devices", false); devices && devices != &root)
-        Parts.Chain.StringToDevices(text, devices);
-    else if (root.GetSIByTag("NoteEnvelope", false))
+    const Item* group = DeviceGroup(root);
+    if (!group)
+    {
+        // Neither element: the text is of the oldest form, from before device chains, whatever
+        // else it holds (a text without any element never gets here).
+        ConvertOldestForm(load, root);
+    }
+    else if (group == &root)
     {
         // The devices stand beside the envelope, in the element being loaded; for a bare text
         // that is the whole text, for a preset file or a host's slot the element inside it.
         Parts.Chain.StringToDevices(text, root.start < 0 ? nullptr : &root);
     }
     else
-    {
-        // Neither element: the text is of the oldest form, from before device chains, whatever
-        // else it holds (a text without any element never gets here).
-        ConvertOldestForm(load, root);
-    }
+        Parts.Chain.StringToDevices(text, group);
+}
+
+bool InstrumentState::ChainFits(const Item& root) const
+{
+    const std::size_t bound = Parts.Chain.MaxDevices();
+    const Item* group = DeviceGroup(root);
+    return bound == 0 || !group || Parts.Chain.CountStoredDevices(*group, bound) <= bound;
 }
 
 void InstrumentState::ConvertOldestForm(const LoadState_State& load, const Item& root)

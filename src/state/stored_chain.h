@@ -3,6 +3,7 @@
 // wave designer's record of the wave it edits in one of the chain's devices.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ class StoredChain
     // Replaces every device: by the device children of item, or without an item by every
     // device element standing at the top level of text.
     virtual void StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item) = 0;
+    // The most devices the chain holds; a stored chain with more is refused whole by a host's
+    // restore. 0: no bound (a chain that knows only its text).
+    virtual std::size_t MaxDevices() const { return 0; }
+    // How many devices the chain would build from the device elements of group, counted until past
+    // limit.
+    virtual std::size_t CountStoredDevices(const StorageProcessor::StorageItem&, std::size_t) const
+    {
+        return 0;
+    }
     // The chain's oscillators in chain order.
     virtual std::vector<OscillatorPitch> OscillatorPitches() const = 0;
     // Every oscillator takes this phase start as its own.

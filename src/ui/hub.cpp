@@ -6,6 +6,7 @@
 #include "ui/cursor_animation.h"
 #include "ui/image_manager.h"
 #include "ui/layout_manager.h"
+#include "ui/notice.h"
 #include "ui/plug_master.h"
 #include "ui/text_entry_helper.h"
 #include "ui/tool_tips.h"

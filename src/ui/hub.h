@@ -26,6 +26,7 @@ class PlugMaster;
 class SyncEngine;
 class MidiEngine;
 class ToolTips;
+class Notice;
 class ContextMenu;
 class CursorAnimation;
 class TextEntryHelper;
@@ -86,6 +87,7 @@ struct Hub
     SyncEngine* Sync = nullptr; // the playback engine's
     MidiEngine* Midi = nullptr; // the playback engine's
     std::unique_ptr<ToolTips> Tips;
+    std::unique_ptr<Notice> Notices;
     std::unique_ptr<ContextMenu> Menu;
     std::unique_ptr<CursorAnimation> Cursor;
     std::unique_ptr<TextEntryHelper> TextEntry;

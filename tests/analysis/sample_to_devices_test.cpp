@@ -13,6 +13,7 @@
 #include "devices/samples/sample_modifier.h"
 #include "synthetic_kick.h"
 #include "ui/plane_graphics.h"
+#include "ui/tables/variable.h"
 
 namespace ZADRIX
 {
@@ -237,11 +238,20 @@ TEST(SampleToDevices, AnAbortedBoxGoesAwayOnItsOwnAndANewRunTakesItOver)
     ASSERT_TRUE(d.analysis.StatusGUI.Holding());
 
     // A new request while the box is held: the box shows the new run and cancels it on a click.
-    d.analysis.ProcessFunc = FakeSuccess;
+    // The run waits until the box was looked at: the idle step that starts it also takes a run
+    // that already ended.
+    std::promise<void> looked;
+    std::shared_future<void> lookedAt = looked.get_future().share();
+    d.analysis.ProcessFunc = [lookedAt](DeviceChainBuild& build)
+    {
+        lookedAt.wait();
+        FakeSuccess(build);
+    };
     d.analysis.ShowAnalyzePanel(true, d.sampler);
     d.analysis.OnIdle();
     EXPECT_TRUE(d.analysis.StatusGUI.IsAttached());
     EXPECT_FALSE(d.analysis.StatusGUI.Holding());
+    looked.set_value();
     d.RunToEnd();
     EXPECT_NE(d.analysis.Oscillator, nullptr);
     EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());

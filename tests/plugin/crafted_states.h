@@ -71,6 +71,46 @@ inline std::string Channels(size_t count, const std::string& first, const std::s
     return s;
 }
 
+// The element of the first device with tag in text, without its children: a real device's own
+// part (empty when there is none).
+inline std::string DeviceElement(const std::string& text, const std::string& tag)
+{
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    const size_t at = text.find(open);
+    if (at == std::string::npos) return {};
+    size_t from = at + open.size();
+    if (text.compare(from, 10, "<Children>") == 0)
+    {
+        // Children nest the same tags: the group ends at the closing tag that balances it.
+        int depth = 0;
+        for (size_t i = from; i < text.size(); ++i)
+        {
+            if (text.compare(i, 10, "<Children>") == 0) ++depth;
+            if (text.compare(i, 11, "</Children>") == 0 && --depth == 0)
+            {
+                from = i + 11;
+                break;
+            }
+        }
+    }
+    const size_t end = text.find(close, from);
+    return end == std::string::npos ? std::string() : open + text.substr(from, end - from) + close;
+}
+
+// Every "QX-Devices" group of the text holding count copies of element.
+inline std::string WithDevices(const std::string& text, const std::string& element, size_t count)
+{
+    return ReplaceValues(text, "QX-Devices", Repeat(element, count));
+}
+
+// The compare slots B and C each holding count copies of element (the active slot A as saved).
+inline std::string WithDevicesInOtherSlots(const std::string& saved, const std::string& element, size_t count)
+{
+    const std::string slot =
+        "<NoteEnvelope><IsOn>1</IsOn></NoteEnvelope><QX-Devices>" + Repeat(element, count) + "</QX-Devices>";
+    return ReplaceValues(ReplaceValues(saved, "StateB", slot), "StateC", slot);
+}
+
 inline std::vector<uint8_t> Chunk(const std::string& text)
 {
     std::vector<uint8_t> bytes(4);
@@ -106,6 +146,10 @@ inline std::vector<std::pair<std::string, std::string>> CraftedStates(const std:
         {"long_and_short_channels",
          WithReferencedSample(saved, std::string(64, 'b'), Channels(8, std::string(4096, 'A'), aChannel))},
         {"empty_pairs", "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", 20000) + "</StateA>"},
+        // A chain one device beyond the most a chain holds (256), in the sound and in other slots.
+        {"devices", WithDevices(saved, "<QX-OSC><DeviceID>7e00000000000001</DeviceID></QX-OSC>", 257)},
+        {"devices_in_other_slots",
+         WithDevicesInOtherSlots(saved, "<QX-ENV><DeviceID>7e00000000000001</DeviceID></QX-ENV>", 257)},
     };
 }
 

@@ -18,6 +18,8 @@
 #include "host/host_objects.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
+#include "ui/hub.h"
+#include "ui/notice.h"
 #include "wavetable/wave_table.h"
 
 namespace ZADRIX::Testing
@@ -89,7 +91,7 @@ TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
              PelvonarOscillator* osc = Oscillator(main);
              ASSERT_NE(osc, nullptr);
              EXPECT_LE(osc->mPitchCurve.Points.size(), BezierChain::kMaxStoredPoints);
-             for (const DeviceAutomation* lane : osc->mDeviceAutomations)
+             for (const auto& lane : osc->mDeviceAutomations)
                  EXPECT_LE(lane->Curve.Points.size(), BezierChain::kMaxStoredPoints);
          }},
         {"a note envelope of 100000 points, one with a stage no int holds",
@@ -141,6 +143,81 @@ TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
         Host::MemoryStream out;
         EXPECT_EQ(rig.plug->getState(&out), Steinberg::kResultOk);
     }
+}
+
+// A chain holds at most DeviceManager::kMaxDevices devices. A host's state whose sound, or any
+// other compare slot's, has a chain beyond that is refused whole before anything of it is taken:
+// the instance keeps its sound and its slots, and shows why. One at the bound loads whole.
+TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWhy)
+{
+    const std::string& saved = Saved();
+    const std::string oscillator = DeviceElement(saved, "QX-OSC");
+    ASSERT_NE(oscillator.find("<DeviceID>"), std::string::npos) << "a real oscillator's own element";
+    ASSERT_EQ(oscillator.find("<Children>"), std::string::npos);
+    // Its head alone (selection, id and length, about 130 bytes): 10,000 of them are 1.3 MB.
+    const std::string head = oscillator.substr(0, oscillator.find("<QX-GeneralOptions>")) + "</QX-OSC>";
+    const size_t bound = static_cast<size_t>(DeviceManager::kMaxDevices);
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"10000 copies of a real oscillator's head", WithDevices(saved, head, 10000), true},
+        {"one device beyond the bound, as children",
+         [&]
+         {
+             std::string children;
+             for (size_t i = 0; i < bound; ++i)
+                 children += "<QX-ENV></QX-ENV>";
+             return WithDevices(saved, "<QX-OSC><Children>" + children + "</Children></QX-OSC>", 1);
+         }(),
+         true},
+        {"3000 devices in each compare slot",
+         WithDevicesInOtherSlots(WithDevices(saved, head, 3000), head, 3000), true},
+        {"a sound within the bound, 3000 devices in the other compare slots",
+         WithDevicesInOtherSlots(saved, head, 3000), true},
+        {"a chain at the bound", WithDevices(saved, oscillator, bound), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PelvonarRig rig(Hosting::kUnhosted);
+        ZadrixPelvonar& main = rig.Main();
+        main.OnIdle();
+        const std::string before = main.State.SaveState(kWorkStateText);
+        Host::MemoryStream stream(Chunk(c.text));
+        ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        main.ApplyPendingState();
+        const std::string& notice = main.HubPtr->Notices->Text();
+        if (c.refused)
+        {
+            EXPECT_EQ(main.State.SaveState(kWorkStateText), before);
+            for (int slot = 0; slot < InstrumentState::kCompareSlots; ++slot)
+                EXPECT_LE(main.State.ComparePanel.Slot(slot).SlotText.size(), before.size());
+            EXPECT_NE(notice.find("more than 256 devices in one chain"), std::string::npos) << notice;
+        }
+        else
+        {
+            EXPECT_EQ(main.MainChain.GetRenderedDevices().size(), bound);
+            EXPECT_TRUE(notice.empty()) << notice;
+        }
+        EXPECT_LE(main.MainChain.GetRenderedDevices().size(), bound);
+    }
+
+    // A new instance whose first state is refused takes the first sound it waited with.
+    PelvonarRig rig(Hosting::kUnhosted);
+    ZadrixPelvonar& main = rig.Main();
+    Host::MemoryStream stream(Chunk(cases[0].text));
+    ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    main.ApplyPendingState();
+    EXPECT_FALSE(main.HubPtr->Notices->Text().empty());
+    EXPECT_EQ(main.MainChain.GetAllDevices().size(), 3u)
+        << "the initial sound: an oscillator, its equaliser and envelope";
 }
 
 // An idle pass holds the state-call guard for its whole length, a long load included. Neither the

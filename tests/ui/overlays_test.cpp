@@ -7,6 +7,7 @@
 #include "headless_editor.h"
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
+#include "ui/notice.h"
 #include "ui/plane_graphics.h"
 #include "ui/text_entry_helper.h"
 #include "ui/tool_tips.h"
@@ -84,6 +85,44 @@ TEST_F(ToolTipFixture, RestingOutsideTheTipAreaOrWhileDisabledShowsNothing)
     editor.Frame();
     EXPECT_FALSE(RunFor(700)); // the rest restarts when enabled again
     EXPECT_TRUE(RunFor(100));
+}
+
+// ---------------------------------------------------------------- notice
+
+// A message waits while the window is closed, shows from the first frame that draws it for
+// Notice::kShowMs or until a press on it, and covers only its own box.
+TEST(NoticeOverlay, ShowsFromItsFirstFrameUntilItsTimeOrAPressAndCoversOnlyItsBox)
+{
+    HeadlessEditor editor;
+    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
+    Notice& notice = *editor.hub.Notices;
+    notice.Show("First line<br>Second line");
+    editor.nowMs += 60'000; // the window opens long after the message came
+
+    editor.Open();
+    notice.Attach(&editor.G(), -1);
+    editor.Frame();
+    const IRECT box = notice.Overlay.Rect();
+    EXPECT_GT(box.W(), 10.f);
+    EXPECT_LT(box.W(), 1200.f);
+    EXPECT_GT(box.H(), 10.f);
+    EXPECT_LT(box.H(), 250.f);
+    EXPECT_NE(editor.Pixel(static_cast<int>(box.MW()), static_cast<int>(box.T) + 2), IColor(0, 0, 0, 0));
+
+    editor.nowMs += Notice::kShowMs - 1;
+    editor.Frame();
+    EXPECT_EQ(notice.Text(), "First line<br>Second line");
+    editor.nowMs += 1;
+    editor.Frame();
+    EXPECT_TRUE(notice.Text().empty());
+    EXPECT_LT(notice.Overlay.Rect().W(), 3.f);
+
+    notice.Show("Another");
+    editor.Frame();
+    const IRECT again = notice.Overlay.Rect();
+    editor.Press(again.MW(), again.MH());
+    editor.Release(again.MW(), again.MH());
+    EXPECT_TRUE(notice.Text().empty());
 }
 
 // ---------------------------------------------------------------- context menu

@@ -18,8 +18,8 @@ void DeviceAutomation::State::SaveState(const DeviceAutomation* lane)
     ValueOnly = lane->ValueOnly;
     Points.clear();
     Points = lane->Curve.GetPointChainCopy();
-    InTransform = lane->mValueVariable.Changer.ValueInTransformFunc;
-    OutTransform = lane->mValueVariable.Changer.ValueOutTransformFunc;
+    InTransform = lane->Changer.ValueInTransformFunc;
+    OutTransform = lane->Changer.ValueOutTransformFunc;
 }
 
 DeviceAutomation::DeviceAutomation() = default;
@@ -30,14 +30,13 @@ DeviceAutomation::~DeviceAutomation()
     mEditor.reset();
 }
 
-void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id,
-                                 const std::shared_ptr<VarTable::Var>& row)
+void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id)
 {
     mHub = hub;
     mMain = main;
     mDevice = device;
-    HubPtr = hub;
-    Layout->Name = id;
+    Id = id;
+    Changer.UserInteractedFunc = [this] { ValueEdited = true; };
     if (device && device->mDSP)
     {
         auto state = std::make_shared<State>();
@@ -45,8 +44,6 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
         device->mDSP->mLaneStates.push_back(state);
         mState = state.get();
     }
-    mRow = row;
-    if (row) row->Name = Label;
     mDrawAdjuster.OnWeight = 1.0f;
     mDrawAdjuster.OffWeight = 0.3f;
 
@@ -55,11 +52,14 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     for (const auto& point : Curve.Points)
         point->yperc = 1.0;
     Curve.SortAndRefresh();
-    if (device && device->mFrame)
-    {
-        mEditor = std::make_unique<DeviceAutomationEditor>(*this);
-        mEditor->Construct(id);
-    }
+    SetState(mDrawAdjuster.IsOn);
+}
+
+void DeviceAutomation::ConstructEditor()
+{
+    if (mEditor) return;
+    mEditor = std::make_unique<DeviceAutomationEditor>(*this);
+    mEditor->Construct(Id);
     SetState(mDrawAdjuster.IsOn);
 }
 
@@ -68,7 +68,7 @@ VarChanger* DeviceAutomation::SetupVarChanger(double min, double max, double def
                                               std::function<double(double)> inTransform,
                                               std::function<double(double)> outTransform)
 {
-    VarChanger& changer = mValueVariable.Changer;
+    VarChanger& changer = Changer;
     changer.Kind = VarChanger::kDouble;
     changer.DoubleTarget = &Value;
     changer.Setup(min, max, defaultValue, 2, 300, std::move(inTransform), std::move(outTransform));
@@ -91,8 +91,8 @@ void DeviceAutomation::SetState(bool on)
     if (UseValue)
         mDrawAdjuster.IsOn = false;
     else if (on && mDevice && mDevice->DeviceIsSelected())
-        for (DeviceAutomation* other : mDevice->mDeviceAutomations)
-            if (other && other != this) other->mDrawAdjuster.IsOn = false;
+        for (const auto& other : mDevice->mDeviceAutomations)
+            if (other && other.get() != this) other->mDrawAdjuster.IsOn = false;
     // The planes follow: which curve is shown, dimmed or edited.
     if (mEditor) mEditor->ApplyState(on);
 }

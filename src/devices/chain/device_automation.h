@@ -4,13 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "curves/bezier_chain.h"
 #include "curves/draw_adjuster_model.h"
-#include "ui/plane.h"
-#include "ui/tables/var_table.h"
-#include "ui/tables/variable.h"
+#include "foundation/storage.h"
+#include "ui/tables/var_changer.h"
 
 namespace ZADRIX
 {
@@ -21,8 +21,9 @@ class PelvonarDevice;
 class DeviceAutomationEditor;
 
 // One automation lane of a device: a static value or a curve over the whole sound (x 0 at the
-// sound's start, 1 at its end). The lane is also the plane of its row in the device's lane table.
-class DeviceAutomation : public Plane
+// sound's start, 1 at its end). Its row in the device's lane table and its curve over the chain view
+// are its editor's planes (mEditor), built with the device's editor.
+class DeviceAutomation
 {
   public:
     // The render-time snapshot of one lane; the render worker reads only this, never the lane.
@@ -52,13 +53,15 @@ class DeviceAutomation : public Plane
     DeviceAutomation(const DeviceAutomation&) = delete;
     DeviceAutomation& operator=(const DeviceAutomation&) = delete;
 
-    // Registers the lane's snapshot with the device's render object and binds the lane to its
-    // row of the device's lane table.
-    void Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id,
-                   const std::shared_ptr<VarTable::Var>& row);
+    // Registers the lane's snapshot with the device's render object; id names the planes of the
+    // lane's editor.
+    void Construct(Hub* hub, DeviceContext* main, PelvonarDevice* device, const std::string& id);
+    // Builds the lane's editor (its device's EditorFrame does, with the frame) and shows the lane's
+    // editing state in it; the frame gives it its row.
+    void ConstructEditor();
 
-    // Binds the value variable to Value with the range, default and transforms; callback (not
-    // owned, may be null) runs after every change of the value.
+    // Binds the changer to Value with the range, default and transforms; callback (not owned, may
+    // be null) runs after every change of the value.
     VarChanger* SetupVarChanger(
         double min, double max, double defaultValue, std::function<void()>* callback,
         std::function<double(double)> inTransform = [](double v) { return v; },
@@ -81,8 +84,12 @@ class DeviceAutomation : public Plane
     DeviceContext* mMain = nullptr;
     PelvonarDevice* mDevice = nullptr; // the owning device
     State* mState = nullptr;           // owned by the device's render object
-    std::weak_ptr<VarTable::Var> mRow; // the lane's row in the device's lane table
-    Variable mValueVariable;           // shows and edits Value; its text holds the unit
+    std::string Id;                    // names the planes of the lane's editor, e.g. "Mix-Vol"
+    VarChanger Changer;                // Value's range, default and conversions; its editor's row edits it
+    std::string Unit;                  // shown after the value, e.g. "%"
+    bool ValueEdited = false;          // the user changed the value; read and cleared by change tracking
+    double RowSize = 1.0;              // the height of the lane's row in the lane table, in rows
+    bool RowHidden = false;            // the lane's row is not shown (a band split's unused splits)
     DrawAdjusterModel mDrawAdjuster;   // curve draw weights; IsOn is the curve editing switch
 
     std::string Name = "not set"; // identifier and stored tag, e.g. "Mix-Vol"
@@ -91,20 +98,12 @@ class DeviceAutomation : public Plane
     bool UseValue = true;
     bool ValueOnly = false; // never switched to its curve; not stored
     BezierChain Curve;
-    std::string Title = "Device Automation";
-    std::string StaticValueHelp =
-        "Static Value:<br>  - Click: Enter a value.<br>  - Left-drag: Adjusts the value.<br>  - Right-drag: "
-        "Fine-adjusts the value.<br>  - CTRL/CMD + Click: Resets to the default value.";
-    std::string AutomationHelp = "Automation Mode:<br>  Lamp:<br>    - Click: Turns automation editing on or "
-                                 "off.<br>  Automation Icon:<br>    - Drag: Adjusts the automation curve "
-                                 "transparency (only works when editing is off).";
-    std::string ToAutomationHint = "  - Switches to Automation Mode";
-    std::string ToValueHint = "  - Switches to Static Value Mode";
+    std::string_view Title = "Device Automation"; // the tooltips' first line; a text that outlives the lane
     double SwitchAreaFraction = 0.5;
     bool mInteracted = false; // the user switched the mode; read and cleared by change tracking
 
-    // The lane's planes in the editor (its controls and its curve over the chain view); built by
-    // Construct when the device has a frame. Last, so that it goes before the curve it edits.
+    // The lane's planes in the editor (its controls and its curve over the chain view); null until
+    // ConstructEditor. Last, so that it goes before the curve it edits.
     std::unique_ptr<DeviceAutomationEditor> mEditor;
 };
 

@@ -31,6 +31,17 @@ bool Inside(const IRECT& r, float x, float y)
 // Planes are placed by the layout; until then they cover nothing.
 constexpr IRECT kUnplaced;
 
+// The tooltips' lines after the lane's title, the same for every lane.
+constexpr const char* kStaticValueHelp =
+    "Static Value:<br>  - Click: Enter a value.<br>  - Left-drag: Adjusts the value.<br>  - Right-drag: "
+    "Fine-adjusts the value.<br>  - CTRL/CMD + Click: Resets to the default value.";
+constexpr const char* kAutomationHelp =
+    "Automation Mode:<br>  Lamp:<br>    - Click: Turns automation editing on or "
+    "off.<br>  Automation Icon:<br>    - Drag: Adjusts the automation curve "
+    "transparency (only works when editing is off).";
+constexpr const char* kToAutomationHint = "  - Switches to Automation Mode";
+constexpr const char* kToValueHint = "  - Switches to Static Value Mode";
+
 IRECT NoRect()
 {
     const float none = std::numeric_limits<float>::lowest();
@@ -46,7 +57,8 @@ void SetIgnoreMouse(Plane& plane, bool ignore)
 } // namespace
 
 DeviceAutomationEditor::DeviceAutomationEditor(DeviceAutomation& lane)
-    : Lane(lane), mLineColor(WebColor("#8000ff")), mSliderColor(WebColor("#8000ff")), mCurve(lane.Curve)
+    : Lane(lane), mLineColor(WebColor("#8000ff")), mSliderColor(WebColor("#8000ff")),
+      mRowPlane(std::make_shared<Plane>()), mValue(lane.Changer), mCurve(lane.Curve)
 {
 }
 
@@ -104,10 +116,10 @@ void DeviceAutomationEditor::Construct(const std::string& id)
         mSliderColor.Alias = &(*colors)["Menu.DeviceControls.DA.Slider"];
     }
 
-    // The lane is its row's plane; registered here, the lane table leaves its style alone.
-    Lane.ConstructAndRegister(hub, id, -1, nullptr, nullptr, nullptr, false);
-    Lane.DrawStyleEnabled = false;
-    PlaneFuncs& row = Lane.RemoteFuncs;
+    // The plane of the lane's row; registered here, the lane table leaves its style alone.
+    mRowPlane->ConstructAndRegister(hub, id, -1, nullptr, nullptr, nullptr, false);
+    mRowPlane->DrawStyleEnabled = false;
+    PlaneFuncs& row = mRowPlane->RemoteFuncs;
     row.Draw.push_back(std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane&, const IRECT& r)
                                                   { DrawCaption(g, r); }));
     row.OnResize.push_back(std::make_shared<DrawFunc>([this](IGraphics&, IControl&, Plane&, const IRECT& r)
@@ -133,7 +145,8 @@ void DeviceAutomationEditor::Construct(const std::string& id)
             g.DrawCircle(color, x, y, radius, &blend, stroke);
     };
 
-    Variable& value = Lane.mValueVariable;
+    Variable& value = mValue;
+    value.Name = Lane.Unit;
     value.ConstructAndRegister(hub, id + ":Variable", -1, &kUnplaced, nullptr, nullptr, false);
     value.HubPtr = hub;
     value.RemoteFunctions();
@@ -274,12 +287,12 @@ void DeviceAutomationEditor::UpdateBounds()
     if (PelvonarDevice* device = Device(); device && device->mFrame)
         mCurve.CurvePlane.Layout->SetRect(
             device->mFrame->mGetWorkAreaRectV2(false, true, false, true, true, true, false), true);
-    if (const VarTable::VarPtr row = Lane.mRow.lock()) UpdateVT_Controls(row->Rect);
+    if (const VarTable::VarPtr row = mRow.lock()) UpdateVT_Controls(row->Rect);
 }
 
 void DeviceAutomationEditor::UpdateVT_Controls(const IRECT& r)
 {
-    Variable& value = Lane.mValueVariable;
+    Variable& value = mValue;
     value.Layout->SetRect(ControlArea(r), true);
     mAutoControl.Layout->SetRect(r, true);
     const bool selected = Device() && Device()->DeviceIsSelected();
@@ -293,9 +306,11 @@ void DeviceAutomationEditor::Attach(IGraphics* g, int z)
     if (!g) return;
     mCurve.CurvePlane.Attach(g, z < 0 ? -1 : z);
     PelvonarDevice* device = Device();
-    const int i = device ? DeviceManagerEditor::IndexOf(g, &device->mLaneTable.TablePlane) : -1;
+    const int i = device && device->mFrame
+                      ? DeviceManagerEditor::IndexOf(g, &device->mFrame->mLaneTable.TablePlane)
+                      : -1;
     mAutoControl.Attach(g, i < -2 ? -1 : i + 2);
-    Lane.mValueVariable.Attach(g, i + 3 < 0 ? -1 : i + 3);
+    mValue.Attach(g, i + 3 < 0 ? -1 : i + 3);
     Lane.SetState(Lane.mDrawAdjuster.IsOn);
     Lane.SetState(Lane.mDrawAdjuster.IsOn);
 }
@@ -304,12 +319,12 @@ void DeviceAutomationEditor::Remove()
 {
     mCurve.CurvePlane.Detach();
     mAutoControl.Detach();
-    Lane.mValueVariable.Detach();
+    mValue.Detach();
 }
 
 void DeviceAutomationEditor::hide(bool hide)
 {
-    Lane.mValueVariable.Hide(hide);
+    mValue.Hide(hide);
     mAutoControl.Hide(hide);
     Lane.SetState(Lane.mDrawAdjuster.IsOn);
 }
@@ -392,9 +407,9 @@ void DeviceAutomationEditor::ApplyState(bool on)
     const bool selected = device->DeviceIsSelected();
     if (selected && on)
     {
-        for (DeviceAutomation* other : device->mDeviceAutomations)
+        for (const auto& other : device->mDeviceAutomations)
         {
-            if (!other || other == &Lane) continue;
+            if (!other || other.get() == &Lane) continue;
             other->mDrawAdjuster.IsOn = false;
             if (!other->UseValue)
                 MakeInactive(*other, Lane);
@@ -424,35 +439,36 @@ void DeviceAutomationEditor::SetAutomationEditing(bool on)
 bool DeviceAutomationEditor::MouseIsOverSwitchArea(float x, float y)
 {
     if (Lane.ValueOnly) return false;
-    const IRECT area = SwitchArea(Lane.Rect());
+    const IRECT area = SwitchArea(mRowPlane->Rect());
     const bool inside = Inside(area, x, y);
     if (inside && Lane.mHub)
-        Lane.mHub->SetToolTip(area, Lane.Title + "<br>" +
-                                        (Lane.UseValue ? Lane.ToAutomationHint : Lane.ToValueHint));
+        Lane.mHub->SetToolTip(area, std::string(Lane.Title) + "<br>" +
+                                        (Lane.UseValue ? kToAutomationHint : kToValueHint));
     return inside;
 }
 
 void DeviceAutomationEditor::RedrawRow()
 {
-    Lane.RePaint(nullptr);
+    mRowPlane->RePaint(nullptr);
     mAutoControl.RePaint(nullptr);
-    if (PelvonarDevice* device = Device(); device && !device->mLaneTable.TablePlane.Hidden)
-        device->mLaneTable.TablePlane.RePaint(nullptr);
+    if (PelvonarDevice* device = Device();
+        device && device->mFrame && !device->mFrame->mLaneTable.TablePlane.Hidden)
+        device->mFrame->mLaneTable.TablePlane.RePaint(nullptr);
 }
 
 void DeviceAutomationEditor::DrawCaption(IGraphics& g, const IRECT& r)
 {
     float x = 0.f, y = 0.f;
     g.GetMouseLocation(x, y);
-    const Variable& value = Lane.mValueVariable;
+    const Variable& value = mValue;
     PelvonarDevice* device = Device();
     bool dragging = false;
     if (!value.MouseIsDown || Inside(SwitchArea(r), value.MousePos.x, value.MousePos.y))
-        dragging = device && device->mLaneTable.TablePlane.MouseIsDown;
+        dragging = device && device->mFrame && device->mFrame->mLaneTable.TablePlane.MouseIsDown;
     if (!Lane.ValueOnly && Inside(SwitchArea(r), x, y) && !dragging) return;
-    IText style = device ? device->mLaneTable.Text : TextStyleWhite;
+    IText style = device && device->mFrame ? device->mFrame->mLaneTable.Text : TextStyleWhite;
     style.mFGColor = PaletteFirstColor(Window(), "Menu.DeviceControls.DA.Label");
-    const VarTable::VarPtr row = Lane.mRow.lock();
+    const VarTable::VarPtr row = mRow.lock();
     if (row) style.mSize *= static_cast<float>(row->HeightScale);
     if (style.mSize < 1.f) style = GetTextStyleFitInRect(g, SwitchArea(r), Lane.Label, &style, 0.7f);
     g.DrawText(style, Lane.Label.c_str(), SwitchArea(r));
@@ -474,7 +490,7 @@ void DeviceAutomationEditor::DrawAutoControl(IGraphics& g, const IRECT& r)
     }
     else if (mAutoControl.Control)
         // The way back to the value: the value drawn into the face.
-        Lane.mValueVariable.CallRemoteDrawFuncs(g, *mAutoControl.Control, Lane.mValueVariable, face, 0, 0);
+        mValue.CallRemoteDrawFuncs(g, *mAutoControl.Control, mValue, face, 0, 0);
 }
 
 void DeviceAutomationEditor::AutoControlUp(float x, float y)
@@ -504,14 +520,15 @@ void DeviceAutomationEditor::AutoControlOver(float x, float y, const IRECT& r)
     RedrawRow();
     UpdateVT_Controls(r);
     if (!MouseIsOverSwitchArea(x, y) && Inside(r, x, y) && !Lane.ValueOnly && Lane.mHub)
-        Lane.mHub->SetToolTip(r, Lane.Title + "<br>" + Lane.AutomationHelp);
+        Lane.mHub->SetToolTip(r, std::string(Lane.Title) + "<br>" + kAutomationHelp);
 }
 
 void DeviceAutomationEditor::ValueOver(float x, float y)
 {
     RedrawRow();
-    const IRECT r = Lane.mValueVariable.Rect();
-    if (Inside(r, x, y) && Lane.mHub) Lane.mHub->SetToolTip(r, Lane.Title + "<br>" + Lane.StaticValueHelp);
+    const IRECT r = mValue.Rect();
+    if (Inside(r, x, y) && Lane.mHub)
+        Lane.mHub->SetToolTip(r, std::string(Lane.Title) + "<br>" + kStaticValueHelp);
 }
 
 std::string DeviceAutomationEditor::TagText(float px, float py) const
@@ -525,8 +542,8 @@ std::string DeviceAutomationEditor::TagText(float px, float py) const
         const double y = plane.B == plane.T ? 1.0 : 1.0 - (py - plane.T) / (plane.B - plane.T);
         fraction = (y - lower) / (upper - lower);
     }
-    const VarChanger& changer = Lane.mValueVariable.Changer;
-    const std::string& unit = Lane.mValueVariable.Name;
+    const VarChanger& changer = mValue.Changer;
+    const std::string& unit = mValue.Name;
     const std::string value = NumToString(changer.GetHypoValue(fraction, true), 2) + unit;
     double rate = 0.0;
     ReadHubSampleRate(Lane.mHub, rate);

@@ -4,6 +4,7 @@
 // editable by the lane's editing state.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "curves/editor/curve_editor.h"
@@ -11,6 +12,8 @@
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
 #include "ui/plane.h"
+#include "ui/tables/var_table.h"
+#include "ui/tables/variable.h"
 
 namespace ZADRIX
 {
@@ -65,6 +68,10 @@ class DeviceAutomationEditor
     DeviceAutomation& Lane;
     ZadrixColor mLineColor;   // the curve's colour; linked to a palette key
     ZadrixColor mSliderColor; // the value bar's colour
+    // The plane of the lane's row in the device's lane table (the table holds it with the row).
+    std::shared_ptr<Plane> mRowPlane;
+    std::weak_ptr<VarTable::Var> mRow; // the row; set when the frame adds it
+    Variable mValue;                   // shows and edits Value through the lane's changer
     Plane mAutoControl;
     CurveEditor mCurve;
     DrawAdjuster mAdjusterLook;

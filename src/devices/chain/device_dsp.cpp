@@ -25,7 +25,7 @@ bool DeviceDSPState::mIsEqual(PelvonarDevice* device) const
         const DeviceAutomation::State* state = dsp.mLaneStates[i].get();
         if (!state) continue;
         const DeviceAutomation* lane =
-            i < device->mDeviceAutomations.size() ? device->mDeviceAutomations[i] : state->Owner;
+            i < device->mDeviceAutomations.size() ? device->mDeviceAutomations[i].get() : state->Owner;
         if (!lane) continue;
         if (!lane->Curve.PointChainsAreEqual(&state->Points)) return false;
         if (lane->Value != state->Value || lane->UseValue != state->UseValue) return false;

@@ -130,27 +130,18 @@ void DeviceFrame::Construct()
     Device.Style.BorderColor = GetGradient({{border, 0.f}, {Scaled(border, 0.75), 1.f}}, 45.f, kDesignRect);
     if (hub && hub->ImageMan) mTrashIcon = hub->ImageMan->Load("b_trashbin.svg", false);
 
-    if (Device.mType == PelvonarDevice::kSampler)
-        // A sampler shows its oscillogram the first time it is selected.
-        Device.mDeviceSelectFunc = [this]
-        {
-            if (!Device.mViews.List.empty()) return;
-            Device.mOscillogramAdjuster.IsOn = true;
-            Device.mViews.List.push_back(
-                {Device.mDeviceID, Device.mOscillogramAdjuster.DrawAdjusterToString(-1)});
-            // The frame was shown just before with the lamp off; the lamp's own change shows it.
-            OscillogramChanged();
-        };
-
-    VarTable& lanes = Device.mLaneTable;
+    VarTable& lanes = mLaneTable;
+    lanes.Construct(hub, name + ":VT_Controls", -1, nullptr, nullptr, nullptr, false, false);
+    lanes.TableSettings.RowPitch = 1.1f;
     lanes.TablePlane.DrawStyleEnabled = false;
     // Right-button drags fine-adjust a lane's value.
     lanes.TableSettings.AnyButtonOnRows = true;
     lanes.TablePlane.RemoteFuncs.MouseOut.push_back(std::make_shared<DrawFunc>(
         [this](IGraphics&, IControl&, Plane&, const IRECT&)
         {
-            if (!Device.mLaneTable.TablePlane.Hidden) Device.mLaneTable.TablePlane.RePaint(nullptr);
+            if (!mLaneTable.TablePlane.Hidden) mLaneTable.TablePlane.RePaint(nullptr);
         }));
+    BuildLaneRows();
     struct LaneColor
     {
         DeviceAutomation* PelvonarDevice::*Lane;
@@ -207,8 +198,6 @@ void DeviceFrame::Construct()
         }));
 
     DrawAdjusterModel& adjuster = Device.mOscillogramAdjuster;
-    adjuster.IsOn = false;
-    adjuster.ModeA = false;
     adjuster.UpdateFunc = [this] { OscillogramChanged(); };
     mOscillogramLook.HubPtr = hub;
     mOscPicture = [this](IGraphics& g, const IRECT& r, const IBlend& blend)
@@ -236,15 +225,19 @@ void DeviceFrame::Construct()
     };
     mOscillogramLook.DrawFuncA = &mOscPicture;
 
-    // The device's drawer (hub, time axis and signal set by the device) as the frame shows it.
-    Device.mOscillogram.WatchedRect = &Device.mOscillogram.Rect;
-    Device.mOscillogram.WatchedEnvelope.value = &Device.mOscillogram.EnvelopeMode;
-    Device.mOscillogram.WatchedGain.value = &Device.mOscillogram.Gain;
-    Device.mOscillogram.Color = mDeviceColor;
-    Device.mOscillogram.EnvelopeMode = adjuster.ModeA;
+    // The drawer of the device's signal along the chain's time axis, holding the last render.
+    mOscillogram.HubPtr = hub;
+    mOscillogram.Bridge = Device.ChainBridge();
+    mOscillogram.Signal = Device.mDSP ? &Device.mDSP->mDrawAudio : nullptr;
+    if (mOscillogram.Signal) mOscillogram.BuildCacheV2(*mOscillogram.Signal);
+    mOscillogram.WatchedRect = &mOscillogram.Rect;
+    mOscillogram.WatchedEnvelope.value = &mOscillogram.EnvelopeMode;
+    mOscillogram.WatchedGain.value = &mOscillogram.Gain;
+    mOscillogram.Color = mDeviceColor;
+    mOscillogram.EnvelopeMode = adjuster.ModeA;
 
-    mDeviceDraw.ConstructAndRegister(hub, name + ":DeviceDraw", -1, &Device.mOscillogram.Rect, nullptr,
-                                     nullptr, false);
+    mDeviceDraw.ConstructAndRegister(hub, name + ":DeviceDraw", -1, &mOscillogram.Rect, nullptr, nullptr,
+                                     false);
     mDeviceDraw.DrawStyleEnabled = false;
     mDeviceDraw.Layered = true;
     mDeviceDraw.IgnoreMouse = true;
@@ -254,10 +247,10 @@ void DeviceFrame::Construct()
             const DrawAdjusterModel& a = Device.mOscillogramAdjuster;
             const DeviceManager* manager = Manager();
             if (!(a.IsOn || a.OnLocked) || !(Device.mDeviceIsSolo || !manager || !manager->mAnySolo)) return;
-            Device.mOscillogram.EnvelopeMode = a.ModeA;
-            Device.mOscillogram.LayerBlend = IBlend(EBlend::Default, std::clamp(a.OnWeight, 0.f, 1.f));
-            Device.mOscillogram.NeedsRepaint = true;
-            Device.mOscillogram.JustPaint(c, g);
+            mOscillogram.EnvelopeMode = a.ModeA;
+            mOscillogram.LayerBlend = IBlend(EBlend::Default, std::clamp(a.OnWeight, 0.f, 1.f));
+            mOscillogram.NeedsRepaint = true;
+            mOscillogram.JustPaint(c, g);
         }));
 
     mControlsBackGround.ConstructAndRegister(hub, name + ":P_ControlsBackGround", -1, &kUnplaced, nullptr,
@@ -294,12 +287,52 @@ void DeviceFrame::Construct()
         }));
 }
 
+void DeviceFrame::BuildLaneRows()
+{
+    mRows.clear();
+    for (const PelvonarDevice::LaneTableRow& plan : Device.mLaneTableRows)
+    {
+        VarTable::VarPtr row;
+        if (DeviceAutomation* lane = plan.Lane)
+        {
+            if (lane->mEditor)
+            {
+                row = mLaneTable.AddVar(lane->Id, lane->mEditor->mRowPlane, -1, nullptr, false, false);
+                lane->mEditor->mRow = row;
+            }
+            if (row)
+            {
+                row->Name = lane->Label;
+                row->HeightFactor = lane->RowSize;
+                row->Hidden = lane->RowHidden;
+            }
+        }
+        else if (auto* on = std::get_if<bool*>(&plan.Target))
+            row = mLaneTable.AddVar(true, plan.Name, *on, plan.Default);
+        else if (auto* whole = std::get_if<int32_t*>(&plan.Target))
+            row = mLaneTable.AddVar(true, plan.Name, *whole, plan.Min, plan.Max, plan.Default, plan.Decimals);
+        else if (auto* number = std::get_if<double*>(&plan.Target))
+            row =
+                mLaneTable.AddVar(true, plan.Name, *number, plan.Min, plan.Max, plan.Default, plan.Decimals);
+        else
+        {
+            mLaneTable.AddSeperator(plan.WidthScale, plan.HeightScale);
+            row = mLaneTable.TopLevel().back();
+        }
+        mRows.push_back(row);
+    }
+}
+
+VarTable::VarPtr DeviceFrame::Row(std::size_t index) const
+{
+    return index < mRows.size() ? mRows[index] : nullptr;
+}
+
 void DeviceFrame::SetupButton(Button& button, const std::string& id, ImageManager::Image* icon,
                               const std::string& tip)
 {
     ChainWindow* window = Window();
-    button.Construct(Device.mHub, id, -1, nullptr, nullptr, Device.mLaneTable.TablePlane.Layout.get(), false,
-                     false);
+    button.Construct(Device.mHub, id, -1, nullptr, nullptr, mLaneTable.TablePlane.Layout.get(), false, false);
     PlaneStyle look = window ? window->DeviceButtonStyle : DefaultPlaneStyle();
     look.Icon = icon;
     look.IconScale = 0.5f;
@@ -572,7 +605,7 @@ void DeviceFrame::OnDrag(float, float dy)
             std::clamp(Device.mInactiveWeight - dy / 100.f, kMinPinnedWeight, kMaxPinnedWeight);
         Device.mIsPinned = true;
         const bool selected = Device.DeviceIsSelected();
-        for (DeviceAutomation* lane : Device.mDeviceAutomations)
+        for (const auto& lane : Device.mDeviceAutomations)
             if (lane && lane->mEditor) lane->mEditor->hide(!selected);
         mControlsDrawWeight = Device.mInactiveWeight;
         ChainWindow* window = Window();
@@ -659,7 +692,7 @@ void DeviceFrame::OnLeave(IGraphics* g)
 void DeviceFrame::OscillogramChanged()
 {
     const DrawAdjusterModel& a = Device.mOscillogramAdjuster;
-    Device.mOscillogram.EnvelopeMode = a.ModeA;
+    mOscillogram.EnvelopeMode = a.ModeA;
     mHideDataDrawer(a.IsOn ? false : !a.OnLocked);
 }
 
@@ -734,7 +767,7 @@ void DeviceFrame::ColorRowPress(float x, float)
     const float cell = r.W() / n;
     if (!(cell > 0.f)) return;
     const int i = std::clamp(static_cast<int>(std::floor((x - r.L) / cell)), 0, n - 1);
-    Device.mOscillogram.Color = mOSCColors[static_cast<std::size_t>(i)];
+    mOscillogram.Color = mOSCColors[static_cast<std::size_t>(i)];
     DrawAdjusterModel& adjuster = Device.mOscillogramAdjuster;
     if (i != Device.mOSCColorIndex || !adjuster.IsOn)
     {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "curves/draw_adjuster_model.h"
+#include "curves/editor/data_drawer.h"
 #include "curves/editor/draw_adjuster.h"
 #include "devices/chain/pelvonar_device.h"
 #include "framework/graphics/igraphics_structs.h"
@@ -59,8 +60,14 @@ class DeviceFrame
     DeviceFrame(const DeviceFrame&) = delete;
     DeviceFrame& operator=(const DeviceFrame&) = delete;
 
-    // The frame's part of the device's construction; the common lanes exist already.
+    // Builds the frame's planes with the lane table and its rows; the lanes' editors exist already.
     void Construct();
+    // The row of the lane table built for the index-th of the device's mLaneTableRows; null for
+    // an index beyond them.
+    VarTable::VarPtr Row(std::size_t index) const;
+    // Brings planes built after the model changed up to it: whether the device's controls show (those
+    // of the selected device), each lane's editing state and the oscillogram.
+    void ShowModel();
     void RemoteFunctions();
 
     // --- geometry of the tile ---
@@ -87,7 +94,8 @@ class DeviceFrame
     IRECT mGetWorkAreaRectV2(bool f1, bool f2, bool f3, bool f4, bool f5, bool f6, bool f7) const;
     void mShowSidePanel(bool open, float width);
     void mHide(bool hide);
-    // 0 normal, 1 minified, 2 hidden.
+    // The colour row of a tile shown normally (0), minified (1) or hidden (2); the tile's row
+    // itself is the device table's (DeviceManagerEditor::UpdateHideFromTableStates).
     void mHideFromTable(int mode);
     bool mIsMinified() const;
     void mHideDataDrawer(bool hide);
@@ -116,6 +124,8 @@ class DeviceFrame
 
     PelvonarDevice& Device;
 
+    VarTable mLaneTable;     // the lanes' rows and the type's own rows
+    DataDrawer mOscillogram; // draws the render object's mDrawAudio along the chain's time axis
     ZadrixColor mDeviceColor{COLOR_BLACK};
     Plane mColorRow;
     std::vector<ZadrixColor> mOSCColors;
@@ -139,7 +149,6 @@ class DeviceFrame
     bool mDeleteArmed = false;
     int mPressedElement = kNone;
     std::weak_ptr<VarTable::Var> mRow;
-    float mMinifiedScale = 0.5f;
     float mControlsDrawWeight = -1.f; // -1: not set
     bool mRemoveColorRowPending = false;
     PelvonarDevice* mParentOscillator = nullptr; // an envelope or equaliser directly under an oscillator
@@ -148,6 +157,8 @@ class DeviceFrame
     float mLightAngle = 45.f;
 
   private:
+    // The rows of the device's mLaneTableRows, in their order.
+    void BuildLaneRows();
     DeviceManager* Manager() const;
     DeviceManagerEditor* ManagerEditor() const;
     ChainWindow* Window() const;
@@ -168,6 +179,7 @@ class DeviceFrame
     IRECT LightRect(const IRECT& r) const;
 
     DrawAdjuster::PictureFunc mOscPicture; // the oscillogram adjuster's picture
+    std::vector<VarTable::VarPtr> mRows;   // the rows BuildLaneRows made, by plan index
 };
 
 } // namespace ZADRIX

@@ -113,17 +113,16 @@ void DeviceFrame::mUpdateDataDrawerBounds()
     if (!view || !view->DataPlane) return;
     const IRECT area = view->DataPlane->Rect();
     mDeviceDraw.Layout->SetRect(area, true);
-    Device.mOscillogram.Rect = area;
+    mOscillogram.Rect = area;
     const IRECT span = mGetWorkAreaRectV2(false, false, false, false, true, true, false);
     if (area.H() > 0.f)
-        Device.mOscillogram.BaselinePosition =
-            ((span.B - span.T) / 2.f + span.T - area.T) / (area.B - area.T);
-    Device.mOscillogram.Gain = view->VerticalZoom;
-    Device.mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
-    Device.mOscillogram.Color.Alias = nullptr;
-    Device.mOscillogram.Color.Name.clear();
-    Device.mOscillogram.Color.Blend = IBlend(EBlend::Default, 1.f);
-    Device.mOscillogram.Color.Angle = 45.f;
+        mOscillogram.BaselinePosition = ((span.B - span.T) / 2.f + span.T - area.T) / (area.B - area.T);
+    mOscillogram.Gain = view->VerticalZoom;
+    mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
+    mOscillogram.Color.Alias = nullptr;
+    mOscillogram.Color.Name.clear();
+    mOscillogram.Color.Blend = IBlend(EBlend::Default, 1.f);
+    mOscillogram.Color.Angle = 45.f;
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }
 
@@ -138,7 +137,7 @@ void DeviceFrame::mUpdateBounds()
     mControlsBackGround.Layout->SetRect(F, true);
     mControlsBorder.Layout->SetRect(F, true);
 
-    VarTable& lanes = Device.mLaneTable;
+    VarTable& lanes = mLaneTable;
     const IRECT laneRect(F.L + 0.05f * w, F.T + 0.04f * w, F.R - 0.05f * w, F.B - 0.185f * w);
     lanes.TablePlane.Layout->SetRect(laneRect, true);
     if (lanes.ScrollBridgePlane.BridgePlane)
@@ -156,7 +155,7 @@ void DeviceFrame::mUpdateBounds()
         }
     lanes.UpdateVarRects();
     if (!lanes.TablePlane.Hidden) lanes.TablePlane.RePaint(nullptr);
-    for (DeviceAutomation* lane : Device.mDeviceAutomations)
+    for (const auto& lane : Device.mDeviceAutomations)
         if (lane && lane->mEditor) lane->mEditor->UpdateBounds();
 
     const float C = 0.25f * w;
@@ -183,13 +182,13 @@ void DeviceFrame::mAttach(IGraphics* g, int z)
     mDeviceDraw.Attach(g, At(z));
     const int i = 1 + DeviceManagerEditor::IndexOf(g, window ? window->DevicePanel : nullptr);
     mControlsBackGround.Attach(g, At(i + 1));
-    Device.mLaneTable.Attach(g, At(i + 4));
+    mLaneTable.Attach(g, At(i + 4));
     mCopyButton.Attach(g, At(i + 6));
     mPasteButton.Attach(g, At(i + 7));
     mControlsBorder.Attach(g, At(i + 8));
 
     int next = z < 0 ? -1 : z + 1;
-    for (DeviceAutomation* lane : Device.mDeviceAutomations)
+    for (const auto& lane : Device.mDeviceAutomations)
         if (lane && lane->mEditor && !LaneEditsCurve(*lane))
         {
             lane->mEditor->Attach(g, next);
@@ -197,23 +196,22 @@ void DeviceFrame::mAttach(IGraphics* g, int z)
         }
     Device.Attach(g, next);
     // The curve being edited lies above every device plane.
-    for (DeviceAutomation* lane : Device.mDeviceAutomations)
+    for (const auto& lane : Device.mDeviceAutomations)
         if (lane && lane->mEditor && LaneEditsCurve(*lane))
             lane->mEditor->Attach(g,
                                   DeviceManagerEditor::IndexOf(g, window ? window->WorkAreaLayer : nullptr));
     mUpdateBounds();
-    Device.mLaneTable.UpdateVarRects();
+    mLaneTable.UpdateVarRects();
 }
 
 void DeviceFrame::mRemove(IGraphics* g)
 {
     for (Plane* plane :
-         {&mDeviceDraw, &mControlsBackGround, &mControlsBorder, &Device.mLaneTable.TablePlane, &mColorRow,
+         {&mDeviceDraw, &mControlsBackGround, &mControlsBorder, &mLaneTable.TablePlane, &mColorRow,
           &mSidePanelBG, static_cast<Plane*>(&mCopyButton), static_cast<Plane*>(&mPasteButton)})
         plane->Detach();
-    if (Device.mLaneTable.ScrollBridgePlane.BridgePlane)
-        Device.mLaneTable.ScrollBridgePlane.BridgePlane->Detach();
-    for (DeviceAutomation* lane : Device.mDeviceAutomations)
+    if (mLaneTable.ScrollBridgePlane.BridgePlane) mLaneTable.ScrollBridgePlane.BridgePlane->Detach();
+    for (const auto& lane : Device.mDeviceAutomations)
         if (lane && lane->mEditor) lane->mEditor->Remove();
     Device.CloseSidePanelFunc();
     Device.Remove(g);
@@ -259,26 +257,26 @@ void DeviceFrame::mHide(bool hide)
         editor->ViewPort->DataPlane->RePaint(nullptr);
     mControlsBackGround.Hide(hide);
     mControlsBorder.Hide(hide);
-    Device.mLaneTable.Hide(hide);
+    mLaneTable.Hide(hide);
     mCopyButton.Hide(hide);
     mPasteButton.Hide(hide);
     Device.Hide(hide);
-    for (DeviceAutomation* lane : Device.mDeviceAutomations)
+    for (const auto& lane : Device.mDeviceAutomations)
         if (lane && lane->mEditor) lane->mEditor->hide(hide);
     const float weight = Device.DeviceIsSelected() ? 1.f : (Device.mIsPinned ? Device.mInactiveWeight : 0.f);
     mControlsDrawWeight = -1.f;
     ApplyControlsDrawWeight(weight);
 }
 
+void DeviceFrame::ShowModel()
+{
+    // As the last selection left every device: the selected one shown, the others hidden (their
+    // lanes' curves shown as their editing state and the pin say).
+    mHide(!Device.DeviceIsSelected());
+}
+
 void DeviceFrame::mHideFromTable(int mode)
 {
-    DeviceManager* manager = Manager();
-    const VarTable::VarPtr row = manager ? manager->GetVariableByDevice(&Device) : nullptr;
-    if (row)
-    {
-        row->Hidden = mode == 2;
-        row->HeightFactor = mode == 1 ? mMinifiedScale : 1.0;
-    }
     mColorRow.Hide(false);
     IGraphics* g = Graphics();
     if (mode == 2)
@@ -295,16 +293,17 @@ void DeviceFrame::mHideDataDrawer(bool hide)
     if (!hide)
     {
         const DeviceManagerEditor* editor = ManagerEditor();
-        if (editor && editor->ViewPort) Device.mOscillogram.Gain = editor->ViewPort->VerticalZoom;
-        Device.mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
-        Device.mOscillogram.NeedsRepaint = true;
+        if (editor && editor->ViewPort) mOscillogram.Gain = editor->ViewPort->VerticalZoom;
+        mOscillogram.Color = mGetOSCColor(Device.mOSCColorIndex, RootRect(Device.mHub));
+        mOscillogram.NeedsRepaint = true;
     }
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }
 
 void DeviceFrame::OscillogramRendered()
 {
-    Device.mOscillogram.NeedsRepaint = true;
+    if (mOscillogram.Signal) mOscillogram.BuildCacheV2(*mOscillogram.Signal);
+    mOscillogram.NeedsRepaint = true;
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }
 
@@ -315,7 +314,7 @@ void DeviceFrame::mOnIdle()
         mRemoveColorRowPending = false;
         mColorRow.Detach();
     }
-    for (DeviceAutomation* lane : Device.mDeviceAutomations)
+    for (const auto& lane : Device.mDeviceAutomations)
         if (lane && lane->mEditor) lane->mEditor->mCurve.OnIdle();
     if (mIdleCounter++ > DeviceManagerEditor::kPasteButtonSteps - 1)
     {

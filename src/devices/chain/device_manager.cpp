@@ -413,7 +413,7 @@ void DeviceManager::SaveDeviceStates()
         dsp->SyncBaseState(device);
         const std::size_t lanes = std::min(dsp->mLaneStates.size(), device->mDeviceAutomations.size());
         for (std::size_t i = 0; i < lanes; ++i)
-            if (dsp->mLaneStates[i]) dsp->mLaneStates[i]->SaveState(device->mDeviceAutomations[i]);
+            if (dsp->mLaneStates[i]) dsp->mLaneStates[i]->SaveState(device->mDeviceAutomations[i].get());
         dsp->mIsOn = device->mDeviceIsOn;
         dsp->mIsSolo = device->mDeviceIsSolo;
         if (dsp->mSaveStateFunc) dsp->mSaveStateFunc(device);

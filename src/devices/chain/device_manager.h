@@ -32,10 +32,12 @@ class DeviceManager
     using DeviceAdder = PelvonarDevice* (*)(DeviceManager& manager, int position, PelvonarDevice* parent,
                                             bool select);
 
-    // Bounds on what one stored chain may build: deeper device elements and devices beyond the
-    // count are skipped, so a hostile text can neither exhaust the stack nor the time of a load.
+    // Bounds on what a chain holds: device elements nested deeper are not read, and a chain takes
+    // no device beyond kMaxDevices (those of every band counted), so that no text can exhaust the
+    // stack nor the time and memory of a load. No real sound comes near the count: the largest
+    // factory sound has 11 devices, and a chain of 256 tiles is 38,400 pixels wide at the design size.
     static constexpr int kMaxNestingDepth = 32;
-    static constexpr int kMaxDevicesPerLoad = 512;
+    static constexpr int kMaxDevices = 256;
 
     DeviceManager();
     ~DeviceManager();
@@ -110,6 +112,14 @@ class DeviceManager
     PelvonarDevice* StringToDevice(const StorageProcessor::StorageItem& item, PelvonarDevice* parent,
                                    const std::string& text, int position);
     static bool IsValidDeviceByStorageItem(const StorageProcessor::StorageItem& item);
+    // How many devices a chain of the kind would build from the device elements of group (a
+    // "QX-Devices" group): each element it takes, with the children of its "Children" groups and
+    // of a band split's other bands, as deep as a load reads them. Counting stops once it passes
+    // limit.
+    static std::size_t CountStoredDevices(const StorageProcessor::StorageItem& group, ChainKind kind,
+                                          std::size_t limit);
+    // Whether the chain takes another device: it holds fewer than kMaxDevices.
+    bool HasRoomForDevice() const;
     static std::vector<std::string> GetAllDeviceNames();
     void SanitizeUniqueIDs();
     void InitDevices();
@@ -171,7 +181,6 @@ class DeviceManager
 
     std::array<DeviceAdder, kDeviceTypeCount + 1> mDeviceAdders{};
     std::array<bool, kDeviceTypeCount + 1> mRegisteredTypes{};
-    int mLoadedDevices = 0; // devices built by the running chain load
 };
 
 } // namespace ZADRIX

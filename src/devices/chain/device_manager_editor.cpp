@@ -483,6 +483,7 @@ void DeviceManagerEditor::Attach(IGraphics* g)
     VarTable& table = Manager.mDeviceTable;
     table.Attach(g, IndexOf(g, window ? window->MasterOutLayer : nullptr));
     mAttachIndex = IndexOf(g, window ? window->WorkAreaLayer : nullptr);
+    BuildDeviceEditors();
     UpdateBounds();
     for (PelvonarDevice* device : Manager.GetAllDevices())
         if (device->mFrame) device->mFrame->mAttach(g, mAttachIndex);
@@ -517,12 +518,21 @@ void DeviceManagerEditor::RemoveDeviceGUIs(PelvonarDevice* device)
         if (d->mFrame) d->mFrame->mRemove(g);
 }
 
+void DeviceManagerEditor::BuildDeviceEditors()
+{
+    // The devices of sub-chains that are not current too: a band switch shows them at once.
+    for (PelvonarDevice* device : Manager.GetRenderedDevices())
+        device->EditorFrame();
+}
+
 void DeviceManagerEditor::AttachNewDevice(PelvonarDevice* device)
 {
     IGraphics* g = Graphics();
-    if (!g || !device || !device->mFrame || !IsAttached()) return;
+    if (!g || !device || !IsAttached()) return;
+    DeviceFrame* frame = device->EditorFrame();
+    if (!frame) return;
     ChainWindow* window = Window();
-    device->mFrame->mAttach(g, IndexOf(g, window ? window->WorkAreaLayer : nullptr));
+    frame->mAttach(g, IndexOf(g, window ? window->WorkAreaLayer : nullptr));
     UpdateBounds();
 }
 
@@ -545,6 +555,7 @@ void DeviceManagerEditor::UpdateAttachOrder()
 {
     IGraphics* g = Graphics();
     if (!g || !IsAttached()) return;
+    BuildDeviceEditors();
     ChainWindow* window = Window();
     PelvonarDevice* selected = Manager.GetSelectedDevice();
     const std::vector<PelvonarDevice*> devices = Manager.GetAllDevices();
@@ -575,7 +586,7 @@ void DeviceManagerEditor::UpdateAttachOrder()
         if (device->mFrame) device->mFrame->SetEnvAndEQConnectedToParentOSC();
     UpdateHideFromTableStates();
     for (PelvonarDevice* device : devices)
-        device->mLaneTable.UpdateVarRects();
+        if (device->mFrame) device->mFrame->mLaneTable.UpdateVarRects();
     RepaintTable();
     if (ViewPort && ViewPort->DataPlane) ViewPort->DataPlane->RePaint(nullptr);
 }
@@ -609,6 +620,8 @@ void DeviceManagerEditor::UpdateHideFromTableStates()
                     row->HeightFactor = c == 1 ? kPlusRowScale * kPhi * 0.5 : kPlusRowScale;
                 continue;
             }
+            row->Hidden = c == 2;
+            row->HeightFactor = c == 1 ? kMinifiedScale : 1.0;
             if (device->mFrame) device->mFrame->mHideFromTable(c);
             if (const VarTable::VarList* children = row->CurrentList(); children && !children->empty())
                 apply(children, c);
@@ -673,8 +686,8 @@ void DeviceManagerEditor::UpdateAllDataDrawers()
     {
         if (!device->mFrame) continue;
         DeviceFrame& frame = *device->mFrame;
-        device->mOscillogram.UpdateManager();
-        device->mOscillogram.NeedsRepaint = true;
+        frame.mOscillogram.UpdateManager();
+        frame.mOscillogram.NeedsRepaint = true;
         if (!frame.mDeviceDraw.Hidden) frame.mDeviceDraw.RePaint(nullptr);
     }
     ChainWindow* window = Window();

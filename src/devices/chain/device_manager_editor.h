@@ -28,6 +28,7 @@ class DeviceManagerEditor
     static constexpr int kTableDragThreshold = 10;  // pixels before a press on the table becomes a drag
     static constexpr int64_t kFadeDurationMs = 200; // the frames' decorations fade in and out
     static constexpr double kPlusRowScale = 0.1;    // a plus row's length as a share of a tile's
+    static constexpr double kMinifiedScale = 0.5;   // a minified tile's length as a share of a tile's
     static constexpr int kPasteButtonSteps =
         10; // idle steps between paste-button refreshes (the 11th runs it)
     static constexpr double kPhi = 1.618033988749895;
@@ -86,6 +87,8 @@ class DeviceManagerEditor
     static int IndexOf(IGraphics* g, const Plane* plane);
 
     // --- the model's calls ---
+    // Builds the editor of every device of the chain that has none yet: the chain is shown.
+    void BuildDeviceEditors();
     void AttachNewDevice(PelvonarDevice* device);
     void AfterSelect(PelvonarDevice* device);
     // Removes the planes of the device and its descendants from the editor (null: of every device).

@@ -53,9 +53,8 @@ bool DeviceManager::GetUserInteracted()
     {
         const bool changed = device->GetUserInteracted() || device->mChanged;
         bool laneChanged = false;
-        for (DeviceAutomation* lane : device->mDeviceAutomations)
+        for (const auto& lane : device->mDeviceAutomations)
         {
-            if (!lane) continue;
             if (lane->Curve.UserInteracted)
             {
                 lane->Curve.UserInteracted = false;
@@ -64,8 +63,8 @@ bool DeviceManager::GetUserInteracted()
             }
             else
             {
-                const bool value = lane->mValueVariable.UserInteracted;
-                lane->mValueVariable.UserInteracted = false;
+                const bool value = lane->ValueEdited;
+                lane->ValueEdited = false;
                 const bool mode = lane->mInteracted;
                 lane->mInteracted = false;
                 laneChanged = value || mode;
@@ -106,9 +105,8 @@ void DeviceManager::UpdateRecordLength(bool scale, double factor)
     for (PelvonarDevice* device : GetRenderedDevices())
     {
         if (scalable)
-            for (DeviceAutomation* lane : device->mDeviceAutomations)
+            for (const auto& lane : device->mDeviceAutomations)
             {
-                if (!lane) continue;
                 // Inner points keep their time; the ends stay at the sound's start and end.
                 for (const auto& point : lane->Curve.Points)
                     if (std::fabs(point->xperc) > 1e-9 && std::fabs(point->xperc - 1.0) > 1e-9)
@@ -142,7 +140,6 @@ void DeviceManager::CopyAudioToDataDrawers()
         }
         else
             PelvonarDevice::CopyToDrawAudio(dsp->mDrawAudio, dsp->mDrawL, dsp->mDrawR, length);
-        device->mOscillogram.BuildCacheV2(dsp->mDrawAudio);
         if (device->mFrame) device->mFrame->OscillogramRendered();
     }
 }

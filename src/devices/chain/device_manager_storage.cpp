@@ -43,7 +43,7 @@ std::vector<std::string> DeviceManager::GetAllDeviceNames()
 
 bool DeviceManager::IsValidDeviceByStorageItem(const StorageProcessor::StorageItem& item)
 {
-    return PelvonarDevice::GetDeviceTypeByStorageTag(item.GetTagName()) != PelvonarDevice::kNoType;
+    return PelvonarDevice::GetDeviceTypeByStorageTag(item.TagNameView()) != PelvonarDevice::kNoType;
 }
 
 std::string DeviceManager::DeviceToString(PelvonarDevice* device) const
@@ -96,7 +96,6 @@ void DeviceManager::StringToDevices(const std::string& text, const StorageProces
     TerminateProcessThread();
     mProcessor.AudioReady = [] {};
     DeleteAllDevices();
-    mLoadedDevices = 0;
     if (item)
         for (const auto& element : item->children)
             StringToDeviceAt(*element, nullptr, text, -1, 0);
@@ -116,7 +115,6 @@ void DeviceManager::StringToDevices(const std::string& text, const StorageProces
 PelvonarDevice* DeviceManager::StringToDevice(const StorageProcessor::StorageItem& item,
                                               PelvonarDevice* parent, const std::string& text, int position)
 {
-    mLoadedDevices = 0;
     return StringToDeviceAt(item, parent, text, position, 0);
 }
 
@@ -126,12 +124,11 @@ PelvonarDevice* DeviceManager::StringToDeviceAt(const StorageProcessor::StorageI
 {
     TerminateProcessThread();
     if (!IsValidDeviceByStorageItem(item)) return nullptr;
-    if (depth >= kMaxNestingDepth || mLoadedDevices >= kMaxDevicesPerLoad) return nullptr;
-    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(item.GetTagName());
+    if (depth >= kMaxNestingDepth) return nullptr;
+    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(item.TagNameView());
     if (!ChainAcceptsType(Kind(), type)) return nullptr;
     PelvonarDevice* device = AddDeviceOfType(type, position, parent, false);
     if (!device) return nullptr;
-    ++mLoadedDevices;
     device->mStringToDevice(item, text);
     SanitizeUniqueIDs();
     ReadChildDevices(item, device, text, depth);
@@ -179,6 +176,51 @@ void DeviceManager::ReadChildDevices(const StorageProcessor::StorageItem& item, 
         }
         mDeviceTable.UpdateVarRects();
     }
+}
+
+namespace
+{
+
+// The devices of one element's reading (the element itself when a chain of the kind takes it),
+// added to count until it passes limit.
+void CountStored(const StorageProcessor::StorageItem& element, ChainKind kind, int depth, std::size_t limit,
+                 std::size_t& count)
+{
+    if (count > limit || depth >= DeviceManager::kMaxNestingDepth) return;
+    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(element.TagNameView());
+    if (type == PelvonarDevice::kNoType || !ChainAcceptsType(kind, type)) return;
+    ++count;
+    const std::string childrenKey = "<Children>";
+    const std::string subChainKey = std::string("<") + kSubChainTag + ">";
+    for (const auto& group : element.children)
+    {
+        if (!group || group->tag != childrenKey) continue;
+        for (const auto& child : group->children)
+        {
+            if (!child) continue;
+            if (child->tag != subChainKey)
+                CountStored(*child, kind, depth + 1, limit, count);
+            else if (type == PelvonarDevice::kMultiband)
+                for (const auto& bandElement : child->children)
+                    if (bandElement) CountStored(*bandElement, kind, depth + 1, limit, count);
+        }
+    }
+}
+
+} // namespace
+
+std::size_t DeviceManager::CountStoredDevices(const StorageProcessor::StorageItem& group, ChainKind kind,
+                                              std::size_t limit)
+{
+    std::size_t count = 0;
+    for (const auto& element : group.children)
+        if (element) CountStored(*element, kind, 0, limit, count);
+    return count;
+}
+
+bool DeviceManager::HasRoomForDevice() const
+{
+    return GetRenderedDevices().size() < static_cast<std::size_t>(kMaxDevices);
 }
 
 void DeviceManager::SanitizeUniqueIDs()

@@ -29,8 +29,8 @@ template <class T> std::vector<T*> DeviceManager::GetAllDevicesOfThisType() cons
 template <class T> PelvonarDevice* DeviceManager::AddDevice(int position, PelvonarDevice* parent, bool select)
 {
     TerminateProcessThread();
-    // Refused types are told apart before anything is built.
-    if (!ChainAcceptsType(Kind(), T::kDeviceType)) return nullptr;
+    // Refused types, and any device once the chain is full, are told apart before anything is built.
+    if (!ChainAcceptsType(Kind(), T::kDeviceType) || !HasRoomForDevice()) return nullptr;
     auto device = std::make_shared<T>();
     device->Construct(mHub, mMain, mChainView, this);
     PelvonarDevice* added = InsertDevice(device, position, parent);

@@ -48,7 +48,8 @@ const StorageProcessor::StorageItem* FindLaneElement(const StorageProcessor::Sto
 std::size_t PelvonarDevice::SameNameLanesBefore(std::size_t index) const
 {
     std::size_t count = 0;
-    const DeviceAutomation* lane = index < mDeviceAutomations.size() ? mDeviceAutomations[index] : nullptr;
+    const DeviceAutomation* lane =
+        index < mDeviceAutomations.size() ? mDeviceAutomations[index].get() : nullptr;
     for (std::size_t i = 0; lane && i < index; ++i)
         if (mDeviceAutomations[i] && mDeviceAutomations[i]->Name == lane->Name) ++count;
     return count;
@@ -61,7 +62,7 @@ std::string PelvonarDevice::mDeviceToString(const StopCheck& stop)
     text += MakeStorageString("DeviceSignalLength", NumToString(GetSignalLength()));
 
     std::string lanes;
-    for (const DeviceAutomation* lane : mDeviceAutomations)
+    for (const auto& lane : mDeviceAutomations)
     {
         if (lane) lanes += MakeStorageString(lane->Name, lane->DeviceAutomationToString(stop));
         if (stop.Raised()) return text;
@@ -102,7 +103,7 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
         if (const auto* lanes = FindDirectChild(*options, "DeviceAutomations"))
         {
             for (std::size_t i = 0; i < mDeviceAutomations.size(); ++i)
-                if (DeviceAutomation* lane = mDeviceAutomations[i])
+                if (DeviceAutomation* lane = mDeviceAutomations[i].get())
                     if (const auto* element = FindLaneElement(*lanes, lane->Name, SameNameLanesBefore(i)))
                         lane->StorageItemToDeviceAutomation(*element, text);
             if (mKeepUnknownLanes)
@@ -111,7 +112,7 @@ void PelvonarDevice::mStringToDevice(const StorageProcessor::StorageItem& item, 
                 for (const auto& element : lanes->children)
                 {
                     bool known = false;
-                    for (const DeviceAutomation* lane : mDeviceAutomations)
+                    for (const auto& lane : mDeviceAutomations)
                         known = known || (lane && element->GetTagName() == lane->Name);
                     if (!known) mUnknownLaneText += WellFormedElement(*element, text);
                 }
@@ -159,8 +160,7 @@ void PelvonarDevice::ReadStoredMixAndCurve(const StorageProcessor::StorageItem& 
     double mix = 0.0;
     // Older texts kept the mix outside the lanes; set without the shown-unit conversion, as a
     // load is no edit.
-    if (mMixVolLane && ReadStoredNumber(own, text, mixTag, mix))
-        mMixVolLane->mValueVariable.Changer.SetValue(mix, false);
+    if (mMixVolLane && ReadStoredNumber(own, text, mixTag, mix)) mMixVolLane->Changer.SetValue(mix, false);
     if (const auto* stored = FindDirectChild(own, "BezierChain"))
         curve.StorageItemToPointChain(*stored, text, false, true, true);
 }

@@ -27,7 +27,7 @@ void KeptDeviceBase::StorageItemToDevice(const StorageProcessor::StorageItem& it
     mKeptPayload = WellFormedContent(item, text,
                                      [](const StorageProcessor::StorageItem& child)
                                      {
-                                         const std::string name = child.GetTagName();
+                                         const std::string_view name = child.TagNameView();
                                          return name == "IsSelected" || name == "DeviceID" ||
                                                 name == "DeviceSignalLength" || name == "QX-GeneralOptions" ||
                                                 name == "Children";

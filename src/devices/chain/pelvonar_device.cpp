@@ -65,7 +65,7 @@ bool PelvonarDevice::IsHidden()
     return false;
 }
 
-PelvonarDevice::Type PelvonarDevice::GetDeviceTypeByStorageTag(const std::string& tag)
+PelvonarDevice::Type PelvonarDevice::GetDeviceTypeByStorageTag(std::string_view tag)
 {
     for (const DeviceTypeInfo& info : kDeviceTypes)
         if (info.Tag == tag) return static_cast<Type>(info.Type);
@@ -121,12 +121,57 @@ std::string PelvonarDevice::NewDeviceID()
 
 PelvonarDevice::DeviceAutomation* PelvonarDevice::AddDeviceAutomation(const std::string& name)
 {
-    auto lane = std::make_shared<DeviceAutomation>();
-    const VarTable::VarPtr row = mLaneTable.AddVar(name, lane, -1, nullptr, false, false);
-    mDeviceAutomations.push_back(lane.get());
-    lane->Construct(mHub, mMain, this, name, row);
+    DeviceAutomation* lane = mDeviceAutomations.emplace_back(std::make_unique<DeviceAutomation>()).get();
+    lane->Construct(mHub, mMain, this, name);
     lane->Name = name;
-    return lane.get();
+    mLaneTableRows.push_back({lane});
+    return lane;
+}
+
+std::size_t PelvonarDevice::AddLaneTableSeparator(float widthScale, float heightScale)
+{
+    LaneTableRow& row = mLaneTableRows.emplace_back();
+    row.WidthScale = widthScale;
+    row.HeightScale = heightScale;
+    return mLaneTableRows.size() - 1;
+}
+
+std::size_t PelvonarDevice::AddLaneTableValue(const std::string& name, bool* target, double defaultValue)
+{
+    LaneTableRow& row = mLaneTableRows.emplace_back();
+    row.Name = name;
+    row.Target = target;
+    row.Default = defaultValue;
+    return mLaneTableRows.size() - 1;
+}
+
+namespace
+{
+template <class T>
+std::size_t AddNumberRow(std::vector<PelvonarDevice::LaneTableRow>& rows, const std::string& name, T* target,
+                         double min, double max, double defaultValue, double decimals)
+{
+    PelvonarDevice::LaneTableRow& row = rows.emplace_back();
+    row.Name = name;
+    row.Target = target;
+    row.Min = min;
+    row.Max = max;
+    row.Default = defaultValue;
+    row.Decimals = decimals;
+    return rows.size() - 1;
+}
+} // namespace
+
+std::size_t PelvonarDevice::AddLaneTableValue(const std::string& name, int32_t* target, double min,
+                                              double max, double defaultValue, double decimals)
+{
+    return AddNumberRow(mLaneTableRows, name, target, min, max, defaultValue, decimals);
+}
+
+std::size_t PelvonarDevice::AddLaneTableValue(const std::string& name, double* target, double min, double max,
+                                              double defaultValue, double decimals)
+{
+    return AddNumberRow(mLaneTableRows, name, target, min, max, defaultValue, decimals);
 }
 
 void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
@@ -146,18 +191,33 @@ void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int para
     GetSignalLength = [this] { return mDeviceManager ? mDeviceManager->mRecordLength : -1; };
     mDeviceID = NewDeviceID();
     mOscillogramAdjuster.OnWeight = 0.7f;
-    mOscillogram.HubPtr = hub;
-    mOscillogram.Bridge = ChainBridge();
-    mOscillogram.Signal = dsp ? &dsp->mDrawAudio : nullptr;
     mOscillogramAdjuster.IsOn = false;
     mOscillogramAdjuster.ModeA = false;
-
-    mLaneTable.Construct(hub, name + ":VT_Controls", -1, nullptr, nullptr, nullptr, false, false);
-    mLaneTable.TableSettings.RowPitch = 1.1f;
-    // Before the lanes: each lane builds its editor when its device has a frame.
-    if (mDeviceManager && mDeviceManager->mEditor) mFrame = std::make_unique<DeviceFrame>(*this);
     ConstructCommonLanes();
-    if (mFrame) mFrame->Construct();
+    // A sampler shows its oscillogram the first time it is selected.
+    if (type == kSampler)
+        mDeviceSelectFunc = [this]
+        {
+            if (!mViews.List.empty()) return;
+            mOscillogramAdjuster.IsOn = true;
+            mViews.List.push_back({mDeviceID, mOscillogramAdjuster.DrawAdjusterToString(-1)});
+            // The frame was shown just before with the lamp off; the lamp's own change shows it.
+            if (mFrame) mFrame->OscillogramChanged();
+        };
+}
+
+DeviceFrame* PelvonarDevice::EditorFrame()
+{
+    if (mFrame || !mDeviceManager || !mDeviceManager->mEditor) return mFrame.get();
+    // The frame's object first (the lanes' editors reach it), the lanes' editors, the frame's planes
+    // (which link the common lanes' colours), then the type's own planes, which may reach them all.
+    mFrame = std::make_unique<DeviceFrame>(*this);
+    for (const auto& lane : mDeviceAutomations)
+        lane->ConstructEditor();
+    mFrame->Construct();
+    mConstructEditorFunc();
+    mFrame->ShowModel();
+    return mFrame.get();
 }
 
 void PelvonarDevice::ConstructCommonLanes()
@@ -201,7 +261,7 @@ void PelvonarDevice::ConstructCommonLanes()
         lane->Label = setup->Label;
         VarChanger* changer =
             lane->SetupVarChanger(setup->Min, setup->Max, setup->Default, &mNeedsUpdateFunc);
-        lane->mValueVariable.Name = setup->Unit;
+        lane->Unit = setup->Unit;
         if (setup->Percent)
         {
             changer->ValueOutTransformFunc = [](double v) { return v * 100.0; };
@@ -210,11 +270,7 @@ void PelvonarDevice::ConstructCommonLanes()
         lane->Title = setup->Title;
         for (const auto& point : lane->Curve.Points)
             point->yperc = setup->EndY;
-        if (const VarTable::VarPtr row = lane->mRow.lock())
-        {
-            row->Name = lane->Label;
-            row->HeightFactor = setup->RowSize;
-        }
+        lane->RowSize = setup->RowSize;
         lane->SwitchAreaFraction = setup->SwitchArea;
     }
 }

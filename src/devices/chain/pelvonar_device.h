@@ -3,10 +3,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "curves/draw_adjuster_model.h"
-#include "curves/editor/data_drawer.h"
 #include "devices/chain/device_automation.h"
 #include "devices/chain/device_dsp.h"
 #include "foundation/stop_check.h"
@@ -117,7 +118,7 @@ class PelvonarDevice : public Plane
     virtual bool IsHidden();
 
     // The type whose stored tag is exactly the text (case-sensitive); kNoType for any other.
-    static Type GetDeviceTypeByStorageTag(const std::string& tag);
+    static Type GetDeviceTypeByStorageTag(std::string_view tag);
 
     // --- the device's place in its chain, through its row of the device table ---
     PelvonarDevice* GetParent() const;
@@ -129,16 +130,42 @@ class PelvonarDevice : public Plane
 
     // The second construction phase that every device type's Construct runs first: identity,
     // type, render object, chain and the common lanes ("Mix-Vol", "Gain" for effects, "Pan",
-    // "Width"). The render object's mIsEffect must be set before.
+    // "Width"). The render object's mIsEffect must be set before. It builds no plane of the editor:
+    // EditorFrame does, the first time the editor needs them.
     void ConstructDevice(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
                          const PlaneStyle* style, LayoutRect* parent, bool registerNode, bool reserved,
                          Type type, void* deviceObject, DeviceDSP* dsp, DeviceContext* main,
                          DeviceManager* manager);
-    // Adds a lane as the next row of the lane table and registers its snapshot; the caller sets
-    // its names, range and curve.
+    // Adds a lane (its row in the lane table the next one) and registers its snapshot; the caller
+    // sets its names, range and curve. name names the planes of its editor.
     DeviceAutomation* AddDeviceAutomation(const std::string& name);
+
+    // One row of the lane table as the editor's frame builds it, in order: a lane's, a separator,
+    // or a value bound to a field of the device (a switch or a number).
+    struct LaneTableRow
+    {
+        DeviceAutomation* Lane = nullptr;
+        std::string Name;
+        std::variant<std::monostate, bool*, int32_t*, double*> Target; // neither lane nor target: a separator
+        double Min = 0.0, Max = 0.0, Default = 0.0, Decimals = 0.0;
+        float WidthScale = 1.f, HeightScale = 1.f; // a separator's
+    };
+    // The next row of the lane table; each returns the row's index in mLaneTableRows, by which the
+    // type's editor finds it built (DeviceFrame::Row).
+    std::size_t AddLaneTableSeparator(float widthScale, float heightScale);
+    std::size_t AddLaneTableValue(const std::string& name, bool* target, double defaultValue);
+    std::size_t AddLaneTableValue(const std::string& name, int32_t* target, double min, double max,
+                                  double defaultValue, double decimals);
+    std::size_t AddLaneTableValue(const std::string& name, double* target, double min, double max,
+                                  double defaultValue, double decimals);
     // The time axis of the chain's view, which the lanes' curves follow; may be null.
     DataPixelBridge* ChainBridge() const;
+
+    // The device's editor: its frame, its lanes' editors and the type's own planes, built the first
+    // time something needs them and then kept; null in a chain without an editor. What the planes
+    // show they take from the model as it is when they are built, so a device read from stored text
+    // and never shown costs no plane of its editor.
+    DeviceFrame* EditorFrame();
 
     // --- stored text: the common part and the type's payload ---
     // Asks stop while it writes the lanes' curves and the type's own part; a stopped write is cut
@@ -169,9 +196,9 @@ class PelvonarDevice : public Plane
     DeviceManager* mDeviceManager = nullptr;
     std::string mDeviceID;
     Type mType = kNoType;
-    void* mDeviceObject = nullptr;                     // the concrete device
-    DeviceDSP* mDSP = nullptr;                         // owned by the concrete device
-    std::vector<DeviceAutomation*> mDeviceAutomations; // lanes in their fixed order; owned by mLaneTable
+    void* mDeviceObject = nullptr;                                     // the concrete device
+    DeviceDSP* mDSP = nullptr;                                         // owned by the concrete device
+    std::vector<std::unique_ptr<DeviceAutomation>> mDeviceAutomations; // the lanes in their fixed order
     std::function<int()> GetSignalLength = [] { return -1; };
     bool mDeviceIsOn = true;
     bool mDeviceIsSolo = false;
@@ -183,16 +210,19 @@ class PelvonarDevice : public Plane
     std::function<void()> mDeviceUnSelectFunc = [] {};
     std::function<void()> OpenSidePanelFunc = [] {};
     std::function<void()> CloseSidePanelFunc = [] {};
+    // The type's own planes; set by the type's Construct, run by EditorFrame once the frame and the
+    // lanes' editors stand.
+    std::function<void()> mConstructEditorFunc = [] {};
     bool mChanged = false;
 
+    // The lane table's rows as the frame builds them.
+    std::vector<LaneTableRow> mLaneTableRows;
     // Frame members that the stored text carries.
-    VarTable mLaneTable;
     DeviceAutomation* mMixVolLane = nullptr;
     DeviceAutomation* mGainLane = nullptr; // null for generators
     DeviceAutomation* mPanLane = nullptr;
     DeviceAutomation* mWidthLane = nullptr;
     DrawAdjusterModel mOscillogramAdjuster;
-    DataDrawer mOscillogram; // draws the render object's mDrawAudio along the chain's time axis
     int mOSCColorIndex = 0;
     bool mIsPinned = false;
     int mCollapseState = 0;
@@ -206,7 +236,7 @@ class PelvonarDevice : public Plane
     bool mKeepUnknownLanes = false;
     std::string mUnknownLaneText;
 
-    // The device's frame in the editor: built by ConstructDevice when the chain has an editor.
+    // The device's frame in the editor: null until EditorFrame builds it.
     std::unique_ptr<DeviceFrame> mFrame;
 
   private:

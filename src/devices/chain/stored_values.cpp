@@ -70,7 +70,7 @@ namespace
 void ValueSpan(const StorageProcessor::StorageItem& item, const std::string& text, long long& begin,
                long long& end)
 {
-    const long long nameLength = static_cast<long long>(item.GetTagName().size());
+    const long long nameLength = static_cast<long long>(item.TagNameView().size());
     const long long size = static_cast<long long>(text.size());
     begin = std::clamp<long long>(static_cast<long long>(item.start) + nameLength + 2, 0, size);
     end = std::clamp<long long>(static_cast<long long>(item.end) - nameLength - 2, begin, size);
@@ -117,7 +117,7 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
             frame.Cursor = childEnd;
             if (stack.size() == 1 && skip && skip(child)) continue;
             out += '<';
-            out += child.GetTagName();
+            out += child.TagNameView();
             out += '>';
             ValueSpan(child, text, begin, end);
             stack.push_back({&child, 0, begin, end});
@@ -127,7 +127,7 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
         if (stack.size() > 1)
         {
             out += "</";
-            out += frame.Item->GetTagName();
+            out += frame.Item->TagNameView();
             out += '>';
         }
         stack.pop_back();

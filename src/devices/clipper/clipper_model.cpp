@@ -41,16 +41,16 @@ void PelvonarClipper::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*,
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kClipper, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarClipper::SetupDeviceAutomations(const std::string& name)
 {
-    mLaneTable.AddSeperator(1.0f, 1.0f);
+    AddLaneTableSeparator(1.0f, 1.0f);
     mCeilingLane =
         AddEffectLane(*this, name, kCeilingSpec, &mNeedsUpdateFunc, CeilingDbToLinear, CeilingLinearToDb);
     // The fraction of the range is taken on the linear amplitude, not on the dB scale.
-    mCeilingLane->mValueVariable.Changer.RawPerc = true;
+    mCeilingLane->Changer.RawPerc = true;
     mRatioLane = AddEffectLane(*this, name, kRatioSpec, &mNeedsUpdateFunc);
     mSoftnessLane = AddEffectLane(*this, name, kSoftnessSpec, &mNeedsUpdateFunc);
 }

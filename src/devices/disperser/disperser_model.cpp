@@ -31,12 +31,12 @@ void PelvonarDisperser::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kDisperser, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarDisperser::SetupDeviceAutomations(const std::string& name)
 {
-    mLaneTable.AddSeperator(1.0f, 1.0f);
+    AddLaneTableSeparator(1.0f, 1.0f);
     for (std::size_t i = 0; i < kLaneCount; ++i)
         mLanes[i] = AddEffectLane(*this, name, kLaneSpecs[i], &mNeedsUpdateFunc);
 }

@@ -85,7 +85,7 @@ void PelvonarDistortion::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mAmountChangeFunc = [this] { mNeedsUpdateFunc(); };
     mMorphLane = AddEffectLane(*this, kName, kMorphSpec, &mMorphChangeFunc);
     mAmountLane = AddEffectLane(*this, kName, kAmountSpec, &mAmountChangeFunc);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarDistortion::InitWaveTableCallbacks()

@@ -187,7 +187,7 @@ void DrawEmbeddedSVG(IGraphics& g, const IRECT& rect, const char* name, const ch
 std::shared_ptr<Plane> AddPlaneRow(PelvonarDevice& device, const std::string& id, double height)
 {
     auto plane = std::make_shared<Plane>();
-    if (const VarTable::VarPtr row = device.mLaneTable.AddVar(id, plane, -1, nullptr, false, false))
+    if (const VarTable::VarPtr row = device.mFrame->mLaneTable.AddVar(id, plane, -1, nullptr, false, false))
         row->HeightFactor = height;
     plane->ConstructAndRegister(device.mHub, id, -1, nullptr, nullptr, nullptr, false);
     plane->DrawStyleEnabled = false;
@@ -196,7 +196,8 @@ std::shared_ptr<Plane> AddPlaneRow(PelvonarDevice& device, const std::string& id
 
 void RepaintLaneTable(PelvonarDevice& device)
 {
-    Plane& table = device.mLaneTable.TablePlane;
+    if (!device.mFrame) return;
+    Plane& table = device.mFrame->mLaneTable.TablePlane;
     if (!table.Hidden) table.RePaint(nullptr);
 }
 

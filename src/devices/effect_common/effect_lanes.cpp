@@ -18,15 +18,11 @@ DeviceAutomation* AddEffectLane(PelvonarDevice& device, const std::string& devic
     VarChanger* changer = lane->SetupVarChanger(spec.Min, spec.Max, spec.Default, change,
                                                 std::move(inTransform), std::move(outTransform));
     changer->FixedRangePixels = spec.DragPixels;
-    lane->mValueVariable.Name = spec.Unit;
+    lane->Unit = spec.Unit;
     lane->SwitchAreaFraction = spec.LabelShare;
     for (const auto& point : lane->Curve.Points)
         point->yperc = spec.EndY;
-    if (const VarTable::VarPtr row = lane->mRow.lock())
-    {
-        row->Name = lane->Label;
-        row->HeightFactor = spec.RowHeight;
-    }
+    lane->RowSize = spec.RowHeight;
     return lane;
 }
 

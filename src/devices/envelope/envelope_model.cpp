@@ -30,7 +30,7 @@ void PelvonarEnvelope::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*
     // Drawn with 0 at the middle of the view and 1 at its top.
     mAmplitudeCurve.YRange[0] = 1.0;
     mAmplitudeCurve.YRange[1] = 0.5;
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 std::string PelvonarEnvelope::DeviceToString()

@@ -26,7 +26,7 @@ constexpr float kScaleUnits = 2.2f;     // the scale strip's width in text units
 constexpr float kMinifiedWidth = 0.9f;  // the curve's share of a minified device's width
 } // namespace
 
-void PelvonarEQ::ConstructEditor()
+void PelvonarEQ::ConstructBands()
 {
     auto editor = std::make_unique<EQGUI>();
     PlaneStyle style = DefaultPlaneStyle();
@@ -45,10 +45,13 @@ void PelvonarEQ::ConstructEditor()
         mChanged = true;
     };
     mEQ = std::move(editor);
+}
 
-    if (mPSRow && mPSRow->RowPlane)
+void PelvonarEQ::ConstructEditor()
+{
+    if (const VarTable::VarPtr ps = mFrame ? mFrame->Row(mPSRow) : nullptr; ps && ps->RowPlane)
     {
-        auto& row = static_cast<Variable&>(*mPSRow->RowPlane);
+        auto& row = static_cast<Variable&>(*ps->RowPlane);
         row.Changer.ChangeFunc = &mNeedsUpdateFunc;
         row.RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
             [this](IControl&, Plane&, const IRECT& r, float x, float y, const IMouseMod&)

@@ -18,10 +18,11 @@ void PelvonarEQ::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* viewB
     mRender->Construct(this);
     ConstructDevice(hub, "EQ", -1, nullptr, nullptr, nullptr, false, false, kEQ, this, mRender.get(), main,
                     manager);
-    mLaneTable.AddSeperator(1.0f, 1.0f);
-    mPSRow = mLaneTable.AddVar(true, "PS", &PreserveSymmetry, 1.0);
+    AddLaneTableSeparator(1.0f, 1.0f);
+    mPSRow = AddLaneTableValue("PS", &PreserveSymmetry, 1.0);
     PreserveSymmetry = true;
-    ConstructEditor();
+    ConstructBands();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 std::string PelvonarEQ::DeviceToString()

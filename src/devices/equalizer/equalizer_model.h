@@ -89,12 +89,16 @@ class PelvonarEQ : public PelvonarDevice
     const EQModel& Bands() const { return *mEQ; }
 
     DataPixelBridge* mViewBridge = nullptr; // the view the device draws in; not owned
-    VarTable::VarPtr mPSRow;
+    std::size_t mPSRow = 0;                 // the "PS" row among the lane table's rows
     bool PreserveSymmetry = true; // the edge bins stay and follow the curve; clear: they are removed
     std::shared_ptr<dsp> mRender;
 
   private:
-    // Builds the editor over the view's bridge (the editor's file).
+    // Builds the editor object over the view's bridge (the editor's file). Built with the device:
+    // the bands live in it.
+    void ConstructBands();
+    // The rest of the editor, built when the device's editor is (the editor's file): the hooks of
+    // the "PS" row and the oscillogram drawn as the combined curve.
     void ConstructEditor();
 
     std::unique_ptr<EQModel> mEQ; // an EQGUI: the editor with its bands

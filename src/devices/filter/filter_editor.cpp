@@ -78,9 +78,9 @@ PelvonarFilter::~PelvonarFilter() = default;
 
 void PelvonarFilter::ConstructEditor()
 {
-    if (mOrderRow && mOrderRow->RowPlane)
+    if (const VarTable::VarPtr row = mFrame ? mFrame->Row(mOrderRow) : nullptr; row && row->RowPlane)
     {
-        auto& order = static_cast<Variable&>(*mOrderRow->RowPlane);
+        auto& order = static_cast<Variable&>(*row->RowPlane);
         order.Changer.ChangeFunc = &mNeedsUpdateFunc;
         order.ToolTip = "Filter Order:<br>- Drag: Sets how steeply the filter cuts<br>- Click: Enter a value";
     }

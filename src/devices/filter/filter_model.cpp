@@ -163,7 +163,7 @@ void PelvonarFilter::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* d
     ConstructDevice(hub, "FILT", -1, nullptr, nullptr, nullptr, false, false, kFilter, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations("FILT");
-    ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarFilter::SetupDeviceAutomations(const std::string& deviceName)
@@ -185,15 +185,15 @@ void PelvonarFilter::SetupDeviceAutomations(const std::string& deviceName)
     mFreqLane->Title = "Filter Frequency:";
     mFreqLane->SetupVarChanger(0.0, 1.0, fromHz(ConcertPitch()), &mNeedsUpdateFunc);
     // Shown and typed in hertz through the note mapping.
-    mFreqLane->mValueVariable.Changer.ValueOutTransformFunc = toHz;
-    mFreqLane->mValueVariable.Changer.ValueInTransformFunc = fromHz;
-    mFreqLane->mValueVariable.Name = "Hz";
+    mFreqLane->Changer.ValueOutTransformFunc = toHz;
+    mFreqLane->Changer.ValueInTransformFunc = fromHz;
+    mFreqLane->Unit = "Hz";
 
     mQLane = addLane("Q");
     mQLane->Label = mQLane->Name; // "Q", as its stored tag
     mQLane->Title = "Filter Q:";
     mQLane->SetupVarChanger(kMinQ, kMaxQ, kDefaultQ, &mNeedsUpdateFunc);
-    mQLane->mValueVariable.Name = "";
+    mQLane->Unit = "";
 
     // The same stored tag as the common gain lane: the base reads same-tag lanes in the order
     // they stand, so this one reads the second "Gain".
@@ -201,21 +201,18 @@ void PelvonarFilter::SetupDeviceAutomations(const std::string& deviceName)
     mFilterGainLane->Label = "GAIN";
     mFilterGainLane->Title = "Filter Gain:";
     mFilterGainLane->SetupVarChanger(kMinGain, kMaxGain, 0.0, &mNeedsUpdateFunc);
-    mFilterGainLane->mValueVariable.Name = "dB";
+    mFilterGainLane->Unit = "dB";
 
     mTypeLane = addLane("Type");
     mTypeLane->Label = "TYPE";
     mTypeLane->Title = "Filter Type:";
     mTypeLane->SetupVarChanger(0.0, kKindCount - 1, 0.0, &mNeedsUpdateFunc);
-    mTypeLane->mValueVariable.Name = "";
-    mTypeLane->mValueVariable.Changer.Decimals = 0;
-    mTypeLane->mValueVariable.Changer.ValueToStringFunc = [](double v)
+    mTypeLane->Unit = "";
+    mTypeLane->Changer.Decimals = 0;
+    mTypeLane->Changer.ValueToStringFunc = [](double v)
     { return KindTexts()[static_cast<std::size_t>(KindOfValue(v))]; };
 
-    for (DeviceAutomation* lane : {mFreqLane, mQLane, mFilterGainLane, mTypeLane})
-        if (const VarTable::VarPtr row = lane->mRow.lock()) row->Name = lane->Label;
-
-    mOrderRow = mLaneTable.AddVar(true, "Order", &order, kMinOrder, kMaxOrder, 1.0, 0.0);
+    mOrderRow = AddLaneTableValue("Order", &order, kMinOrder, kMaxOrder, 1.0, 0.0);
     order = 1;
 }
 

@@ -163,7 +163,7 @@ class PelvonarFilter : public PelvonarDevice
     double HostSampleRate() const;
 
     int32_t order = 1;
-    VarTable::VarPtr mOrderRow;
+    std::size_t mOrderRow = 0;             // the "Order" row among the lane table's rows
     DeviceAutomation* mFreqLane = nullptr; // owned by the lane table
     DeviceAutomation* mQLane = nullptr;
     DeviceAutomation* mFilterGainLane = nullptr;

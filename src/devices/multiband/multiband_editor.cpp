@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "curves/data_pixel_bridge.h"
+#include "devices/chain/device_automation_editor.h"
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "foundation/drawing/text_drawing.h"
@@ -149,11 +150,14 @@ void PelvonarMultiband::ConstructEditor()
     if (mFrame)
         mFrame->mDeviceIconDrawFunc = [this](IGraphics& g, const IRECT& r)
         { DrawMultibandSymbol(g, r, mNumBands, SelectedBand()); };
+    ConfigureBandsRow();
+    for (DeviceAutomation* lane : {mSplitLow, mSplitMid, mSplitHigh})
+        ShowSplitLane(lane);
 }
 
 void PelvonarMultiband::ConfigureBandsRow()
 {
-    const VarTable::VarPtr row = mBandsRow.lock();
+    const VarTable::VarPtr row = mFrame ? mFrame->Row(mBandsRow) : nullptr;
     if (!row || !row->RowPlane) return;
     auto& variable = static_cast<Variable&>(*row->RowPlane);
     variable.Name = " Bands";
@@ -162,11 +166,18 @@ void PelvonarMultiband::ConfigureBandsRow()
     variable.Changer.UserInteractedFunc = [this] { mChanged = true; };
 }
 
-void PelvonarMultiband::ShowSplitLane(DeviceAutomation* lane, bool shown)
+void PelvonarMultiband::ShowSplitLane(DeviceAutomation* lane)
 {
-    if (!lane) return;
-    lane->Hide(!shown);
-    lane->mValueVariable.Hide(!(shown && DeviceIsSelected()));
+    if (!lane || !lane->mEditor) return;
+    DeviceAutomationEditor& editor = *lane->mEditor;
+    const bool shown = !lane->RowHidden;
+    if (const VarTable::VarPtr row = editor.mRow.lock())
+    {
+        row->Name = lane->Label;
+        row->Hidden = !shown;
+    }
+    editor.mRowPlane->Hide(!shown);
+    editor.mValue.Hide(!(shown && DeviceIsSelected()));
 }
 
 void PelvonarMultiband::RefreshAfterBandChange()

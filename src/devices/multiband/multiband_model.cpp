@@ -220,7 +220,7 @@ void PelvonarMultiband::DragSplitTo(double fraction)
     DeviceAutomation* lane = SplitLaneNearest(fraction);
     if (!lane) return;
     const double hz = std::clamp(FrequencyOfViewFraction(fraction), kViewLowHz, kViewHighHz);
-    lane->mValueVariable.Changer.SetValue(hz, false);
+    lane->Changer.SetValue(hz, false);
     mNeedsUpdateFunc();
     mChanged = true;
 }
@@ -235,8 +235,8 @@ void PelvonarMultiband::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     mRender->Construct(this);
     ConstructDevice(hub, "MULTIBAND", -1, nullptr, nullptr, nullptr, false, false, kMultiband, this,
                     mRender.get(), main, manager);
-    ConstructEditor();
     SetupDeviceAutomations("MULTIBAND");
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarMultiband::SetupDeviceAutomations(const std::string& deviceName)
@@ -246,10 +246,9 @@ void PelvonarMultiband::SetupDeviceAutomations(const std::string& deviceName)
         SetNumBands(mNumBands, true);
         RefreshAfterBandChange();
     };
-    mLaneTable.AddSeperator(1.0f, 1.0f);
-    mBandsRow = mLaneTable.AddVar(true, "Bands", &mNumBands, kMinBands, kMaxBands, kDefaultBands, 0.0);
+    AddLaneTableSeparator(1.0f, 1.0f);
+    mBandsRow = AddLaneTableValue("Bands", &mNumBands, kMinBands, kMaxBands, kDefaultBands, 0.0);
     mNumBands = kDefaultBands;
-    ConfigureBandsRow();
 
     struct SplitSetup
     {
@@ -277,9 +276,8 @@ void PelvonarMultiband::SetupDeviceAutomations(const std::string& deviceName)
         lane->Label = setup.Label;
         lane->Title = setup.Caption;
         lane->SetupVarChanger(setup.Min, setup.Max, setup.Default, &mNeedsUpdateFunc);
-        lane->mValueVariable.Name = "Hz";
+        lane->Unit = "Hz";
         lane->SwitchAreaFraction = 0.4;
-        mSplitRows[k] = lane->mRow;
     }
     UpdateAutomationVisibility();
 }
@@ -300,12 +298,8 @@ void PelvonarMultiband::UpdateAutomationVisibility()
         lane->UseValue = true;
         lane->ValueOnly = true;
         lane->SetState(false);
-        if (const VarTable::VarPtr row = mSplitRows[k].lock())
-        {
-            row->Name = lane->Label;
-            row->Hidden = !shown[k];
-        }
-        ShowSplitLane(lane, shown[k]);
+        lane->RowHidden = !shown[k];
+        ShowSplitLane(lane);
     }
 }
 

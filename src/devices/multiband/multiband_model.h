@@ -138,23 +138,22 @@ class PelvonarMultiband : public PelvonarDevice
     int SelectedBand() const;
 
     int32_t mNumBands = kDefaultBands;
-    DeviceAutomation* mSplitLow = nullptr; // owned by the lane table
+    DeviceAutomation* mSplitLow = nullptr; // owned by the device base
     DeviceAutomation* mSplitMid = nullptr;
     DeviceAutomation* mSplitHigh = nullptr;
-    std::weak_ptr<VarTable::Var> mSplitRows[3];
-    std::weak_ptr<VarTable::Var> mBandsRow;
+    std::size_t mBandsRow = 0; // the "Bands" row among the lane table's rows
     std::function<void()> OnBandsChangedFunc;
     std::shared_ptr<dsp> mRender;
     std::unique_ptr<MultibandUI> mBandView;
     DataPixelBridge* mDataBridge = nullptr; // places the band view; not owned
 
   private:
-    // Builds the band view (the editor's file).
+    // Builds the band view and sets up the "Bands" row (the editor's file).
     void ConstructEditor();
     // The "Bands" row's unit text and callbacks (the editor's file).
     void ConfigureBandsRow();
-    // Shows or hides a split lane's row and curve area (the editor's file).
-    void ShowSplitLane(DeviceAutomation* lane, bool shown);
+    // Shows or hides a split lane's row and value as its RowHidden says (the editor's file).
+    void ShowSplitLane(DeviceAutomation* lane);
     // Re-lays out and redraws after the band count changed (the editor's file).
     void RefreshAfterBandChange();
 };

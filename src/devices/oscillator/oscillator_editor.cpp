@@ -61,6 +61,8 @@ void PelvonarOscillator::ConstructEditor()
 {
     mEditor = std::make_unique<OscillatorEditor>(*this);
     mEditor->Construct();
+    // The table, the harmonics and the keys as a load may have left them.
+    mEditor->AfterLoad();
 }
 
 void PelvonarOscillator::EditorAfterLoad()
@@ -336,11 +338,12 @@ void OscillatorEditor::Construct()
         [&d](const std::shared_ptr<Plane>& plane, const std::string& id, DeviceAutomation* before)
     {
         int index = -1;
-        const VarTable::VarPtr next = before ? before->mRow.lock() : nullptr;
-        const VarTable::VarList& rows = d.mLaneTable.TopLevel();
+        const VarTable::VarPtr next = before && before->mEditor ? before->mEditor->mRow.lock() : nullptr;
+        VarTable& table = d.mFrame->mLaneTable;
+        const VarTable::VarList& rows = table.TopLevel();
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (next && rows[i] == next) index = static_cast<int>(i);
-        if (const VarTable::VarPtr row = d.mLaneTable.AddVar(id, plane, index, nullptr, false, false))
+        if (const VarTable::VarPtr row = table.AddVar(id, plane, index, nullptr, false, false))
             row->HeightFactor = 3.0;
     };
     const std::string name = d.Name();

@@ -161,7 +161,7 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mWaveTableMorphLane->Title = "WaveTable Morph:";
     mWaveTableMorphLane->Label = "WT";
     mWaveTableMorphLane->SetupVarChanger(0.0, 1.0, 0.0, &mMorphChangeFunc);
-    mWaveTableMorphLane->mValueVariable.Name.clear(); // no unit
+    mWaveTableMorphLane->Unit.clear(); // no unit
     mWaveTableMorphLane->SwitchAreaFraction = 0.33;
 
     mHarmoMixLane = AddDeviceAutomation("HarmoMix");
@@ -169,11 +169,9 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mHarmoMixLane->Label = "Mix";
     mHarmoMixLane->SetupVarChanger(0.0, 100.0, 100.0, &mNeedsUpdateFunc);
     // Moved from a temporary: GCC 12 misreads the copy of this short literal as overlapping.
-    mHarmoMixLane->mValueVariable.Name = std::string("%");
+    mHarmoMixLane->Unit = std::string("%");
     mHarmoMixLane->SwitchAreaFraction = 0.33;
-    for (DeviceAutomation* lane : {mWaveTableMorphLane, mHarmoMixLane})
-        if (const VarTable::VarPtr row = lane->mRow.lock()) row->Name = lane->Label;
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 double PelvonarOscillator::CurveYOfNote(double note) const

@@ -53,7 +53,7 @@ void PelvonarPitch::PitchLines::Attach(IGraphics& g, int z)
 
 double PelvonarPitch::PitchLines::Semitones() const
 {
-    return Device && Device->mPitchLane ? Device->mPitchLane->mValueVariable.Changer.GetValue(true) : 0.0;
+    return Device && Device->mPitchLane ? Device->mPitchLane->Changer.GetValue(true) : 0.0;
 }
 
 void PelvonarPitch::PitchLines::RePaint()
@@ -110,7 +110,7 @@ void PelvonarPitch::PitchLines::Drag(float dY, const IMouseMod& mod)
 {
     if (!Grabbing || !Device || !Device->mPitchLane) return;
     const double st = DraggedSemitones(Semitones(), dY, Area.B - Area.T, mod.R);
-    Device->mPitchLane->mValueVariable.Changer.SetValue(st, true);
+    Device->mPitchLane->Changer.SetValue(st, true);
     Device->mChanged = true;
     RePaint();
 }
@@ -131,7 +131,7 @@ void PelvonarPitch::PitchLines::Double(float x, float y)
 {
     if (HandleRect.ContainsEdges(x, y) && Device && Device->mPitchLane)
     {
-        Device->mPitchLane->mValueVariable.Changer.SetValue(0.0, true);
+        Device->mPitchLane->Changer.SetValue(0.0, true);
         Device->mChanged = true;
     }
     RePaint();

@@ -27,15 +27,15 @@ void PelvonarPitch::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* br
     // The lane follows its curve from the start; dragging its value moves in whole semitones.
     mPitchLane->SetUseValue(false);
     mPitchLane->SetState(true);
-    VarChanger& changer = mPitchLane->mValueVariable.Changer;
+    VarChanger& changer = mPitchLane->Changer;
     changer.RoundOnDrag = true;
     changer.DragRoundDecimals = 0;
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarPitch::SetupDeviceAutomations(const std::string& name)
 {
-    mLaneTable.AddSeperator(1.0f, 1.0f);
+    AddLaneTableSeparator(1.0f, 1.0f);
     mPitchLane =
         AddEffectLane(*this, name, kPitchSpec, &mNeedsUpdateFunc, SemitonesToStored, StoredToSemitones);
 }
@@ -51,7 +51,7 @@ void PelvonarPitch::StorageItemToDevice(const StorageProcessor::StorageItem& ite
     if (!own) return;
     double mix = 0.0;
     if (mMixVolLane && ReadStoredNumber(*own, text, "DSP-Mix", mix))
-        mMixVolLane->mValueVariable.Changer.SetValue(mix, false);
+        mMixVolLane->Changer.SetValue(mix, false);
     if (const auto* curve = FindDirectChild(*own, "BezierChain"); curve && mPitchLane)
         mPitchLane->Curve.StorageItemToPointChain(*curve, text, false, true, true);
 }
@@ -60,7 +60,7 @@ bool PelvonarPitch::GetUserInteracted()
 {
     if (!mPitchLane) return false;
     bool interacted = false;
-    for (bool* flag : {&mPitchLane->Curve.UserInteracted, &mPitchLane->mValueVariable.UserInteracted})
+    for (bool* flag : {&mPitchLane->Curve.UserInteracted, &mPitchLane->ValueEdited})
         if (!interacted && *flag)
         {
             *flag = false;

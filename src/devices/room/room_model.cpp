@@ -64,18 +64,18 @@ void PelvonarRoom::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, De
     mRender->Construct(this);
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kRoom, this, mRender.get(), main,
                     manager);
-    if (mMixVolLane) mMixVolLane->mValueVariable.Changer.SetValue(kInitialMix, false);
+    if (mMixVolLane) mMixVolLane->Changer.SetValue(kInitialMix, false);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarRoom::SetupDeviceAutomations(const std::string& name)
 {
-    mLaneTable.AddSeperator(1.0f, 1.0f);
+    AddLaneTableSeparator(1.0f, 1.0f);
     mSizeLane = AddEffectLane(*this, name, kSizeSpec, &mNeedsUpdateFunc);
     mReverbTimeLane = AddEffectLane(*this, name, kReverbTimeSpec, &mNeedsUpdateFunc);
     // Range and default stay on the stored scale; only what is shown and typed is in ms.
-    VarChanger& time = mReverbTimeLane->mValueVariable.Changer;
+    VarChanger& time = mReverbTimeLane->Changer;
     time.RawPerc = true;
     time.ValueInTransformFunc = ReverbTimeStored;
     time.ValueOutTransformFunc = ReverbTimeMs;
@@ -91,8 +91,8 @@ std::string PelvonarRoom::DeviceToString()
 PelvonarRoom::PictureFractions PelvonarRoom::Fractions() const
 {
     PictureFractions f;
-    if (mSizeLane) f.Size = ClampLaneValue(mSizeLane->mValueVariable.Changer.GetPerc(), 0.0, 1.0);
-    if (mReverbTimeLane) f.Time = ClampLaneValue(mReverbTimeLane->mValueVariable.Changer.GetPerc(), 0.0, 1.0);
+    if (mSizeLane) f.Size = ClampLaneValue(mSizeLane->Changer.GetPerc(), 0.0, 1.0);
+    if (mReverbTimeLane) f.Time = ClampLaneValue(mReverbTimeLane->Changer.GetPerc(), 0.0, 1.0);
     return f;
 }
 

@@ -283,7 +283,8 @@ void SampleEditing::AddReadoutRows(const PlaneStyle& rowStyle)
         // cached layer.
         if (r == kPitch) plane->Layered = false;
         InstallReadout(*plane, static_cast<Readout>(r));
-        if (const VarTable::VarPtr row = Device.mLaneTable.AddVar(ids[r], plane, -1, nullptr, false, false))
+        if (const VarTable::VarPtr row =
+                Device.mFrame->mLaneTable.AddVar(ids[r], plane, -1, nullptr, false, false))
         {
             row->HeightFactor = 0.8;
             ReadoutRows[r] = row;
@@ -360,8 +361,8 @@ float SampleEditing::Unit() const
 
 void SampleEditing::Band(float& y0, float& yM, float& yB) const
 {
-    const IRECT& o = Device.mOscillogram.Rect;
-    y0 = o.T + (o.B - o.T) * Device.mOscillogram.BaselinePosition;
+    const IRECT& o = Device.mFrame->mOscillogram.Rect;
+    y0 = o.T + (o.B - o.T) * Device.mFrame->mOscillogram.BaselinePosition;
     yB = o.B;
     yM = yB - (yB - y0) / 2.f;
 }

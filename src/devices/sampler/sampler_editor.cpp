@@ -163,17 +163,32 @@ void PelvonarSampler::UpdateVT_Controls()
     if (mEditor) mEditor->UpdateVT_Controls();
 }
 
-std::string PelvonarSampler::BrowserStorageText() const
+std::string PelvonarSampler::BrowserStorageText()
 {
-    return mEditor ? mEditor->mBrowser.FileBrowserToStorageString() : mBrowserText;
+    if (mEditor)
+    {
+        // Only a change by the user replaces the text read: a browser that merely opened writes it
+        // back as it was.
+        std::string shown = mEditor->mBrowser.FileBrowserToStorageString();
+        if (shown != mEditor->mBrowserShownAtRead)
+        {
+            mEditor->mBrowserShownAtRead = shown;
+            mBrowserText = std::move(shown);
+        }
+    }
+    return mBrowserText;
 }
 
 void PelvonarSampler::SetBrowserStorageText(const std::string& text)
 {
-    if (mEditor)
-        mEditor->mBrowser.StorageStringToFileBrowser(text, true);
-    else
-        mBrowserText = text;
+    mBrowserText = text;
+    if (mEditor) mEditor->TakeBrowserText();
+}
+
+void SamplerEditor::TakeBrowserText()
+{
+    if (!Device.mBrowserText.empty()) mBrowser.StorageStringToFileBrowser(Device.mBrowserText, true);
+    mBrowserShownAtRead = mBrowser.FileBrowserToStorageString();
 }
 
 // ---------------------------------------------------------------- construction
@@ -208,10 +223,10 @@ void SamplerEditor::Construct()
     ClipToWorkArea(Device, mCurve.CurvePlane);
 
     SetupBrowser();
+    TakeBrowserText();
+    // The device took the default mode when it was built; a stored one may have replaced it since.
     mOptions.Construct(hub, PelvonarSampler::kName, &Device, &Device.mBrowserMode.Mode, colors,
                        window ? window->ControlsBackgroundStyle : DefaultPlaneStyle());
-    if (const SamplerServices* services = Device.Services())
-        Device.mBrowserMode.Mode = services->DefaultBrowserMode();
 
     ButtonStyle = window ? window->DeviceButtonStyle : DefaultPlaneStyle();
     ButtonStyle.BGOn = true;
@@ -250,7 +265,7 @@ void SamplerEditor::Construct()
 void SamplerEditor::ConstructRows()
 {
     Hub* hub = Device.mHub;
-    VarTable& table = Device.mLaneTable;
+    VarTable& table = Device.mFrame->mLaneTable;
     auto spacer = [&](double height)
     {
         auto plane = std::make_shared<Plane>();
@@ -441,10 +456,11 @@ void SamplerEditor::DrawTitleIcon(IGraphics& g, const IRECT& r)
 {
     const IRECT box = r.GetCentredInside(r.W() * 0.6f, r.H() * 0.8f);
     IBlend blend;
-    const std::vector<double>* data = Device.mOscillogram.Signal;
+    const std::vector<double>* data = Device.mFrame->mOscillogram.Signal;
     if (!data) data = &Device.mRender->mDrawAudio;
-    Device.mOscillogram.DrawDataSimple(Device.mHub, &g, box, *data, IPattern(IColor(255, 0x19, 0xE2, 0x44)),
-                                       blend, 0.02f * TextUnit(Device.mHub), true, false, box.MH());
+    Device.mFrame->mOscillogram.DrawDataSimple(Device.mHub, &g, box, *data,
+                                               IPattern(IColor(255, 0x19, 0xE2, 0x44)), blend,
+                                               0.02f * TextUnit(Device.mHub), true, false, box.MH());
 }
 
 // ---------------------------------------------------------------- rows and visibility
@@ -466,7 +482,7 @@ void SamplerEditor::UpdateVT_Controls()
         if (const auto row = weak.lock()) row->Hidden = h;
     if (const auto row = LoadButtonRow.lock()) row->Hidden = false;
     RepaintLaneTable(Device);
-    Device.mLaneTable.UpdateVarRects();
+    Device.mFrame->mLaneTable.UpdateVarRects();
     for (Plane* plane :
          {static_cast<Plane*>(&SampleToDevicesButton), static_cast<Plane*>(&Editing.ResetButton),
           static_cast<Plane*>(&Editing.InvertButton), &mCurve.CurvePlane})
@@ -491,7 +507,7 @@ void SamplerEditor::Attach(IGraphics* g, int z)
     const int at = z < 0 ? -1 : z;
     Editing.ControlPlane.Attach(g, at);
     mCurve.CurvePlane.Attach(g, at < 0 ? -1 : at + 1);
-    const int d = DeviceManagerEditor::IndexOf(g, &Device.mLaneTable.TablePlane);
+    const int d = DeviceManagerEditor::IndexOf(g, &Device.mFrame->mLaneTable.TablePlane);
     int i = d + 1;
     for (Plane* plane :
          {static_cast<Plane*>(&Editing.ResetButton), static_cast<Plane*>(&SampleToDevicesButton),
@@ -518,7 +534,8 @@ void SamplerEditor::UpdateBounds()
         const IRECT view = port->DataPlane->Rect();
         const IRECT scale = port->ScalePlane ? port->ScalePlane->Rect() : view;
         const float bottom = scale.B - 0.05f * scale.H();
-        Editing.ControlPlane.Layout->SetRect(IRECT(view.L, Device.mOscillogram.Rect.T, view.R, bottom), true);
+        Editing.ControlPlane.Layout->SetRect(
+            IRECT(view.L, Device.mFrame->mOscillogram.Rect.T, view.R, bottom), true);
     }
     Editing.ControlPlane.RePaint(nullptr);
     Editing.UpdateBezierBounds();

@@ -57,9 +57,14 @@ class SamplerEditor
     // The rows of the load buttons laid out in their row: 48 % each, 4 % between.
     static void LayoutLoadRow(const IRECT& row, Plane& folder, Plane& clipboard);
 
+    // The browser takes the device's stored browser state (the one store of it, mBrowserText) and
+    // notes what it shows then; a later difference is the user's change.
+    void TakeBrowserText();
+
     PelvonarSampler& Device;
     CurveEditor mCurve; // "SAMPLE:BezierChain"
     FileBrowser mBrowser;
+    std::string mBrowserShownAtRead; // the browser's own text right after it took the stored one
     SampleBrowserOptions mOptions;
     SampleEditing Editing;
     PlaneStyle ButtonStyle = DefaultPlaneStyle();

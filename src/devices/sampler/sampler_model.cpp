@@ -62,7 +62,7 @@ void PelvonarSampler::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* 
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
 
     if (const SamplerServices* services = Services()) mBrowserMode.Mode = services->DefaultBrowserMode();
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 SampleLibrary* PelvonarSampler::Library() const
@@ -208,8 +208,8 @@ void PelvonarSampler::StorageItemToDevice(const StorageProcessor::StorageItem& i
         mModifier.values.StringToSampleModifier(value);
     }
     if (const auto* pan = FindDirectChild(*own, "Sample-Pan"))
-        for (DeviceAutomation* lane : mDeviceAutomations)
-            if (lane && lane->Name == "Pan")
+        for (const auto& lane : mDeviceAutomations)
+            if (lane->Name == "Pan")
             {
                 lane->StringToDeviceAutomation(pan->GetValue(text, false, false));
                 break;

@@ -128,8 +128,8 @@ class PelvonarSampler : public PelvonarDevice
     // first, then every eleventh).
     bool ClipboardPollDue();
 
-    // The browser's stored state: the editor's browser, or the text kept while there is none.
-    std::string BrowserStorageText() const;
+    // The browser's stored state: mBrowserText, or the editor's browser once the user changed it.
+    std::string BrowserStorageText();
     void SetBrowserStorageText(const std::string& text);
 
     // The rate the device renders at: the host's, or the sample's own before the host set one up.
@@ -145,8 +145,8 @@ class PelvonarSampler : public PelvonarDevice
     SampleLibrary::Sample* mSample = nullptr; // borrowed from the instrument's library
     BezierChain mGainCurve;                   // gain over the placed sample, x and y in 0..1
     SampleBrowserMode mBrowserMode;
-    // The browser's stored state: kept as read while the device has no editor (whose browser
-    // owns it otherwise), so that a headless chain writes back what it read.
+    // The browser's stored state as read (empty: the browser's own defaults), written back as it
+    // was until the user changes the editor's browser; whether the editor was built changes nothing.
     std::string mBrowserText;
     std::shared_ptr<dsp> mRender;
 

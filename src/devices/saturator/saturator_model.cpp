@@ -56,12 +56,12 @@ void PelvonarSaturator::Construct(Hub* hub, DeviceContext* main, DataPixelBridge
     ConstructDevice(hub, kName, -1, nullptr, nullptr, nullptr, false, false, kSaturator, this, mRender.get(),
                     main, manager);
     SetupDeviceAutomations(kName);
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarSaturator::SetupDeviceAutomations(const std::string& name)
 {
-    mLaneTable.AddSeperator(1.0f, 1.0f);
+    AddLaneTableSeparator(1.0f, 1.0f);
     mDriveLane = AddEffectLane(*this, name, kDriveSpec, &mNeedsUpdateFunc);
     mDriveLane->Value = kInitialDrive;
     mPressureLane = AddEffectLane(*this, name, kPressureSpec, &mNeedsUpdateFunc);

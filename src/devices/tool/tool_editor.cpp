@@ -123,7 +123,7 @@ void ToolEditor::Construct()
     name->ConstructAndRegister(hub, "P_SampleName", -1, nullptr, &rows, nullptr, false);
     name->DrawStyleEnabled = false;
     if (const VarTable::VarPtr row =
-            Device.mLaneTable.AddVar("P_SampleName", name, -1, nullptr, false, false))
+            Device.mFrame->mLaneTable.AddVar("P_SampleName", name, -1, nullptr, false, false))
     {
         row->HeightFactor = 0.8;
         NameRow = row;
@@ -131,7 +131,7 @@ void ToolEditor::Construct()
     Editing.AddReadoutRows(rows);
     ButtonRow = std::make_shared<Plane>();
     if (const VarTable::VarPtr row =
-            Device.mLaneTable.AddVar("Tool:ButtonRow0", ButtonRow, -1, nullptr, false, false))
+            Device.mFrame->mLaneTable.AddVar("Tool:ButtonRow0", ButtonRow, -1, nullptr, false, false))
         ButtonRow0 = row;
     ButtonRow->ConstructAndRegister(hub, "Tool:PL_ButtonRow0", -1, nullptr, nullptr, nullptr, false);
     ButtonRow->DrawStyleEnabled = false;
@@ -161,7 +161,7 @@ void ToolEditor::UpdateVT_Controls()
                              Editing.ReadoutRows[3], ButtonRow0})
         if (const auto row = weak.lock()) row->Hidden = false;
     RepaintLaneTable(Device);
-    Device.mLaneTable.UpdateVarRects();
+    Device.mFrame->mLaneTable.UpdateVarRects();
     Editing.ResetButton.Hide(false);
     Editing.InvertButton.Hide(false);
 }
@@ -170,7 +170,7 @@ void ToolEditor::Attach(IGraphics* g, int z)
 {
     Editing.ControlPlane.Attach(g, std::max(z, -1));
     mCurve.CurvePlane.Attach(g, std::max(z + 1, -1));
-    const int t = DeviceManagerEditor::IndexOf(g, &Device.mLaneTable.TablePlane);
+    const int t = DeviceManagerEditor::IndexOf(g, &Device.mFrame->mLaneTable.TablePlane);
     Editing.ResetButton.Attach(g, std::max(t + 1, -1));
     Editing.InvertButton.Attach(g, std::max(t + 2, -1));
     Editing.sampleAdjustMode = SampleEditing::kNone;
@@ -191,7 +191,7 @@ void ToolEditor::UpdateBounds()
         const IRECT view = port->DataPlane->Rect();
         const IRECT scale = port->ScalePlane ? port->ScalePlane->Rect() : view;
         Editing.ControlPlane.Layout->SetRect(
-            IRECT(view.L, Device.mOscillogram.Rect.T, view.R, scale.B - 0.05f * scale.H()), true);
+            IRECT(view.L, Device.mFrame->mOscillogram.Rect.T, view.R, scale.B - 0.05f * scale.H()), true);
     }
     Editing.ControlPlane.RePaint(nullptr);
     Editing.UpdateBezierBounds();

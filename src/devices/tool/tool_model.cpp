@@ -27,7 +27,7 @@ void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bri
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
 
     ResetToRecord();
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 void PelvonarTool::ResetToRecord()

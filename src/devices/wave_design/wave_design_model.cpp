@@ -28,7 +28,7 @@ void PelvonarWaveDesigner::Construct(Hub* hub, DeviceContext* main, DataPixelBri
     mCurve.AddPoint(0.25, 1.0, 0.5, 0.5, false, false, true, {}, {}, true);
     mCurve.AddPoint(0.75, 0.0, 0.5, 0.5, false, false, true, {}, {}, true);
     mCurve.UserInteracted = false;
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 std::string PelvonarWaveDesigner::DeviceToString()

@@ -5,6 +5,7 @@
 
 #include "curves/data_pixel_bridge.h"
 #include "devices/chain/chain_window_editor.h"
+#include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/effect_common/effect_editor.h"
@@ -32,18 +33,19 @@ IColor Resolved(ZadrixColor& color)
 PelvonarWaveSelector::PelvonarWaveSelector() = default;
 PelvonarWaveSelector::~PelvonarWaveSelector() = default;
 
-// The rows exist headless as well: the controls table is the device base's.
+// The rows of the lane table after the lanes, bound to the grab's fields.
 void PelvonarWaveSelector::AddControlRows()
 {
     WaveTable::Wave& wave = mGrab.Wave;
+    VarTable& table = mFrame->mLaneTable;
     const VarTable::VarPtr rows[] = {
-        mLaneTable.AddVar(true, kCutRow, &mGrab.CutAtZeroCrossing, 1.0),
-        mLaneTable.AddVar(true, kModifierRows[0], &wave.NormalizeWave, 1.0),
-        mLaneTable.AddVar(true, kModifierRows[1], &wave.Invert, 1.0),
-        mLaneTable.AddVar(true, kModifierRows[2], &wave.ZeroOffset, 1.0),
-        mLaneTable.AddVar(true, kModifierRows[3], &wave.Symmetric, 1.0),
-        mLaneTable.AddVar(true, kModifierRows[4], &wave.WaveBlend, 0.0, WaveGrab::kMaxWaveBlend,
-                          wave.WaveBlend, 2.0),
+        table.AddVar(true, kCutRow, &mGrab.CutAtZeroCrossing, 1.0),
+        table.AddVar(true, kModifierRows[0], &wave.NormalizeWave, 1.0),
+        table.AddVar(true, kModifierRows[1], &wave.Invert, 1.0),
+        table.AddVar(true, kModifierRows[2], &wave.ZeroOffset, 1.0),
+        table.AddVar(true, kModifierRows[3], &wave.Symmetric, 1.0),
+        table.AddVar(true, kModifierRows[4], &wave.WaveBlend, 0.0, WaveGrab::kMaxWaveBlend, wave.WaveBlend,
+                     2.0),
     };
     for (const VarTable::VarPtr& row : rows)
     {
@@ -71,6 +73,7 @@ void PelvonarWaveSelector::AddControlRows()
 
 void PelvonarWaveSelector::ConstructEditor()
 {
+    AddControlRows();
     mEditor = std::make_unique<WaveSelectEditor>(*this);
     mEditor->Construct();
 }

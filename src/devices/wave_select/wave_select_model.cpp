@@ -197,8 +197,7 @@ void PelvonarWaveSelector::Construct(Hub* hub, DeviceContext* main, DataPixelBri
     mGrab.Main = main;
     mGrab.UserInterActedFunc = [this] { mChanged = true; };
     mGrab.NeedsUpdateFunc = [this] { mNeedsUpdateFunc(); };
-    AddControlRows();
-    if (mFrame) ConstructEditor();
+    mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
 std::string PelvonarWaveSelector::DeviceToString()

@@ -113,7 +113,8 @@ class VarTable
         ZadrixColor SelectedLineColor{COLOR_GREEN};
     };
 
-    // The plane of a plus row.
+    // The plane of the plus rows: one a table, shared by all of them; it draws at the rect it is
+    // given and answers a press on the row the table marks pressed.
     class VarPLus : public Plane
     {
       public:
@@ -285,6 +286,7 @@ class VarTable
     std::shared_ptr<VarTable*> Self = std::make_shared<VarTable*>(this);
     std::function<void()> RepaintHook();
     friend class VarPLus;
+    std::shared_ptr<VarPLus> mPlusPlane; // built with the first plus row
 
     LayoutKey CachedLayout;
     bool LayoutValid = false;

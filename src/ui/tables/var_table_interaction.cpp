@@ -478,13 +478,16 @@ void VarTable::OnIdle()
 
 void VarTable::AddPlus(int index, const VarPtr& parent)
 {
-    auto plus = std::make_shared<VarPLus>();
-    plus->Construct(TableHub, "Var-Plus", -1, nullptr, nullptr, nullptr, false, false, this);
-    plus->DrawStyleEnabled = false;
-    plus->Layered = false;
-    plus->ToolTip = TableSettings.PlusToolTip;
-    plus->RemoteFunctions();
-    AddVar("Var-Plus", plus, index, parent ? parent : Root, false, true);
+    if (!mPlusPlane)
+    {
+        mPlusPlane = std::make_shared<VarPLus>();
+        mPlusPlane->Construct(TableHub, "Var-Plus", -1, nullptr, nullptr, nullptr, false, false, this);
+        mPlusPlane->DrawStyleEnabled = false;
+        mPlusPlane->Layered = false;
+        mPlusPlane->RemoteFunctions();
+    }
+    mPlusPlane->ToolTip = TableSettings.PlusToolTip;
+    AddVar("Var-Plus", mPlusPlane, index, parent ? parent : Root, false, true);
 }
 
 void VarTable::VarPLus::Construct(Hub* hub, const std::string& name, int index, const IRECT* rect,
@@ -508,8 +511,8 @@ void VarTable::VarPLus::RemoteFunctions()
         [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod&)
         {
             if (!OwnerTable || OwnerAlive.expired()) return;
-            VarPtr row = OwnerTable->PlaneToVar(this, nullptr);
-            if (!row) return;
+            VarPtr row = OwnerTable->Pressed.lock();
+            if (!row || !row->IsPlus) return;
             VarPtr parent = row->Parent.lock();
             if (!parent) return;
             VarList* list = parent->CurrentList();

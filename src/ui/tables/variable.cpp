@@ -36,10 +36,12 @@ bool IsValueKind(int32_t kind)
 
 } // namespace
 
-Variable::Variable()
+Variable::Variable() : Changer(mOwnChanger)
 {
     Changer.UserInteractedFunc = [this] { UserInteracted = true; };
 }
+
+Variable::Variable(VarChanger& changer) : Changer(changer) {}
 
 Variable::Variable(double min, double max, double defaultValue, int decimals, int fixedRangePixels)
     : Variable()

@@ -18,6 +18,9 @@ class Variable : public Plane
   public:
     Variable();
     Variable(double min, double max, double defaultValue, int decimals, int fixedRangePixels);
+    // Shows and edits through a changer its owner keeps (and sets up, and whose user edits it
+    // hears), so that the value's range and conversions live with the value, not with its plane.
+    explicit Variable(VarChanger& changer);
     ~Variable();
     Variable(const Variable&) = delete;
     Variable& operator=(const Variable&) = delete;
@@ -31,7 +34,11 @@ class Variable : public Plane
     // The track and knob of a toggle in rect; exposed so the geometry can be checked.
     static void ToggleGeometry(const IRECT& rect, bool on, IRECT& track, IRECT& knob);
 
-    VarChanger Changer;
+  private:
+    VarChanger mOwnChanger; // the changer of a variable that has none of an owner's
+
+  public:
+    VarChanger& Changer;
     std::string Name;
     bool ValueFirst = true;
     bool DrawBorder = false;

@@ -24,9 +24,9 @@ TEST(ChainIdle, ChangeTrackingReportsOneChangePerCall)
     f.main.mProcessor.mRenderRequested = false;
     EXPECT_FALSE(f.main.GetUserInteracted());
 
-    g->mPanLane->Curve.UserInteracted = true;            // a curve edit
-    g->mWidthLane->mValueVariable.UserInteracted = true; // a value edit
-    effect->mGainLane->mInteracted = true;               // a mode switch
+    g->mPanLane->Curve.UserInteracted = true; // a curve edit
+    g->mWidthLane->ValueEdited = true;        // a value edit
+    effect->mGainLane->mInteracted = true;    // a mode switch
     EXPECT_TRUE(f.main.GetUserInteracted());
     EXPECT_TRUE(g->mNeedsUpdate) << "a found change asks for a render";
     EXPECT_TRUE(f.main.GetUserInteracted());

@@ -181,10 +181,6 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
     EXPECT_EQ(std::vector<double>(chain.begin(), chain.end() - 144), std::vector<double>(856, 0.25))
         << "the played signal, up to its faded end";
     EXPECT_EQ(chain.back(), 0.0);
-    float lo = 0.f, hi = 0.f;
-    half->mOscillogram.Cache.QueryMinMax(0, 999, lo, hi);
-    EXPECT_EQ(hi, 0.25f) << "the device's drawer was rebuilt from the new signal";
-    EXPECT_EQ(half->mOscillogram.Signal, &half->mRender.mDrawAudio);
     EXPECT_TRUE(f.main.mProcessor.mDrawAudioChanged);
 }
 

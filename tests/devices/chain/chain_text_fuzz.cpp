@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const test::EmptiedAfterInput emptied(chain);
     chain.StringToDevices(text, nullptr);
-    Check(chain.GetAllDevices().size() <= static_cast<std::size_t>(DeviceManager::kMaxDevicesPerLoad));
+    Check(chain.GetRenderedDevices().size() <= static_cast<std::size_t>(DeviceManager::kMaxDevices));
     const std::string written = chain.DevicesToString();
     Load(chain, written);
     Check(chain.DevicesToString() == written);

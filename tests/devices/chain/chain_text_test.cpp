@@ -115,7 +115,7 @@ TEST(ChainText, LaneTextIsWrittenExactlyAndReadTagByTag)
     effect->mWidthLane->StringToDeviceAutomation("<Value>50</Value><UseValue>0</UseValue>");
     EXPECT_TRUE(effect->mWidthLane->ValueOnly);
     EXPECT_EQ(effect->mWidthLane->Name, "Width");
-    EXPECT_EQ(effect->mWidthLane->mValueVariable.Changer.Max, 100.0);
+    EXPECT_EQ(effect->mWidthLane->Changer.Max, 100.0);
 }
 
 TEST(ChainText, ReaderToleranceTable)
@@ -277,6 +277,77 @@ TEST(ChainText, EveryBandKeepsItsDevices)
     EXPECT_EQ(devicesOf(*row->SubChains[0]), std::vector<double>{0.25});
     EXPECT_EQ(devicesOf(*row->SubChains[1]), std::vector<double>{0.75});
     EXPECT_EQ(reloaded.main.GetRenderedDevices().size(), 5u);
+}
+
+// A chain holds at most kMaxDevices (every band counted): a load keeps the first ones, an add into a
+// full chain builds nothing. A stored chain is counted as a load would build it, so that a reader can
+// refuse a text beyond the bound before it changes anything.
+TEST(ChainText, AChainHoldsAtMostItsBoundAndAStoredChainCountsAsALoadBuildsIt)
+{
+    constexpr std::size_t kMax = DeviceManager::kMaxDevices;
+    auto repeat = [](const std::string& unit, std::size_t n)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += unit;
+        return text;
+    };
+    std::string deep = "<QX-ENV></QX-ENV>";
+    for (int i = 0; i < 40; ++i)
+        deep = "<QX-ENV><Children>" + deep + "</Children></QX-ENV>";
+    const std::string bands = [] // a band split with a device in each of its two bands
+    {
+        ChainFixture f;
+        auto* split = f.Add<TestBandSplit>();
+        split->ShowBand(0);
+        f.Add<TestHalfEffect>(split);
+        split->ShowBand(1);
+        f.Add<TestHalfEffect>(f.Add<TestHalfEffect>(split));
+        return f.main.DevicesToString();
+    }();
+    struct Case
+    {
+        const char* name;
+        ChainKind kind;
+        std::string text; // a "QX-Devices" group
+        std::size_t built;
+    };
+    const Case cases[] = {
+        {"children and other elements", ChainKind::Main,
+         "<QX-Devices><QX-OSC><Children><QX-ENV></QX-ENV><Bogus></Bogus><QX-ENV></QX-ENV></Children></QX-OSC>"
+         "<QX-ENV></QX-ENV><NotADevice><QX-ENV></QX-ENV></NotADevice></QX-Devices>",
+         4},
+        {"types the chain refuses, with their children", ChainKind::WaveDesigner,
+         "<QX-Devices><QX-OSC><Children><QX-ENV></QX-ENV></Children></QX-OSC><QX-ENV></QX-ENV></QX-Devices>",
+         1},
+        {"every band", ChainKind::Main, bands, 4},
+        {"nesting as deep as a load reads", ChainKind::Main, "<QX-Devices>" + deep + "</QX-Devices>",
+         static_cast<std::size_t>(DeviceManager::kMaxNestingDepth)},
+        {"beyond the bound", ChainKind::Main,
+         "<QX-Devices>" + repeat("<QX-ENV></QX-ENV>", kMax + 50) + "</QX-Devices>", kMax},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ChainFixture f;
+        DeviceManager& chain = c.kind == ChainKind::Main ? f.main : f.designer;
+        Load(chain, c.text);
+        EXPECT_EQ(chain.GetRenderedDevices().size(), c.built);
+        const StorageProcessor::StorageItem root(c.text, "");
+        const auto* group = FindDirectChild(root, "QX-Devices");
+        ASSERT_NE(group, nullptr);
+        const std::size_t counted = DeviceManager::CountStoredDevices(*group, c.kind, kMax);
+        if (c.built < kMax)
+            EXPECT_EQ(counted, c.built);
+        else
+            EXPECT_EQ(counted, kMax + 1) << "counting stops once past the bound";
+    }
+
+    ChainFixture f;
+    Load(f.main, "<QX-Devices>" + repeat("<QX-ENV></QX-ENV>", kMax) + "</QX-Devices>");
+    EXPECT_FALSE(f.main.HasRoomForDevice());
+    EXPECT_EQ(f.Add<TestHalfEffect>(), nullptr);
+    EXPECT_EQ(f.main.GetRenderedDevices().size(), kMax);
 }
 
 TEST(ChainText, ATypeWhoseClassComesLaterKeepsItsElement)

@@ -52,7 +52,7 @@ TEST(DeviceLanes, GeneratorsHaveVolumeEffectsHaveMixAndGain)
     auto labels = [](const PelvonarDevice* d)
     {
         std::string s;
-        for (const DeviceAutomation* lane : d->mDeviceAutomations)
+        for (const auto& lane : d->mDeviceAutomations)
             s += lane->Name + "/" + lane->Label + " ";
         return s;
     };
@@ -64,7 +64,7 @@ TEST(DeviceLanes, GeneratorsHaveVolumeEffectsHaveMixAndGain)
     EXPECT_EQ(effect->mWidthLane->Value, 100.0);
 
     // The mix is shown in percent: typing 50 stores 0.5; 1 shows as 100.
-    VarChanger& mix = effect->mMixVolLane->mValueVariable.Changer;
+    VarChanger& mix = effect->mMixVolLane->Changer;
     mix.SetValue(50.0, true);
     EXPECT_DOUBLE_EQ(effect->mMixVolLane->Value, 0.5);
     effect->mMixVolLane->Value = 1.0;
@@ -73,7 +73,7 @@ TEST(DeviceLanes, GeneratorsHaveVolumeEffectsHaveMixAndGain)
     // Each lane has its snapshot, in lane order; the curves span the sound with fixed ends.
     ASSERT_EQ(effect->mRender.mLaneStates.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(effect->mRender.mLaneStates[i]->Owner, effect->mDeviceAutomations[i]);
+        EXPECT_EQ(effect->mRender.mLaneStates[i]->Owner, effect->mDeviceAutomations[i].get());
     const auto& points = effect->mWidthLane->Curve.Points;
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points.front()->xperc, 0.0);

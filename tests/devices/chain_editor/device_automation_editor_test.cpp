@@ -46,7 +46,7 @@ TEST(LaneEditor, SetStateShowsTheCurveHiddenDimmedOrEditable)
         f.window.OptionsShown = c.options;
         DeviceAutomation& lane = *device->mPanLane;
         lane.UseValue = c.useValue;
-        device->mFrame->mControlsDrawWeight = 0.77f; // neither 1 nor the inactive weight
+        device->EditorFrame()->mControlsDrawWeight = 0.77f; // neither 1 nor the inactive weight
         device->LastControlsWeight = kUnchanged;
 
         lane.SetState(c.on);
@@ -80,8 +80,8 @@ TEST(LaneEditor, EditingOneCurveDimsTheDevicesOtherCurvesAndHidesItsValues)
     EXPECT_FALSE(device->mPanLane->mDrawAdjuster.IsOn);
     EXPECT_FALSE(device->mPanLane->mEditor->mCurve.CurvePlane.Hidden) << "still shown, dimmed";
     EXPECT_EQ(device->mGainLane->mEditor->State(), State::Hidden);
-    EXPECT_TRUE(device->mWidthLane->mValueVariable.Hidden) << "a curve lane shows no value";
-    EXPECT_FALSE(device->mGainLane->mValueVariable.Hidden);
+    EXPECT_TRUE(device->mWidthLane->mEditor->mValue.Hidden) << "a curve lane shows no value";
+    EXPECT_FALSE(device->mGainLane->mEditor->mValue.Hidden);
 }
 
 struct LaneRow : EditorFixture
@@ -95,7 +95,7 @@ struct LaneRow : EditorFixture
     }
     void ClickSwitchArea(DeviceAutomation& lane)
     {
-        const IRECT area = lane.mEditor->SwitchArea(lane.mRow.lock()->Rect);
+        const IRECT area = lane.mEditor->SwitchArea(lane.mEditor->mRow.lock()->Rect);
         editor.Move(area.MW(), area.MH());
         editor.Press(area.MW(), area.MH());
         editor.Release(area.MW(), area.MH());

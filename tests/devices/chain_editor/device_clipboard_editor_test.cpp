@@ -314,7 +314,7 @@ TEST(DeviceClipboard, ThePasteButtonFollowsTheClipboardOnEveryEleventhIdleStep)
     f.Add<PelvonarDevice::kOscillator>();
     PelvonarDevice* eq = f.Add<PelvonarDevice::kEQ>();
     f.main.SelectDevice(eq, true, true);
-    DeviceFrame& frame = *eq->mFrame;
+    DeviceFrame& frame = *eq->EditorFrame();
     frame.mIdleCounter = 0;
     f.Offer("QX-EQ.PelvonarDevice", "<QX-EQ></QX-EQ>");
     for (int step = 1; step <= 10; ++step)

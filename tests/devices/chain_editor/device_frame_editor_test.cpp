@@ -59,13 +59,13 @@ struct TwoDevices : EditorFixture
 
     void Press(Target target, IMouseMod mod = Left())
     {
-        const IRECT r = RectOf(*b->mFrame, target);
+        const IRECT r = RectOf(*b->EditorFrame(), target);
         editor.Move(r.MW(), r.MH());
         editor.Press(r.MW(), r.MH(), mod);
     }
     void Release(Target target, IMouseMod mod = Left())
     {
-        const IRECT r = RectOf(*b->mFrame, target);
+        const IRECT r = RectOf(*b->EditorFrame(), target);
         editor.Release(r.MW(), r.MH(), mod);
     }
     void Click(Target target, IMouseMod mod = Left())
@@ -118,9 +118,9 @@ TEST(DeviceFramePress, EachElementDoesItsOneThing)
         EXPECT_EQ(f.a->mDeviceIsSolo, c.aSolo);
         EXPECT_EQ(f.main.mAnySolo, c.bSolo || c.aSolo);
         EXPECT_EQ(f.b->mCollapseState, c.collapse);
-        EXPECT_EQ(f.b->mFrame->mDeleteArmed, c.armed);
+        EXPECT_EQ(f.b->EditorFrame()->mDeleteArmed, c.armed);
         EXPECT_EQ(f.b->DeviceIsSelected(), c.bSelected);
-        EXPECT_EQ(f.b->mFrame->mPressedElement, c.pressed);
+        EXPECT_EQ(f.b->EditorFrame()->mPressedElement, c.pressed);
         f.main.OnIdle();
         EXPECT_NE(f.main.GetVariableByDevice(f.b), nullptr) << "no press of these deletes the device";
     }
@@ -141,7 +141,7 @@ TEST(DeviceFramePress, OnOffStopsTheRenderBeforeItToggles)
     gate.Entered.get_future().wait();
     ASSERT_TRUE(f.main.mProcessor.mRendering);
 
-    const IRECT r = effect->mFrame->mOnOffRect;
+    const IRECT r = effect->EditorFrame()->mOnOffRect;
     f.editor.Press(r.MW(), r.MH());
     // The press stopped the render and waited for it: its result will never be handed over.
     EXPECT_FALSE(f.main.mProcessor.mRendering);
@@ -157,7 +157,7 @@ TEST(DeviceFramePress, DeleteArmsLeavingDisarmsASecondPressOrADoubleClickDeletes
         TwoDevices f;
         f.Click(Target::Delete);
         f.main.OnIdle();
-        ASSERT_TRUE(f.b->mFrame->mDeleteArmed);
+        ASSERT_TRUE(f.b->EditorFrame()->mDeleteArmed);
         f.Click(Target::Delete);
         f.main.OnIdle();
         EXPECT_EQ(f.main.GetAllDevices(), std::vector<PelvonarDevice*>{f.a});
@@ -165,19 +165,19 @@ TEST(DeviceFramePress, DeleteArmsLeavingDisarmsASecondPressOrADoubleClickDeletes
     {
         TwoDevices f;
         f.Click(Target::Delete);
-        const IRECT label = f.b->mFrame->mLabelRect;
+        const IRECT label = f.b->EditorFrame()->mLabelRect;
         f.editor.Move(label.MW(), label.MH());
-        EXPECT_FALSE(f.b->mFrame->mDeleteArmed) << "leaving the button disarms it";
+        EXPECT_FALSE(f.b->EditorFrame()->mDeleteArmed) << "leaving the button disarms it";
         f.Click(Target::Delete);
         f.main.OnIdle();
-        EXPECT_TRUE(f.b->mFrame->mDeleteArmed);
+        EXPECT_TRUE(f.b->EditorFrame()->mDeleteArmed);
         EXPECT_EQ(f.main.GetAllDevices().size(), 2u);
     }
     {
         TwoDevices f;
         f.Click(Target::Delete);
         f.main.OnIdle();
-        const IRECT r = f.b->mFrame->mDeleteRect;
+        const IRECT r = f.b->EditorFrame()->mDeleteRect;
         f.editor.G().OnMouseDblClick(r.MW(), r.MH(), Left());
         f.main.OnIdle();
         EXPECT_EQ(f.main.GetAllDevices(), std::vector<PelvonarDevice*>{f.a});
@@ -200,7 +200,7 @@ TEST(DeviceFramePress, CollapseCyclesThroughItsThreeStates)
 TEST(DeviceFramePress, PinDragIsClampedAndPinsAClickTogglesThePin)
 {
     TwoDevices f;
-    const IRECT pin = f.b->mFrame->mPinRect;
+    const IRECT pin = f.b->EditorFrame()->mPinRect;
     const float x = pin.MW(), y = pin.MH();
     f.Press(Target::Pin);
     // Below the table's threshold of 10 pixels nothing moves.
@@ -229,7 +229,7 @@ TEST(DeviceFramePress, PinDragIsClampedAndPinsAClickTogglesThePin)
 TEST(DeviceFramePress, ADragFromAButtonNeverMovesTheRow)
 {
     TwoDevices f;
-    const IRECT onOff = f.b->mFrame->mOnOffRect;
+    const IRECT onOff = f.b->EditorFrame()->mOnOffRect;
     f.Press(Target::OnOff);
     f.editor.Drag(onOff.MW() - 30.f, onOff.MH(), -30.f, 0.f);
     EXPECT_FALSE(f.main.mDeviceTable.Dragging);
@@ -252,7 +252,7 @@ TEST(DeviceFramePress, ABandSplitsBodyCyclesItsBandsAndNeverSelects)
         const auto chain = row->CurrentSubChain.lock();
         return chain == row->SubChains[0] ? 0 : chain == row->SubChains[1] ? 1 : -1;
     };
-    const IRECT body = split->mFrame->mBodyRect;
+    const IRECT body = split->EditorFrame()->mBodyRect;
     const float secondBand = body.L + 0.75f * body.W();
     for (int expected : {1, 0, 1})
     {
@@ -268,7 +268,7 @@ TEST(DeviceFramePress, ABandSplitsBodyCyclesItsBandsAndNeverSelects)
 TEST(DeviceFrameDrawing, AStoredColourIndexOutOfRangeDrawsTheNearestSwatch)
 {
     TwoDevices f;
-    DeviceFrame& frame = *f.b->mFrame;
+    DeviceFrame& frame = *f.b->EditorFrame();
     for (int stored : {99, -7, 5, 4})
     {
         SCOPED_TRACE(stored);
@@ -305,7 +305,7 @@ TEST(DeviceFrameHover, TooltipsNameTheElementUnderThePointer)
     };
     for (const Case& c : cases)
     {
-        const IRECT r = RectOf(*f.b->mFrame, c.target);
+        const IRECT r = RectOf(*f.b->EditorFrame(), c.target);
         f.editor.Move(r.MW(), r.MH());
         EXPECT_EQ(f.tipText, c.text);
         EXPECT_EQ(f.tipRect, r);

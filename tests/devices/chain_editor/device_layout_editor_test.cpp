@@ -28,7 +28,7 @@ TEST(AttachOrder, SelectedAbovePinnedAboveTheRestAndTheEditedCurveAboveAll)
     // The owners of the controls, bottom first, as the graphics context holds them.
     const std::vector<const Plane*> owners = f.ControlOwners();
     auto at = [&](const Plane& p) { return std::find(owners.begin(), owners.end(), &p) - owners.begin(); };
-    auto oscillogram = [&](PelvonarDevice* device) { return at(device->mFrame->mDeviceDraw); };
+    auto oscillogram = [&](PelvonarDevice* device) { return at(device->EditorFrame()->mDeviceDraw); };
     EXPECT_GT(oscillogram(c), oscillogram(b)) << "selected above pinned";
     EXPECT_GT(oscillogram(b), oscillogram(d)) << "pinned in table order";
     EXPECT_GT(oscillogram(d), oscillogram(a)) << "pinned above the rest";
@@ -36,8 +36,8 @@ TEST(AttachOrder, SelectedAbovePinnedAboveTheRestAndTheEditedCurveAboveAll)
     for (PelvonarDevice* device : {a, b, c, d})
     {
         EXPECT_GT(edited, oscillogram(device));
-        for (DeviceAutomation* lane : device->mDeviceAutomations)
-            if (lane != c->mPanLane)
+        for (const auto& lane : device->mDeviceAutomations)
+            if (lane.get() != c->mPanLane)
             {
                 EXPECT_GT(edited, at(lane->mEditor->mCurve.CurvePlane));
             }
@@ -48,7 +48,7 @@ TEST(AttachOrder, SelectedAbovePinnedAboveTheRestAndTheEditedCurveAboveAll)
     f.main.SelectDevice(a, true, true);
     const std::vector<const Plane*> after = f.ControlOwners();
     auto atAfter = [&](PelvonarDevice* device)
-    { return std::find(after.begin(), after.end(), &device->mFrame->mDeviceDraw) - after.begin(); };
+    { return std::find(after.begin(), after.end(), &device->EditorFrame()->mDeviceDraw) - after.begin(); };
     EXPECT_GT(atAfter(a), atAfter(b));
     EXPECT_GT(atAfter(b), atAfter(d));
     EXPECT_GT(atAfter(d), atAfter(c));
@@ -59,11 +59,11 @@ TEST(AttachOrder, WithTheEditorClosedNothingIsAttached)
     EditorFixture f;
     PelvonarDevice* a = f.Add<PelvonarDevice::kOscillator>();
     f.main.mEditor->UpdateAttachOrder();
-    a->mFrame->mAttach(nullptr, 0);
-    EXPECT_FALSE(a->mFrame->GUIAttached());
+    a->EditorFrame()->mAttach(nullptr, 0);
+    EXPECT_FALSE(a->EditorFrame()->GUIAttached());
     EXPECT_FALSE(f.main.mEditor->IsAttached());
     f.Open();
-    EXPECT_TRUE(a->mFrame->GUIAttached());
+    EXPECT_TRUE(a->EditorFrame()->GUIAttached());
 }
 
 TEST(Collapse, StateTwoHidesEveryDescendantStateOneMinifiesTheChildren)
@@ -96,11 +96,11 @@ TEST(Collapse, StateTwoHidesEveryDescendantStateOneMinifiesTheChildren)
     f.main.mEditor->UpdateHideFromTableStates();
     EXPECT_FALSE(row(b)->Hidden);
     EXPECT_DOUBLE_EQ(row(b)->HeightFactor, 0.5);
-    EXPECT_TRUE(b->mFrame->mIsMinified());
+    EXPECT_TRUE(b->EditorFrame()->mIsMinified());
     for (const VarTable::VarPtr& plus : plusRowsOf(a))
         EXPECT_NEAR(plus->HeightFactor, 0.0809, 1e-4);
     EXPECT_DOUBLE_EQ(row(a)->HeightFactor, 1.0);
-    EXPECT_FALSE(a->mFrame->mIsMinified());
+    EXPECT_FALSE(a->EditorFrame()->mIsMinified());
 
     a->mCollapseState = 0;
     f.main.mEditor->UpdateHideFromTableStates();
@@ -139,7 +139,8 @@ TEST(DeviceLayout, WorkAreaRectangleFlags)
     };
     for (const Case& c : cases)
     {
-        const IRECT r = a->mFrame->mGetWorkAreaRectV2(c.f[0], c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], false);
+        const IRECT r =
+            a->EditorFrame()->mGetWorkAreaRectV2(c.f[0], c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], false);
         EXPECT_NEAR(r.L, c.expected.L, 1e-3f);
         EXPECT_NEAR(r.T, c.expected.T, 1e-3f);
         EXPECT_NEAR(r.R, c.expected.R, 1e-3f);
@@ -162,12 +163,12 @@ TEST(DeviceLayout, FrameUnitLaneRowsAndTableAtTheDesignSize)
     EXPECT_NEAR(t.B, 60.f - 5.f * k, 1e-3f);
     EXPECT_NEAR(t.R, f.limiter.Rect().L, 1e-3f);
     EXPECT_NEAR(f.main.mDeviceTable.RowHeight, 1.5f * t.H(), 1e-3f);
-    EXPECT_NEAR(a->mLaneTable.RowHeight, 22.5f * k, 1e-3f);
-    EXPECT_NEAR(a->mLaneTable.RowHeight, 18.2f, 0.01f);
+    EXPECT_NEAR(a->EditorFrame()->mLaneTable.RowHeight, 22.5f * k, 1e-3f);
+    EXPECT_NEAR(a->EditorFrame()->mLaneTable.RowHeight, 18.2f, 0.01f);
 
     f.main.mDeviceTable.TablePlane.Layout->Rect = IRECT(0.f, 0.f, 900.f, 350.f);
-    a->mFrame->UpdatGUIVariables(IRECT(0.f, 50.f, 100.f, 300.f));
-    EXPECT_NEAR(a->mFrame->mFrameUnit, 8.5f, 1e-5f);
+    a->EditorFrame()->UpdatGUIVariables(IRECT(0.f, 50.f, 100.f, 300.f));
+    EXPECT_NEAR(a->EditorFrame()->mFrameUnit, 8.5f, 1e-5f);
 }
 
 TEST(DeviceLayout, ControlsAreDrawnAtTheirDevicesWeight)
@@ -183,14 +184,14 @@ TEST(DeviceLayout, ControlsAreDrawnAtTheirDevicesWeight)
     EXPECT_FLOAT_EQ(selected->LastControlsWeight, 1.f);
     EXPECT_FLOAT_EQ(pinned->LastControlsWeight, 0.4f);
     EXPECT_FLOAT_EQ(other->LastControlsWeight, 0.f);
-    EXPECT_TRUE(other->mFrame->mControlsBackGround.Hidden);
-    EXPECT_FALSE(selected->mFrame->mControlsBackGround.Hidden);
+    EXPECT_TRUE(other->EditorFrame()->mControlsBackGround.Hidden);
+    EXPECT_FALSE(selected->EditorFrame()->mControlsBackGround.Hidden);
 
     f.window.OptionsShown = true;
     UpdateDeviceChainIsShown(f.context);
     for (auto* device : {static_cast<PelvonarDevice*>(selected), static_cast<PelvonarDevice*>(pinned),
                          static_cast<PelvonarDevice*>(other)})
-        EXPECT_FLOAT_EQ(device->mFrame->mControlsDrawWeight, 0.1f);
+        EXPECT_FLOAT_EQ(device->EditorFrame()->mControlsDrawWeight, 0.1f);
     EXPECT_FLOAT_EQ(other->LastControlsWeight, 0.1f);
     EXPECT_TRUE(f.main.mDeviceTable.TablePlane.Hidden);
     f.window.OptionsShown = false;

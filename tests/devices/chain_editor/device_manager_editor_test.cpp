@@ -100,7 +100,7 @@ TEST(DeviceTableHooks, APressBecomesADragAfterTenPixels)
     PelvonarDevice* a = f.Add<PelvonarDevice::kOscillator>();
     f.Add<PelvonarDevice::kEnvelope>();
     f.Layout();
-    const IRECT label = a->mFrame->mLabelRect;
+    const IRECT label = a->EditorFrame()->mLabelRect;
     f.editor.Press(label.MW(), label.MH());
     f.editor.Drag(label.MW() + 9.f, label.MH(), 9.f, 0.f);
     EXPECT_FALSE(f.main.mDeviceTable.Dragging);
@@ -123,7 +123,7 @@ TEST(DeviceTableHooks, AfterAReorderTheNextRenderPlaysTheNewOrder)
 
     // Drag the effect onto the plus row after the generator.
     f.Layout();
-    const IRECT label = half->mFrame->mLabelRect;
+    const IRECT label = half->EditorFrame()->mLabelRect;
     const std::vector<VarTable::VariableAndRect>& rows = f.main.mDeviceTable.VarRects;
     const IRECT last = rows.back().Rect;
     ASSERT_TRUE(rows.back().Var.lock()->IsPlus);

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     chain.mEditor->RequestPaste(target, (selector & 0x40) ? 1 : -1, (selector & 0x80) != 0);
     chain.OnIdle();
 
-    Check(chain.GetAllDevices().size() <= 3u + static_cast<std::size_t>(DeviceManager::kMaxDevicesPerLoad));
+    Check(chain.GetRenderedDevices().size() <= static_cast<std::size_t>(DeviceManager::kMaxDevices));
     const std::string written = chain.DevicesToString();
     const StorageProcessor::StorageItem root(written, "");
     chain.StringToDevices(written, FindDirectChild(root, "QX-Devices"));

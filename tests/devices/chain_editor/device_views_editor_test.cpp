@@ -24,7 +24,7 @@ struct ViewsFixture : EditorFixture
     {
         device->mOscillogramAdjuster.IsOn = on;
         device->mOscillogramAdjuster.OnWeight = weight;
-        device->mFrame->mUpdateViewsForSelectedDevice();
+        device->EditorFrame()->mUpdateViewsForSelectedDevice();
     }
 
     PelvonarDevice *a = nullptr, *b = nullptr, *c = nullptr;
@@ -86,7 +86,7 @@ TEST(DeviceViews, ResetAllViewsSwitchesEveryOscillogramOffAndEmptiesEveryList)
         EXPECT_FALSE(adjuster.ModeA);
         EXPECT_FLOAT_EQ(adjuster.OnWeight, 0.7f);
         EXPECT_TRUE(adjuster.CircleLamp);
-        EXPECT_TRUE(device->mFrame->mDeviceDraw.Hidden);
+        EXPECT_TRUE(device->EditorFrame()->mDeviceDraw.Hidden);
     }
 }
 
@@ -117,6 +117,33 @@ TEST(DeviceViews, ViewsTextRoundTripAndAViewWithoutAdjusterText)
     f.main.SelectDevice(f.a, true, true);
     EXPECT_TRUE(f.b->mOscillogramAdjuster.IsOn);
     EXPECT_FLOAT_EQ(f.b->mOscillogramAdjuster.OnWeight, 0.6f);
+}
+
+// A tile's oscillogram draws the device's last render: the drawer is rebuilt from each render, and
+// a tile built after renders (its editor was not needed before) starts from the last one.
+TEST(DeviceOscillogram, ATileDrawsEachRenderAndATileBuiltLaterStartsFromTheLastOne)
+{
+    EditorFixture f;
+    f.Add<PelvonarDevice::kOscillator>();
+    auto* half = f.Add<PelvonarDevice::kEnvelope>();
+    f.main.mProcessor.UpdateKick();
+    ASSERT_TRUE(f.Settle(f.main));
+    ASSERT_EQ(half->mFrame, nullptr) << "nothing has shown the chain yet";
+    const auto peak = [half]
+    {
+        float lo = 0.f, hi = 0.f;
+        half->EditorFrame()->mOscillogram.Cache.QueryMinMax(0, 999, lo, hi);
+        return hi;
+    };
+    EXPECT_EQ(half->EditorFrame()->mOscillogram.Signal, &half->mRender.mDrawAudio);
+    EXPECT_EQ(peak(), 0.5f);
+
+    // Another halving device before it: the next render reaches the tile.
+    f.main.AddDevice<AnyDevice<PelvonarDevice::kEnvelope>>(2, nullptr, false);
+    ASSERT_EQ(f.main.GetAllDevices()[2], half);
+    f.main.mProcessor.UpdateKick();
+    ASSERT_TRUE(f.Settle(f.main));
+    EXPECT_EQ(peak(), 0.25f);
 }
 
 } // namespace

@@ -171,7 +171,7 @@ struct EditorFixture
         else
             for (PelvonarDevice* device : main.GetAllDevices())
                 if (const VarTable::VarPtr row = main.GetVariableByDevice(device))
-                    device->mFrame->UpdatGUIVariables(row->Rect);
+                    device->EditorFrame()->UpdatGUIVariables(row->Rect);
     }
 
     template <int N> AnyDevice<N>* Add(PelvonarDevice* parent = nullptr, DeviceManager* chain = nullptr)

@@ -32,7 +32,7 @@ TEST(ClipperLanes, TableAndCeilingConversion)
 
     // The ceiling is stored as a linear amplitude and shown in dB; its range fraction is taken on
     // the amplitude.
-    VarChanger& ceiling = clip.mCeilingLane->mValueVariable.Changer;
+    VarChanger& ceiling = clip.mCeilingLane->Changer;
     ceiling.SetValue(-6.0205999, true);
     EXPECT_NEAR(clip.mCeilingLane->Value, 0.5, 1e-7);
     EXPECT_NEAR(ceiling.GetValue(true), -6.0205999, 1e-6);
@@ -133,7 +133,7 @@ TEST(ClipperText, LanesRoundTripAndNoOwnSection)
         EffectChain<PelvonarClipper> chain;
         PelvonarClipper& clip = *chain.Effect();
         EXPECT_EQ(clip.DeviceToString(), "");
-        clip.mCeilingLane->mValueVariable.Changer.SetValue(-12.0, true);
+        clip.mCeilingLane->Changer.SetValue(-12.0, true);
         clip.mRatioLane->Value = 42.0;
         SetFlatCurve(*clip.mSoftnessLane, 0.25);
         text = chain.main.DevicesToString();
@@ -142,7 +142,7 @@ TEST(ClipperText, LanesRoundTripAndNoOwnSection)
     loaded.Load(text);
     const PelvonarClipper* clip = loaded.Effect();
     ASSERT_NE(clip, nullptr);
-    EXPECT_NEAR(clip->mCeilingLane->mValueVariable.Changer.GetValue(true), -12.0, 1e-9);
+    EXPECT_NEAR(clip->mCeilingLane->Changer.GetValue(true), -12.0, 1e-9);
     EXPECT_EQ(clip->mRatioLane->Value, 42.0);
     EXPECT_FALSE(clip->mSoftnessLane->UseValue);
     EXPECT_EQ(clip->mSoftnessLane->Curve.Points.back()->yperc, 0.25);

@@ -79,7 +79,7 @@ TEST_F(DistortionPanel, ThePanelLiesOutsideTheWindowWhileAnotherDeviceIsSelected
 TEST_F(DistortionPanel, SidePanelShowsAndRemovesThePanel)
 {
     WaveTableEditorGUI& panel = Panel();
-    device->mFrame->mShowSidePanel(true, -1.f);
+    device->EditorFrame()->mShowSidePanel(true, -1.f);
     ASSERT_NE(panel.View3DPlane.Control, nullptr);
     EXPECT_TRUE(panel.Settings.TableAttached());
     const IRECT side = f.window.SidePanelRect;
@@ -97,7 +97,7 @@ TEST_F(DistortionPanel, SidePanelShowsAndRemovesThePanel)
     EXPECT_EQ(f.editor.hub.Menu->CurrentMenu.Style.BorderColor.Alias,
               PaletteColorOf(&f.window, "Devices.Distortion.WaveTable.Menu.Border"));
 
-    device->mFrame->mShowSidePanel(false, -1.f);
+    device->EditorFrame()->mShowSidePanel(false, -1.f);
     EXPECT_EQ(panel.View3DPlane.Control, nullptr);
     EXPECT_EQ(panel.EditBar.BarPlane.Control, nullptr);
     EXPECT_FALSE(panel.Settings.TableAttached());
@@ -113,7 +113,7 @@ TEST_F(DistortionPanel, MorphLaneMovesThePanelsPosition)
 TEST_F(DistortionPanel, ViewIsKeptInTheDevicesTextBothWays)
 {
     WaveTableEditorGUI& panel = Panel();
-    device->mFrame->mShowSidePanel(true, -1.f);
+    device->EditorFrame()->mShowSidePanel(true, -1.f);
     const IRECT r = panel.View3DPlane.Rect();
     const float x = r.MW(), y = r.T + 0.3f * r.H();
     f.editor.Move(x, y);

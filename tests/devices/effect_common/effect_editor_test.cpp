@@ -54,7 +54,7 @@ struct EffectEditorFixture : EditorFixture
     // The row of the device's lane table registered under id, or none.
     static VarTable::VarPtr Row(PelvonarDevice& device, const std::string& id)
     {
-        for (const VarTable::VarPtr& row : device.mLaneTable.TopLevel())
+        for (const VarTable::VarPtr& row : device.EditorFrame()->mLaneTable.TopLevel())
             if (row && row->RowPlane && row->RowPlane->Name() == id) return row;
         return nullptr;
     }
@@ -109,8 +109,8 @@ TEST(EffectEditors, RowsIconsAndLaneColours)
     {
         ASSERT_NE(c.device, nullptr);
         SCOPED_TRACE(c.device->Name());
-        ASSERT_TRUE(c.device->mFrame);
-        EXPECT_TRUE(c.device->mFrame->mDeviceIconDrawFunc);
+        ASSERT_TRUE(c.device->EditorFrame());
+        EXPECT_TRUE(c.device->EditorFrame()->mDeviceIconDrawFunc);
         if (c.row)
         {
             const VarTable::VarPtr row = EffectEditorFixture::Row(*c.device, c.row);
@@ -222,8 +222,8 @@ TEST(EffectEditors, DistortionPreviewRow)
     EXPECT_NEAR(snap.W(), 0.9f * r.W() / 5.f, 1e-3);
 
     // Rows are drawn and reached through their table's control.
-    ASSERT_NE(d->mLaneTable.TablePlane.Control, nullptr);
-    IControl& control = *d->mLaneTable.TablePlane.Control;
+    ASSERT_NE(d->EditorFrame()->mLaneTable.TablePlane.Control, nullptr);
+    IControl& control = *d->EditorFrame()->mLaneTable.TablePlane.Control;
     ASSERT_FALSE(d->mWaveTable.SnapToFullWave);
     preview.MouseDown(control, preview, r, snap.MW(), snap.MH(), Left());
     EXPECT_TRUE(d->mWaveTable.SnapToFullWave);
@@ -277,8 +277,8 @@ TEST(EffectEditors, ToolGainCurveSpansThePlacedSignalAboveTheZeroLine)
     f.Layout();
     ASSERT_TRUE(tool->mEditor && tool->mBridge);
     const DataPixelBridge& bridge = *tool->mBridge;
-    const IRECT& osc = tool->mOscillogram.Rect;
-    const float zero = osc.T + osc.H() * tool->mOscillogram.BaselinePosition;
+    const IRECT& osc = tool->EditorFrame()->mOscillogram.Rect;
+    const float zero = osc.T + osc.H() * tool->EditorFrame()->mOscillogram.BaselinePosition;
     const Plane& curve = tool->mEditor->mCurve.CurvePlane;
     EXPECT_EQ(curve.Name(), "Tool:BezierChain");
     EXPECT_NE(curve.Control, nullptr);
@@ -335,8 +335,8 @@ TEST(EffectEditors, EnvelopeLabelReadsItsParentOscillator)
     auto* osc = f.main.AddDevice<PelvonarOscillator>(-1, nullptr, false);
     auto* env = static_cast<PelvonarEnvelope*>(f.main.AddDevice<PelvonarEnvelope>(-1, osc, true));
     ASSERT_NE(env, nullptr);
-    env->mFrame->SetEnvAndEQConnectedToParentOSC();
-    ASSERT_EQ(env->mFrame->mParentOscillator, osc);
+    env->EditorFrame()->SetEnvAndEQConnectedToParentOSC();
+    ASSERT_EQ(env->EditorFrame()->mParentOscillator, osc);
     f.Layout();
     const TagSystem::Tag label = EnvelopeLabel(*env, Point{300.0, 200.0});
     ASSERT_EQ(label.rows.size(), 2u);
@@ -374,7 +374,7 @@ TEST(EffectEditors, PitchLinesAttachSnapAndDrag)
 
     // In static mode the handle draws at the value and drags it.
     pitch->mPitchLane->SetUseValue(true);
-    pitch->mPitchLane->mValueVariable.Changer.SetValue(0.0, true);
+    pitch->mPitchLane->Changer.SetValue(0.0, true);
     f.main.SaveDeviceStates();
     f.Layout();
     Plane& grab = *[&]() -> Plane*
@@ -388,7 +388,7 @@ TEST(EffectEditors, PitchLinesAttachSnapAndDrag)
     IControl& control = *grab.Control;
     grab.MouseDown(control, grab, area, area.MW(), middle, Left());
     grab.MouseDrag(control, grab, area, area.MW(), middle + 10.f, 0.f, 2000.f, Left());
-    EXPECT_DOUBLE_EQ(pitch->mPitchLane->mValueVariable.Changer.GetValue(true), -12.0);
+    EXPECT_DOUBLE_EQ(pitch->mPitchLane->Changer.GetValue(true), -12.0);
     EXPECT_TRUE(pitch->mChanged);
     grab.MouseUp(control, grab, area, area.MW(), middle, Left());
 }

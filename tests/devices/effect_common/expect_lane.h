@@ -29,11 +29,11 @@ struct ExpectedLane
 inline void ExpectLane(const DeviceAutomation& lane, const ExpectedLane& e, double shown)
 {
     SCOPED_TRACE(e.StoredName);
-    const VarChanger& changer = lane.mValueVariable.Changer;
-    EXPECT_EQ(lane.Layout->Name, e.RowId);
+    const VarChanger& changer = lane.Changer;
+    EXPECT_EQ(lane.Id, e.RowId);
     EXPECT_EQ(lane.Name, e.StoredName);
     EXPECT_EQ(lane.Label, e.Label);
-    EXPECT_EQ(lane.mValueVariable.Name, e.Unit);
+    EXPECT_EQ(lane.Unit, e.Unit);
     EXPECT_NEAR(std::min(changer.Min, changer.Max), e.Min, 1e-12);
     EXPECT_NEAR(std::max(changer.Min, changer.Max), e.Max, 1e-12);
     EXPECT_NEAR(changer.Default, e.Default, 1e-12);
@@ -44,9 +44,7 @@ inline void ExpectLane(const DeviceAutomation& lane, const ExpectedLane& e, doub
     EXPECT_EQ(changer.FixedRangePixels, e.DragPixels);
     EXPECT_EQ(changer.Decimals, 2);
     EXPECT_EQ(lane.SwitchAreaFraction, e.LabelShare);
-    const auto row = lane.mRow.lock();
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->HeightFactor, e.RowHeight);
+    EXPECT_EQ(lane.RowSize, e.RowHeight);
 }
 
 } // namespace ZADRIX::test

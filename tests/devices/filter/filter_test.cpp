@@ -45,7 +45,7 @@ TEST(FilterDevice, NewFilterStartsAtTheConcertPitch)
     SignalChain chain(test::Impulse(100, 50));
     auto* filter = chain.Add<PelvonarFilter>();
     ASSERT_EQ(filter->mDeviceAutomations.size(), 8u);
-    EXPECT_EQ(filter->mDeviceAutomations[PelvonarFilter::kFreqLane], filter->mFreqLane);
+    EXPECT_EQ(filter->mDeviceAutomations[PelvonarFilter::kFreqLane].get(), filter->mFreqLane);
     EXPECT_DOUBLE_EQ(filter->mFreqLane->Value, 0.54296875);
     EXPECT_DOUBLE_EQ(filter->mQLane->Value, 0.707);
     EXPECT_DOUBLE_EQ(filter->mFilterGainLane->Value, 0.0);
@@ -163,10 +163,10 @@ TEST(FilterDevice, LaneRowsAreNamedAfterTheDeviceAndStoredByTheirOwnNames)
           Case{filter->mFilterGainLane, "FILT:DA_Gain", "Gain"},
           Case{filter->mTypeLane, "FILT:DA_Type", "Type"}})
     {
-        EXPECT_EQ(c.lane->Layout->Name, c.id);
+        EXPECT_EQ(c.lane->Id, c.id);
         EXPECT_EQ(c.lane->Name, c.stored);
     }
-    EXPECT_NE(filter->mFilterGainLane->Layout->Name, filter->mGainLane->Layout->Name)
+    EXPECT_NE(filter->mFilterGainLane->Id, filter->mGainLane->Id)
         << "the filter's gain row is not the common gain row";
 }
 

@@ -56,8 +56,8 @@ TEST(Multiband, BandsSumToTheInput)
             split->SetNumBands(bands, false);
             auto pick = [&gen](const DeviceAutomation* lane)
             {
-                std::uniform_real_distribution<double> dist(std::log(lane->mValueVariable.Changer.Min),
-                                                            std::log(lane->mValueVariable.Changer.Max));
+                std::uniform_real_distribution<double> dist(std::log(lane->Changer.Min),
+                                                            std::log(lane->Changer.Max));
                 return std::exp(dist(gen));
             };
             for (DeviceAutomation* lane : {split->mSplitLow, split->mSplitMid, split->mSplitHigh})
@@ -86,7 +86,7 @@ TEST(Multiband, SplitRowsAreNamedAfterTheDeviceAndStoredByTheirOwnNames)
         {split->mSplitLow, "SplitLow"}, {split->mSplitMid, "SplitMid"}, {split->mSplitHigh, "SplitHigh"}};
     for (const auto& [lane, name] : lanes)
     {
-        EXPECT_EQ(lane->Layout->Name, std::string("MULTIBAND:DA_") + name);
+        EXPECT_EQ(lane->Id, std::string("MULTIBAND:DA_") + name);
         EXPECT_EQ(lane->Name, name);
         EXPECT_NE(chain.main.DeviceToString(split).find(std::string("<") + name + ">"), std::string::npos);
     }
@@ -119,8 +119,8 @@ TEST(Multiband, BandCountAndSubChainNames)
         EXPECT_EQ(split->mNumBands, static_cast<int>(c.names.size())) << c.requested;
         EXPECT_EQ(SubChainNames(chain.main, split), c.names) << c.requested;
         EXPECT_EQ(split->mSplitLow->Label, c.lowLabel) << c.requested;
-        EXPECT_EQ(split->mSplitRows[1].lock()->Hidden, !c.midShown) << c.requested;
-        EXPECT_EQ(split->mSplitRows[2].lock()->Hidden, !c.highShown) << c.requested;
+        EXPECT_EQ(split->mSplitMid->RowHidden, !c.midShown) << c.requested;
+        EXPECT_EQ(split->mSplitHigh->RowHidden, !c.highShown) << c.requested;
     }
 }
 

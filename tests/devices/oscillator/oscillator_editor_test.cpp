@@ -40,7 +40,8 @@ struct OscillatorEditorFixture : EditorFixture
         context.GlobalPhase = &globalPhase;
         main.RegisterDeviceType<PelvonarOscillator>();
         osc = static_cast<PelvonarOscillator*>(main.AddDevice<PelvonarOscillator>(-1, nullptr, true));
-        editor_ = osc ? osc->mEditor.get() : nullptr;
+        // Its editor, built on first need.
+        editor_ = osc && osc->EditorFrame() ? osc->mEditor.get() : nullptr;
     }
 
     IGraphics& OpenLaidOut()
@@ -95,7 +96,7 @@ TEST(OscillatorEditor, PlanesAttachInOrderAndRowsSitBesideTheirLanes)
     ASSERT_NE(f.editor_, nullptr);
     IGraphics& g = f.OpenLaidOut();
     OscillatorEditor& e = *f.editor_;
-    EXPECT_TRUE(f.osc->mFrame->mDeviceIconDrawFunc);
+    EXPECT_TRUE(f.osc->EditorFrame()->mDeviceIconDrawFunc);
 
     f.osc->Remove(&g);
     EXPECT_EQ(e.mCurve.CurvePlane.Control, nullptr);
@@ -109,10 +110,10 @@ TEST(OscillatorEditor, PlanesAttachInOrderAndRowsSitBesideTheirLanes)
     EXPECT_EQ(e.mCurve.CurvePlane.Name(), "OSC:BezierChain");
 
     // After the common lanes: the wave preview, the morph lane, the harmonics and the mix lane.
-    const VarTable::VarList& rows = f.osc->mLaneTable.TopLevel();
+    const VarTable::VarList& rows = f.osc->EditorFrame()->mLaneTable.TopLevel();
     auto rowOf = [&rows](const Plane* plane, const DeviceAutomation* lane)
     {
-        const VarTable::VarPtr laneRow = lane ? lane->mRow.lock() : nullptr;
+        const VarTable::VarPtr laneRow = lane && lane->mEditor ? lane->mEditor->mRow.lock() : nullptr;
         for (std::size_t i = 0; i < rows.size(); ++i)
             if ((plane && rows[i]->RowPlane.get() == plane) || (laneRow && rows[i] == laneRow))
                 return static_cast<int>(i);
@@ -555,7 +556,7 @@ TEST(OscillatorEditor, WaveTablePanelFollowsTheModel)
     // The morph lane's value moves the panel's position and asks for a render.
     f.osc->mNeedsUpdate = false;
     // As when the value is typed into its row.
-    f.osc->mWaveTableMorphLane->mValueVariable.Changer.OnTextEntryCompletion("0.75");
+    f.osc->mWaveTableMorphLane->Changer.OnTextEntryCompletion("0.75");
     EXPECT_DOUBLE_EQ(panel.WTPos, 0.75);
     EXPECT_TRUE(f.osc->mNeedsUpdate);
 
@@ -587,9 +588,9 @@ TEST(OscillatorEditor, WaveTablePanelFollowsTheModel)
     EXPECT_EQ(panel.View3D.rotY, 12.0);
 
     // The side panel holds it while it is open.
-    f.osc->mFrame->mShowSidePanel(true, -1.f);
+    f.osc->EditorFrame()->mShowSidePanel(true, -1.f);
     EXPECT_NE(panel.BackgroundPlane.Control, nullptr);
-    f.osc->mFrame->mShowSidePanel(false, -1.f);
+    f.osc->EditorFrame()->mShowSidePanel(false, -1.f);
     EXPECT_EQ(panel.BackgroundPlane.Control, nullptr);
 }
 
@@ -597,7 +598,7 @@ TEST(OscillatorEditor, DeletedWithItsSidePanelOpenLeavesNothingBehind)
 {
     OscillatorEditorFixture f;
     IGraphics& g = f.OpenLaidOut();
-    f.osc->mFrame->mShowSidePanel(true, -1.f);
+    f.osc->EditorFrame()->mShowSidePanel(true, -1.f);
     const IRECT box = f.osc->GetPhaseStartAdjusterRect();
     f.editor.Move(box.MW(), box.MH());
     const int before = g.NControls();

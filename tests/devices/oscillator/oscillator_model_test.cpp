@@ -80,13 +80,13 @@ TEST(OscillatorModel, NewDeviceHasTheDefaults)
         const DeviceAutomation& lane = *o->mDeviceAutomations[i];
         EXPECT_EQ(lane.Name, lanes[i].Name);
         EXPECT_EQ(lane.Label, lanes[i].Label);
-        EXPECT_EQ(lane.mValueVariable.Changer.Min, lanes[i].Min) << lanes[i].Name;
-        EXPECT_EQ(lane.mValueVariable.Changer.Max, lanes[i].Max) << lanes[i].Name;
+        EXPECT_EQ(lane.Changer.Min, lanes[i].Min) << lanes[i].Name;
+        EXPECT_EQ(lane.Changer.Max, lanes[i].Max) << lanes[i].Name;
         EXPECT_EQ(lane.Value, lanes[i].Value) << lanes[i].Name;
         EXPECT_TRUE(lane.UseValue) << lanes[i].Name;
     }
-    EXPECT_EQ(o->mDeviceAutomations[PelvonarOscillator::kWaveTableMorphLane], o->mWaveTableMorphLane);
-    EXPECT_EQ(o->mDeviceAutomations[PelvonarOscillator::kHarmoMixLane], o->mHarmoMixLane);
+    EXPECT_EQ(o->mDeviceAutomations[PelvonarOscillator::kWaveTableMorphLane].get(), o->mWaveTableMorphLane);
+    EXPECT_EQ(o->mDeviceAutomations[PelvonarOscillator::kHarmoMixLane].get(), o->mHarmoMixLane);
     for (const auto& point : o->mWaveTableMorphLane->Curve.Points)
         EXPECT_EQ(point->yperc, 1.0);
 }

@@ -329,7 +329,7 @@ TEST(OscillatorRender, AnEditIsHeardOneIdleStepAndOneRenderLater)
         {"the morph",
          [](PelvonarOscillator& o)
          {
-             VarChanger& morph = o.mWaveTableMorphLane->mValueVariable.Changer;
+             VarChanger& morph = o.mWaveTableMorphLane->Changer;
              morph.SetValue(1.0, false);
              morph.CheckForPostChangeFuncCall(true);
          }},

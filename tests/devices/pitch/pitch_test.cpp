@@ -45,12 +45,12 @@ TEST(PitchLane, TableAndConversions)
     // A new device follows its curve, flat at no shift; dragged values move in whole semitones.
     EXPECT_FALSE(pitch.mPitchLane->UseValue);
     EXPECT_TRUE(pitch.mPitchLane->Curve.Settings.KeySnap);
-    const VarChanger& changer = pitch.mPitchLane->mValueVariable.Changer;
+    const VarChanger& changer = pitch.mPitchLane->Changer;
     EXPECT_TRUE(changer.RoundOnDrag);
     EXPECT_EQ(changer.DragRoundDecimals, 0);
     EXPECT_EQ(pitch.mPitchLane->Title, "Pitch (semitones):");
 
-    VarChanger& binding = pitch.mPitchLane->mValueVariable.Changer;
+    VarChanger& binding = pitch.mPitchLane->Changer;
     binding.SetValue(12.0, true);
     EXPECT_DOUBLE_EQ(pitch.mPitchLane->Value, 1.0);
     binding.SetValue(-30.0, true); // typed values are clamped
@@ -138,7 +138,7 @@ TEST(PitchRender, OctavesKeepTheLength)
         PelvonarPitch& pitch = *chain.Effect();
         if (!std::isnan(c.semitones))
         {
-            pitch.mPitchLane->mValueVariable.Changer.SetValue(c.semitones, true);
+            pitch.mPitchLane->Changer.SetValue(c.semitones, true);
             pitch.mPitchLane->UseValue = true;
         }
         const Stereo out = chain.Render();

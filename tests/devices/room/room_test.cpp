@@ -47,7 +47,7 @@ TEST(RoomLanes, TableAndReverbTimeLaw)
         *room.mDeviceAutomations[6],
         {"REVERB:DA_PreDelay", "PreDelay", "PreDelay", "ms", -500.0, 500.0, -20.0, -20.0, 0.5, 200, 0.4, 0.8},
         -20.0);
-    EXPECT_TRUE(room.mReverbTimeLane->mValueVariable.Changer.RawPerc);
+    EXPECT_TRUE(room.mReverbTimeLane->Changer.RawPerc);
     EXPECT_TRUE(PelvonarRoom::kSizeSpec.TooltipOff && PelvonarRoom::kReverbTimeSpec.TooltipOff &&
                 PelvonarRoom::kPreDelaySpec.TooltipOff);
 

@@ -29,9 +29,12 @@ struct SamplerEditorFixture : EditorFixture
         main.RegisterDeviceType<PelvonarTool>();
     }
 
+    // A selected sampler with its editor, built as the window's first need of it builds it.
     PelvonarSampler* AddSampler()
     {
-        return static_cast<PelvonarSampler*>(main.AddDevice<PelvonarSampler>(-1, nullptr, true));
+        auto* sampler = static_cast<PelvonarSampler*>(main.AddDevice<PelvonarSampler>(-1, nullptr, true));
+        if (sampler) sampler->EditorFrame();
+        return sampler;
     }
 
     SampleLibrary::Sample* Stored(std::size_t frames, const std::string& name = "s.wav",
@@ -390,7 +393,7 @@ TEST(ToolReadouts, SameReadoutsOnTheIncomingSignal)
 {
     SamplerEditorFixture f;
     auto* tool = static_cast<PelvonarTool*>(f.main.AddDevice<PelvonarTool>(-1, nullptr, true));
-    ASSERT_TRUE(tool->mEditor);
+    ASSERT_TRUE(tool->EditorFrame() && tool->mEditor);
     SampleEditing& e = tool->mEditor->Editing;
     EXPECT_EQ(e.ControlPlane.Name(), "Tool:P_SampleControl");
     // Before the first render the tool knows no signal length: Start and End refuse.

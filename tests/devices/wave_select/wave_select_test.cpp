@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager_editor.h"
 #include "devices/wave_select/wave_cut.h"
 #include "devices/wave_select/wave_designer_fixture.h"
 #include "foundation/storage.h"
@@ -222,11 +224,14 @@ TEST(WaveSelectDevice, EditsAreReportedThroughTheChangedFlagAndTheChangeTest)
     EXPECT_TRUE(select->mGrab.Changed);
 }
 
+// The rows of the device's editor (built when it is first shown) bind to the grab's fields.
 TEST(WaveSelectDevice, ControlRowsEditTheGrabAndAskForARender)
 {
     DesignerChain chain;
+    DeviceManagerEditor::ConstructFor(chain.designer, nullptr);
     PelvonarWaveSelector* select = chain.Select();
     ASSERT_NE(select, nullptr);
+    ASSERT_NE(select->EditorFrame(), nullptr);
     // A fresh device's wave has every modifier off; the rows only bind to it.
     const WaveTable::Wave& wave = select->mGrab.Wave;
     EXPECT_FALSE(wave.NormalizeWave || wave.Invert || wave.ZeroOffset || wave.Symmetric);
@@ -251,7 +256,7 @@ TEST(WaveSelectDevice, ControlRowsEditTheGrabAndAskForARender)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.row);
-        VarTable::Var* row = select->mLaneTable.GetVariableByName(c.row);
+        VarTable::Var* row = select->mFrame->mLaneTable.GetVariableByName(c.row);
         ASSERT_NE(row, nullptr);
         ASSERT_TRUE(row->RowPlane);
         VarChanger& changer = static_cast<Variable&>(*row->RowPlane).Changer;

@@ -710,9 +710,9 @@ TEST_F(OpenWindowTest, ASamplerShowsItsOscillogramAndOpensItsBrowserBesideTheMen
     ASSERT_NE(sampler, nullptr);
     m.MainChain.SelectDevice(sampler, true, true);
     Settle();
-    ASSERT_NE(sampler->mFrame, nullptr);
+    ASSERT_NE(sampler->EditorFrame(), nullptr);
     EXPECT_TRUE(sampler->mOscillogramAdjuster.IsOn);
-    EXPECT_FALSE(sampler->mFrame->mDeviceDraw.Hidden);
+    EXPECT_FALSE(sampler->EditorFrame()->mDeviceDraw.Hidden);
 
     sampler->mEditor->ToggleSidePanel();
     Settle();

@@ -342,12 +342,18 @@ TEST_F(TableFixture, ACommandClickOnASwitchRowRestoresItsDefault)
     }
 }
 
-TEST_F(TableFixture, PlusRowClickReportsTheSlotAfterIt)
+// The plus rows share one plane (a chain of devices keeps one a device); a click on any of them
+// reports the slot after that row.
+TEST_F(TableFixture, PlusRowsShareOnePlaneAndAClickReportsTheSlotAfterTheRowClicked)
 {
     table->TableSettings.PlusRows = true;
     table->RowHeight = 40.f;
     Add("A");
     Add("B");
+    const VarList& rows = table->TopLevel();
+    ASSERT_EQ(Order(), "+A+B+");
+    EXPECT_EQ(rows[0]->RowPlane, rows[2]->RowPlane);
+    EXPECT_EQ(rows[2]->RowPlane, rows[4]->RowPlane);
     VarPtr reportedParent;
     int reportedIndex = -1;
     table->PlusClickFunc = [&](float, float, VarPtr parent, int index)
@@ -357,13 +363,18 @@ TEST_F(TableFixture, PlusRowClickReportsTheSlotAfterIt)
     };
     table->ResetSelection();
     table->UpdateVarRects();
-    const IRECT plus = table->TopLevel()[2]->Rect;
-    editor.Press(plus.MW(), plus.MH());
-    editor.Release(plus.MW(), plus.MH());
-    EXPECT_EQ(reportedParent, table->Root);
-    EXPECT_EQ(reportedIndex, 3);
-    EXPECT_TRUE(table->Selected.expired());
-    EXPECT_EQ(table->Pressed.lock(), table->TopLevel()[2]);
+    for (const std::size_t row : {std::size_t{2}, std::size_t{4}, std::size_t{0}})
+    {
+        SCOPED_TRACE(row);
+        const IRECT plus = rows[row]->Rect;
+        reportedParent.reset();
+        editor.Press(plus.MW(), plus.MH());
+        editor.Release(plus.MW(), plus.MH());
+        EXPECT_EQ(reportedParent, table->Root);
+        EXPECT_EQ(reportedIndex, static_cast<int>(row) + 1);
+        EXPECT_TRUE(table->Selected.expired());
+        EXPECT_EQ(table->Pressed.lock(), rows[row]);
+    }
 }
 
 TEST_F(TableFixture, DragReorderOutcomes)
