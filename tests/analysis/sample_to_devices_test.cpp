@@ -237,11 +237,19 @@ TEST(SampleToDevices, AnAbortedBoxGoesAwayOnItsOwnAndANewRunTakesItOver)
     ASSERT_TRUE(d.analysis.StatusGUI.Holding());
 
     // A new request while the box is held: the box shows the new run and cancels it on a click.
-    d.analysis.ProcessFunc = FakeSuccess;
+    // The run waits until the box has been looked at: one that ended within the step that started
+    // it would take its box down in that step.
+    std::promise<void> looked;
+    d.analysis.ProcessFunc = [done = looked.get_future().share()](DeviceChainBuild& build)
+    {
+        done.wait();
+        FakeSuccess(build);
+    };
     d.analysis.ShowAnalyzePanel(true, d.sampler);
     d.analysis.OnIdle();
     EXPECT_TRUE(d.analysis.StatusGUI.IsAttached());
     EXPECT_FALSE(d.analysis.StatusGUI.Holding());
+    looked.set_value();
     d.RunToEnd();
     EXPECT_NE(d.analysis.Oscillator, nullptr);
     EXPECT_FALSE(d.analysis.StatusGUI.IsAttached());
