@@ -183,6 +183,7 @@ void FileBrowser::ClickFileRow(FileItem& item)
         UpdateFileList(RootFolder, item.Path, "", "");
         return;
     }
+    NotePick(item);
     // The table's own press has just selected the row and, when that changed
     // the selection, run the callback; a press on the row that was selected
     // already runs it again (to play the file once more).

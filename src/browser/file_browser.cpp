@@ -254,6 +254,26 @@ void FileBrowser::SelectFileItemByPath(const fs::path& path, bool notify)
     FileTable.TablePlane.RePaint(nullptr);
 }
 
+void FileBrowser::NotePick(const FileItem& item)
+{
+    UsersPick = {true, item.IsRamFile, item.Name, item.Path};
+}
+
+void FileBrowser::SelectPick()
+{
+    if (!FileTable.Selected.expired()) return; // picked in this listing: still selected
+    for (const VarTable::VarPtr& row : FileTable.TopLevel())
+        if (const FileItem* item = ItemOf(row);
+            item && item->IsRamFile == UsersPick.IsRamFile &&
+            (UsersPick.IsRamFile ? item->Name == UsersPick.Name : SamePath(item->Path, UsersPick.Path)))
+        {
+            FileTable.SetSelection(row, false);
+            FileTable.MoveSelectedItemInView();
+            FileTable.TablePlane.RePaint(nullptr);
+            return;
+        }
+}
+
 void FileBrowser::SetSelected(FileItem* item)
 {
     if (!item) return;
@@ -339,7 +359,11 @@ void FileBrowser::SelectNextPrev(bool next)
         t.MoveSelection(step, true, false);
     }
     t.MoveSelection(0, true, true);
-    if (VarTable::VarPtr row = t.Selected.lock()) t.SelectFunc(row);
+    if (VarTable::VarPtr row = t.Selected.lock())
+    {
+        NotePick(*ItemOf(row));
+        t.SelectFunc(row);
+    }
     t.MoveSelectedItemInView();
     t.TablePlane.RePaint(nullptr);
 }

@@ -306,6 +306,17 @@ class FileBrowser
 
     std::vector<UpdateFileListRequest> PendingRequests;
     UpdateFileListRequest LastRequest;
+    // The file the user picked (a click or a step) since the last request, if any (idle thread).
+    // It is newer than the path the request asked to select: the listing keeps it selected, or
+    // selects it again when the listing replaced its row, and selects no other. An owner that acts
+    // on the selection (the preset strip's save) would otherwise act on a file the user left.
+    struct Pick
+    {
+        bool Made = false;
+        bool IsRamFile = false;
+        std::string Name;
+        std::filesystem::path Path;
+    } UsersPick;
     std::mutex RequestMutex;
     std::function<void()> FileListUpdateCompleteFunc = [] {};
     bool SortPending = false;
@@ -357,6 +368,9 @@ class FileBrowser
     void DrawFileRow(IGraphics& g, IControl& c, FileItem& item, const IRECT& r);
     void DrawFolderButton(IGraphics& g, FileFolder& folder, const IRECT& r);
     void ClickFileRow(FileItem& item);
+    void NotePick(const FileItem& item);
+    // Selects the user's pick in the listing just taken over (without the callback).
+    void SelectPick();
     void DrawSortBarHeaders(IGraphics& g, const IRECT& r);
     // The file table's scroll thumb: whether the rows overflow, the zone that
     // grabs it and the thumb itself.

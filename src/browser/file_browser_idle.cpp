@@ -229,11 +229,11 @@ void FileBrowser::TakeOverResult()
     SortBar.AlwaysDirty = false;
     SortBar.RePaint(nullptr);
 
-    if (!LastRequest.SelectPath.empty())
-    {
+    if (UsersPick.Made)
+        SelectPick();
+    else if (!LastRequest.SelectPath.empty())
         SelectFileItemByPath(LastRequest.SelectPath, false);
-        LastRequest.SelectPath.clear();
-    }
+    LastRequest.SelectPath.clear();
 
     if (!SearchField.Changer.GetString().empty())
         SetSearchActive();

@@ -14,6 +14,7 @@ void FileBrowser::UpdateFileList(const fs::path& root, const fs::path& current, 
 {
     const UpdateFileListRequest request =
         CompleteFileListRequest({root, current, search, select}, RootFolder, CurrentFolder);
+    UsersPick = {};
     FolderTable.TablePlane.DrawEnabled = false; // blank until a result is shown
     {
         std::lock_guard<std::mutex> lock(RequestMutex);

@@ -167,7 +167,7 @@ void NoteEnvelope::Construct(Hub* hub, const std::string& name, PlaneStyle style
     LinkTo(PanelPlane.Style.BGColor, Colors["MasterOut.NoteEnv.BG"]);
     LinkTo(PanelPlane.Style.BorderColor, Colors["MasterOut.NoteEnv.Border"]);
 
-    // The points take their places from the knobs, and the DSP its targets from both.
+    // The points take their places from the knobs, and the DSP its bends from the points.
     Model.SyncEveryPoint(true, true, false);
 }
 

@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <functional>
+#include <future>
 
 #include "browser_fixture.h"
 #include "ui/headless_editor.h"
@@ -465,6 +467,49 @@ TEST_F(Editor, ClicksOnRowsOpenFoldersAndReplayTheSelectedFile)
     Settle(*b);
     EXPECT_EQ(b->CurrentFolder, dir / "Sub");
     EXPECT_EQ(Listed(*b), (std::vector<std::string>{"x"}));
+}
+
+// A listing asked to select a file (a preset just saved) while the user picks another one before it
+// is shown: the user's pick stays selected, on whichever rows it lands. The preset strip's save
+// acts on the selection, and would write the sound the user picked over the file the listing
+// named.
+TEST_F(Editor, AListingUnderWayLeavesTheUsersPickSelected)
+{
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        File(name);
+    Open();
+    Show(dir);
+    b->FileTable.SelectFunc = [](VarTable::VarPtr) {};
+    struct Case
+    {
+        const char* how;
+        std::function<void()> pick;
+        const char* picked;
+    } cases[] = {
+        {"a click on its row",
+         [this]
+         {
+             const IRECT r = Row("c")->Rect;
+             editor.Press(r.MW(), r.MH());
+             editor.Release(r.MW(), r.MH());
+         },
+         "c"},
+        {"a step from no selection", [this] { b->SelectNextPrev(true); }, "a"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        std::promise<void> go;
+        b->FileItemSetupFunc = [gate = go.get_future().share()](Item&) { gate.wait(); };
+        b->UpdateFileList(dir, dir, "", dir / "b.wav");
+        b->OnIdle(); // the scan starts, and waits in its first row
+        c.pick();
+        ASSERT_EQ(SelectedName(), c.picked);
+        go.set_value();
+        Settle(*b);
+        EXPECT_EQ(SelectedName(), c.picked);
+        b->FileItemSetupFunc = {};
+    }
 }
 
 TEST_F(Editor, FolderIconCancelsSearchesAndReturnsToTheRoot)

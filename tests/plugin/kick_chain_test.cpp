@@ -24,13 +24,6 @@ namespace
 
 struct KickChain : ::testing::Test
 {
-    KickChain()
-    {
-        // No options file of the user's decides the first sound.
-        setenv("HOME", home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-    }
-
     ZadrixPelvonar& Main() { return rig.Main(); }
     std::vector<PelvonarOscillator*> Oscillators()
     {
@@ -51,7 +44,8 @@ struct KickChain : ::testing::Test
         return {left.begin(), left.end()};
     }
 
-    test::TempFolder home{"pelvonar_kick"};
+    // Before the instance: no options file of the user's decides its first sound.
+    test::OwnHome home{"pelvonar_kick"};
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
     PelvonarRig rig{Hosting::kUnhosted};
 };

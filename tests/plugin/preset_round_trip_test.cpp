@@ -20,15 +20,19 @@ namespace ZADRIX::Testing
 namespace
 {
 
+// A home of the test's own, with a Documents folder for the presets, in place before the instance
+// is made: the instance takes its folders from it, and a home another test left behind (or the
+// user's) would decide where this one's presets go.
+struct PresetsHome : test::OwnHome
+{
+    PresetsHome() : OwnHome("pelvonar_preset_trip")
+    {
+        std::filesystem::create_directories(Folder / "Documents");
+    }
+};
+
 struct PresetRoundTrip : ::testing::Test
 {
-    PresetRoundTrip()
-    {
-        setenv("HOME", home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::create_directories(home.Path() / "Documents");
-    }
-
     ZadrixPelvonar& Main() { return rig.Main(); }
 
     void Settle()
@@ -43,7 +47,7 @@ struct PresetRoundTrip : ::testing::Test
         ADD_FAILURE() << "the chain kept rendering";
     }
 
-    test::TempFolder home{"pelvonar_preset_trip"};
+    PresetsHome home;
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
     PelvonarRig rig{Hosting::kUnhosted};
 };
@@ -152,6 +156,8 @@ TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
         EXPECT_NE(Main().State.PublishedText().find(binding), std::string::npos);
         Settle();
         EXPECT_EQ(history.History.size(), steps + 1) << "loaded once";
+        // The listing the save asked for is in place before the next case picks a row from it.
+        test::Settle(presets.Browser, [this] { Main().OnIdle(); });
     }
 }
 

@@ -35,12 +35,7 @@ std::string Wav(const std::vector<double>& v)
 
 struct SampleStore : ::testing::Test
 {
-    SampleStore()
-    {
-        setenv("HOME", home.Path().c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        Main().OnIdle();
-    }
+    SampleStore() { Main().OnIdle(); }
 
     ZadrixPelvonar& Main() { return rig.Main(); }
 
@@ -50,7 +45,7 @@ struct SampleStore : ::testing::Test
         std::vector<double> v(n);
         for (std::size_t i = 0; i < n; ++i)
             v[i] = 0.5 * std::sin(0.01 * static_cast<double>(i) * (seed + 1));
-        const auto path = home.Path() / ("s" + std::to_string(seed) + ".wav");
+        const auto path = home.Folder / ("s" + std::to_string(seed) + ".wav");
         AudioFileBuilder::WriteFile(path, Wav(v));
         return path;
     }
@@ -61,7 +56,8 @@ struct SampleStore : ::testing::Test
             Main().MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true));
     }
 
-    test::TempFolder home{"pelvonar_samples_home"};
+    // Before the instance: no options file of the user's decides its first sound.
+    test::OwnHome home{"pelvonar_samples_home"};
     PelvonarRig rig{Hosting::kUnhosted};
 };
 
@@ -294,7 +290,7 @@ TEST_F(SampleStore, AFourGigabyteFileIsReadOnlyAsFarAsTheLibraryKeeps)
     { header.replace(at, 4, AudioFileBuilder::LE32(v)); };
     put32(4, static_cast<std::uint32_t>(header.size() - 8 + dataBytes));
     put32(header.size() - 4, dataBytes);
-    const auto path = home.Path() / "huge.wav";
+    const auto path = home.Folder / "huge.wav";
     AudioFileBuilder::WriteFile(path, header);
     std::filesystem::resize_file(path, header.size() + dataBytes);
 

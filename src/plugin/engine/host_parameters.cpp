@@ -75,9 +75,26 @@ void HostParameters::OnParamChange(int index) noexcept
         Engine.Midi.SetVelocitySensitivity(static_cast<float>(VelocitySensitivityPercent.load() / 100.0));
         return;
     }
+    // The parameter's store precedes its count: a thread that read the stages before it sees the
+    // count move.
+    EnvelopeStores.fetch_add(1, std::memory_order_seq_cst);
+    ApplyEnvelope();
+}
+
+void HostParameters::ApplyEnvelope() noexcept
+{
     auto normalised = [this](int k) { return NormalisedParameter(kHostParameters[k], Value(k)); };
-    Engine.Envelope.UpdateState(normalised(kParamAttack), normalised(kParamDecay), normalised(kParamSustain),
-                                normalised(kParamRelease));
+    for (;;)
+    {
+        const std::uint64_t seen = EnvelopeStores.load(std::memory_order_seq_cst);
+        // The fences order the targets' stores of two threads as their counts are ordered: a
+        // store counted after this thread's check is applied by its own thread after these.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        Engine.Envelope.UpdateState(normalised(kParamAttack), normalised(kParamDecay),
+                                    normalised(kParamSustain), normalised(kParamRelease));
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (EnvelopeStores.load(std::memory_order_seq_cst) == seen) return;
+    }
 }
 
 void HostParameters::VelocityLoadedFromState(double percent) noexcept

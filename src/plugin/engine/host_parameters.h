@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 namespace ZADRIX
 {
@@ -78,8 +79,16 @@ class HostParameters
     std::atomic<bool> PushVelocityToHost{false};
 
   private:
+    // Sets the envelope's stage targets from parameters 2..5 as they are now. Each of the four
+    // targets depends on several parameters, and two threads may apply changes of different
+    // stages at once (a host's audio and main threads): one that read a stage before the other
+    // stored it must not write it last. A store counted while a thread applied makes that thread
+    // read and apply again; lock-free, and it ends as soon as no store comes between.
+    void ApplyEnvelope() noexcept;
+
     PlaybackEngine& Engine;
     IPlugAPIBase* Plug = nullptr; // not owned; the plug-in holds the parameters
+    std::atomic<std::uint64_t> EnvelopeStores{0}; // envelope parameter stores applied or being applied
 };
 
 } // namespace ZADRIX

@@ -108,6 +108,7 @@ void NoteEnvelopeDSP::Init(const EnvelopeShapeValues* shapes, const std::string&
         v->SetTarget(Clamp01(v->GetTarget()));
     }
     UpdateState(0.0, 0.0, 1.0, 0.0);
+    UpdateShape();
     NoteStarted();
 }
 
@@ -155,13 +156,16 @@ void NoteEnvelopeDSP::UpdateState(double attack, double decay, double sustain, d
     SustainEndX.SetTarget(st.s);
     ReleaseX.SetTarget(st.r);
     SustainLevel.SetTarget(Clamp01(sustain));
-    if (Envelope)
-    {
-        SmoothedValue* bends[] = {&AttackBxp, &AttackByp, &DecayBxp, &DecayByp, &ReleaseBxp, &ReleaseByp};
-        for (int i = 0; i < 6; ++i)
-            bends[i]->SetTarget((*Envelope)[static_cast<std::size_t>(i)].load());
-    }
     // After the targets: the audio thread that sees the new count sees them too.
+    TargetGeneration.fetch_add(1, std::memory_order_release);
+}
+
+void NoteEnvelopeDSP::UpdateShape() noexcept
+{
+    if (!StagePointsComplete || !Envelope) return;
+    SmoothedValue* bends[] = {&AttackBxp, &AttackByp, &DecayBxp, &DecayByp, &ReleaseBxp, &ReleaseByp};
+    for (int i = 0; i < 6; ++i)
+        bends[i]->SetTarget((*Envelope)[static_cast<std::size_t>(i)].load());
     TargetGeneration.fetch_add(1, std::memory_order_release);
 }
 

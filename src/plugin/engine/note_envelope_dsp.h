@@ -64,9 +64,14 @@ class NoteEnvelopeDSP
     // Builds the curve and starts a note at the targets of (0, 0, 1, 0). Not on the audio thread.
     void Init(const EnvelopeShapeValues* shapes, const std::string& name);
 
-    // Any thread: sets the eleven targets from four fractions 0..1. Lock-free. The targets
-    // are set only here (and by Init), which tells the audio thread they moved.
+    // Any thread: sets the five stage targets (the four positions and the sustain level) from
+    // four fractions 0..1. Lock-free. The host parameters are their one source: the editor side
+    // shows the parameters and sends its edits through them, so a copy it holds can never put an
+    // older value back over one the host has just set.
     void UpdateState(double attack, double decay, double sustain, double release) noexcept;
+    // Any thread: sets the six bend targets from the bends the editor side published. Lock-free.
+    // The targets are set only by these two (and by Init), which tell the audio thread they moved.
+    void UpdateShape() noexcept;
     // Any thread: the on/off switch, taken over at the next note start.
     void SetOnRequested(bool on) noexcept { IsOnRequested.store(on, std::memory_order_relaxed); }
 

@@ -276,11 +276,12 @@ void NoteEnvelopeSync::StringToNoteEnvelope(const StorageProcessor::StorageItem&
         Reading = false;
         CaptureShape();
         KeepShape();
-        // The knobs, the DSP targets and, unless the host restores its own state, host
-        // parameters 2..5 follow the loaded curve. The attack point's synchronisation places the
-        // later points from the decay and release knobs, so those knobs take their values from
-        // the loaded points first: the points are taken last to first. The loader suspends change
-        // marking while it runs, so this marks no change of the state.
+        // The knobs, the bends and, unless the host restores its own state (which brings the
+        // host parameters with it), host parameters 2..5 and so the DSP's stage targets follow
+        // the loaded curve. The attack point's synchronisation places the later points from the
+        // decay and release knobs, so those knobs take their values from the loaded points first:
+        // the points are taken last to first. The loader suspends change marking while it runs,
+        // so this marks no change of the state.
         if (!SyncPending) SyncPoints(false, true, sendToHost, true);
     }
     // The mark of a damaged text must not switch the envelope off: only a number counts.
@@ -382,7 +383,9 @@ void NoteEnvelopeSync::UpdateParams_OnIdle()
     for (std::size_t k = 0; k < Shapes.size(); ++k)
         Shapes[k].store(bends[k]);
     if (RepaintCurve) RepaintCurve();
-    DSP.UpdateState(Knobs[kAttack], Knobs[kDecay], Knobs[kSustain], Knobs[kRelease]);
+    // The stage targets are the host parameters' alone: a knob the user moved has reached them
+    // above, and one that follows the host may hold a value the host has replaced meanwhile.
+    DSP.UpdateShape();
 
     MovedPoint = nullptr;
     SyncPending = SyncKnobsToPoints = SyncPointToKnobs = SyncSendToHost = false;

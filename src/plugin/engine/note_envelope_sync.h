@@ -15,8 +15,10 @@ namespace ZADRIX
 
 class IEditorDelegate;
 
-// Keeps the envelope's four controls (host parameters 2..5 and the panel's knobs), the editable
-// envelope curve and the DSP targets consistent, and holds the envelope's switch and stored text.
+// Keeps the envelope's four controls (host parameters 2..5 and the panel's knobs) and the editable
+// envelope curve consistent, publishes the curve's bends to the DSP, and holds the envelope's switch
+// and stored text. The DSP's stage targets follow the host parameters alone (HostParameters): the
+// knobs show them, and the user's edits reach them through the host parameters.
 // Runs on the user-interface side only, under the main object's mutex. The knob values live
 // here, normalised; the panel shows them through KnobChanged.
 class NoteEnvelopeSync

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "framework/shell/iplug_editor_delegate.h"
 #include "plugin/engine/note_envelope_sync.h"
+#include "wired_envelope.h"
 
 namespace ZADRIX
 {
@@ -43,8 +45,9 @@ struct SyncFixture : ::testing::Test
     const double third = 1.0 / 3.0;
 };
 
-TEST_F(SyncFixture, HostParameterMovesKnobPointsAndTargetsButSendsNothing)
+TEST_F(SyncFixture, HostParameterMovesKnobAndPointsButSendsAndAppliesNothing)
 {
+    const double target = dsp.AttackX.GetTarget();
     sync.OnHostEnvelopeParam(2, 0.5);
     EXPECT_EQ(sync.Knob(NoteEnvelopeSync::kAttack), 0.5);
     auto* attack = sync.StagePoint(NoteEnvelopeSync::kAttack);
@@ -52,7 +55,7 @@ TEST_F(SyncFixture, HostParameterMovesKnobPointsAndTargetsButSendsNothing)
     EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kSustain)->xperc, 0.5 * third + third, 1e-12);
     EXPECT_NEAR(sync.StagePoint(NoteEnvelopeSync::kDecay)->yperc, sync.Knob(NoteEnvelopeSync::kSustain),
                 1e-12);
-    EXPECT_NEAR(dsp.AttackX.GetTarget(), 0.5 * third, 1e-12);
+    EXPECT_EQ(dsp.AttackX.GetTarget(), target) << "the host parameters set the targets themselves";
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(sync.SyncPending);
 }
@@ -184,6 +187,66 @@ TEST_F(SyncFixture, RepairedCurveGetsItsFivePointsBack)
     EXPECT_EQ(sync.StagePoint(NoteEnvelopeSync::kSustain), sustain);
     EXPECT_GT(sync.Knob(NoteEnvelopeSync::kDecay), 0.999);
     EXPECT_LT(sync.Knob(NoteEnvelopeSync::kDecay), 1.0);
+}
+
+// A host change is heard at once and stays: whatever the editor side does before it has heard of
+// the change (or while it hears of it with the value it read a moment before) leaves the host's
+// value in the targets. An idle pass that took the old value while the host set a new one would
+// otherwise play the next note with the old one.
+TEST(NoteEnvelopeOwnership, TheEditorSideNeverUndoesAHostChange)
+{
+    const double third = 1.0 / 3.0;
+    struct Case
+    {
+        const char* what;
+        std::function<void(NoteEnvelopeSync&)> editorSide;
+    } cases[] = {
+        {"the notification, with the value read before the change",
+         [](NoteEnvelopeSync& s) { s.OnHostEnvelopeParam(kParamAttack, 0.1); }},
+        {"the user turns another knob",
+         [](NoteEnvelopeSync& s) { s.OnKnobTurned(NoteEnvelopeSync::kRelease, 0.5); }},
+        {"the user drags another point",
+         [](NoteEnvelopeSync& s)
+         {
+             BezierChain::SplinePoint* sustain = s.StagePoint(NoteEnvelopeSync::kSustain);
+             sustain->yperc = 0.5;
+             s.OnPointMoved(sustain);
+             s.EndGesture();
+         }},
+        {"the panel opens", [](NoteEnvelopeSync& s) { s.SyncEveryPoint(true, true, false); }},
+        {"a bend is drawn",
+         [](NoteEnvelopeSync& s)
+         {
+             BezierChain::SplinePoint* sustain = s.StagePoint(NoteEnvelopeSync::kSustain);
+             sustain->byp = 0.9;
+             s.RequestSync(false, true, false, sustain);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WiredEnvelope e;
+        ASSERT_NEAR(e.engine.Envelope.AttackX.GetTarget(), 0.1 * third, 1e-12);
+        e.store.Change(kParamAttack, 100.0);
+        ASSERT_NEAR(e.engine.Envelope.AttackX.GetTarget(), third, 1e-12) << "heard at once";
+        c.editorSide(e.sync);
+        EXPECT_NEAR(e.engine.Envelope.AttackX.GetTarget(), third, 1e-12);
+    }
+}
+
+// The editor's own edits reach the targets through the host parameters they set.
+TEST(NoteEnvelopeOwnership, TheEditorsEditsAreHeardThroughTheHostParameters)
+{
+    WiredEnvelope e;
+    e.sync.OnKnobTurned(NoteEnvelopeSync::kSustain, 0.4);
+    EXPECT_EQ(e.store.GetParam(kParamSustain)->Value(), 40.0);
+    EXPECT_NEAR(e.engine.Envelope.SustainLevel.GetTarget(), 0.4, 1e-12);
+    BezierChain::SplinePoint* sustain = e.sync.StagePoint(NoteEnvelopeSync::kSustain);
+    sustain->yperc = 0.25;
+    e.sync.OnPointMoved(sustain);
+    e.sync.EndGesture();
+    EXPECT_EQ(e.store.GetParam(kParamSustain)->Value(), 25.0);
+    EXPECT_NEAR(e.engine.Envelope.SustainLevel.GetTarget(), 0.25, 1e-12);
 }
 
 } // namespace

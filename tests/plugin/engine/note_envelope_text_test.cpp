@@ -3,31 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "framework/shell/iplug_editor_delegate.h"
 #include "plugin/engine/note_envelope_sync.h"
+#include "wired_envelope.h"
 
 namespace ZADRIX
 {
 namespace
 {
 
-struct RecordingHost : IEditorDelegate
+// One instance's envelope: its DSP part, the host parameters that set its stage targets and the
+// model the editor and the stored text work on.
+struct Envelope : WiredEnvelope
 {
-    void SendParameterValueFromUI(int k, double) override { sent.push_back(k); }
-    void BeginInformHostOfParamChangeFromUI(int) override {}
-    void EndInformHostOfParamChangeFromUI(int) override {}
-    std::vector<int> sent;
-};
-
-// One instance's envelope: its DSP part and the model the editor and the stored text work on.
-struct Envelope
-{
-    Envelope()
-    {
-        dsp.Init(&shapes, "NoteEnvelope:Env_DSP");
-        model.Host = &host;
-        model.SyncEveryPoint(true, true, false);
-    }
+    Envelope() { model.SyncEveryPoint(true, true, false); }
     // Reads text as the value of the state's "NoteEnvelope" element.
     void Load(const std::string& text, bool sendToHost)
     {
@@ -38,10 +26,8 @@ struct Envelope
         model.StringToNoteEnvelope(*item, state, sendToHost);
     }
 
-    EnvelopeShapeValues shapes{};
-    NoteEnvelopeDSP dsp;
-    NoteEnvelopeSync model{dsp, shapes};
-    RecordingHost host;
+    NoteEnvelopeSync& model = sync;
+    RecordingStore& host = store;
 };
 
 TEST(NoteEnvelopeText, IsTheCurveThenTheSwitch)
@@ -72,19 +58,24 @@ TEST(NoteEnvelopeText, RoundTripRestoresCurveKnobsTargetsAndSwitch)
 
     Envelope loaded;
     loaded.model.SetOnOff(true);
+    const double sustainTarget = loaded.dsp.SustainLevel.GetTarget();
     loaded.Load(text, false);
     EXPECT_EQ(loaded.model.NoteEnvelopeToString(), text);
     EXPECT_FALSE(loaded.model.IsOnRequested());
     for (int stage = 0; stage < 4; ++stage)
         EXPECT_NEAR(loaded.model.Knob(stage), saved.model.Knob(stage), 1e-12) << stage;
-    EXPECT_NEAR(loaded.dsp.AttackX.GetTarget(), saved.dsp.AttackX.GetTarget(), 1e-12);
-    EXPECT_NEAR(loaded.dsp.SustainLevel.GetTarget(), 0.3, 1e-12);
     EXPECT_EQ(loaded.dsp.ReleaseByp.GetTarget(), 0.8);
     EXPECT_TRUE(loaded.host.sent.empty()) << "the host's own restore sends nothing back";
+    EXPECT_EQ(loaded.dsp.SustainLevel.GetTarget(), sustainTarget) << "the host's restore brings the stages";
 
     Envelope pushed;
     pushed.Load(text, true);
     EXPECT_EQ(pushed.host.sent, (std::vector<int>{5, 4, 3, 2})) << "a preset or undo step sets the host";
+    for (const auto target :
+         {&NoteEnvelopeDSP::AttackX, &NoteEnvelopeDSP::DecayX, &NoteEnvelopeDSP::SustainEndX,
+          &NoteEnvelopeDSP::ReleaseX, &NoteEnvelopeDSP::ReleaseByp})
+        EXPECT_NEAR((pushed.dsp.*target).GetTarget(), (saved.dsp.*target).GetTarget(), 1e-9);
+    EXPECT_NEAR(pushed.dsp.SustainLevel.GetTarget(), 0.3, 1e-12);
 }
 
 TEST(NoteEnvelopeText, SwitchFollowsOnlyANumber)

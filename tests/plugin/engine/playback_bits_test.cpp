@@ -177,6 +177,7 @@ const Case kCases[] = {
          const double bends[] = {0.1, 0.9, 0.8, 0.2, 0.3, 0.7};
          for (int k = 0; k < 6; ++k)
              h.engine.ShapeValues[static_cast<std::size_t>(k)].store(bends[k]);
+         h.engine.Envelope.UpdateShape();
          h.Envelope(0.2, 0.4, 0.5, 0.3);
          h.Block(512, {BitsHarness::On(0)});
          h.Play(15000);
@@ -192,6 +193,7 @@ const Case kCases[] = {
          h.engine.Envelope.UpdateState(0.3, 0.6, 0.3, 0.5);
          h.Play(6000);
          h.engine.ShapeValues[0].store(0.9);
+         h.engine.Envelope.UpdateShape();
          h.engine.Envelope.UpdateState(0.3, 0.1, 0.9, 0.1);
          h.Play(3000);
          h.Block(512, {BitsHarness::Off(50)});

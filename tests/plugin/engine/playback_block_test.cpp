@@ -153,7 +153,13 @@ const Pattern kPatterns[] = {
              {50, On(36)},
              {700, {}, [](Side& s) { s.engine.GainDb = 2.5; }},
              {1500, {}, [](Side& s) { s.engine.Envelope.UpdateState(0.3, 0.6, 0.3, 0.5); }},
-             {2500, {}, [](Side& s) { s.engine.ShapeValues[0].store(0.9); }},
+             {2500,
+              {},
+              [](Side& s)
+              {
+                  s.engine.ShapeValues[0].store(0.9);
+                  s.engine.Envelope.UpdateShape();
+              }},
              {2600, {}, [](Side& s) { s.engine.Envelope.UpdateState(0.2, 0.1, 0.9, 0.1); }},
              {4000, {}, [](Side& s) { s.engine.Limiter = true; }},
              {4000,

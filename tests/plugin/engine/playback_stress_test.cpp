@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <cmath>
 #include <thread>
 
@@ -64,6 +65,47 @@ TEST(PlaybackStress, RendersAndParametersWhileAudioRuns)
     stop = true;
     renderer.join();
     host.join();
+}
+
+// Two threads of the host change different envelope stages at the same moment, as a host's audio
+// thread and its main thread may: each applies the stages as it reads them, and neither may put
+// back the other's stage as it was before. After every round the targets hold both new values.
+TEST(PlaybackStress, ConcurrentHostChangesOfTwoStagesBothStay)
+{
+    PlaybackHarness h;
+    HostParameters parameters(h.engine);
+    ParameterStore store(parameters);
+    parameters.Ready = true;
+    constexpr int kRounds = 20000;
+    const auto attackOf = [](int round) { return 10.0 + round % 80; };
+    const auto decayOf = [](int round) { return 10.0 + (round * 7) % 80; };
+    std::barrier changed(3), checked(3);
+    const auto changer = [&](int param, auto valueOf)
+    {
+        for (int round = 0; round < kRounds; ++round)
+        {
+            store.Change(param, valueOf(round));
+            changed.arrive_and_wait();
+            checked.arrive_and_wait();
+        }
+    };
+    std::thread attack(changer, kParamAttack, attackOf);
+    std::thread decay(changer, kParamDecay, decayOf);
+    const double third = 1.0 / 3.0;
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        changed.arrive_and_wait();
+        const double a = attackOf(round) / 100.0 * third;
+        const double d = a + decayOf(round) / 100.0 * third;
+        if (std::abs(h.engine.Envelope.AttackX.GetTarget() - a) > 1e-12 ||
+            std::abs(h.engine.Envelope.DecayX.GetTarget() - d) > 1e-12)
+            ++lost;
+        checked.arrive_and_wait();
+    }
+    attack.join();
+    decay.join();
+    EXPECT_EQ(lost, 0) << "rounds that lost a change, of " << kRounds;
 }
 
 } // namespace

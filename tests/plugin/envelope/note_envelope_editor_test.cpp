@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "plugin/engine/host_parameters.h"
+#include "plugin/engine/parameter_store.h"
 #include "plugin/engine/playback_fixture.h"
 #include "plugin/note_envelope_editor.h"
 #include "theme/palette/palette.h"
@@ -131,7 +133,8 @@ TEST_F(PanelFixture, StartsFromTheKnobDefaultsWithPointsInPlace)
     EXPECT_NEAR(Point(NoteEnvelopeSync::kAttack)->xperc, 0.1 * third, 1e-12);
     EXPECT_NEAR(Point(NoteEnvelopeSync::kDecay)->xperc, 0.1 * third + 0.5 * third, 1e-12);
     EXPECT_NEAR(Point(NoteEnvelopeSync::kSustain)->yperc, 0.8, 1e-12);
-    EXPECT_NEAR(harness.engine.Envelope.SustainLevel.GetTarget(), 0.8, 1e-12);
+    EXPECT_EQ(harness.engine.Envelope.SustainLevel.GetTarget(), 1.0)
+        << "the stage targets are the host parameters', not the knobs'";
     EXPECT_FALSE(panel.IsOpen());
 }
 
@@ -352,7 +355,11 @@ TEST_F(PanelFixture, SwitchChangesTheSoundOnlyFromTheNextNote)
 {
     // A constant kick, so that what the output shows is the envelope.
     harness.Render(std::vector<double>(48000, 1.0), std::vector<double>(48000, 1.0));
-    model.OnKnobTurned(NoteEnvelopeSync::kAttack, 0.5); // a 633 ms attack
+    // A 633 ms attack, from the host.
+    HostParameters parameters{harness.engine};
+    ParameterStore store{parameters};
+    parameters.Ready = true;
+    store.Change(kParamAttack, 50.0);
     model.SetOnOff(true);
     Open();
     harness.Block(256, {PlaybackHarness::NoteOn(0)});
