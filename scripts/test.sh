@@ -25,6 +25,10 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 line_tables=("-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
              "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# Every build compiles its sources in batches (a unity build, as the shipped build does): a
+# fresh machine's clean builds take about a third less CPU. PELVONAR_UNITY=OFF compiles each
+# source alone.
+unity=("-DPELVONAR_UNITY=${PELVONAR_UNITY:-ON}")
 
 # Each stage's wall time and the CPU time (user + system) of everything it ran, so
 # a slow CI run shows where its time went.
@@ -55,7 +59,7 @@ stage "unit and host tests (ASan + UBSan)"
 # The benchmark programs are built and run once by the Release stage, where their figures mean
 # something; the sanitizer builds leave them out.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELVONAR_SANITIZE=address \
-      -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}"
+      -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}" "${unity[@]}"
 cmake --build build-test -j "$jobs"
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
@@ -65,14 +69,14 @@ stage "unit tests on the shipped build (Release)"
 # left out too). The bundle and the host are built: Ardour's session render needs a bundle
 # without a sanitizer. The benchmark programs are built here and each runs once, briefly, to
 # prove it still runs.
-cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release "${unity[@]}"
 cmake --build build-release-test -j "$jobs" --target pelvonar_unit_check pelvonar_bench_check
 (cd build-release-test &&
    ctest --output-on-failure -j "$jobs" --timeout 600 -LE 'x11|host|layers' -E '_NOT_BUILT$') || status=1
 
 stage "thread stress tests (TSan)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELVONAR_SANITIZE=thread \
-      -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}"
+      -DPELVONAR_BUILD_BENCH=OFF "${line_tables[@]}" "${unity[@]}"
 cmake --build build-tsan -j "$jobs" --target pelvonar_check
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L tsan --no-tests=ignore) || status=1
 
@@ -81,7 +85,7 @@ cmake --build build-tsan -j "$jobs" --target pelvonar_check
 stage "fuzz targets (libFuzzer, ${PELVONAR_FUZZ_SECONDS:-10} s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DPELVONAR_FUZZ=ON -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_FUZZ_SECONDS="${PELVONAR_FUZZ_SECONDS:-10}" \
-      "${line_tables[@]}"
+      "${line_tables[@]}" "${unity[@]}"
 cmake --build build-fuzz -j "$jobs" --target pelvonar_check
 (cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore) || status=1
 
