@@ -24,6 +24,7 @@ namespace ZADRIX
 {
 
 class FontCache;
+class GradientCache;
 class ShapeCache;
 class ITextEntryControl;
 class ICornerResizerControl;
@@ -282,6 +283,10 @@ class IGraphics
     void DrawLayer(const ILayerPtr& layer, const IBlend* blend = nullptr);
     void DrawFittedLayer(const ILayerPtr& layer, const IRECT& bounds, const IBlend* blend = nullptr);
     void DrawRotatedLayer(const ILayerPtr& layer, double angle);
+    // Draws `layer` only where `mask` is opaque, as a copy of it cut to the mask's alpha would be
+    // drawn, without that copy. False, with nothing drawn, unless both cover the same rectangle on
+    // the same pixels and those lie on the target's pixels (the cut copy is then the same picture).
+    bool DrawLayerThroughMask(const ILayerPtr& layer, const ILayerPtr& mask);
     void ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow);
 
     // ------------------------------------------------------------ platform services
@@ -322,6 +327,14 @@ class IGraphics
     IControl* TextEntryIfEditing() const;
     void UpdateMouseOverAfterUp(const IMouseInfo& point);
     cairo_matrix_t CurrentTransform() const;
+    // What a layer being drawn holds: each drawing call marks the pixels it may change (a
+    // rectangle of the current user space, grown by `pad` device pixels, within the clip) in the
+    // innermost layer's ink. Nothing is kept while the back buffer is the target.
+    void InkUserRect(double x1, double y1, double x2, double y2, double pad = 1.0);
+    void InkClip();
+    void Ink(const PixelBox& box);
+    // The pixels of the current target that filling (or stroking) the current path may change.
+    PixelBox PathPixels(bool stroke) const;
 
     struct EventScope;
 
@@ -371,7 +384,8 @@ class IGraphics
     std::vector<LayerFrame> mLayerStack;
 
     std::unique_ptr<FontCache> mFonts;
-    std::unique_ptr<ShapeCache> mShapes; // masks of shapes drawn again and again
+    std::unique_ptr<ShapeCache> mShapes;       // masks of shapes drawn again and again
+    std::unique_ptr<GradientCache> mGradients; // pictures of gradients filled again and again
     std::unordered_map<std::string, IBitmap> mBitmapCache;
     std::unordered_map<std::string, ISVG> mSVGCache;
     // The last few drop shadows: a layer whose alpha is the same as one of theirs gets the same
