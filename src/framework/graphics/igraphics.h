@@ -277,7 +277,15 @@ class IGraphics
 
     // ------------------------------------------------------------ layers
     void StartLayer(IControl* control, const IRECT& r, bool cacheable = false, int nMSAASamples = 0);
+    // Draws into a finished layer again, within `area` only (grown to whole pixels of the layer):
+    // what the layer holds there is cleared, and the drawing calls until EndLayer, which gives the
+    // layer back, change nothing outside it. Drawing all of it again within the area gives the
+    // picture a new layer would hold.
+    void ResumeLayer(ILayerPtr layer, const IRECT& area);
     ILayerPtr EndLayer();
+    // What drawing can still change of the current target, in the current user space: the clip's
+    // extents (a resumed layer's area, a clip region, the layer's or the control's rectangle).
+    IRECT GetDrawArea() const;
     // False for a null or invalidated layer, or one made at another scale.
     bool CheckLayer(const ILayerPtr& layer) const;
     void DrawLayer(const ILayerPtr& layer, const IBlend* blend = nullptr);

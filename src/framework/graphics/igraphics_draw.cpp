@@ -914,6 +914,45 @@ void IGraphics::StartLayer(IControl* control, const IRECT& r, bool cacheable, in
     mClipBase = b;
 }
 
+void IGraphics::ResumeLayer(ILayerPtr layer, const IRECT& area)
+{
+    if (!layer) return;
+    cairo_surface_t* surface = layer->GetSurface();
+    LayerFrame frame;
+    frame.mContext = mContext;
+    frame.mTransformStack = std::move(mTransformStack);
+    frame.mTransform = mTransform;
+    frame.mClipBase = mClipBase;
+    frame.mLayer = std::move(layer);
+    mLayerStack.push_back(std::move(frame));
+
+    mContext = cairo_create(surface);
+    mTransformStack.clear();
+    cairo_matrix_init_identity(&mTransform);
+    // Whole pixels of the layer: a part-covered pixel would keep some of what was there.
+    const IRECT& b = mLayerStack.back().mLayer->Bounds();
+    const IRECT wanted = area.Intersect(b);
+    const PixelBox pixels = wanted.Empty()
+                                ? PixelBox{}
+                                : PixelsUnder(mContext, surface, wanted.L, wanted.T, wanted.R, wanted.B, 0.0);
+    ClipToPixels(mContext, pixels);
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    cairo_clip_extents(mContext, &x1, &y1, &x2, &y2);
+    mClipBase =
+        IRECT(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
+    cairo_set_operator(mContext, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(mContext);
+    cairo_set_operator(mContext, CAIRO_OPERATOR_OVER);
+}
+
+IRECT IGraphics::GetDrawArea() const
+{
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    cairo_clip_extents(mContext, &x1, &y1, &x2, &y2);
+    return IRECT(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                 static_cast<float>(y2));
+}
+
 ILayerPtr IGraphics::EndLayer()
 {
     if (mLayerStack.empty()) return nullptr;
