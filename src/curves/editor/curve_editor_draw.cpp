@@ -89,6 +89,9 @@ void CurveEditor::Draw(IGraphics& g, IControl&, Plane& p, const IRECT& P)
     const IRECT drawArea = g.GetDrawArea().GetPadded(0.5f / g.GetTotalScale());
     const bool part = !drawArea.Contains(ClippedTo(P, g));
     g.StartLayer(nullptr, ClippedTo(P, g));
+    // The shadowed layer keeps the whole plane's pixels (a layer of another size would lie on other
+    // pixels); of a part, only what casts a shadow into it is drawn: the part and the shadow's reach.
+    if (part) g.PathClipRegion(drawArea.GetPadded(ShadowReach(g)));
     if (!Chain.SimplifyActive)
     {
         DrawSelectionArea(g);
