@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/surface_pixels.h"
 #include "ui/cursor_animation.h"
 #include "ui/plane.h"
 #include "ui/plane_graphics.h"
@@ -282,19 +283,6 @@ TEST_F(DrawFixture, ClipMaskShowsTheLayerOnlyWhereTheMaskIsOpaque)
     EXPECT_EQ(editor.Pixel(250, 195), IColor(255, 50, 50, 50));
 }
 
-// The largest difference of one channel between two pictures of one size. A gradient drawn from
-// a kept picture of it may differ from one drawn afresh by a level; a pixel left from an earlier
-// picture differs by far more.
-int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    int largest = a.size() == b.size() ? 0 : 256;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 255) -
-                                                 static_cast<int>((b[i] >> shift) & 255)));
-    return largest;
-}
-
 // A plane whose picture holds marks (dots with a drop shadow) over a gradient, in its own layer.
 struct PartFixture : ::testing::Test
 {
@@ -327,14 +315,7 @@ struct PartFixture : ::testing::Test
     }
     // What a mark at (x, y) may change: the dot, its shadow's offset and blur.
     static IRECT MarkArea(float x, float y) { return IRECT(x, y, x, y).GetPadded(24.f); }
-    std::vector<uint32_t> Picture()
-    {
-        cairo_surface_t* s = editor.G().GetBackBuffer();
-        cairo_surface_flush(s);
-        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
-        return std::vector<uint32_t>(data, data + cairo_image_surface_get_width(s) *
-                                                      cairo_image_surface_get_height(s));
-    }
+    std::vector<uint32_t> Picture() { return PixelsOf(editor.G().GetBackBuffer()); }
 
     struct Mark
     {

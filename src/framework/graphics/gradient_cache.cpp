@@ -4,30 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/graphics/cache_key.h"
+
 namespace ZADRIX
 {
 
 namespace
 {
-int64_t Bits(double v)
-{
-    int64_t bits;
-    static_assert(sizeof bits == sizeof v);
-    std::memcpy(&bits, &v, sizeof v);
-    return bits;
-}
-
-uint64_t Hash(const std::vector<int64_t>& key)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (int64_t v : key)
-    {
-        h ^= static_cast<uint64_t>(v);
-        h *= 1099511628211ull;
-        h ^= h >> 29;
-    }
-    return h;
-}
 
 long Area(const PixelBox& b)
 {
@@ -104,14 +87,14 @@ bool GradientCache::SetSource(cairo_t* cr, const IPattern& pattern, const PixelB
         const IColorStop& s = pattern.GetStop(i);
         IColor c = s.mColor;
         c.Clamp();
-        mKey.push_back(Bits(s.mOffset));
+        mKey.push_back(KeyBits(s.mOffset));
         mKey.push_back((static_cast<int64_t>(c.A) << 24) | (c.R << 16) | (c.G << 8) | c.B);
     }
     const IMatrix& m = pattern.mTransform;
     for (const double v : {m.mXX, m.mYX, m.mXY, m.mYY, m.mTX, m.mTY, ctm.xx, ctm.yx, ctm.xy, ctm.yy, ctm.x0,
                            ctm.y0, sx, sy, fractionX, fractionY})
-        mKey.push_back(Bits(v));
-    const uint64_t hash = Hash(mKey);
+        mKey.push_back(KeyBits(v));
+    const uint64_t hash = KeyHash(mKey);
 
     auto found =
         std::find_if(mPictures.begin(), mPictures.end(), [this](const Picture& p) { return p.mKey == mKey; });

@@ -10,6 +10,7 @@
 #include "curve_fixture.h"
 #include "curves/data_pixel_bridge.h"
 #include "framework/graphics/igraphics.h"
+#include "support/surface_pixels.h"
 
 namespace ZADRIX::test
 {
@@ -253,25 +254,7 @@ class Hover : public CurveFixture, public ::testing::WithParamInterface<float>
         curve.RePaint();
         editor.Frame();
     }
-    std::vector<uint32_t> Picture()
-    {
-        cairo_surface_t* s = editor.G().GetBackBuffer();
-        cairo_surface_flush(s);
-        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s));
-        return std::vector<uint32_t>(data, data + cairo_image_surface_get_width(s) *
-                                                      cairo_image_surface_get_height(s));
-    }
-    // The largest difference of one channel: a gradient drawn from its kept picture may differ from
-    // one drawn afresh by a level, a pixel left from an earlier picture by far more.
-    static int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-    {
-        int largest = a.size() == b.size() ? 0 : 256;
-        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 255) -
-                                                     static_cast<int>((b[i] >> shift) & 255)));
-        return largest;
-    }
+    std::vector<uint32_t> Picture() { return PixelsOf(editor.G().GetBackBuffer()); }
 };
 
 // Each move of the pointer repaints only where the hover was and is: onto a point (its handle,

@@ -12,37 +12,12 @@
 #include <vector>
 
 #include "framework/graphics/layer_surfaces.h"
+#include "support/surface_pixels.h"
 
 namespace ZADRIX::test
 {
 namespace
 {
-
-// Every pixel of a surface, premultiplied, as one word each.
-std::vector<uint32_t> PixelsOf(cairo_surface_t* s)
-{
-    cairo_surface_flush(s);
-    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    std::vector<uint32_t> out;
-    out.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x]);
-    return out;
-}
-
-// The largest difference of one channel between two pictures of one size.
-int LargestDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    int largest = a.size() == b.size() ? 0 : 256;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 255) -
-                                                 static_cast<int>((b[i] >> shift) & 255)));
-    return largest;
-}
 
 // Pixels not transparent outside `box`, as "x,y" of the first one (empty when none).
 std::string PixelOutside(cairo_surface_t* s, const PixelBox& box)
