@@ -20,16 +20,26 @@ bool LayerSystem::StartLayer(IGraphics& g, const IRECT& rect)
         stack->Slots.push_back(std::make_unique<ILayerPtr>());
         Slot = stack->Slots.back().get();
     }
-    if (RedrawPending)
+    // A part of a layer that no longer lies where it is drawn cannot be drawn again alone.
+    if (RedrawPending || (!PendingArea.Empty() && Usable(g) && (*Slot)->Bounds() != rect))
     {
         if (Usable(g)) (*Slot)->Invalidate();
         RedrawPending = false;
+        PendingArea = IRECT();
     }
     if (Usable(g))
     {
+        if (!PendingArea.Empty())
+        {
+            g.ResumeLayer(std::move(*Slot), PendingArea);
+            PendingArea = IRECT();
+            return true;
+        }
+        PendingArea = IRECT();
         LayerOpen = false;
         return false;
     }
+    PendingArea = IRECT();
     LayerRect = rect;
     g.StartLayer(nullptr, rect);
     return true;
@@ -57,6 +67,7 @@ void LayerSystem::DrawLayer(IGraphics& g, const IBlend* blend, const IRECT* clip
 void LayerSystem::Invalidate(IGraphics* g)
 {
     RedrawPending = true;
+    PendingArea = IRECT();
     if (!g) return;
     if (Usable(*g)) (*Slot)->Invalidate();
     RedrawPending = false;

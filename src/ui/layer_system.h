@@ -21,7 +21,8 @@ struct LayerStack
 // invalidated or the framework refused it, otherwise blitted.
 struct LayerSystem
 {
-    // True when the caller must draw the content into a newly started layer.
+    // True when the caller must draw the content: into a newly started layer, or into the kept
+    // one within PendingArea only.
     bool StartLayer(IGraphics& g, const IRECT& rect);
     // Finishes a layer begun by StartLayer and keeps it in the slot.
     void EndLayer(IGraphics& g);
@@ -35,6 +36,9 @@ struct LayerSystem
     ILayerPtr* Slot = nullptr;
     bool LayerOpen = false;
     bool RedrawPending = false;
+    // The part of a kept layer to draw again at the next StartLayer, while the rest stays; empty:
+    // none. A whole redraw (RedrawPending, an invalidation) supersedes it.
+    IRECT PendingArea;
 };
 
 } // namespace ZADRIX

@@ -302,6 +302,19 @@ void Plane::RePaint(IGraphics* g)
     if (Control->GetUI()) Control->SetDirty(false, -1);
 }
 
+void Plane::RePaintArea(const IRECT& area)
+{
+    RePaintFunc();
+    if (!Control) return;
+    const IRECT part = area.Intersect(Rect());
+    if (part.Empty()) return;
+    LayerSystem& layers = Control->Layers;
+    // A whole redraw already waiting covers the part.
+    if (!layers.RedrawPending)
+        layers.PendingArea = layers.PendingArea.Empty() ? part : layers.PendingArea.Union(part);
+    Control->MarkDirty(part);
+}
+
 void Plane::Invalidate(IGraphics* g)
 {
     if (Control) Control->Layers.Invalidate(g);

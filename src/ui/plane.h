@@ -103,6 +103,10 @@ class Plane
     void Hide(bool hide);
     void SetActive(bool active, float inactiveAlpha, bool affectMouse);
     void RePaint(IGraphics* g);
+    // A repaint of only `area` (editor units) of the plane: its kept layer is drawn again there
+    // alone, and only that part of the window is painted. Areas asked for before a frame add up; a
+    // whole repaint supersedes them. The caller vouches that nothing changed outside the area.
+    void RePaintArea(const IRECT& area);
     void Invalidate(IGraphics* g);
     void ClearAllRemoteFunctions();
 

@@ -40,6 +40,13 @@ void Plane::Graphics::MarkDirtyIfAttached()
     if (GetUI()) SetDirty(false, -1);
 }
 
+void Plane::Graphics::MarkDirty(const IRECT& area)
+{
+    if (!GetUI()) return;
+    mDirty = true;
+    AddToDirtyArea(area.Intersect(GetRECT()));
+}
+
 void Plane::Graphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
     if (Blocked()) return;

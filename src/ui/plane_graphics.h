@@ -36,6 +36,8 @@ class Plane::Graphics : public IControl
 
     // Cuts the link to the plane, which is going away before this control.
     void ReleaseOwner() { OwnerPlane = nullptr; }
+    // Asks for a frame that paints `area` of the window (within the control), not all of the control.
+    void MarkDirty(const IRECT& area);
 
     Plane* OwnerPlane = nullptr; // the plane outlives the link
     std::shared_ptr<LayerStack> Stack;

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "headless_editor.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "support/surface_pixels.h"
 #include "ui/cursor_animation.h"
 #include "ui/plane.h"
 #include "ui/plane_graphics.h"
@@ -273,6 +281,133 @@ TEST_F(DrawFixture, ClipMaskShowsTheLayerOnlyWhereTheMaskIsOpaque)
     EXPECT_EQ(editor.Pixel(150, 150), IColor(255, 50, 50, 50));
     EXPECT_EQ(editor.Pixel(250, 150), IColor(255, 0, 0, 0));
     EXPECT_EQ(editor.Pixel(250, 195), IColor(255, 50, 50, 50));
+}
+
+// A plane whose picture holds marks (dots with a drop shadow) over a gradient, in its own layer.
+struct PartFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        editor.Open(COLOR_BLACK);
+        plane.ConstructAndRegister(&editor.hub, "P:Part", -1, &kRect, nullptr, nullptr, true);
+        plane.DrawStyleEnabled = false;
+        plane.OwnFuncs.Draw.push_back(std::make_shared<DrawFunc>(
+            [this](IGraphics& g, IControl&, Plane&, const IRECT& r)
+            {
+                ++draws;
+                // Half transparent: what a part's drawing leaves of an older picture would show.
+                g.FillRect(
+                    IPattern::CreateLinearGradient(
+                        r.L, r.T, r.R, r.B, {{IColor(128, 0, 0, 255), 0.f}, {IColor(128, 255, 0, 0), 1.f}}),
+                    r);
+                for (const Mark& m : marks)
+                {
+                    if (!m.shown) continue;
+                    g.StartLayer(nullptr, r);
+                    g.FillCircle(COLOR_WHITE, m.x, m.y, 8.f);
+                    ILayerPtr dot = g.EndLayer();
+                    g.ApplyLayerDropShadow(dot, IShadow(COLOR_BLACK, 4.f, 2.f, 2.f, 0.7f, true));
+                    g.DrawLayer(dot);
+                }
+            }));
+        plane.Attach(&editor.G(), -1);
+        editor.Frame();
+    }
+    // What a mark at (x, y) may change: the dot, its shadow's offset and blur.
+    static IRECT MarkArea(float x, float y) { return IRECT(x, y, x, y).GetPadded(24.f); }
+    std::vector<uint32_t> Picture() { return PixelsOf(editor.G().GetBackBuffer()); }
+
+    struct Mark
+    {
+        float x, y;
+        bool shown;
+    };
+    static constexpr IRECT kRect{100.f, 100.f, 400.f, 300.f};
+    HeadlessEditor editor;
+    Plane plane;
+    std::vector<Mark> marks{{150.f, 150.f, true}, {300.f, 250.f, false}};
+    int draws = 0;
+};
+
+// A part of a plane repainted alone gives the picture a repaint of all of it gives, and only that
+// part of the window is painted: after a mark moves (its old and new place repainted), after a mark
+// shows and after it hides; parts asked for before one frame add up.
+TEST_F(PartFixture, APartRepaintedAloneGivesTheWholeRepaintsPicture)
+{
+    struct Case
+    {
+        const char* name;
+        // Changes the marks and asks for the parts they changed.
+        std::function<void(PartFixture&)> change;
+    } cases[] = {
+        {"moved",
+         [](PartFixture& f)
+         {
+             const IRECT before = MarkArea(f.marks[0].x, f.marks[0].y);
+             f.marks[0].x += 40.f;
+             f.plane.RePaintArea(before.Union(MarkArea(f.marks[0].x, f.marks[0].y)));
+         }},
+        {"shown",
+         [](PartFixture& f)
+         {
+             f.marks[1].shown = true;
+             f.plane.RePaintArea(MarkArea(f.marks[1].x, f.marks[1].y));
+         }},
+        {"hidden",
+         [](PartFixture& f)
+         {
+             f.marks[0].shown = false;
+             f.plane.RePaintArea(MarkArea(f.marks[0].x, f.marks[0].y));
+         }},
+        {"moved twice before a frame",
+         [](PartFixture& f)
+         {
+             for (int step = 0; step < 2; ++step)
+             {
+                 const IRECT before = MarkArea(f.marks[1].x, f.marks[1].y);
+                 f.marks[1].y -= 30.f;
+                 f.plane.RePaintArea(before.Union(MarkArea(f.marks[1].x, f.marks[1].y)));
+             }
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change(*this);
+        const int drawsBefore = draws;
+        IRECTList painted;
+        editor.G().OnFrame(&painted);
+        EXPECT_EQ(draws, drawsBefore + 1);
+        ASSERT_EQ(painted.Size(), 1);
+        EXPECT_LT(painted.Get(0).W() * painted.Get(0).H(), 0.5f * kRect.W() * kRect.H())
+            << "a part is painted";
+        const std::vector<uint32_t> part = Picture();
+        plane.RePaint(nullptr);
+        editor.Frame();
+        EXPECT_LE(LargestDifference(part, Picture()), 1);
+    }
+}
+
+// A whole repaint asked for with a part, before or after it, repaints all of the plane.
+TEST_F(PartFixture, AWholeRepaintTakesInAPart)
+{
+    for (const bool wholeFirst : {true, false})
+    {
+        SCOPED_TRACE(wholeFirst);
+        marks[0].x += 10.f;
+        marks[1].shown = !marks[1].shown; // outside the part
+        if (wholeFirst) plane.RePaint(nullptr);
+        plane.RePaintArea(MarkArea(marks[0].x, marks[0].y).Union(MarkArea(marks[0].x - 10.f, marks[0].y)));
+        if (!wholeFirst) plane.RePaint(nullptr);
+        IRECTList painted;
+        editor.G().OnFrame(&painted);
+        ASSERT_EQ(painted.Size(), 1);
+        EXPECT_TRUE(painted.Get(0).Contains(kRect));
+        const std::vector<uint32_t> whole = Picture();
+        plane.RePaint(nullptr);
+        editor.Frame();
+        EXPECT_LE(LargestDifference(whole, Picture()), 1);
+    }
 }
 
 TEST(Animation2Test, SpreadingRestartsWithTwoKeys)

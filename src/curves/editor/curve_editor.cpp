@@ -142,6 +142,18 @@ void CurveEditor::RePaint()
     CurvePlane.RePaint(nullptr);
 }
 
+void CurveEditor::RePaintHover()
+{
+    IGraphics* g = HubPtr ? HubPtr->GetUI() : nullptr;
+    // Between whole pixels a unit, a layer cut to a part lies on other pixels than the whole one
+    // and its picture differs by a few levels: there the plane is drawn whole.
+    if (!g || g->GetTotalScale() != std::floor(g->GetTotalScale()) || !DrawnHoverOnly || !HoverOnly())
+        return RePaint();
+    const IRECT now = HoverPicture(*g);
+    const IRECT changed = now.Empty() ? DrawnHover : DrawnHover.Empty() ? now : now.Union(DrawnHover);
+    if (!changed.Empty()) CurvePlane.RePaintArea(changed);
+}
+
 void CurveEditor::OnIdle()
 {
     const bool updating = Chain.UpdatePending;

@@ -74,6 +74,10 @@ class CurveEditor
     // polling and the removal of a finished gesture's slider.
     void OnIdle();
     void RePaint();
+    // After a move of the pointer: while only the hover changed and the editor draws whole pixels
+    // a unit, the plane is drawn again where the hover was when it was last drawn and where it is
+    // now; else all of it.
+    void RePaintHover();
 
     // --- units ---
     float TextSize(float factor) const; // factor x the editor's text-size unit
@@ -100,6 +104,13 @@ class CurveEditor
     IRECT GetBezierArea(const SplinePoint* p, bool fullHeight) const;
     IRECT GetBezierPointRect(const SplinePoint* p) const;
     void DrawWorkAreaBounds(IGraphics& g, const IRECT& planeRect);
+    // True while the picture depends on the pointer only through HoverPicture: no selection, no
+    // gesture, no menu, no insertion point, no guides.
+    bool HoverOnly() const;
+    // What follows the pointer in the picture: the work-area border around it, the hovered segment
+    // and its dot, the active point's handle and adjusters, the hover label with its leader and
+    // the active point's own label, each with the shadow it casts. Empty: none of them shows.
+    IRECT HoverPicture(IGraphics& g);
     void AddHighLight(const std::string& id, SplinePoint* point, const IColor& color);
     int HighLightIsThere(const std::string& id) const;
     void DeleteHighLightByID(const std::string& id);
@@ -239,6 +250,13 @@ class CurveEditor
         ILayerPtr Layer;
     };
     std::vector<DrawnLine> Lines;
+
+    // The hover picture when the plane was last drawn, and whether only the hover followed the
+    // pointer then.
+    IRECT DrawnHover;
+    bool DrawnHoverOnly = false;
+    // How far the shadow of the curve's layer reaches, in editor units.
+    float ShadowReach(const IGraphics& g) const;
 };
 
 } // namespace ZADRIX

@@ -10,6 +10,7 @@
 #include "curves/editor/curve_editor.h"
 #include "foundation/drawing/image_drawing.h"
 #include "foundation/drawing/picture_key.h"
+#include "framework/graphics/box_blur.h"
 #include "framework/graphics/igraphics.h"
 #include "theme/color_functions.h"
 #include "ui/hub.h"
@@ -52,6 +53,12 @@ IShadow CurveShadow(float blur, bool foreground)
     return IShadow(IPattern(IColor::FromColorCodeStr("#16113f")), blur, 0.f, 0.f, 0.5f, foreground);
 }
 
+IRECT Joined(const IRECT& a, const IRECT& b)
+{
+    if (!(b.W() > 0.f) || !(b.H() > 0.f)) return a;
+    return a.Empty() ? b : a.Union(b);
+}
+
 } // namespace
 
 void CurveEditor::Draw(IGraphics& g, IControl&, Plane& p, const IRECT& P)
@@ -78,7 +85,13 @@ void CurveEditor::Draw(IGraphics& g, IControl&, Plane& p, const IRECT& P)
     DrawBezierHighlight(g, true);
     DrawPoints(g);
 
+    // A part drawn again (a hover) is the clip's extents, half a pixel of slack for rounding.
+    const IRECT drawArea = g.GetDrawArea().GetPadded(0.5f / g.GetTotalScale());
+    const bool part = !drawArea.Contains(ClippedTo(P, g));
     g.StartLayer(nullptr, ClippedTo(P, g));
+    // The shadowed layer keeps the whole plane's pixels (a layer of another size would lie on other
+    // pixels); of a part, only what casts a shadow into it is drawn: the part and the shadow's reach.
+    if (part) g.PathClipRegion(drawArea.GetPadded(ShadowReach(g)));
     if (!Chain.SimplifyActive)
     {
         DrawSelectionArea(g);
@@ -94,6 +107,85 @@ void CurveEditor::Draw(IGraphics& g, IControl&, Plane& p, const IRECT& P)
     ILayerPtr layer = g.EndLayer();
     g.ApplyLayerDropShadow(layer, CurveShadow(TextSize(0.25f) * g.GetTotalScale(), true));
     g.DrawLayer(layer, nullptr);
+
+    DrawnHoverOnly = HoverOnly();
+    DrawnHover = DrawnHoverOnly ? HoverPicture(g) : IRECT();
+    // A part drawn again must have held all the hover shows; else all of it is drawn next time.
+    const IRECT held = DrawnHover.Intersect(P);
+    if (part && DrawnHoverOnly && !held.Empty() && !drawArea.Contains(held)) RePaint();
+}
+
+float CurveEditor::ShadowReach(const IGraphics& g) const
+{
+    const float scale = g.GetTotalScale();
+    return static_cast<float>(BoxBlurReach(TextSize(0.25f) * scale) + 2) / scale;
+}
+
+bool CurveEditor::HoverOnly() const
+{
+    const int a = Chain.MouseAction;
+    const bool pointing = a == BezierChain::NoAction || a == BezierChain::OverActivePoint ||
+                          a == BezierChain::OverBezierArea || a == BezierChain::PointVerticalAdjuster ||
+                          a == BezierChain::PointHorizontalAdjuster || a == BezierChain::HoverSmoothRing;
+    return pointing && Chain.MultiSelection.empty() && SelectionRegion == 0 && !Chain.SimplifyActive &&
+           !SmoothDragActive && !Chain.MenuOpen && !Chain.VirtualPoint.transient &&
+           !Chain.Settings.ShowGuides && !LeftDown() && !CurvePlane.MouseMod.R;
+}
+
+IRECT CurveEditor::HoverPicture(IGraphics& g)
+{
+    const IRECT P = PlaneRect();
+    const auto& s = Chain.Settings;
+    const float r = HandleRadius();
+    float mx = 0.f, my = 0.f;
+    g.GetMouseLocation(mx, my);
+    IRECT shown;
+
+    // The work-area border around the pointer.
+    if (P.L <= mx && mx < P.R && P.T <= my && my < P.B)
+        shown = Joined(shown, IRECT(mx - 4.f * r, my - 4.f * r, mx + 4.f * r, my + 4.f * r).Intersect(P));
+
+    // The hovered segment, stroked again in full height, and the dot riding on it.
+    const int c = s.FixedEnds ? 1 : 0;
+    const int n = static_cast<int>(Chain.Points.size());
+    if (s.ShowAreaHighlight && Chain.AreaPoint && Chain.MouseAction == BezierChain::OverBezierArea &&
+        !SmoothDragActive && n > 0)
+    {
+        const double xm = PX2Perc(mx);
+        int hovered = -1;
+        if (xm >= Chain.Points.back()->xperc)
+            hovered = n - 1;
+        else if (xm >= Chain.Points.front()->xperc)
+            hovered = static_cast<int>(std::upper_bound(Chain.Points.begin(), Chain.Points.end(), xm,
+                                                        [](double x, const std::shared_ptr<SplinePoint>& q)
+                                                        { return x < q->xperc; }) -
+                                       Chain.Points.begin()) -
+                      1;
+        if (hovered >= c && hovered <= n - c - 1 && hovered < n - 1)
+        {
+            const float x0 = Perc2PX(Chain.Points[static_cast<size_t>(hovered)]->xperc);
+            const float x1 = Perc2PX(Chain.Points[static_cast<size_t>(hovered) + 1]->xperc);
+            const float pad = std::max(s.LineWidth, 0.25f * r) + 1.f;
+            shown = Joined(shown, IRECT(std::min(x0, x1) - pad, P.T, std::max(x0, x1) + pad, P.B));
+            shown = Joined(shown, IRECT(mx, my, mx, my).GetPadded(pad).Intersect(P));
+        }
+    }
+
+    // The active point's handle with its halo, and its adjusters.
+    if (const SplinePoint* active = Chain.ActivePoint)
+    {
+        const IRECT rect = GetPointRect(active);
+        if (s.ShowPoints)
+            shown = Joined(shown, IRECT(rect.MW() - rect.W(), rect.MH() - rect.H(), rect.MW() + rect.W(),
+                                        rect.MH() + rect.H()));
+        if (s.ShowAdjusters && !Chain.MenuOpen && !Chain.SimplifyActive)
+            for (int kind = 0; kind < 4; ++kind)
+                shown = Joined(shown, GetAdjusterRect(rect, kind, INT_MIN).GetNormalized().GetPadded(1.f));
+    }
+
+    // The hover label and the active point's own label.
+    if (!Chain.SimplifyActive) shown = Joined(shown, Tags.HoverArea(g, P));
+    return shown.Empty() ? shown : shown.GetPadded(ShadowReach(g) + 1.f);
 }
 
 void CurveEditor::DrawBezierLines(IGraphics& g, bool stroke, const IPattern* pattern, const float* width,

@@ -371,15 +371,15 @@ void CurveEditor::OnMouseOver(float x, float y)
             const IRECT a = GetAdjusterRect(handle, k, INT_MIN);
             reach = std::max({reach, std::fabs(a.W()), std::fabs(a.H())});
         }
+        // Dropped, the point's handle and label are part of what the hover repaints.
         if (d > reach + std::max(handle.W(), handle.H()))
         {
             c.ActivePoint = nullptr;
             DropMultiSelection();
-            RePaint();
         }
     }
     GetMouseOverAction(x, y);
-    RePaint();
+    RePaintHover();
 }
 
 void CurveEditor::OnMouseDown(float x, float y, const IMouseMod& mod)

@@ -28,6 +28,22 @@ bool Placed(const IRECT& r)
     return r.R - r.L > 0.f && r.B - r.T > 0.f;
 }
 
+// A label's box moved inside the area; where it is larger, its right and bottom edges win.
+IRECT KeptInside(IRECT box, const IRECT& area)
+{
+    if (box.L < area.L) box.Translate(area.L - box.L, 0.f);
+    if (box.T < area.T) box.Translate(0.f, area.T - box.T);
+    if (box.R > area.R) box.Translate(area.R - box.R, 0.f);
+    if (box.B > area.B) box.Translate(0.f, area.B - box.B);
+    return box;
+}
+
+// The leader's width, from the editor's text size.
+float LeaderWidth(float textSize)
+{
+    return std::floor(0.1f * textSize);
+}
+
 } // namespace
 
 std::vector<IRECT> PlaceLabelsPerTarget(const IRECT& area, const IRECT& label,
@@ -121,14 +137,7 @@ IRECT TagSystem::DrawTag(IGraphics& g, const IRECT& area, const IRECT& label, fl
         if (!utf8.empty()) g.DrawText(text, utf8.c_str(), cell.rect, nullptr);
     }
     ILayerPtr layer = g.EndLayer();
-
-    // Inside the area; where the label is larger, its right and bottom edges win.
-    IRECT moved = box;
-    if (moved.L < area.L) moved.Translate(area.L - moved.L, 0.f);
-    if (moved.T < area.T) moved.Translate(0.f, area.T - moved.T);
-    if (moved.R > area.R) moved.Translate(area.R - moved.R, 0.f);
-    if (moved.B > area.B) moved.Translate(0.f, area.B - moved.B);
-    g.DrawFittedLayer(layer, moved, nullptr);
+    g.DrawFittedLayer(layer, KeptInside(box, area), nullptr);
     return box;
 }
 
@@ -179,6 +188,8 @@ void TagSystem::DrawTags(IGraphics& g, const IRECT& area, bool pointTags, bool h
             cache.spacing = spacing;
             cache.valid = true;
         }
+        cache.points.assign(anchored.begin(), anchored.end());
+        cache.fontSize = fontSize;
         for (size_t k = 0; k < anchored.size(); ++k)
         {
             const IRECT& box = cache.placed[k];
@@ -195,44 +206,101 @@ void TagSystem::DrawTags(IGraphics& g, const IRECT& area, bool pointTags, bool h
         }
     }
 
+    HoverLabel hover;
+    if (!hoverTag || !showHover || !PlaceHoverLabel(g, area, hover) || !hover.found) return;
+    const IRECT box = haveRemembered ? remembered : hover.flying;
+    if (hover.leader)
+        g.DrawLine(COLOR_ORANGE, static_cast<float>(hover.x), static_cast<float>(hover.y), box.MW(), box.MH(),
+                   nullptr, LeaderWidth(Editor->TextSize(1.f)));
+    DrawTag(g, area, box, hover.fontSize, LabelStyle, hover.tag.rows, false, true);
+}
+
+bool TagSystem::PlaceHoverLabel(IGraphics& g, const IRECT& area, HoverLabel& out)
+{
+    BezierChain& chain = Editor->Chain;
     const bool hovered = Editor->HubPtr && Editor->HubPtr->MouseOverPlane == &Editor->CurvePlane;
-    if (hoverTag && callbacks.HoverTagFunc && showHover && (hovered || chain.ActivePoint) &&
-        chain.MultiSelection.size() <= 1 && !(chain.ActivePoint && chain.ActivePoint->transient))
+    if (!callbacks.HoverTagFunc || !(hovered || chain.ActivePoint) || chain.MultiSelection.size() > 1 ||
+        (chain.ActivePoint && chain.ActivePoint->transient))
+        return false;
+    if (chain.ActivePoint && chain.MultiSelection.empty())
     {
-        double x = 0.0, y = 0.0;
-        bool leader = false;
-        if (chain.ActivePoint && chain.MultiSelection.empty())
-        {
-            x = Editor->Perc2PX(chain.ActivePoint->xperc);
-            y = Editor->PercToPY(chain.ActivePoint->yperc);
-        }
-        else
-        {
-            float mx = 0.f, my = 0.f;
-            g.GetMouseLocation(mx, my);
-            x = mx;
-            y = my;
-            if (chain.MouseAction == BezierChain::OverBezierArea)
-            {
-                y = Editor->PercToPY(Editor->GetYPercByPX(x, &g));
-                leader = true;
-            }
-        }
-        const IRECT nominal = GetLabelRect();
-        const Tag tag = callbacks.HoverTagFunc(Point{x, y});
-        const float fontSize = nominal.H() * tag.SizeFactor;
-        const IRECT measured = DrawTag(g, area, nominal, fontSize, LabelStyle, tag.rows, false, false);
-        const IRECT square(static_cast<float>(x) - r, static_cast<float>(y) - r, static_cast<float>(x) + r,
-                           static_cast<float>(y) + r);
-        const std::vector<IRECT> placed = RectMultiFlyingLabel(area, measured, {square}, a / kGoldenRatio, a,
-                                                               PreferredPosition, LabelAnchor, {});
-        if (placed.empty()) return;
-        const IRECT box = haveRemembered ? remembered : placed.front();
-        if (leader)
-            g.DrawLine(COLOR_ORANGE, static_cast<float>(x), static_cast<float>(y), box.MW(), box.MH(),
-                       nullptr, std::floor(0.1f * Editor->TextSize(1.f)));
-        DrawTag(g, area, box, fontSize, LabelStyle, tag.rows, false, true);
+        out.x = Editor->Perc2PX(chain.ActivePoint->xperc);
+        out.y = Editor->PercToPY(chain.ActivePoint->yperc);
     }
+    else
+    {
+        float mx = 0.f, my = 0.f;
+        g.GetMouseLocation(mx, my);
+        out.x = mx;
+        out.y = my;
+        if (chain.MouseAction == BezierChain::OverBezierArea)
+        {
+            out.y = Editor->PercToPY(Editor->GetYPercByPX(out.x, &g));
+            out.leader = true;
+        }
+    }
+    const float r = Editor->HandleRadius();
+    const float a = Unit();
+    const IRECT nominal = GetLabelRect();
+    out.tag = callbacks.HoverTagFunc(Point{out.x, out.y});
+    out.fontSize = nominal.H() * out.tag.SizeFactor;
+    const IRECT measured = DrawTag(g, area, nominal, out.fontSize, LabelStyle, out.tag.rows, false, false);
+    const IRECT square(static_cast<float>(out.x) - r, static_cast<float>(out.y) - r,
+                       static_cast<float>(out.x) + r, static_cast<float>(out.y) + r);
+    const std::vector<IRECT> placed = RectMultiFlyingLabel(area, measured, {square}, a / kGoldenRatio, a,
+                                                           PreferredPosition, LabelAnchor, {});
+    out.found = !placed.empty();
+    if (out.found) out.flying = placed.front();
+    return true;
+}
+
+IRECT TagSystem::HoverArea(IGraphics& g, const IRECT& area)
+{
+    IRECT shown;
+    auto add = [&shown](const IRECT& r)
+    {
+        if (Placed(r)) shown = shown.Empty() ? r : shown.Union(r);
+    };
+    if (!Editor) return shown;
+    BezierChain& chain = Editor->Chain;
+    if (chain.MouseAction == BezierChain::PressedBezierArea || chain.MouseAction == BezierChain::RubberBand)
+        return shown;
+    const bool showPoint = callbacks.ShowPointTagsFunc ? callbacks.ShowPointTagsFunc() : true;
+    const bool showHover = callbacks.ShowHoverTagFunc ? callbacks.ShowHoverTagFunc() : true;
+
+    // The active point's place among the point labels, as the last point-tag pass found it.
+    IRECT own;
+    const PlacementCache& cache = Placements;
+    if (chain.ActivePoint && !chain.ActivePoint->transient && callbacks.PointTagFunc && showPoint &&
+        chain.Points.size() <= kMaxTaggedPoints && cache.valid && cache.area == area)
+        for (size_t k = 0; k < cache.points.size() && k < cache.placed.size(); ++k)
+            if (cache.points[k] == chain.ActivePoint && Placed(cache.placed[k])) own = cache.placed[k];
+    if (Placed(own))
+    {
+        // Drawn as a point label when the point is no longer active.
+        const float cx = Editor->Perc2PX(chain.ActivePoint->xperc);
+        const float cy = static_cast<float>(Editor->PercToPY(chain.ActivePoint->yperc));
+        const Tag tag = callbacks.PointTagFunc(Point{cx, cy});
+        add(KeptInside(DrawTag(g, area, own, cache.fontSize, LabelStyle, tag.rows, true, false), area));
+    }
+
+    HoverLabel hover;
+    if (!showHover || !PlaceHoverLabel(g, area, hover) || !hover.found) return shown;
+    const float leader = LeaderWidth(Editor->TextSize(1.f)) + 1.f;
+    for (const IRECT& at : {hover.flying, own})
+    {
+        if (!Placed(at)) continue;
+        const IRECT drawn =
+            KeptInside(DrawTag(g, area, at, hover.fontSize, LabelStyle, hover.tag.rows, false, false), area);
+        add(drawn);
+        if (hover.leader)
+        {
+            const float x = static_cast<float>(hover.x), y = static_cast<float>(hover.y);
+            add(IRECT(std::min(x, at.MW()), std::min(y, at.MH()), std::max(x, at.MW()), std::max(y, at.MH()))
+                    .GetPadded(leader));
+        }
+    }
+    return shown;
 }
 
 void TagSystem::OnIdle()

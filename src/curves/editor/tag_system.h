@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "curves/bezier_chain.h"
 #include "foundation/geometry.h"
 #include "foundation/point.h"
 #include "framework/graphics/igraphics_structs.h"
@@ -58,6 +59,9 @@ class TagSystem
                   const std::vector<Tag::Row>& rows, bool useTexts, bool draw);
     // The nominal label size, 3.883 by 0.3883 label units.
     IRECT GetLabelRect() const;
+    // Where the hover-tag pass draws over area (its label and leader), and the label of the active
+    // point wherever the point-tag pass would draw it: all that follows the pointer. Empty: none.
+    IRECT HoverArea(IGraphics& g, const IRECT& area);
     // Polls the two show callbacks; a changed answer repaints the curve.
     void OnIdle();
 
@@ -74,6 +78,20 @@ class TagSystem
   private:
     float Unit() const; // the label unit a
 
+    // The hover label: the pixel it labels, its rows and size, whether a leader runs to it, and
+    // the place found for it beside that pixel (all zero where none was found).
+    struct HoverLabel
+    {
+        double x = 0.0, y = 0.0;
+        bool leader = false;
+        Tag tag;
+        float fontSize = 0.f;
+        IRECT flying;
+        bool found = false; // the placement gave a place (which may still be all zero)
+    };
+    // False when the hover-tag pass draws nothing.
+    bool PlaceHoverLabel(IGraphics& g, const IRECT& area, HoverLabel& out);
+
     // Point-tag placements, kept until the anchors, the area or the label change.
     struct PlacementCache
     {
@@ -83,6 +101,9 @@ class TagSystem
         std::vector<IRECT> placed; // one per anchor; all zero where none was found
         float spacing = 0.f;
         bool valid = false;
+        // Of the last point-tag pass: the point of each anchor, and the labels' font size.
+        std::vector<const BezierChain::SplinePoint*> points;
+        float fontSize = 0.f;
     } Placements;
 };
 

@@ -90,6 +90,10 @@ void ClipLayerMask(IGraphics& g, const ILayerPtr& content, const ILayerPtr& mask
                    const IBlend* blend)
 {
     if (!content || !mask) return;
+    // At full weight the content is drawn through the mask directly, without a cut copy of it.
+    if ((!rect || *rect == content->Bounds()) && BlendWeight(blend) >= 1.f &&
+        g.DrawLayerThroughMask(content, mask))
+        return;
     IBlend maskBlend(EBlend::DstIn, 1.f);
     if (blend) maskBlend.mWeight = blend->mWeight;
     if (rect && *rect != content->Bounds())

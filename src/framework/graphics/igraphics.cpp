@@ -1,4 +1,5 @@
 #include "framework/graphics/igraphics.h"
+#include "framework/graphics/gradient_cache.h"
 #include "framework/graphics/shape_cache.h"
 
 #include "framework/graphics/builtin_controls.h"
@@ -28,7 +29,7 @@ IGraphics::IGraphics(IGEditorDelegate& delegate, int w, int h, int fps, float sc
     : mDelegate(delegate), mWidth(std::max(1, w)), mHeight(std::max(1, h)), mFPS(fps > 0 ? fps : 60),
       mDrawScale(scale > 0.f ? scale : 1.f), mSizeConstraints(delegate.GetSizeConstraints()),
       mFonts(std::make_unique<FontCache>()), mShapes(std::make_unique<ShapeCache>()),
-      mChildren(std::make_unique<ChildProcessWatch>())
+      mGradients(std::make_unique<GradientCache>()), mChildren(std::make_unique<ChildProcessWatch>())
 {
     cairo_matrix_init_identity(&mTransform);
     mTextEntry = std::make_unique<ITextEntryControl>();

@@ -24,6 +24,7 @@ namespace ZADRIX
 {
 
 class FontCache;
+class GradientCache;
 class ShapeCache;
 class ITextEntryControl;
 class ICornerResizerControl;
@@ -276,12 +277,24 @@ class IGraphics
 
     // ------------------------------------------------------------ layers
     void StartLayer(IControl* control, const IRECT& r, bool cacheable = false, int nMSAASamples = 0);
+    // Draws into a finished layer again, within `area` only (grown to whole pixels of the layer):
+    // what the layer holds there is cleared, and the drawing calls until EndLayer, which gives the
+    // layer back, change nothing outside it. Drawing all of it again within the area gives the
+    // picture a new layer would hold.
+    void ResumeLayer(ILayerPtr layer, const IRECT& area);
     ILayerPtr EndLayer();
+    // What drawing can still change of the current target, in the current user space: the clip's
+    // extents (a resumed layer's area, a clip region, the layer's or the control's rectangle).
+    IRECT GetDrawArea() const;
     // False for a null or invalidated layer, or one made at another scale.
     bool CheckLayer(const ILayerPtr& layer) const;
     void DrawLayer(const ILayerPtr& layer, const IBlend* blend = nullptr);
     void DrawFittedLayer(const ILayerPtr& layer, const IRECT& bounds, const IBlend* blend = nullptr);
     void DrawRotatedLayer(const ILayerPtr& layer, double angle);
+    // Draws `layer` only where `mask` is opaque, as a copy of it cut to the mask's alpha would be
+    // drawn, without that copy. False, with nothing drawn, unless both cover the same rectangle on
+    // the same pixels and those lie on the target's pixels (the cut copy is then the same picture).
+    bool DrawLayerThroughMask(const ILayerPtr& layer, const ILayerPtr& mask);
     void ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow);
 
     // ------------------------------------------------------------ platform services
@@ -322,6 +335,14 @@ class IGraphics
     IControl* TextEntryIfEditing() const;
     void UpdateMouseOverAfterUp(const IMouseInfo& point);
     cairo_matrix_t CurrentTransform() const;
+    // What a layer being drawn holds: each drawing call marks the pixels it may change (a
+    // rectangle of the current user space, grown by `pad` device pixels, within the clip) in the
+    // innermost layer's ink. Nothing is kept while the back buffer is the target.
+    void InkUserRect(double x1, double y1, double x2, double y2, double pad = 1.0);
+    void InkClip();
+    void Ink(const PixelBox& box);
+    // The pixels of the current target that filling (or stroking) the current path may change.
+    PixelBox PathPixels(bool stroke) const;
 
     struct EventScope;
 
@@ -371,7 +392,8 @@ class IGraphics
     std::vector<LayerFrame> mLayerStack;
 
     std::unique_ptr<FontCache> mFonts;
-    std::unique_ptr<ShapeCache> mShapes; // masks of shapes drawn again and again
+    std::unique_ptr<ShapeCache> mShapes;       // masks of shapes drawn again and again
+    std::unique_ptr<GradientCache> mGradients; // pictures of gradients filled again and again
     std::unordered_map<std::string, IBitmap> mBitmapCache;
     std::unordered_map<std::string, ISVG> mSVGCache;
     // The last few drop shadows: a layer whose alpha is the same as one of theirs gets the same

@@ -1,6 +1,7 @@
 // The Cairo side of IGraphics: back buffer, paths, fills, strokes, transforms,
 // clipping, text and layers.
 #include "framework/graphics/font_cache.h"
+#include "framework/graphics/gradient_cache.h"
 #include "framework/graphics/igraphics.h"
 #include "framework/graphics/layer_surfaces.h"
 #include "framework/graphics/shape_cache.h"
@@ -87,6 +88,58 @@ void RectPath(cairo_t* cr, const IRECT& r)
 {
     cairo_rectangle(cr, r.L, r.T, r.W(), r.H());
 }
+
+// The device pixels of `surface` under a rectangle of cr's user space, grown by `pad` pixels and
+// held to the surface.
+PixelBox PixelsUnder(cairo_t* cr, cairo_surface_t* surface, double x1, double y1, double x2, double y2,
+                     double pad)
+{
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    cairo_surface_get_device_offset(surface, &ox, &oy);
+    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (int i = 0; i < 4; ++i)
+    {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        const double px = xs[i] * sx + ox, py = ys[i] * sy + oy;
+        left = std::min(left, px);
+        right = std::max(right, px);
+        top = std::min(top, py);
+        bottom = std::max(bottom, py);
+    }
+    if (!(left <= right && top <= bottom)) return {};
+    const double w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const auto edge = [](double v, double limit) { return static_cast<int>(std::clamp(v, 0.0, limit)); };
+    const PixelBox box{edge(std::floor(left - pad), w), edge(std::floor(top - pad), h),
+                       edge(std::ceil(right + pad), w), edge(std::ceil(bottom + pad), h)};
+    return box.Empty() ? PixelBox{} : box;
+}
+
+// Narrows cr's clip to whole device pixels of its target, keeping the transform.
+void ClipToPixels(cairo_t* cr, const PixelBox& box)
+{
+    cairo_surface_t* target = cairo_get_target(cr);
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, (box.X0 - ox) / sx, (box.Y0 - oy) / sy, (box.X1 - box.X0) / sx,
+                    (box.Y1 - box.Y0) / sy);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &matrix);
+}
+
+// A transparent source pixel leaves the target as it was under these operators; the others clear
+// or replace what lies under the whole source.
+bool IsBoundedOperator(cairo_operator_t op)
+{
+    return op != CAIRO_OPERATOR_IN && op != CAIRO_OPERATOR_OUT && op != CAIRO_OPERATOR_DEST_IN &&
+           op != CAIRO_OPERATOR_DEST_ATOP && op != CAIRO_OPERATOR_SOURCE && op != CAIRO_OPERATOR_CLEAR;
+}
 } // namespace
 
 // ------------------------------------------------------------------------------ back buffer
@@ -122,6 +175,51 @@ void IGraphics::ApplyClip(cairo_t* cr, const IRECT& clip) const
     cairo_set_matrix(cr, &saved);
 }
 
+void IGraphics::InkUserRect(double x1, double y1, double x2, double y2, double pad)
+{
+    if (mLayerStack.empty()) return;
+    ILayer& layer = *mLayerStack.back().mLayer;
+    double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
+    cairo_clip_extents(mContext, &cx1, &cy1, &cx2, &cy2);
+    const PixelBox clip = PixelsUnder(mContext, layer.mSurface, cx1, cy1, cx2, cy2, 0.0);
+    layer.mInk.Add(PixelsUnder(mContext, layer.mSurface, x1, y1, x2, y2, pad).Intersect(clip));
+}
+
+void IGraphics::InkClip()
+{
+    if (mLayerStack.empty()) return;
+    ILayer& layer = *mLayerStack.back().mLayer;
+    double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
+    cairo_clip_extents(mContext, &cx1, &cy1, &cx2, &cy2);
+    layer.mInk.Add(PixelsUnder(mContext, layer.mSurface, cx1, cy1, cx2, cy2, 0.0));
+}
+
+PixelBox IGraphics::PathPixels(bool stroke) const
+{
+    cairo_t* cr = mContext;
+    if (!cairo_has_current_point(cr)) return {}; // an empty path draws nothing
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    // The pen reaches half its width past the path, more at a mitred or squared corner.
+    double half = 0.0;
+    if (stroke)
+    {
+        const double miter =
+            cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER ? cairo_get_miter_limit(cr) : 1.0;
+        half = 0.5 * cairo_get_line_width(cr) * std::max(std::sqrt(2.0), miter);
+    }
+    cairo_surface_t* target = cairo_get_target(cr);
+    double cx1 = 0.0, cy1 = 0.0, cx2 = 0.0, cy2 = 0.0;
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    return PixelsUnder(cr, target, x1 - half, y1 - half, x2 + half, y2 + half, 1.0)
+        .Intersect(PixelsUnder(cr, target, cx1, cy1, cx2, cy2, 0.0));
+}
+
+void IGraphics::Ink(const PixelBox& box)
+{
+    if (!mLayerStack.empty()) mLayerStack.back().mLayer->mInk.Add(box);
+}
+
 void IGraphics::DrawControl(IControl& control, const IRECT& region)
 {
     const IRECT clip = control.GetRECT().Intersect(region);
@@ -148,15 +246,10 @@ void IGraphics::DrawControl(IControl& control, const IRECT& region)
 
 // ------------------------------------------------------------------------------ patterns and blends
 
-void IGraphics::SetSourcePattern(cairo_t* cr, const IPattern& pattern, const IBlend* blend) const
+namespace
 {
-    if (pattern.mType == EPatternType::Solid || pattern.NStops() < 2)
-    {
-        IColor c = pattern.NStops() > 0 ? pattern.GetStop(0).mColor : COLOR_TRANSPARENT;
-        c.Clamp();
-        cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
-        return;
-    }
+cairo_pattern_t* MakeGradient(const IPattern& pattern)
+{
     cairo_pattern_t* p = pattern.mType == EPatternType::Radial ? cairo_pattern_create_radial(0, 0, 0, 0, 0, 1)
                                                                : cairo_pattern_create_linear(0, 0, 1, 0);
     AddStops(p, pattern);
@@ -168,6 +261,25 @@ void IGraphics::SetSourcePattern(cairo_t* cr, const IPattern& pattern, const IBl
         m = ToCairo(pattern.mTransform);
         cairo_pattern_set_matrix(p, &m);
     }
+    return p;
+}
+
+bool IsGradient(const IPattern& pattern)
+{
+    return pattern.mType != EPatternType::Solid && pattern.NStops() >= 2;
+}
+} // namespace
+
+void IGraphics::SetSourcePattern(cairo_t* cr, const IPattern& pattern, const IBlend* blend) const
+{
+    if (!IsGradient(pattern))
+    {
+        IColor c = pattern.NStops() > 0 ? pattern.GetStop(0).mColor : COLOR_TRANSPARENT;
+        c.Clamp();
+        cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, c.A / 255.0);
+        return;
+    }
+    cairo_pattern_t* p = MakeGradient(pattern);
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
 }
@@ -226,6 +338,7 @@ void IGraphics::FillOrStrokeWithBlend(const IPattern& pattern, const IBlend* ble
     op();
     cairo_pattern_t* shape = cairo_pop_group(cr);
     cairo_restore(cr);
+    InkUserRect(x1, y1, x2, y2);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
@@ -399,6 +512,7 @@ void IGraphics::PathStroke(const IPattern& pattern, float thickness, const IStro
 
     if (IsPlainBlend(blend))
     {
+        if (!mLayerStack.empty()) Ink(PathPixels(true));
         SetSourcePattern(cr, pattern, blend);
         if (!mShapes->Stroke(cr)) cairo_stroke_preserve(cr);
     }
@@ -413,9 +527,19 @@ void IGraphics::PathFill(const IPattern& pattern, const IFillOptions& options, c
     cairo_t* cr = mContext;
     cairo_set_fill_rule(cr, options.mFillRule == EFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
                                                                     : CAIRO_FILL_RULE_WINDING);
+    // Either way nothing is drawn outside the path: a blend is clipped to it.
+    const bool gradient = IsGradient(pattern);
+    const PixelBox pixels = gradient || !mLayerStack.empty() ? PathPixels(false) : PixelBox{};
+    Ink(pixels);
+    auto source = [&]
+    {
+        if (!gradient ||
+            !mGradients->SetSource(cr, pattern, pixels, [&pattern] { return MakeGradient(pattern); }))
+            SetSourcePattern(cr, pattern, nullptr);
+    };
     if (IsPlainBlend(blend))
     {
-        SetSourcePattern(cr, pattern, blend);
+        source();
         if (!mShapes->Fill(cr)) cairo_fill_preserve(cr);
     }
     else
@@ -424,7 +548,7 @@ void IGraphics::PathFill(const IPattern& pattern, const IFillOptions& options, c
         // touching pixels outside it; the clip's coverage gives anti-aliased edges.
         cairo_save(cr);
         cairo_clip_preserve(cr);
-        SetSourcePattern(cr, pattern, nullptr);
+        source();
         cairo_set_operator(cr, ToCairoOperator(blend->mMethod));
         cairo_paint_with_alpha(cr, BlendWeight(blend));
         cairo_restore(cr);
@@ -710,6 +834,11 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     cairo_font_face_t* face = mFonts->GetFace(text.mFont);
     if (!face || !mFonts->Shape(text.mFont, str, text.mSize, shaped) || shaped.mGlyphs.empty()) return;
     const IRECT box = AlignedTextBox(text, shaped, bounds);
+    {
+        // Glyphs may reach past their advances and the line's height; by less than the size.
+        const IRECT reach = RotatedBounds(box, text.mAngle).GetPadded(text.mSize);
+        InkUserRect(reach.L, reach.T, reach.R, reach.B);
+    }
     cairo_t* cr = mContext;
     cairo_save(cr);
     if (text.mAngle != 0.f)
@@ -785,6 +914,45 @@ void IGraphics::StartLayer(IControl* control, const IRECT& r, bool cacheable, in
     mClipBase = b;
 }
 
+void IGraphics::ResumeLayer(ILayerPtr layer, const IRECT& area)
+{
+    if (!layer) return;
+    cairo_surface_t* surface = layer->GetSurface();
+    LayerFrame frame;
+    frame.mContext = mContext;
+    frame.mTransformStack = std::move(mTransformStack);
+    frame.mTransform = mTransform;
+    frame.mClipBase = mClipBase;
+    frame.mLayer = std::move(layer);
+    mLayerStack.push_back(std::move(frame));
+
+    mContext = cairo_create(surface);
+    mTransformStack.clear();
+    cairo_matrix_init_identity(&mTransform);
+    // Whole pixels of the layer: a part-covered pixel would keep some of what was there.
+    const IRECT& b = mLayerStack.back().mLayer->Bounds();
+    const IRECT wanted = area.Intersect(b);
+    const PixelBox pixels = wanted.Empty()
+                                ? PixelBox{}
+                                : PixelsUnder(mContext, surface, wanted.L, wanted.T, wanted.R, wanted.B, 0.0);
+    ClipToPixels(mContext, pixels);
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    cairo_clip_extents(mContext, &x1, &y1, &x2, &y2);
+    mClipBase =
+        IRECT(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2));
+    cairo_set_operator(mContext, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(mContext);
+    cairo_set_operator(mContext, CAIRO_OPERATOR_OVER);
+}
+
+IRECT IGraphics::GetDrawArea() const
+{
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    cairo_clip_extents(mContext, &x1, &y1, &x2, &y2);
+    return IRECT(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                 static_cast<float>(y2));
+}
+
 ILayerPtr IGraphics::EndLayer()
 {
     if (mLayerStack.empty()) return nullptr;
@@ -816,6 +984,12 @@ void IGraphics::DrawFittedLayer(const ILayerPtr& layer, const IRECT& bounds, con
     cairo_t* cr = mContext;
     const IRECT& lb = layer->Bounds();
     if (lb.W() <= 0 || lb.H() <= 0 || bounds.W() == 0 || bounds.H() == 0) return;
+    const cairo_operator_t op = blend ? ToCairoOperator(blend->mMethod) : CAIRO_OPERATOR_OVER;
+    // A layer's pixels outside its ink are transparent: under a bounded operator they change
+    // nothing, so only the ink is composited (nothing at all for a layer nothing was drawn on).
+    const bool bounded = IsBoundedOperator(op);
+    const PixelBox& ink = layer->Ink();
+    if (bounded && ink.Empty()) return;
     cairo_save(cr);
     cairo_new_path(cr);
     RectPath(cr, bounds);
@@ -823,13 +997,80 @@ void IGraphics::DrawFittedLayer(const ILayerPtr& layer, const IRECT& bounds, con
     cairo_translate(cr, bounds.L, bounds.T);
     cairo_scale(cr, bounds.W() / lb.W(), bounds.H() / lb.H());
     cairo_translate(cr, -lb.L, -lb.T);
-    cairo_set_source_surface(cr, layer->GetSurface(), 0, 0);
+    cairo_surface_t* surface = layer->GetSurface();
+    if (bounded && !(ink == PixelBox::Whole(cairo_image_surface_get_width(surface),
+                                            cairo_image_surface_get_height(surface))))
+    {
+        double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0;
+        cairo_surface_get_device_scale(surface, &sx, &sy);
+        cairo_surface_get_device_offset(surface, &ox, &oy);
+        // Two of the layer's pixels more for the filter's reach when it is scaled, and a target
+        // pixel more: the clip's edge then passes only where the layer is transparent.
+        constexpr double kFilterReach = 2.0;
+        ClipToPixels(cr, PixelsUnder(cr, cairo_get_target(cr), (ink.X0 - kFilterReach - ox) / sx,
+                                     (ink.Y0 - kFilterReach - oy) / sy, (ink.X1 + kFilterReach - ox) / sx,
+                                     (ink.Y1 + kFilterReach - oy) / sy, 1.0));
+    }
+    InkClip();
+    cairo_set_source_surface(cr, surface, 0, 0);
     // GOOD filters box-average when shrinking, which the 4x supersampled layers need.
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, blend ? ToCairoOperator(blend->mMethod) : CAIRO_OPERATOR_OVER);
+    cairo_set_operator(cr, op);
     cairo_paint_with_alpha(cr, BlendWeight(blend));
     cairo_restore(cr);
+}
+
+bool IGraphics::DrawLayerThroughMask(const ILayerPtr& layer, const ILayerPtr& mask)
+{
+    if (!layer || !mask) return false;
+    cairo_surface_t* content = layer->GetSurface();
+    cairo_surface_t* alpha = mask->GetSurface();
+    const int w = cairo_image_surface_get_width(content), h = cairo_image_surface_get_height(content);
+    if (layer->Bounds() != mask->Bounds() || w != cairo_image_surface_get_width(alpha) ||
+        h != cairo_image_surface_get_height(alpha))
+        return false;
+    double sx = 1.0, sy = 1.0, ox = 0.0, oy = 0.0, msx = 1.0, msy = 1.0, mox = 0.0, moy = 0.0;
+    cairo_surface_get_device_scale(content, &sx, &sy);
+    cairo_surface_get_device_offset(content, &ox, &oy);
+    cairo_surface_get_device_scale(alpha, &msx, &msy);
+    cairo_surface_get_device_offset(alpha, &mox, &moy);
+    if (sx != msx || sy != msy || ox != mox || oy != moy) return false;
+
+    // The layer's first pixel must land on a target pixel at the target's scale: each of its pixels
+    // is then copied to one target pixel, and cutting and drawing are one step.
+    cairo_t* cr = mContext;
+    cairo_surface_t* target = cairo_get_target(cr);
+    double tsx = 1.0, tsy = 1.0, tox = 0.0, toy = 0.0;
+    cairo_surface_get_device_scale(target, &tsx, &tsy);
+    cairo_surface_get_device_offset(target, &tox, &toy);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    constexpr double kSameScale = 1e-4, kOnPixel = 1e-3;
+    if (m.xx != 1.0 || m.yy != 1.0 || m.xy != 0.0 || m.yx != 0.0 || std::fabs(tsx / sx - 1.0) > kSameScale ||
+        std::fabs(tsy / sy - 1.0) > kSameScale)
+        return false;
+    double cornerX = (0.0 - ox) / sx, cornerY = (0.0 - oy) / sy; // the layer's first pixel, in user space
+    cairo_user_to_device(cr, &cornerX, &cornerY);
+    const double px = cornerX * tsx + tox, py = cornerY * tsy + toy;
+    if (std::fabs(px - std::round(px)) > kOnPixel || std::fabs(py - std::round(py)) > kOnPixel) return false;
+
+    const PixelBox both = layer->Ink().Intersect(mask->Ink());
+    if (both.Empty()) return true; // nothing of the layer shows through
+    const IRECT& b = layer->Bounds();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    RectPath(cr, b);
+    cairo_clip(cr);
+    ClipToPixels(cr, PixelsUnder(cr, target, (both.X0 - ox) / sx, (both.Y0 - oy) / sy, (both.X1 - ox) / sx,
+                                 (both.Y1 - oy) / sy, 0.0));
+    InkClip();
+    cairo_set_source_surface(cr, content, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_mask_surface(cr, alpha, 0, 0);
+    cairo_restore(cr);
+    return true;
 }
 
 void IGraphics::DrawLayer(const ILayerPtr& layer, const IBlend* blend)
@@ -846,6 +1087,7 @@ void IGraphics::DrawRotatedLayer(const ILayerPtr& layer, double angle)
     cairo_translate(cr, b.MW(), b.MH());
     cairo_rotate(cr, angle * kDegToRad);
     cairo_translate(cr, -b.MW(), -b.MH());
+    InkUserRect(b.L, b.T, b.R, b.B);
     cairo_set_source_surface(cr, layer->GetSurface(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_new_path(cr);

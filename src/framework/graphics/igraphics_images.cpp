@@ -1,5 +1,6 @@
 // Bitmaps, SVG documents and drop shadows.
 #include "framework/graphics/box_blur.h"
+#include "framework/graphics/gradient_cache.h"
 #include "framework/graphics/igraphics.h"
 #include "framework/graphics/layer_surfaces.h"
 
@@ -39,6 +40,7 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int srcX,
 {
     if (!bitmap.IsValid()) return;
     cairo_t* cr = mContext;
+    InkUserRect(bounds.L, bounds.T, bounds.R, bounds.B);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, bounds.L, bounds.T, bounds.W(), bounds.H());
@@ -56,6 +58,7 @@ void IGraphics::DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, con
 {
     if (!bitmap.IsValid() || bitmap.W() <= 0 || bitmap.H() <= 0) return;
     cairo_t* cr = mContext;
+    InkUserRect(bounds.L, bounds.T, bounds.R, bounds.B);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, bounds.L, bounds.T, bounds.W(), bounds.H());
@@ -132,6 +135,8 @@ void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blen
     const bool plain = !blend || (blend->mMethod == EBlend::SrcOver && blend->mWeight >= 1.f);
     if (plain)
     {
+        // A document may draw outside its viewport.
+        InkClip();
         cairo_save(cr);
         rsvg_handle_render_document(svg.GetHandle(), cr, &viewport, nullptr);
         cairo_restore(cr);
@@ -140,6 +145,7 @@ void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blen
     cairo_push_group(cr);
     rsvg_handle_render_document(svg.GetHandle(), cr, &viewport, nullptr);
     cairo_pop_group_to_source(cr);
+    InkUserRect(bounds.L, bounds.T, bounds.R, bounds.B);
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, bounds.L, bounds.T, bounds.W(), bounds.H());
@@ -169,6 +175,7 @@ void IGraphics::ReleaseImageCaches()
     mBitmapCache.clear();
     mSVGCache.clear();
     mShadowCache.clear();
+    mGradients->Clear();
 }
 
 // ------------------------------------------------------------------------------ shadows
@@ -185,17 +192,18 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_surface_get_device_offset(src, &ox, &oy);
 
     // The shadow is the layer's alpha, blurred in device pixels. Its buffer is kept from call to
-    // call: every pixel is written below.
+    // call: every pixel is written below, those outside the layer's ink as transparent.
+    const PixelBox drawn = layer->Ink();
     std::vector<unsigned char>& cast = mShadowAlpha;
-    cast.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    cast.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
     {
         const unsigned char* s = cairo_image_surface_get_data(src);
         const int ss = cairo_image_surface_get_stride(src);
-        for (int y = 0; y < h; ++y)
+        for (int y = drawn.Y0; y < drawn.Y1; ++y)
         {
             const auto* row = reinterpret_cast<const uint32_t*>(s + y * ss);
             unsigned char* arow = cast.data() + static_cast<size_t>(y) * w;
-            for (int x = 0; x < w; ++x)
+            for (int x = drawn.X0; x < drawn.X1; ++x)
                 arow[x] = static_cast<unsigned char>(row[x] >> 24);
         }
     }
@@ -247,11 +255,28 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_surface_set_device_scale(alpha, sx, sy);
     cairo_surface_set_device_offset(alpha, ox, oy);
 
+    // A pixel's shadow reaches as far as the blur carries it, from where the offset puts it.
+    const int reach = BoxBlurReach(shadow.mBlurSize) + 1;
+    const double dx = shadow.mXOffset * sx, dy = shadow.mYOffset * sy;
+    PixelBox shaded;
+    if (!drawn.Empty())
+        shaded = PixelBox{drawn.X0 + static_cast<int>(std::floor(dx)) - reach,
+                          drawn.Y0 + static_cast<int>(std::floor(dy)) - reach,
+                          drawn.X1 + static_cast<int>(std::ceil(dx)) + reach,
+                          drawn.Y1 + static_cast<int>(std::ceil(dy)) + reach}
+                     .Intersect(PixelBox::Whole(w, h));
+    if (shadow.mDrawForeground) shaded.Add(drawn);
+
     cairo_surface_t* out = LayerSurfaces::Take(w, h);
     cairo_surface_set_device_scale(out, sx, sy);
     cairo_surface_set_device_offset(out, ox, oy);
     const double opacity = std::clamp(shadow.mOpacity, 0.f, 1.f);
     cairo_t* cr = cairo_create(out);
+    // Everything beyond is transparent in the blurred alpha and in the layer.
+    cairo_new_path(cr);
+    cairo_rectangle(cr, (shaded.X0 - ox) / sx, (shaded.Y0 - oy) / sy, (shaded.X1 - shaded.X0) / sx,
+                    (shaded.Y1 - shaded.Y0) / sy);
+    cairo_clip(cr);
     const IPattern& paint = shadow.mPattern;
     if (paint.mType == EPatternType::Solid || paint.NStops() < 2)
     {
@@ -276,7 +301,7 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
         cairo_set_source_surface(cr, tinted, 0, 0);
         cairo_paint_with_alpha(cr, opacity);
         cairo_set_source_rgba(cr, 0, 0, 0, 0); // lets go of the tinted surface
-        LayerSurfaces::Give(tinted);
+        LayerSurfaces::Give(tinted, shaded);
     }
     if (shadow.mDrawForeground)
     {
@@ -286,8 +311,9 @@ void IGraphics::ApplyLayerDropShadow(ILayerPtr& layer, const IShadow& shadow)
     cairo_destroy(cr);
     cairo_surface_flush(out);
 
-    LayerSurfaces::Give(layer->mSurface);
+    LayerSurfaces::Give(layer->mSurface, drawn);
     layer->mSurface = out;
+    layer->mInk = shaded;
 }
 
 } // namespace ZADRIX

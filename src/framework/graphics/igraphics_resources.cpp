@@ -14,7 +14,7 @@ ILayer::ILayer(cairo_surface_t* surface, const IRECT& bounds, const IControl* co
 
 ILayer::~ILayer()
 {
-    if (mSurface) LayerSurfaces::Give(mSurface);
+    if (mSurface) LayerSurfaces::Give(mSurface, mInk);
 }
 
 IBitmap::IBitmap(std::shared_ptr<cairo_surface_t> surface, int nFrames, bool framesAreHorizontal, float scale,

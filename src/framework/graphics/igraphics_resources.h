@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/graphics/igraphics_structs.h"
+#include "framework/graphics/layer_surfaces.h"
 
 #include <cairo.h>
 
@@ -33,6 +34,8 @@ class ILayer
     float GetScale() const { return mScale; }
     const IControl* GetControl() const { return mControl; }
     cairo_surface_t* GetSurface() const { return mSurface; }
+    // The surface's pixels anything was drawn on: every pixel outside is transparent.
+    const PixelBox& Ink() const { return mInk; }
 
   private:
     friend class IGraphics;
@@ -42,6 +45,7 @@ class ILayer
     float mScale;
     bool mCacheable;
     bool mInvalid = false;
+    PixelBox mInk;
     // The editor size (in editor units) the layer was made under.
     int mContextW = 0, mContextH = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/graphics/cache_key.h"
+
 namespace ZADRIX
 {
 
@@ -15,26 +17,6 @@ constexpr double kFixedOne = 256.0;
 int64_t Fixed(double v)
 {
     return static_cast<int64_t>(std::llround(v * kFixedOne));
-}
-
-int64_t Bits(double v)
-{
-    int64_t bits;
-    static_assert(sizeof bits == sizeof v);
-    __builtin_memcpy(&bits, &v, sizeof v);
-    return bits;
-}
-
-uint64_t Hash(const std::vector<int64_t>& key)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (int64_t v : key)
-    {
-        h ^= static_cast<uint64_t>(v);
-        h *= 1099511628211ull;
-        h ^= h >> 29;
-    }
-    return h;
 }
 } // namespace
 
@@ -60,7 +42,7 @@ void ShapeCache::Evict()
     while (!mMasks.empty() && (mMasks.size() > kMaxMasks || mBytes > kMaxBytes))
     {
         Mask& last = mMasks.back();
-        const uint64_t h = Hash(last.mKey);
+        const uint64_t h = KeyHash(last.mKey);
         for (auto [it, end] = mIndex.equal_range(h); it != end; ++it)
             if (it->second == std::prev(mMasks.end()))
             {
@@ -129,17 +111,17 @@ bool ShapeCache::Draw(cairo_t* cr, bool stroke)
     mKey.clear();
     mKey.push_back(stroke);
     mKey.push_back(cairo_get_antialias(cr));
-    mKey.push_back(Bits(cairo_get_tolerance(cr)));
-    mKey.push_back(Bits(xx));
-    mKey.push_back(Bits(yy));
+    mKey.push_back(KeyBits(cairo_get_tolerance(cr)));
+    mKey.push_back(KeyBits(xx));
+    mKey.push_back(KeyBits(yy));
     mKey.push_back(static_cast<int64_t>(width));
     mKey.push_back(static_cast<int64_t>(height));
     if (stroke)
     {
-        mKey.push_back(Bits(cairo_get_line_width(cr)));
+        mKey.push_back(KeyBits(cairo_get_line_width(cr)));
         mKey.push_back(cairo_get_line_cap(cr));
         mKey.push_back(cairo_get_line_join(cr));
-        mKey.push_back(Bits(cairo_get_miter_limit(cr)));
+        mKey.push_back(KeyBits(cairo_get_miter_limit(cr)));
         const int dashes = cairo_get_dash_count(cr);
         mKey.push_back(dashes);
         if (dashes > 0)
@@ -148,8 +130,8 @@ bool ShapeCache::Draw(cairo_t* cr, bool stroke)
             double offset = 0.0;
             cairo_get_dash(cr, dash.data(), &offset);
             for (double d : dash)
-                mKey.push_back(Bits(d));
-            mKey.push_back(Bits(offset));
+                mKey.push_back(KeyBits(d));
+            mKey.push_back(KeyBits(offset));
         }
     }
     else
@@ -163,7 +145,7 @@ bool ShapeCache::Draw(cairo_t* cr, bool stroke)
             mKey.push_back(Fixed(yy * path->data[i + p].point.y + y0 - Y0));
         }
     }
-    const uint64_t hash = Hash(mKey);
+    const uint64_t hash = KeyHash(mKey);
 
     MaskList::iterator found = mMasks.end();
     for (auto [it, end] = mIndex.equal_range(hash); it != end; ++it)

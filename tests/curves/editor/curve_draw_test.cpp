@@ -1,10 +1,16 @@
 // The editor's mapping, handle sizes and paint, probed pixel by pixel.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "curve_fixture.h"
 #include "curves/data_pixel_bridge.h"
 #include "framework/graphics/igraphics.h"
+#include "support/surface_pixels.h"
 
 namespace ZADRIX::test
 {
@@ -218,6 +224,88 @@ TEST_F(Paint, HighlightsColourPointsByIdUntilTheyGo)
     EXPECT_TRUE(chain.HighLights.empty()) << "a point that leaves takes its highlight";
     curve.DeleteHighLightByID("none");
 }
+
+// A wavy curve with labels on its points and at the pointer; the pointer moves through the
+// framework, as over a real editor, drawn at the scale the parameter gives (whole and between
+// whole pixels a unit, as a window of another size draws).
+class Hover : public CurveFixture, public ::testing::WithParamInterface<float>
+{
+  protected:
+    void SetUp() override
+    {
+        editor.Open(COLOR_BLACK);
+        editor.G().Resize(1200, 500, GetParam(), false);
+        curve.Tags.callbacks.PointTagFunc = [](Point p) {
+            return TagSystem::Tag{{{{std::to_string(static_cast<int>(p.y))}, {}, {}}}, 1.f};
+        };
+        curve.Tags.callbacks.HoverTagFunc = [](Point p)
+        {
+            return TagSystem::Tag{
+                {{{std::to_string(static_cast<int>(p.x)) + " / " + std::to_string(static_cast<int>(p.y))},
+                  {},
+                  {}}},
+                1.f};
+        };
+        curve.CurvePlane.Attach(&editor.G(), -1);
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i <= 5; ++i)
+            points.push_back({i / 5.0, 0.5 + 0.3 * std::sin(i * 1.3)});
+        SetPoints(points);
+        curve.RePaint();
+        editor.Frame();
+    }
+    std::vector<uint32_t> Picture() { return PixelsOf(editor.G().GetBackBuffer()); }
+};
+
+// Each move of the pointer repaints only where the hover was and is: onto a point (its handle,
+// adjusters and label light up), along the curve between points (the segment, its dot and the
+// leader to the label), into empty space, onto another point, and out and back into the plane.
+// After every move the window shows what a repaint of the whole plane shows, at every scale.
+TEST_P(Hover, AHoverRepaintedInPartShowsTheWholePicture)
+{
+    const BezierChain::SplinePoint* second = chain.Points[2].get();
+    const BezierChain::SplinePoint* fourth = chain.Points[4].get();
+    const float r = curve.HandleRadius();
+    auto onCurve = [&](double x)
+    { return static_cast<float>(curve.PercToPY(BezierChain::GetYPercByXPerc(x, &chain.Points, true))); };
+    struct Step
+    {
+        const char* name;
+        float x, y;
+        bool part; // only a part of the plane is painted
+    } steps[] = {
+        {"onto a point", X(second->xperc), Y(second->yperc), false}, // entering repaints the plane
+        {"a pixel further", X(second->xperc) + 1.f, Y(second->yperc), true},
+        {"beside the point, which stays active", X(second->xperc) + 5.f * r, Y(second->yperc), true},
+        {"far from it, which lets it go", X(second->xperc) + 12.f * r, Y(0.98), true},
+        {"along the curve", X(0.5), onCurve(0.5), true},
+        {"further along", X(0.52), onCurve(0.52), true},
+        {"into empty space", X(0.45), Y(0.98), true},
+        {"onto another point", X(fourth->xperc), Y(fourth->yperc), true},
+        {"out of the plane", 900.f, 450.f, false},
+        {"back in", X(0.2), Y(0.1), false},
+        {"and on", X(0.25), Y(0.1), true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        editor.Move(step.x, step.y);
+        IRECTList painted;
+        editor.G().OnFrame(&painted);
+        float area = 0.f;
+        for (int i = 0; i < painted.Size(); ++i)
+            area += painted.Get(i).W() * painted.Get(i).H();
+        // Between whole pixels a unit the plane is painted whole.
+        const bool whole = GetParam() == std::floor(GetParam());
+        if (step.part && whole)
+            EXPECT_LT(area, 0.8f * Rect().W() * Rect().H()) << "a part of the plane is painted";
+        const std::vector<uint32_t> part = Picture();
+        curve.RePaint();
+        editor.Frame();
+        EXPECT_LE(LargestDifference(part, Picture()), 1);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Scales, Hover, ::testing::Values(1.f, 2.f, 0.695f, 1.389f));
 
 } // namespace
 } // namespace ZADRIX::test
