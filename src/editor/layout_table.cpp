@@ -169,4 +169,15 @@ void FillMainWindowLayoutTable(std::vector<LayoutManager::ControlLayout>& table)
     }
 }
 
+std::shared_ptr<const std::vector<LayoutManager::ControlLayout>> MainWindowLayoutTable()
+{
+    static const std::shared_ptr<const std::vector<LayoutManager::ControlLayout>> table = []
+    {
+        auto filled = std::make_shared<std::vector<LayoutManager::ControlLayout>>();
+        FillMainWindowLayoutTable(*filled);
+        return filled;
+    }();
+    return table;
+}
+
 } // namespace ZADRIX

@@ -140,7 +140,8 @@ const LayoutManager::ControlLayout* FindLayout(const std::vector<LayoutManager::
 
 bool LayoutManager::LoadFor(LayoutRect& node)
 {
-    const ControlLayout* entry = FindLayout(StoredLayouts, node.Name);
+    if (!StoredLayouts) return false;
+    const ControlLayout* entry = FindLayout(*StoredLayouts, node.Name);
     if (!entry) return false;
     node.FoundInTable = true;
     if (!SameRect(entry->Rect, node.Rect))

@@ -72,7 +72,9 @@ class LayoutManager
     std::shared_ptr<LayoutRect> Root;
     // Shows or hides the layout manager's own control; it has none in this program.
     std::function<void()> HideActionFunc = [] {};
-    std::vector<ControlLayout> StoredLayouts;
+    // Immutable once built, so every instance shares the same table (the main window's is built
+    // once per process); null: no stored layouts.
+    std::shared_ptr<const std::vector<ControlLayout>> StoredLayouts;
 };
 
 using LayoutRect = LayoutManager::LayoutRect;
