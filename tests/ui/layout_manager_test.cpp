@@ -88,7 +88,9 @@ TEST(LayoutManager, RegisteredPlanesTakeTheFirstStoredLayoutOfTheirName)
     LayoutManager& layouts = *hub.LayoutMan;
     layouts.StoredLayouts = std::make_shared<const std::vector<LayoutManager::ControlLayout>>(
         std::vector<LayoutManager::ControlLayout>{
-            {"PlugMaster", {0, 0, 1200, 500}, {{"P:Nested", {5, 6, 7, 8}, {}}, {"P:Twice", {1, 1, 2, 2}, {}}}},
+            {"PlugMaster",
+             {0, 0, 1200, 500},
+             {{"P:Nested", {5, 6, 7, 8}, {}}, {"P:Twice", {1, 1, 2, 2}, {}}}},
             {"P:Twice", {3, 3, 4, 4}, {}},
         });
     Plane nested, twice, unknown, unregistered;
