@@ -169,13 +169,13 @@ void FillMainWindowLayoutTable(std::vector<LayoutManager::ControlLayout>& table)
     }
 }
 
-std::shared_ptr<const std::vector<LayoutManager::ControlLayout>> MainWindowLayoutTable()
+std::shared_ptr<const LayoutManager::LayoutTable> MainWindowLayoutTable()
 {
-    static const std::shared_ptr<const std::vector<LayoutManager::ControlLayout>> table = []
+    static const std::shared_ptr<const LayoutManager::LayoutTable> table = []
     {
-        auto filled = std::make_shared<std::vector<LayoutManager::ControlLayout>>();
-        FillMainWindowLayoutTable(*filled);
-        return filled;
+        std::vector<LayoutManager::ControlLayout> filled;
+        FillMainWindowLayoutTable(filled);
+        return std::make_shared<const LayoutManager::LayoutTable>(std::move(filled));
     }();
     return table;
 }

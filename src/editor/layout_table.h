@@ -26,6 +26,6 @@ const std::vector<LayoutTableRow>& MainWindowLayoutRows();
 void FillMainWindowLayoutTable(std::vector<LayoutManager::ControlLayout>& table);
 
 // The main window's table, filled once per process and shared by every instance's layout manager.
-std::shared_ptr<const std::vector<LayoutManager::ControlLayout>> MainWindowLayoutTable();
+std::shared_ptr<const LayoutManager::LayoutTable> MainWindowLayoutTable();
 
 } // namespace ZADRIX

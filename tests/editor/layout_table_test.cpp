@@ -47,7 +47,7 @@ TEST_F(LayoutTable, HoldsEveryNameOnceUnderItsParent)
         EXPECT_TRUE(seen.insert(row.Name).second) << row.Name;
         if (row.Parent) EXPECT_TRUE(seen.count(row.Parent)) << row.Name << " before its parent";
     }
-    const auto& table = *editor.hub.LayoutMan->StoredLayouts;
+    const auto& table = editor.hub.LayoutMan->StoredLayouts->Entries();
     ASSERT_EQ(table.front().Name, "PlugMaster");
     ASSERT_EQ(table.front().Children.front().Name, "PlugMaster:PlugBounds");
     EXPECT_EQ(table.front().Children.front().Children.front().Name, "VT:DebugMenu");

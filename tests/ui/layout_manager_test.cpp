@@ -86,8 +86,8 @@ TEST(LayoutManager, RegisteredPlanesTakeTheFirstStoredLayoutOfTheirName)
     Hub hub;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
     LayoutManager& layouts = *hub.LayoutMan;
-    layouts.StoredLayouts = std::make_shared<const std::vector<LayoutManager::ControlLayout>>(
-        std::vector<LayoutManager::ControlLayout>{
+    layouts.StoredLayouts =
+        std::make_shared<const LayoutManager::LayoutTable>(std::vector<LayoutManager::ControlLayout>{
             {"PlugMaster",
              {0, 0, 1200, 500},
              {{"P:Nested", {5, 6, 7, 8}, {}}, {"P:Twice", {1, 1, 2, 2}, {}}}},
