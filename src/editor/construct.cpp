@@ -220,7 +220,6 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     grid.GridSpacing =
         time.GetDataSize() > 0 ? time.DataToPixel(grid.GridLength) - time.DataToPixel(0.0) : 0.0;
 
-    State.AddUndoState(nullptr);
     InitialGUILoad();
     ResetToInitPending = true;
     // The first sound fades in from the gain in force.
@@ -229,6 +228,8 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     BackGroundAttachedAt = 0;
     AttachDelayMs = 100;
     IsConstructed = true;
+    // The first undo step and the first publication, of one text: the work state as the host sees
+    // it, its length fields read (InitialGUILoad).
     State.Construct();
 }
 
