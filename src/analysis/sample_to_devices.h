@@ -80,7 +80,11 @@ class SampleToDevicesSettingsGUI
     static constexpr double kMinSplitHz = 50.0;
     static constexpr double kMaxSplitHz = 10000.0;
 
+    // The panel and the hooks; the rows (the table, its variables and the finish button) are built
+    // by BuildRows, which the first Attach calls: an instance that never shows the panel needs none
+    // of their planes. Until then SplitHz reads SplitFrequency and the row pointers are empty.
     void Construct(Hub* hub, SampleToDevices* owner);
+    void BuildRows();
     void ConstructVarTable();
     void ConstructSettings();
     void Attach(IGraphics* g, int z, PelvonarDevice* sampler);
@@ -104,6 +108,7 @@ class SampleToDevicesSettingsGUI
     Variable* SplitFreqVariable = nullptr;
     double SplitFrequency = 200.0; // hertz until the row exists, then the row's key position
     Variable* WaveTableVariable = nullptr;
+    bool RowsBuilt = false;
     Plane Panel;
     VarTable Table;
     std::shared_ptr<Button> FinishButton;

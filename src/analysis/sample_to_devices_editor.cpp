@@ -218,6 +218,13 @@ void SampleToDevicesSettingsGUI::Construct(Hub* hub, SampleToDevices* owner)
         Owner->SetEQ();
         if (Owner->Valid(Owner->SourceSampler)) Owner->SourceSampler->mChanged = true;
     };
+    // The rows wait for the panel's first showing (BuildRows).
+}
+
+void SampleToDevicesSettingsGUI::BuildRows()
+{
+    if (RowsBuilt || !Owner) return;
+    RowsBuilt = true;
     ConstructVarTable();
 }
 
@@ -400,6 +407,7 @@ void SampleToDevicesSettingsGUI::ConstructSettings()
 void SampleToDevicesSettingsGUI::Attach(IGraphics* g, int z, PelvonarDevice* sampler)
 {
     Sampler = sampler;
+    BuildRows();
     if (!g || !Owner || !Owner->Main) return;
     const IRECT side = Owner->Main->MenuSidePanelRect();
     if (!(side.W() > 0.f)) return;

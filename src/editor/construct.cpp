@@ -109,7 +109,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);
 
     if (delegate) delegate->SetSizeConstraints(340, 8092, 170, 8092);
-    hub.LayoutMan->StoredLayouts.clear();
+    hub.LayoutMan->StoredLayouts.reset();
     hub.Master->EditorResizeFunc = [this]
     {
         if (IGraphics* g = HubPtr->GetUI()) OnEditorResize(g->Width(), g->Height(), false);
@@ -118,7 +118,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     InitParams();
     Layers.Construct(&hub);
 
-    FillMainWindowLayoutTable(hub.LayoutMan->StoredLayouts);
+    hub.LayoutMan->StoredLayouts = MainWindowLayoutTable();
     Engine.Sync.OnTransportStopped = &TransportStopped;
     PaintAreaFlagSeen = PaintAreaFlag;
     PasteImage = hub.ImageMan->Load("b_paste.svg", false);
@@ -220,7 +220,6 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     grid.GridSpacing =
         time.GetDataSize() > 0 ? time.DataToPixel(grid.GridLength) - time.DataToPixel(0.0) : 0.0;
 
-    State.AddUndoState(nullptr);
     InitialGUILoad();
     ResetToInitPending = true;
     // The first sound fades in from the gain in force.
@@ -229,6 +228,8 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     BackGroundAttachedAt = 0;
     AttachDelayMs = 100;
     IsConstructed = true;
+    // The first undo step and the first publication, of one text: the work state as the host sees
+    // it, its length fields read (InitialGUILoad).
     State.Construct();
 }
 
@@ -275,8 +276,10 @@ void ZadrixPelvonar::SetupCredits()
         panel.SetRect(place, true);
         if (!Credits.Table.TablePlane.Hidden) Credits.Table.TablePlane.RePaint(nullptr);
     };
-    // The libraries and fonts this build ships; the panel starts in its compact form.
-    Credits.AddShippedCredits();
+    // The panel starts in its compact form; its rows (the libraries and fonts this build ships)
+    // are built when the options page first shows it (AttachOptionsPage): an instance whose
+    // editor never opens the menu needs none of their planes.
+    Credits.SetMiniMode(true);
 }
 
 // The options page's and the about page's nodes, where the options table and the credits hang.

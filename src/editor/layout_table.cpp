@@ -169,4 +169,15 @@ void FillMainWindowLayoutTable(std::vector<LayoutManager::ControlLayout>& table)
     }
 }
 
+std::shared_ptr<const LayoutManager::LayoutTable> MainWindowLayoutTable()
+{
+    static const std::shared_ptr<const LayoutManager::LayoutTable> table = []
+    {
+        std::vector<LayoutManager::ControlLayout> filled;
+        FillMainWindowLayoutTable(filled);
+        return std::make_shared<const LayoutManager::LayoutTable>(std::move(filled));
+    }();
+    return table;
+}
+
 } // namespace ZADRIX

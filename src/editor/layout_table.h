@@ -3,6 +3,7 @@
 // plane registers; resizing the editor scales the registered nodes from these rectangles.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "ui/layout_manager.h"
@@ -23,5 +24,8 @@ const std::vector<LayoutTableRow>& MainWindowLayoutRows();
 
 // Empties the table and fills it with the main window's entries, each under its parent.
 void FillMainWindowLayoutTable(std::vector<LayoutManager::ControlLayout>& table);
+
+// The main window's table, filled once per process and shared by every instance's layout manager.
+std::shared_ptr<const LayoutManager::LayoutTable> MainWindowLayoutTable();
 
 } // namespace ZADRIX

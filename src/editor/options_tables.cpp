@@ -216,7 +216,8 @@ void ZadrixPelvonar::AttachOptionsPage(bool show)
         return;
     }
     // The options table stands where SetShowOptions put it; the credits go on top, under the
-    // overlays.
+    // overlays, their rows built at the first showing.
+    if (Credits.Table.TopLevel().empty()) Credits.AddShippedCredits();
     Credits.Table.Attach(g, -1);
     FitOptionsRows();
     PlugMasterReAttach();

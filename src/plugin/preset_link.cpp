@@ -86,13 +86,13 @@ void ZadrixPelvonar::SetupPresetManager()
     // lock: both are in place before the construction asks for the first listing.
     p.AttributeStopTag = "ViewLoopLength";
     p.AddPresetAttributes = LengthAndNoteReader(p.LengthSelectors);
+    // Construct fills the browser's in-memory rows from it once.
     p.AddHardcodedPresets = [] { return GetFactoryPresets(); };
     // A copy: the manager gives the style its text entries' colour.
     PlaneStyle options = OptionsStyle;
     p.Construct(&hub, "PresetManager", -1, nullptr, &options, OptionsPresetsPlane.Layout.get(), true, false);
     // The browser's text follows the menu's width and the window's scaling, as the sampler's does.
     p.GetTextSize = [this] { return MenuRect.W() / 7.f * Settings.UIScaling; };
-    p.AddHardCodePresets();
     p.SendPlugState = [this]
     {
         PresetPage.KeepWorkPreset();

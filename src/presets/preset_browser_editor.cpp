@@ -203,7 +203,8 @@ void PresetManager::Construct(Hub* hub, const std::string& name, int paramIdx, c
     InstallBrowserCallbacks();
 
     Work.Owner = this;
-    SetStandardRootFolder(true);
+    // One listing is asked for, at the end: a browser runs only the newest request it holds.
+    SetStandardRootFolder(false);
 
     using Compare = std::function<bool(const Item&, const Item&)>;
     auto byText = [](const char* column) -> Compare
@@ -254,7 +255,7 @@ void PresetManager::Construct(Hub* hub, const std::string& name, int paramIdx, c
     ConstructFolderControls(style);
     ConstructButtons(style);
 
-    SetShowFactoryPresets(FactoryPresetMode, true);
+    SetShowFactoryPresets(FactoryPresetMode, false);
     RequestListing();
 }
 

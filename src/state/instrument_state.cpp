@@ -84,10 +84,12 @@ InstrumentState::InstrumentState(StateParts parts) : Parts(parts), UndoRedoSlots
 void InstrumentState::Construct()
 {
     if (IsConstructed) return;
-    // The first undo step, unless the owner recorded it already.
-    if (ActiveHistory().History.empty()) AddUndoState(nullptr);
     IsConstructed = true;
-    PublishStateCache(false);
+    // The first undo step, unless the owner recorded it already; the publication takes its text.
+    if (ActiveHistory().History.empty())
+        RecordUndoState(nullptr, false);
+    else
+        PublishStateCache(false);
 }
 
 // ---- publishing
@@ -186,6 +188,11 @@ const UndoRedo& InstrumentState::ActiveHistory() const
 
 void InstrumentState::AddUndoState(const int* slot)
 {
+    RecordUndoState(slot, true);
+}
+
+void InstrumentState::RecordUndoState(const int* slot, bool tellHost)
+{
     const int index = slot ? *slot : ComparePanel.CurrentIndex;
     if (!ComparePanel.IsSlot(index)) return;
     const std::string text = SaveState(kWorkStateText);
@@ -193,7 +200,7 @@ void InstrumentState::AddUndoState(const int* slot)
     ComparePanel.Slot(index).SlotText = text;
     WorkStateChanged = true;
     // The text just written is the work state the publication would write again.
-    Publish(true, &text);
+    Publish(tellHost, &text);
 }
 
 void InstrumentState::Undo()

@@ -158,6 +158,8 @@ class InstrumentState
     SaveOptions OptionsFile;
 
   private:
+    // AddUndoState, the publication telling the host or not.
+    void RecordUndoState(const int* slot, bool tellHost);
     void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
     void LoadWorkState(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);

@@ -124,23 +124,32 @@ LayoutRect& LayoutRect::Hide(bool hidden)
 
 LayoutManager::LayoutManager(Hub* hub) : HubPtr(hub), Root(LayoutRect::Make("ROOT", EditorBounds(nullptr))) {}
 
-namespace
+LayoutManager::LayoutTable::LayoutTable(std::vector<ControlLayout> entries) : mEntries(std::move(entries))
 {
-const LayoutManager::ControlLayout* FindLayout(const std::vector<LayoutManager::ControlLayout>& layouts,
-                                               const std::string& name)
-{
-    for (const auto& entry : layouts)
-    {
-        if (entry.Name == name) return &entry;
-        if (const auto* found = FindLayout(entry.Children, name)) return found;
-    }
-    return nullptr;
+    Index(mEntries);
 }
-} // namespace
+
+void LayoutManager::LayoutTable::Index(const std::vector<ControlLayout>& entries)
+{
+    // Each entry before its children, its children before its next sibling; a name seen before
+    // keeps its first entry.
+    for (const ControlLayout& entry : entries)
+    {
+        mFirst.try_emplace(entry.Name, &entry);
+        Index(entry.Children);
+    }
+}
+
+const LayoutManager::ControlLayout* LayoutManager::LayoutTable::Find(const std::string& name) const
+{
+    const auto found = mFirst.find(name);
+    return found == mFirst.end() ? nullptr : found->second;
+}
 
 bool LayoutManager::LoadFor(LayoutRect& node)
 {
-    const ControlLayout* entry = FindLayout(StoredLayouts, node.Name);
+    if (!StoredLayouts) return false;
+    const ControlLayout* entry = StoredLayouts->Find(node.Name);
     if (!entry) return false;
     node.FoundInTable = true;
     if (!SameRect(entry->Rect, node.Rect))

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/graphics/igraphics_structs.h"
@@ -72,7 +74,25 @@ class LayoutManager
     std::shared_ptr<LayoutRect> Root;
     // Shows or hides the layout manager's own control; it has none in this program.
     std::function<void()> HideActionFunc = [] {};
-    std::vector<ControlLayout> StoredLayouts;
+    // Stored layouts: the entries and, for each name, the first entry of that name in a depth-first
+    // walk. Immutable once made, so every instance shares the same table (the main window's is
+    // built once per process).
+    class LayoutTable
+    {
+      public:
+        explicit LayoutTable(std::vector<ControlLayout> entries);
+        const std::vector<ControlLayout>& Entries() const { return mEntries; }
+        // Null when no entry has the name.
+        const ControlLayout* Find(const std::string& name) const;
+
+      private:
+        void Index(const std::vector<ControlLayout>& entries);
+        std::vector<ControlLayout> mEntries;
+        std::unordered_map<std::string_view, const ControlLayout*> mFirst; // views of mEntries' names
+    };
+
+    // Null: no stored layouts.
+    std::shared_ptr<const LayoutTable> StoredLayouts;
 };
 
 using LayoutRect = LayoutManager::LayoutRect;

@@ -101,6 +101,30 @@ TEST(SampleToDevices, StatusAndSettingsPanelsAreLaidOutApart)
     EXPECT_NE(&status.Name(), &settings.Name());
 }
 
+// The settings' rows wait for the panel: none before its first showing, where the split frequency
+// still reads 200 Hz, and the same rows through a second showing.
+TEST(SampleToDevices, SettingsRowsAreBuiltWhenThePanelFirstShows)
+{
+    Driver d;
+    SampleToDevicesSettingsGUI& gui = d.analysis.SettingsGUI;
+    EXPECT_EQ(gui.SplitFreqVariable, nullptr);
+    EXPECT_EQ(gui.FinishButton, nullptr);
+    EXPECT_TRUE(gui.WaveTableRow.expired());
+    EXPECT_NEAR(gui.SplitHz(), 200.0, 1e-9);
+    d.analysis.ShowAnalyzePanel(true, d.sampler);
+    ASSERT_TRUE(gui.IsAttached());
+    ASSERT_NE(gui.SplitFreqVariable, nullptr);
+    const std::shared_ptr<Button> finish = gui.FinishButton;
+    ASSERT_NE(finish, nullptr);
+    EXPECT_FALSE(gui.WaveTableRow.expired());
+    EXPECT_NEAR(gui.SplitHz(), 200.0, 1e-9);
+    const std::size_t rows = gui.Table.TopLevel().size();
+    gui.Remove();
+    gui.Attach(d.editor.graphics.get(), -1, d.sampler);
+    EXPECT_EQ(gui.FinishButton, finish);
+    EXPECT_EQ(gui.Table.TopLevel().size(), rows);
+}
+
 TEST(SampleToDevices, SuccessSwitchesTheOldChainOffAndAddsTheImitation)
 {
     Driver d;
@@ -377,6 +401,7 @@ TEST(SampleToDevices, RowsFollowTheirSwitches)
 {
     Driver d;
     SampleToDevicesSettingsGUI& gui = d.analysis.SettingsGUI;
+    gui.BuildRows(); // as the panel's first showing does
     auto active = [](const std::weak_ptr<VarTable::Var>& row) { return row.lock()->MouseActive; };
     d.analysis.AddSample = false;
     gui.UpdateGUIVisibility();
@@ -401,6 +426,7 @@ TEST(SampleToDevices, SplitFrequencyRowsOnAKeyScale)
                         SampleToDevicesSettingsGUI::HzToPosition(hz, 440.0), 440.0),
                     hz, 1e-9 * hz);
     Driver d;
+    d.analysis.SettingsGUI.BuildRows(); // as the panel's first showing does
     VarChanger& split = d.analysis.SettingsGUI.SplitFreqVariable->Changer;
     split.OnTextEntryCompletion("10000");
     EXPECT_NEAR(split.GetValue(true), 10000.0, 1e-6);

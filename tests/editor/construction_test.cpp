@@ -85,6 +85,10 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(limits.mMaxHeight, 8092);
     EXPECT_EQ(main.State.UndoRedoSlots.size(), 3u);
     EXPECT_EQ(main.State.UndoRedoSlots[0].History.size(), 1u) << "the first undo step";
+    // It holds the work state as published, its length fields read: undoing to it restores the
+    // first sound's length, not one never set.
+    EXPECT_EQ(*main.State.UndoRedoSlots[0].History[0], main.State.StateCache.WorkPart);
+    EXPECT_EQ(main.State.StateCache.WorkPart.find("nan"), std::string::npos);
     EXPECT_TRUE(main.Credits.MiniMode);
     EXPECT_FALSE(main.Settings.KeySnap);
     EXPECT_TRUE(main.ResetToInitPending);

@@ -16,7 +16,7 @@ namespace
 
 struct LayoutTable : ::testing::Test
 {
-    LayoutTable() { FillMainWindowLayoutTable(editor.hub.LayoutMan->StoredLayouts); }
+    LayoutTable() { editor.hub.LayoutMan->StoredLayouts = MainWindowLayoutTable(); }
     // A plane registered under the name, starting on rect.
     IRECT Registered(const std::string& name, const IRECT& start = IRECT(1, 2, 3, 4),
                      bool registerNode = true)
@@ -47,7 +47,7 @@ TEST_F(LayoutTable, HoldsEveryNameOnceUnderItsParent)
         EXPECT_TRUE(seen.insert(row.Name).second) << row.Name;
         if (row.Parent) EXPECT_TRUE(seen.count(row.Parent)) << row.Name << " before its parent";
     }
-    const auto& table = editor.hub.LayoutMan->StoredLayouts;
+    const auto& table = editor.hub.LayoutMan->StoredLayouts->Entries();
     ASSERT_EQ(table.front().Name, "PlugMaster");
     ASSERT_EQ(table.front().Children.front().Name, "PlugMaster:PlugBounds");
     EXPECT_EQ(table.front().Children.front().Children.front().Name, "VT:DebugMenu");

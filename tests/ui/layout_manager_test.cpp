@@ -86,10 +86,13 @@ TEST(LayoutManager, RegisteredPlanesTakeTheFirstStoredLayoutOfTheirName)
     Hub hub;
     hub.LayoutMan = std::make_unique<LayoutManager>(&hub);
     LayoutManager& layouts = *hub.LayoutMan;
-    layouts.StoredLayouts = {
-        {"PlugMaster", {0, 0, 1200, 500}, {{"P:Nested", {5, 6, 7, 8}, {}}, {"P:Twice", {1, 1, 2, 2}, {}}}},
-        {"P:Twice", {3, 3, 4, 4}, {}},
-    };
+    layouts.StoredLayouts =
+        std::make_shared<const LayoutManager::LayoutTable>(std::vector<LayoutManager::ControlLayout>{
+            {"PlugMaster",
+             {0, 0, 1200, 500},
+             {{"P:Nested", {5, 6, 7, 8}, {}}, {"P:Twice", {1, 1, 2, 2}, {}}}},
+            {"P:Twice", {3, 3, 4, 4}, {}},
+        });
     Plane nested, twice, unknown, unregistered;
     const IRECT start(50, 50, 60, 60);
     nested.ConstructAndRegister(&hub, "P:Nested", -1, &start, nullptr, nullptr, true);

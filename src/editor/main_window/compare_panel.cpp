@@ -19,7 +19,9 @@ void CompareSlotsPanel::Construct(Hub* hub, const std::string& name, int paramId
     const PlaneStyle look = style ? *style : DefaultPlaneStyle();
     for (int i = 0; i < count; ++i)
     {
-        auto slot = std::make_unique<Slot>();
+        // Default-initialised: every member initialises itself, where make_unique's value
+        // initialisation would first clear the slot's ten kilobytes.
+        std::unique_ptr<Slot> slot(new Slot);
         slot->Index = i;
         const float share = whole.W() / static_cast<float>(count);
         const IRECT r(whole.L + share * (i + 0.05f), whole.T, whole.L + share * (i + 0.95f), whole.B);

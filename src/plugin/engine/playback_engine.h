@@ -88,9 +88,11 @@ class PlaybackEngine
     double LastEnvelope = 1.0; // the envelope's value of the last sample
 
     // The cut kick's fade-out at its own envelope level and velocity, without the output gain.
-    std::array<double, kCutFadeCapacity> CutTailL{}, CutTailR{};
+    // The three are read only below CutTailLength, where StartCutFade wrote them first, so they
+    // start unset: an instance does not clear their 48 KB when it is made.
+    std::array<double, kCutFadeCapacity> CutTailL, CutTailR;
     // The new note's weight under the fade: 1 minus the cut kick's.
-    std::array<double, kCutFadeCapacity> CutFadeIn{};
+    std::array<double, kCutFadeCapacity> CutFadeIn;
     int CutTailIndex = 0;
     int CutTailLength = 0;
 

@@ -30,10 +30,7 @@ void Button::Construct(Hub* hub, const std::string& name, int paramIdx, const IR
     // the whole plane is composited with.
     Style.Enabled = false;
 
-    StateStyles.clear();
-    const PlaneStyle look = style ? *style : DefaultPlaneStyle();
-    StateStyles.push_back(look);
-    StateStyles.push_back(look);
+    StateStyles.assign(2, style ? *style : DefaultPlaneStyle());
 
     IgnoreMouse = !Enabled;
     if (Control) Control->SetIgnoreMouse(!Enabled);
@@ -42,13 +39,15 @@ void Button::Construct(Hub* hub, const std::string& name, int paramIdx, const IR
 
 void Button::RemoteFunctions()
 {
-    auto nothingMouse = []
-    {
-        return std::make_shared<MouseFunc>(
-            [](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) {});
-    };
-    auto nothingDraw = []
-    { return std::make_shared<DrawFunc>([](IGraphics&, IControl&, Plane&, const IRECT&) {}); };
+    // The callbacks that do nothing hold no state: every button of the process shares them.
+    static const std::shared_ptr<MouseFunc> kNothingMouse =
+        std::make_shared<MouseFunc>([](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) {});
+    static const std::shared_ptr<DrawFunc> kNothingDraw =
+        std::make_shared<DrawFunc>([](IGraphics&, IControl&, Plane&, const IRECT&) {});
+    static const std::shared_ptr<DragFunc> kNothingDrag = std::make_shared<DragFunc>(
+        [](IControl&, Plane&, const IRECT&, float, float, float, float, const IMouseMod&) {});
+    auto nothingMouse = [] { return kNothingMouse; };
+    auto nothingDraw = [] { return kNothingDraw; };
 
     OwnFuncs.Draw.insert(OwnFuncs.Draw.begin(),
                          std::make_shared<DrawFunc>([this](IGraphics& g, IControl&, Plane&, const IRECT& r)
@@ -56,8 +55,7 @@ void Button::RemoteFunctions()
     RemoteFuncs.Draw.push_back(nothingDraw());
     RemoteFuncs.MouseDown.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { Press(); }));
-    RemoteFuncs.MouseDrag.push_back(std::make_shared<DragFunc>(
-        [](IControl&, Plane&, const IRECT&, float, float, float, float, const IMouseMod&) {}));
+    RemoteFuncs.MouseDrag.push_back(kNothingDrag);
     RemoteFuncs.MouseUp.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&) { Release(); }));
     RemoteFuncs.MouseDouble.push_back(nothingMouse());

@@ -571,6 +571,30 @@ TEST_F(OpenWindowTest, TheGridRunsToTheWindowsRightEdge)
         EXPECT_FLOAT_EQ(plane->Rect().R, 1200.f) << plane->Name();
 }
 
+// The credits' rows wait for the options page: an open window without it has none, the first
+// showing builds every shipped library's row once, and they stay through later showings.
+TEST_F(OpenWindowTest, TheCreditsRowsAreBuiltWhenTheOptionsFirstShow)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    Settle();
+    ZadrixPelvonar& m = rig.Main();
+    EXPECT_TRUE(m.Credits.Credits().empty());
+    EXPECT_TRUE(m.Credits.MiniMode);
+    const std::size_t shipped = LibCredits::ShippedLibraries().size();
+    for (int showing = 0; showing < 2; ++showing)
+    {
+        m.SetShowOptions(true);
+        Settle();
+        const auto credits = m.Credits.Credits();
+        ASSERT_EQ(credits.size(), shipped) << "showing " << showing;
+        EXPECT_EQ(credits.front()->Name, LibCredits::ShippedLibraries().front().Name);
+        EXPECT_NE(m.Credits.Table.TablePlane.Control, nullptr) << "the table on the page";
+        EXPECT_TRUE(m.Credits.MiniMode);
+        m.SetShowOptions(false);
+        Settle();
+    }
+}
+
 // Opened, the options stand above their layer: the preset manager, then the options table's two
 // planes and the two global buttons right above them.
 TEST_F(OpenWindowTest, TheGlobalButtonsStandRightAboveTheOptionsTable)
