@@ -340,9 +340,16 @@ StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& s
     StorageItem root;
     if (count == 0) return root;
     // Every node in one block; k's parent comes before k, so its list is in place when k joins it.
-    auto block = std::make_shared<std::vector<StorageItem>>(count);
-    const std::weak_ptr<const void> home = block;
-    std::vector<StorageItem>& nodes = *block;
+    struct NodeBlock
+    {
+        std::weak_ptr<const void> Self;
+        std::vector<StorageItem> Nodes;
+    };
+    auto block = std::make_shared<NodeBlock>();
+    block->Self = block;
+    block->Nodes.resize(count);
+    const std::weak_ptr<const void>* home = &block->Self;
+    std::vector<StorageItem>& nodes = block->Nodes;
     root.children.reserve(static_cast<size_t>(childCount[count]));
     for (size_t k = 0; k < count; ++k)
     {
@@ -369,20 +376,44 @@ StorageProcessor::StorageItem::StorageItem(std::string tag_, int32_t start_, int
 
 StorageProcessor::StorageItem::StorageItem(const StorageItem& other)
     : tag(other.tag), start(other.start), end(other.end), children(other.children),
-      Keep(other.Keep ? other.Keep : other.Block.lock())
+      Keep(other.Keep    ? other.Keep
+           : other.Block ? other.Block->lock()
+                         : nullptr)
 {
+}
+
+// A node moved out of its block holds the block itself: the block's reference it pointed to may go
+// before the node does.
+StorageProcessor::StorageItem::StorageItem(StorageItem&& other) noexcept
+    : tag(std::move(other.tag)), start(other.start), end(other.end), children(std::move(other.children)),
+      Keep(other.Keep || !other.Block ? std::move(other.Keep) : other.Block->lock())
+{
+}
+
+StorageProcessor::StorageItem& StorageProcessor::StorageItem::operator=(StorageItem&& other) noexcept
+{
+    if (this == &other) return *this;
+    std::shared_ptr<const void> keep =
+        other.Keep || !other.Block ? std::move(other.Keep) : other.Block->lock();
+    tag = std::move(other.tag);
+    start = other.start;
+    end = other.end;
+    children = std::move(other.children);
+    Keep = std::move(keep);
+    Block = nullptr;
+    return *this;
 }
 
 StorageProcessor::StorageItem& StorageProcessor::StorageItem::operator=(const StorageItem& other)
 {
     if (this == &other) return *this;
-    std::shared_ptr<const void> keep = other.Keep ? other.Keep : other.Block.lock();
+    std::shared_ptr<const void> keep = other.Keep ? other.Keep : other.Block ? other.Block->lock() : nullptr;
     tag = other.tag;
     start = other.start;
     end = other.end;
     children = other.children;
     Keep = std::move(keep);
-    Block.reset();
+    Block = nullptr;
     return *this;
 }
 

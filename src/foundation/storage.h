@@ -64,9 +64,9 @@ struct StorageProcessor
         StorageItem() = default;
         StorageItem(std::string tag_, int32_t start_, int32_t end_);
         StorageItem(const StorageItem& other);
-        StorageItem(StorageItem&&) noexcept = default;
+        StorageItem(StorageItem&& other) noexcept;
         StorageItem& operator=(const StorageItem& other);
-        StorageItem& operator=(StorageItem&&) noexcept = default;
+        StorageItem& operator=(StorageItem&& other) noexcept;
         // Frees the subtree without recursion: a stored text may nest very deep.
         ~StorageItem();
         // Builds the tree of text and becomes its root.
@@ -94,7 +94,9 @@ struct StorageProcessor
       private:
         friend struct Parser;
         std::shared_ptr<const void> Keep; // the block this item's parsed children live in
-        std::weak_ptr<const void> Block;  // for a node inside a block: that block
+        // For a node inside a block: the block's own weak reference to itself, kept in the block. A
+        // plain pointer: a node is built and freed without touching the block's counts.
+        const std::weak_ptr<const void>* Block = nullptr;
     };
 };
 
