@@ -24,6 +24,10 @@ using Item = StorageProcessor::StorageItem;
 namespace
 {
 const char* const kSlotTags[InstrumentState::kCompareSlots] = {"StateA", "StateB", "StateC"};
+// The parts of a published text a host load reads. The text holds the work state as well, the active
+// slot's again: its elements are scanned but never built.
+constexpr std::string_view kHostParts[] = {"<CompareSlot>", "<SampleLibrary>", "<StateA>",
+                                           "<StateB>",      "<StateC>",        "<PlugInterface>"};
 
 // Clears the re-entry guard on every way out, an exception included.
 struct GuardScope
@@ -291,7 +295,9 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
     RepairStoredText(text);
     DumpHostStateToDisk(text, hostStateRestore);
 
-    LoadState_State load(std::move(text), {}, false);
+    LoadState_State load;
+    load.Storage = std::move(text);
+    load.SI = StorageProcessor::Parser::GetParts(load.Storage, kHostParts);
     load.HostStateRestore = hostStateRestore;
     const Item root = load.SI; // the parts below are loaded one after the other through load.SI
     const std::string& storage = load.Storage;
