@@ -101,7 +101,7 @@ void InstrumentState::PublishStateCache(bool tellHost)
     Publish(tellHost, nullptr);
 }
 
-void InstrumentState::Publish(bool tellHost, const std::string* workState)
+void InstrumentState::Publish(bool tellHost, std::string* workState)
 {
     if (!IsConstructed || LoadingDepth != 0 || PublishGuard) return;
     GuardScope guard(PublishGuard);
@@ -110,13 +110,27 @@ void InstrumentState::Publish(bool tellHost, const std::string* workState)
     if (WorkStateChanged)
     {
         WorkStateChanged = false;
-        StateCache.WorkPart = workState ? *workState : SaveState(kWorkStateText);
+        StateCache.WorkPart = workState ? std::move(*workState) : SaveState(kWorkStateText);
         WorkPresetText = Parts.Settings.WorkPresetRecord;
         // The active slot always mirrors the work state.
         ComparePanel.CurrentState->SlotText = StateCache.WorkPart;
+        // Written in place: each slot's text is copied once.
         std::string slots;
+        std::size_t size = 0;
         for (int i = 0; i < kCompareSlots; ++i)
-            slots += MakeStorageString(kSlotTags[i], ComparePanel.Slot(i).SlotText);
+            size +=
+                ComparePanel.Slot(i).SlotText.size() + 2 * std::char_traits<char>::length(kSlotTags[i]) + 5;
+        slots.reserve(size);
+        for (int i = 0; i < kCompareSlots; ++i)
+        {
+            slots += '<';
+            slots += kSlotTags[i];
+            slots += '>';
+            slots += ComparePanel.Slot(i).SlotText;
+            slots += "</";
+            slots += kSlotTags[i];
+            slots += '>';
+        }
         StateCache.ComparePart = std::move(slots);
         SamplesChanged = true;
         changed = true;
@@ -192,11 +206,11 @@ void InstrumentState::AddUndoState(const int* slot)
 {
     const int index = slot ? *slot : ComparePanel.CurrentIndex;
     if (!ComparePanel.IsSlot(index)) return;
-    const std::string text = SaveState(kWorkStateText);
+    std::string text = SaveState(kWorkStateText);
     UndoRedoSlots[static_cast<size_t>(index)].AddChange(text);
     ComparePanel.Slot(index).SlotText = text;
     WorkStateChanged = true;
-    // The text just written is the work state the publication would write again.
+    // The text just written is the work state the publication would write again: it takes it.
     Publish(true, &text);
 }
 
