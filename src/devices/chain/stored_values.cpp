@@ -67,10 +67,10 @@ namespace
 
 // The positions of an element's value in its text: from after the opening tag to before the
 // closing one.
-void ValueSpan(const StorageProcessor::StorageItem& item, const std::string& text, long long& begin,
-               long long& end)
+void ValueSpan(const StorageProcessor::StorageItem& item, std::string_view name, const std::string& text,
+               long long& begin, long long& end)
 {
-    const long long nameLength = static_cast<long long>(item.TagNameView().size());
+    const long long nameLength = static_cast<long long>(name.size());
     const long long size = static_cast<long long>(text.size());
     begin = std::clamp<long long>(static_cast<long long>(item.start) + nameLength + 2, 0, size);
     end = std::clamp<long long>(static_cast<long long>(item.end) - nameLength - 2, begin, size);
@@ -84,6 +84,7 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
     struct Frame
     {
         const StorageProcessor::StorageItem* Item;
+        std::string_view Name;
         std::size_t Next;
         long long Cursor;
         long long End;
@@ -131,9 +132,9 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
     };
     std::vector<Frame> stack;
     long long begin = 0, end = 0;
-    ValueSpan(item, text, begin, end);
+    ValueSpan(item, item.TagNameView(), text, begin, end);
     out.reserve(static_cast<std::size_t>(end - begin));
-    stack.push_back({&item, 0, begin, end});
+    stack.push_back({&item, {}, 0, begin, end});
     while (!stack.empty())
     {
         Frame& frame = stack.back();
@@ -146,13 +147,14 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
             between(frame.Cursor, childStart);
             frame.Cursor = childEnd;
             if (stack.size() == 1 && skip && skip(child)) continue;
-            tag(child.TagNameView(), false, childStart);
-            ValueSpan(child, text, begin, end);
-            stack.push_back({&child, 0, begin, end});
+            const std::string_view name = child.TagNameView();
+            tag(name, false, childStart);
+            ValueSpan(child, name, text, begin, end);
+            stack.push_back({&child, name, 0, begin, end});
             continue;
         }
         between(frame.Cursor, frame.End);
-        if (stack.size() > 1) tag(frame.Item->TagNameView(), true, frame.End);
+        if (stack.size() > 1) tag(frame.Name, true, frame.End);
         stack.pop_back();
     }
     flush();
