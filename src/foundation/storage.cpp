@@ -311,7 +311,16 @@ StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::
     return Nest(*tags);
 }
 
-StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& scanned)
+StorageProcessor::StorageItem StorageProcessor::Parser::GetParts(const std::string& text,
+                                                                 std::span<const std::string_view> tops)
+{
+    std::vector<Tag> tags;
+    buildTagMap(text, tags, "");
+    return Nest(tags, tops);
+}
+
+StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& scanned,
+                                                             std::span<const std::string_view> tops)
 {
     std::vector<Tag>* tags = &scanned;
     // The scan lists the elements by their starts unless stray openings moved some.
@@ -319,11 +328,13 @@ StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& s
     if (!std::is_sorted(tags->begin(), tags->end(), byStart))
         std::stable_sort(tags->begin(), tags->end(), byStart);
 
-    // Each element's parent, and how many children each will have, so every list of children is
-    // allocated once at its size.
+    // Each element's parent, its place in the block (-1 when left out), and how many children each
+    // will have, so every list of children is allocated once at its size.
     const size_t count = tags->size();
     std::vector<int32_t> parent(count);
+    std::vector<int32_t> place(count);
     std::vector<int32_t> childCount(count + 1, 0); // [count] is the root's
+    int32_t kept = 0;
     {
         std::vector<int32_t> open; // indexes of the elements that enclose the current one
         for (size_t k = 0; k < count; ++k)
@@ -332,29 +343,42 @@ StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& s
             while (!open.empty() && (*tags)[static_cast<size_t>(open.back())].end < t.start)
                 open.pop_back();
             parent[k] = open.empty() ? static_cast<int32_t>(count) : open.back();
-            ++childCount[static_cast<size_t>(parent[k])];
+            const bool in =
+                open.empty() ? tops.empty() || std::find(tops.begin(), tops.end(), t.OpeningTag) != tops.end()
+                             : place[static_cast<size_t>(parent[k])] >= 0;
+            place[k] = in ? kept++ : -1;
+            if (in) ++childCount[static_cast<size_t>(parent[k])];
             open.push_back(static_cast<int32_t>(k));
         }
     }
 
     StorageItem root;
-    if (count == 0) return root;
+    if (kept == 0) return root;
     // Every node in one block; k's parent comes before k, so its list is in place when k joins it.
-    auto block = std::make_shared<std::vector<StorageItem>>(count);
-    const std::weak_ptr<const void> home = block;
-    std::vector<StorageItem>& nodes = *block;
+    struct NodeBlock
+    {
+        std::weak_ptr<const void> Self;
+        std::vector<StorageItem> Nodes;
+    };
+    auto block = std::make_shared<NodeBlock>();
+    block->Self = block;
+    block->Nodes.resize(static_cast<size_t>(kept));
+    const std::weak_ptr<const void>* home = &block->Self;
+    std::vector<StorageItem>& nodes = block->Nodes;
     root.children.reserve(static_cast<size_t>(childCount[count]));
     for (size_t k = 0; k < count; ++k)
     {
+        if (place[k] < 0) continue;
         const Tag& t = (*tags)[k];
-        StorageItem& node = nodes[k];
+        StorageItem& node = nodes[static_cast<size_t>(place[k])];
         node.tag.assign(t.OpeningTag);
         node.start = t.start;
         node.end = t.end;
         node.Block = home;
         node.children.reserve(static_cast<size_t>(childCount[k]));
-        StorageItem& up =
-            parent[k] == static_cast<int32_t>(count) ? root : nodes[static_cast<size_t>(parent[k])];
+        StorageItem& up = parent[k] == static_cast<int32_t>(count)
+                              ? root
+                              : nodes[static_cast<size_t>(place[static_cast<size_t>(parent[k])])];
         // Owning nothing: the block is kept by the root and by every copy of a node.
         up.children.emplace_back(std::shared_ptr<StorageItem>(), &node);
     }
@@ -369,20 +393,44 @@ StorageProcessor::StorageItem::StorageItem(std::string tag_, int32_t start_, int
 
 StorageProcessor::StorageItem::StorageItem(const StorageItem& other)
     : tag(other.tag), start(other.start), end(other.end), children(other.children),
-      Keep(other.Keep ? other.Keep : other.Block.lock())
+      Keep(other.Keep    ? other.Keep
+           : other.Block ? other.Block->lock()
+                         : nullptr)
 {
+}
+
+// A node moved out of its block holds the block itself: the block's reference it pointed to may go
+// before the node does.
+StorageProcessor::StorageItem::StorageItem(StorageItem&& other) noexcept
+    : tag(std::move(other.tag)), start(other.start), end(other.end), children(std::move(other.children)),
+      Keep(other.Keep || !other.Block ? std::move(other.Keep) : other.Block->lock())
+{
+}
+
+StorageProcessor::StorageItem& StorageProcessor::StorageItem::operator=(StorageItem&& other) noexcept
+{
+    if (this == &other) return *this;
+    std::shared_ptr<const void> keep =
+        other.Keep || !other.Block ? std::move(other.Keep) : other.Block->lock();
+    tag = std::move(other.tag);
+    start = other.start;
+    end = other.end;
+    children = std::move(other.children);
+    Keep = std::move(keep);
+    Block = nullptr;
+    return *this;
 }
 
 StorageProcessor::StorageItem& StorageProcessor::StorageItem::operator=(const StorageItem& other)
 {
     if (this == &other) return *this;
-    std::shared_ptr<const void> keep = other.Keep ? other.Keep : other.Block.lock();
+    std::shared_ptr<const void> keep = other.Keep ? other.Keep : other.Block ? other.Block->lock() : nullptr;
     tag = other.tag;
     start = other.start;
     end = other.end;
     children = other.children;
     Keep = std::move(keep);
-    Block.reset();
+    Block = nullptr;
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +46,12 @@ struct StorageProcessor
         // Nests the elements by their starts. A null or empty tags scans the text first.
         static StorageItem GetStructure(const std::string& text, std::vector<Tag>* tags);
         // Nests the elements of a finished scan (sorting tags by their starts); no tags, no element.
-        static StorageItem Nest(std::vector<Tag>& tags);
+        // With tops given, only the top-level elements whose opening tags (brackets included) are
+        // among them come into the tree, each with everything it holds, as a whole scan nests them.
+        static StorageItem Nest(std::vector<Tag>& tags, std::span<const std::string_view> tops = {});
+        // The tree of text's top-level elements with those opening tags (a text of which a reader
+        // takes a few parts: the rest is scanned for its tags but never built).
+        static StorageItem GetParts(const std::string& text, std::span<const std::string_view> tops);
     };
 
     // One node of a parsed text. Holds positions only: every getter that returns a
@@ -64,9 +70,9 @@ struct StorageProcessor
         StorageItem() = default;
         StorageItem(std::string tag_, int32_t start_, int32_t end_);
         StorageItem(const StorageItem& other);
-        StorageItem(StorageItem&&) noexcept = default;
+        StorageItem(StorageItem&& other) noexcept;
         StorageItem& operator=(const StorageItem& other);
-        StorageItem& operator=(StorageItem&&) noexcept = default;
+        StorageItem& operator=(StorageItem&& other) noexcept;
         // Frees the subtree without recursion: a stored text may nest very deep.
         ~StorageItem();
         // Builds the tree of text and becomes its root.
@@ -94,7 +100,9 @@ struct StorageProcessor
       private:
         friend struct Parser;
         std::shared_ptr<const void> Keep; // the block this item's parsed children live in
-        std::weak_ptr<const void> Block;  // for a node inside a block: that block
+        // For a node inside a block: the block's own weak reference to itself, kept in the block. A
+        // plain pointer: a node is built and freed without touching the block's counts.
+        const std::weak_ptr<const void>* Block = nullptr;
     };
 };
 

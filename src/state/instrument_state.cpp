@@ -24,6 +24,10 @@ using Item = StorageProcessor::StorageItem;
 namespace
 {
 const char* const kSlotTags[InstrumentState::kCompareSlots] = {"StateA", "StateB", "StateC"};
+// The parts of a published text a host load reads. The text holds the work state as well, the active
+// slot's again: its elements are scanned but never built.
+constexpr std::string_view kHostParts[] = {"<CompareSlot>", "<SampleLibrary>", "<StateA>",
+                                           "<StateB>",      "<StateC>",        "<PlugInterface>"};
 
 // Clears the re-entry guard on every way out, an exception included.
 struct GuardScope
@@ -99,7 +103,7 @@ void InstrumentState::PublishStateCache(bool tellHost)
     Publish(tellHost, nullptr);
 }
 
-void InstrumentState::Publish(bool tellHost, const std::string* workState)
+void InstrumentState::Publish(bool tellHost, std::string* workState)
 {
     if (!IsConstructed || LoadingDepth != 0 || PublishGuard) return;
     GuardScope guard(PublishGuard);
@@ -108,13 +112,27 @@ void InstrumentState::Publish(bool tellHost, const std::string* workState)
     if (WorkStateChanged)
     {
         WorkStateChanged = false;
-        StateCache.WorkPart = workState ? *workState : SaveState(kWorkStateText);
+        StateCache.WorkPart = workState ? std::move(*workState) : SaveState(kWorkStateText);
         WorkPresetText = Parts.Settings.WorkPresetRecord;
         // The active slot always mirrors the work state.
         ComparePanel.CurrentState->SlotText = StateCache.WorkPart;
+        // Written in place: each slot's text is copied once.
         std::string slots;
+        std::size_t size = 0;
         for (int i = 0; i < kCompareSlots; ++i)
-            slots += MakeStorageString(kSlotTags[i], ComparePanel.Slot(i).SlotText);
+            size +=
+                ComparePanel.Slot(i).SlotText.size() + 2 * std::char_traits<char>::length(kSlotTags[i]) + 5;
+        slots.reserve(size);
+        for (int i = 0; i < kCompareSlots; ++i)
+        {
+            slots += '<';
+            slots += kSlotTags[i];
+            slots += '>';
+            slots += ComparePanel.Slot(i).SlotText;
+            slots += "</";
+            slots += kSlotTags[i];
+            slots += '>';
+        }
         StateCache.ComparePart = std::move(slots);
         SamplesChanged = true;
         changed = true;
@@ -195,11 +213,11 @@ void InstrumentState::RecordUndoState(const int* slot, bool tellHost)
 {
     const int index = slot ? *slot : ComparePanel.CurrentIndex;
     if (!ComparePanel.IsSlot(index)) return;
-    const std::string text = SaveState(kWorkStateText);
+    std::string text = SaveState(kWorkStateText);
     UndoRedoSlots[static_cast<size_t>(index)].AddChange(text);
     ComparePanel.Slot(index).SlotText = text;
     WorkStateChanged = true;
-    // The text just written is the work state the publication would write again.
+    // The text just written is the work state the publication would write again: it takes it.
     Publish(tellHost, &text);
 }
 
@@ -298,7 +316,9 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
     RepairStoredText(text);
     DumpHostStateToDisk(text, hostStateRestore);
 
-    LoadState_State load(std::move(text), {}, false);
+    LoadState_State load;
+    load.Storage = std::move(text);
+    load.SI = StorageProcessor::Parser::GetParts(load.Storage, kHostParts);
     load.HostStateRestore = hostStateRestore;
     const Item root = load.SI; // the parts below are loaded one after the other through load.SI
     const std::string& storage = load.Storage;

@@ -172,8 +172,9 @@ class InstrumentState
     // Loads with a fall-back: on failure the sections read are loaded back from before.
     bool LoadGuarded(const LoadState_State& load);
     void LoadHostStateParts(std::string text, bool hostStateRestore);
-    // PublishStateCache, with the work state's text when the caller has just written it.
-    void Publish(bool tellHost, const std::string* workState);
+    // PublishStateCache, with the work state's text when the caller has just written it (taken from
+    // it when the work state is published).
+    void Publish(bool tellHost, std::string* workState);
     void AfterUndoRedo(const std::shared_ptr<const std::string>& text);
     UndoRedo& ActiveHistory();
     const UndoRedo& ActiveHistory() const;

@@ -360,10 +360,10 @@ TEST(TagText, RandomNestedSectionsRoundTrip)
 } // namespace
 } // namespace ZADRIX
 
+#include "support/test_paths.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "support/test_paths.h"
 
 namespace ZADRIX
 {
@@ -513,6 +513,36 @@ TEST(TagText, MatchesThePlainAlgorithmOnRandomTexts)
         for (int i = 0; i < pieces; ++i)
             text += kPieces[rng() % std::size(kPieces)];
         ExpectSameAsReference(text, kStops[rng() % std::size(kStops)]);
+    }
+}
+
+// A reader's parts come out as the whole text's parse has them, each with everything it holds; the
+// other top-level elements are left out.
+TEST(TagText, PartsAreNestedAsTheWholeTextNestsThem)
+{
+    const std::string_view tops[] = {"<A>", "<b>"};
+    const auto expectSame = [&tops](const std::string& text)
+    {
+        const Item whole(text, "");
+        Item parts; // the whole parse's kept elements
+        for (const auto& child : whole.children)
+            if (child->tag == "<A>" || child->tag == "<b>") parts.children.push_back(child);
+        const Item got = StorageProcessor::Parser::GetParts(text, tops);
+        EXPECT_EQ(Dump(got, text), Dump(parts, text)) << "text: " << text;
+        return got.children.size();
+    };
+    EXPECT_EQ(expectSame("<A><b>1</b><c>2</c></A><c><A>3</A></c><b><A>4</A></b><d>5</d><A>6</A>"), 3u);
+    for (const ParseCase& c : kParseCases)
+        if (*c.stopTag == '\0') expectSame(c.text);
+    static const char* const kPieces[] = {"<A>", "</A>", "<b>", "</b>", "<c>", "</c>", "<", ">", "x"};
+    std::mt19937 rng(47);
+    for (int round = 0; round < 5000; ++round)
+    {
+        std::string text;
+        const int pieces = static_cast<int>(rng() % 30);
+        for (int i = 0; i < pieces; ++i)
+            text += kPieces[rng() % std::size(kPieces)];
+        expectSame(text);
     }
 }
 

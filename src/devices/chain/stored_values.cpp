@@ -67,10 +67,10 @@ namespace
 
 // The positions of an element's value in its text: from after the opening tag to before the
 // closing one.
-void ValueSpan(const StorageProcessor::StorageItem& item, const std::string& text, long long& begin,
-               long long& end)
+void ValueSpan(const StorageProcessor::StorageItem& item, std::string_view name, const std::string& text,
+               long long& begin, long long& end)
 {
-    const long long nameLength = static_cast<long long>(item.TagNameView().size());
+    const long long nameLength = static_cast<long long>(name.size());
     const long long size = static_cast<long long>(text.size());
     begin = std::clamp<long long>(static_cast<long long>(item.start) + nameLength + 2, 0, size);
     end = std::clamp<long long>(static_cast<long long>(item.end) - nameLength - 2, begin, size);
@@ -84,26 +84,57 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
     struct Frame
     {
         const StorageProcessor::StorageItem* Item;
+        std::string_view Name;
         std::size_t Next;
         long long Cursor;
         long long End;
     };
     std::string out;
-    auto between = [&text, &out](long long from, long long to)
+    // Whatever is written the same as the text it comes from is appended in runs, not piece by piece:
+    // [runFrom, runTo) of text is still to be appended. A stored text written by us is one run.
+    std::size_t runFrom = 0, runTo = 0;
+    auto flush = [&]
+    {
+        out.append(text, runFrom, runTo - runFrom);
+        runFrom = runTo;
+    };
+    auto same = [&](std::size_t from, std::size_t to)
+    {
+        if (from != runTo)
+        {
+            flush();
+            runFrom = from;
+        }
+        runTo = to;
+    };
+    auto between = [&](long long from, long long to)
     {
         if (to <= from) return;
         const std::string_view piece(text.data() + from, static_cast<std::size_t>(to - from));
-        // Most pieces hold no bracket to replace: appended as they stand, without a copy.
-        if (piece.find_first_of("<>") == std::string_view::npos)
-            out += piece;
-        else
-            out += StorageSafeText(std::string(piece));
+        if (std::none_of(piece.begin(), piece.end(), [](char c) { return c == '<' || c == '>'; }))
+            return same(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+        flush();
+        out += StorageSafeText(std::string(piece));
+    };
+    // "<" + name + ">" (closing: "</" + name + ">") where the text holds it at, or written out.
+    auto tag = [&](std::string_view name, bool closing, long long at)
+    {
+        const std::size_t from = static_cast<std::size_t>(at);
+        const std::size_t size = name.size() + (closing ? 3 : 2);
+        const std::string_view there = std::string_view(text).substr(std::min(from, text.size()), size);
+        if (there.size() == size && there.front() == '<' && there.back() == '>' &&
+            (!closing || there[1] == '/') && there.substr(closing ? 2 : 1, name.size()) == name)
+            return same(from, from + size);
+        flush();
+        out += closing ? "</" : "<";
+        out += name;
+        out += '>';
     };
     std::vector<Frame> stack;
     long long begin = 0, end = 0;
-    ValueSpan(item, text, begin, end);
+    ValueSpan(item, item.TagNameView(), text, begin, end);
     out.reserve(static_cast<std::size_t>(end - begin));
-    stack.push_back({&item, 0, begin, end});
+    stack.push_back({&item, {}, 0, begin, end});
     while (!stack.empty())
     {
         Frame& frame = stack.back();
@@ -116,22 +147,17 @@ std::string WellFormedContent(const StorageProcessor::StorageItem& item, const s
             between(frame.Cursor, childStart);
             frame.Cursor = childEnd;
             if (stack.size() == 1 && skip && skip(child)) continue;
-            out += '<';
-            out += child.TagNameView();
-            out += '>';
-            ValueSpan(child, text, begin, end);
-            stack.push_back({&child, 0, begin, end});
+            const std::string_view name = child.TagNameView();
+            tag(name, false, childStart);
+            ValueSpan(child, name, text, begin, end);
+            stack.push_back({&child, name, 0, begin, end});
             continue;
         }
         between(frame.Cursor, frame.End);
-        if (stack.size() > 1)
-        {
-            out += "</";
-            out += frame.Item->TagNameView();
-            out += '>';
-        }
+        if (stack.size() > 1) tag(frame.Name, true, frame.End);
         stack.pop_back();
     }
+    flush();
     return out;
 }
 

@@ -191,8 +191,19 @@ SampleLibrary::Sample SampleLibrary::ItemToSample(const StorageProcessor::Storag
     if (nested || !data || item.GetTagName() != "Sample" || item.start < 0 ||
         static_cast<std::size_t>(item.end) >= text.size() || data->children.size() != sample.Channels.size())
         return sample;
-    std::string written = SampleTextHead(sample);
-    written.reserve(written.size() + ChannelTextSize(sample) + kSampleTextTail.size());
+    // Compared where it stands, piece by piece: the writer's text is never built here.
+    const std::string_view stored = std::string_view(text).substr(
+        static_cast<std::size_t>(item.start), static_cast<std::size_t>(item.end - item.start) + 1);
+    std::size_t at = 0;
+    const auto follows = [&stored, &at](std::string_view piece)
+    {
+        const std::string_view there = stored.substr(std::min(at, stored.size()), piece.size());
+        // A channel's base64 is read from its place in the text: the same place holds the same bytes.
+        if (there.size() != piece.size() || (there.data() != piece.data() && there != piece)) return false;
+        at += piece.size();
+        return true;
+    };
+    if (!follows(SampleTextHead(sample))) return sample;
     for (std::size_t c = 0; c < sample.Channels.size(); ++c)
     {
         const Item& channel = *data->children[c];
@@ -200,16 +211,12 @@ SampleLibrary::Sample SampleLibrary::ItemToSample(const StorageProcessor::Storag
         const std::string_view base64 = ValueView(channel, text);
         if (channel.tag != "<" + tag + ">" ||
             base64.size() != 4 * ((sample.Channels[c].size() * sizeof(double) + 2) / 3) ||
-            !EndsCanonically(base64))
+            !EndsCanonically(base64) || !follows("<" + tag + ">") || !follows(base64) ||
+            !follows("</" + tag + ">"))
             return sample;
-        written += "<" + tag + ">";
-        written += base64;
-        written += "</" + tag + ">";
     }
-    written += kSampleTextTail;
-    const std::string_view stored = std::string_view(text).substr(
-        static_cast<std::size_t>(item.start), static_cast<std::size_t>(item.end - item.start) + 1);
-    if (stored == written) sample.StoredText = std::make_shared<const std::string>(std::move(written));
+    if (follows(kSampleTextTail) && at == stored.size())
+        sample.StoredText = std::make_shared<const std::string>(stored);
     return sample;
 }
 

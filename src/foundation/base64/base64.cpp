@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define PELVONAR_BASE64_AVX2
+#endif
+
 namespace ZADRIX
 {
 namespace
@@ -49,6 +54,65 @@ int PaddingOf(std::string_view text)
     if (text.empty() || text.back() != '=') return 0;
     return text[text.size() - 2] == '=' ? 2 : 1;
 }
+
+#ifdef PELVONAR_BASE64_AVX2
+// The characters of c from lo to hi. Signed comparisons: bytes from 0x80 up are negative and in no
+// range.
+__attribute__((target("avx2"))) inline __m256i InRange(__m256i c, char lo, char hi)
+{
+    return _mm256_and_si256(_mm256_cmpgt_epi8(c, _mm256_set1_epi8(static_cast<char>(lo - 1))),
+                            _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(hi + 1)), c));
+}
+
+// Decodes whole blocks of 32 characters (8 groups) with AVX2, as many as the groups hold; returns how
+// many groups it decoded, and false in valid when a character of those blocks is outside the
+// alphabet. The same bytes as the lookups: each character's range gives the offset to its six bits,
+// and the four six-bit values of a group are packed into its three bytes.
+__attribute__((target("avx2"))) std::size_t DecodeBlocksAvx2(const unsigned char* in, unsigned char* out,
+                                                             std::size_t groups, bool& valid)
+{
+    const __m256i toBytes = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, //
+                                             2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    __m256i all = _mm256_set1_epi8(-1);
+    std::size_t done = 0;
+    for (; done + 8 <= groups; done += 8, in += 32, out += 24)
+    {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i upper = InRange(c, 'A', 'Z'), lower = InRange(c, 'a', 'z'),
+                      digit = InRange(c, '0', '9');
+        const __m256i plus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
+        const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
+        all = _mm256_and_si256(all, _mm256_or_si256(_mm256_or_si256(upper, lower),
+                                                    _mm256_or_si256(digit, _mm256_or_si256(plus, slash))));
+        // 'A' is 0, 'a' is 26, '0' is 52, '+' is 62 and '/' is 63.
+        const __m256i offset =
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(upper, _mm256_set1_epi8(-65)),
+                                            _mm256_and_si256(lower, _mm256_set1_epi8(-71))),
+                            _mm256_or_si256(_mm256_and_si256(digit, _mm256_set1_epi8(4)),
+                                            _mm256_or_si256(_mm256_and_si256(plus, _mm256_set1_epi8(19)),
+                                                            _mm256_and_si256(slash, _mm256_set1_epi8(16)))));
+        const __m256i six = _mm256_add_epi8(c, offset);
+        // Pairs of six bits into twelve, pairs of twelve into the group's 24 bits, in each 32-bit lane.
+        const __m256i twelve = _mm256_maddubs_epi16(six, _mm256_set1_epi32(0x01400140));
+        const __m256i group = _mm256_madd_epi16(twelve, _mm256_set1_epi32(0x00011000));
+        // Each group's bytes most significant first, the 24 bytes at the start.
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(group, toBytes), together);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+    }
+    valid = _mm256_movemask_epi8(all) == -1;
+    return done;
+}
+
+bool HasAvx2()
+{
+    __builtin_cpu_init(); // may run before the constructors that would have done it
+    return __builtin_cpu_supports("avx2");
+}
+// Read before this is set (a decode from another file's static initialiser), it is false: the lookups.
+const bool kHasAvx2 = HasAvx2();
+#endif
 } // namespace
 
 std::string EncodeBase64(std::string_view bytes)
@@ -94,7 +158,18 @@ bool DecodeBase64Into(std::string_view text, unsigned char* out)
     const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     uint32_t invalid = 0;
     uint32_t outside = 0;
-    for (std::size_t g = 0; g < whole; ++g, in += 4, out += 3)
+    std::size_t g = 0;
+#ifdef PELVONAR_BASE64_AVX2
+    if (kHasAvx2 && whole >= 8)
+    {
+        bool valid = true;
+        g = DecodeBlocksAvx2(in, out, whole, valid);
+        if (!valid) outside = kOutside;
+        in += 4 * g;
+        out += 3 * g;
+    }
+#endif
+    for (; g < whole; ++g, in += 4, out += 3)
     {
         const uint32_t v = kPlaced0[in[0]] | kPlaced1[in[1]] | kPlaced2[in[2]] | kPlaced3[in[3]];
         outside |= v;

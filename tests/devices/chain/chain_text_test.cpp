@@ -439,5 +439,43 @@ TEST(ChainText, DistortionDesignerChainTextIsTheStoredOne)
     EXPECT_NE(text.find("</GDPB></EQ></QX-EQ>"), std::string::npos);
 }
 
+// A kept part is written so that it parses into the same elements: a well-formed part comes back as
+// it stands, stray brackets in text are replaced, crossing elements are written nested, and the
+// skipped direct children are left out with their text around them kept.
+TEST(ChainText, AKeptPartIsWrittenAsItParses)
+{
+    struct Case
+    {
+        const char* text;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"<A><b>1</b>x<c><d>2</d></c></A>", "<b>1</b>x<c><d>2</d></c>"},
+        {"<A></A>", ""},
+        {"<A>plain</A>", "plain"},
+        {"<A><b>1<2</b>a>b</A>", "<b>1\xE2\x80\xB9"
+                                 "2</b>a\xE2\x80\xBA"
+                                 "b"},
+        {"<A><b><c>1</b>2</c>3</A>", "<b><c>1\xE2\x80\xB9/b\xE2\x80\xBA"
+                                     "2</c></b>2\xE2\x80\xB9/c\xE2\x80\xBA"
+                                     "3"},
+        {"<A><b>1</b><b>2</A>", "<b>1</b>\xE2\x80\xB9"
+                                "b\xE2\x80\xBA"
+                                "2"},
+        {"<A>x<skip>1</skip>y<b><skip>2</skip></b></A>", "xy<b><skip>2</skip></b>"},
+        {"<A><b>1</b></b>2</A>", "<b>1\xE2\x80\xB9/b\xE2\x80\xBA</b>2"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = c.text;
+        const StorageProcessor::StorageItem root(text, "");
+        ASSERT_FALSE(root.children.empty()) << c.text;
+        const std::string content = WellFormedContent(*root.children.front(), text,
+                                                      [](const StorageProcessor::StorageItem& child)
+                                                      { return child.TagNameView() == "skip"; });
+        EXPECT_EQ(content, c.content) << c.text;
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::test

@@ -286,6 +286,46 @@ TEST(SampleLibraryText, RoundTripKeepsEveryBitAndTheId)
     EXPECT_EQ(restored.Samples.size(), 2u);
 }
 
+// A sample read from exactly what the writer writes keeps that text, so publishing it again encodes
+// nothing; any other form of the same sample is written anew.
+TEST(SampleLibraryText, OnlyTheWritersOwnTextIsKept)
+{
+    SampleLibrary writer;
+    Sample sample = MakeSample({{0.1, -0.2, 0.3}, {0.5, 0.25}}, "kick <1>.wav", 44100);
+    writer.AddSampleToLibrary(sample);
+    const std::string written = writer.SampleToString(writer.Samples[0].get());
+    const auto replaced = [&written](const std::string& from, const std::string& to)
+    {
+        std::string text = written;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case
+    {
+        std::string text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {written, true},
+        {replaced("</C0>", "</C0> "), false},
+        {replaced("</C1>", "</C1><X>1</X>"), false},
+        {replaced("<SampleRate>44100<", "<SampleRate>44100.0<"), false},
+        {replaced("</Sample>", " </Sample>"), false},
+        {replaced("<C1>", "<C2>"), false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = "<SampleLibrary>" + c.text + "</SampleLibrary>";
+        SampleLibrary reader;
+        reader.StringToLibrary(StorageProcessor::StorageItem(text, ""), text, false);
+        ASSERT_EQ(reader.Samples.size(), 1u) << c.text;
+        Sample& read = *reader.Samples[0];
+        EXPECT_EQ(read.StoredText != nullptr, c.kept) << c.text;
+        if (c.kept) EXPECT_EQ(*read.StoredText, written);
+        if (read.Channels == sample.Channels) EXPECT_EQ(reader.SampleToString(&read), written) << c.text;
+    }
+}
+
 TEST(SampleLibraryText, DamagedChannelDataReadsAsSilenceOrIsCut)
 {
     SampleLibrary library;

@@ -115,3 +115,49 @@ TEST(Base64, MalformedInputIsRefused)
     EXPECT_FALSE(DecodeBase64(std::string("Zm\0v", 4)).has_value());
     EXPECT_FALSE(DecodeBase64(std::string("Zm9\xc3", 4)).has_value());
 }
+
+// Every byte at every place of a text long enough for the decoder's blocks of 32 characters and the
+// groups after them: an alphabet character decodes to its six bits there, any other byte is refused
+// (but the padding at the end).
+TEST(Base64, EveryByteAtEveryPlaceOfALongText)
+{
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string plain;
+    for (int i = 0; i < 81; ++i)
+        plain += static_cast<char>(i * 97 + 13);
+    const std::string encoded = EncodeBase64(plain);
+    ASSERT_EQ(encoded.size(), 108u);
+    // Six bits a character, most significant first.
+    const auto reference = [&alphabet](const std::string& text)
+    {
+        std::string bytes;
+        uint32_t bits = 0;
+        int count = 0;
+        for (char c : text)
+        {
+            bits = bits << 6 | static_cast<uint32_t>(alphabet.find(c));
+            if ((count += 6) >= 8)
+            {
+                count -= 8;
+                bytes += static_cast<char>(bits >> count & 0xFF);
+            }
+        }
+        return bytes;
+    };
+    ASSERT_EQ(reference(encoded), plain);
+    for (std::size_t at = 0; at < encoded.size(); ++at)
+        for (int b = 0; b < 256; ++b)
+        {
+            if (b == '=' && at + 2 >= encoded.size()) continue; // padding there
+            std::string text = encoded;
+            text[at] = static_cast<char>(b);
+            const std::optional<std::string> decoded = DecodeBase64(text);
+            if (alphabet.find(static_cast<char>(b)) == std::string::npos)
+            {
+                EXPECT_FALSE(decoded.has_value()) << at << " " << b;
+                continue;
+            }
+            ASSERT_TRUE(decoded.has_value()) << at << " " << b;
+            EXPECT_EQ(*decoded, reference(text)) << at << " " << b;
+        }
+}
