@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DPELVONAR_BUILD_TESTS=OFF -DPELVONAR_BUILD_BENCH=OFF -DPELVONAR_UNITY="${PELVONAR_UNITY:-ON}"
+      -DPELVONAR_BUILD_TESTS=OFF -DPELVONAR_BUILD_BENCH=OFF
 cmake --build build-release
 
 bundle=build-release/Pelvonar.vst3

@@ -25,10 +25,11 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 line_tables=("-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
              "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
-# Every build compiles its sources in batches (a unity build, as the shipped build does): a
-# fresh machine's clean builds take about a third less CPU. PELVONAR_UNITY=OFF compiles each
-# source alone.
-unity=("-DPELVONAR_UNITY=${PELVONAR_UNITY:-ON}")
+# PELVONAR_UNITY=ON compiles each target's sources in batches: on a fresh machine (an empty
+# compiler cache) the builds take about a third less CPU. It stays off by default because the
+# batch files CMake writes name their sources by absolute path, so a clone in another folder
+# (as CI makes) would miss the cache for every batch.
+unity=("-DPELVONAR_UNITY=${PELVONAR_UNITY:-OFF}")
 
 # Each stage's wall time and the CPU time (user + system) of everything it ran, so
 # a slow CI run shows where its time went.
