@@ -587,6 +587,22 @@ std::string StateText(const std::vector<uint8_t>& state)
                        state.begin() + static_cast<long>(sizeof length + length));
 }
 
+// Where two states first differ, with some bytes of each around it, for a failure's message.
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    size_t at = 0;
+    while (at < n && a[at] == b[at]) ++at;
+    const auto around = [at](const std::vector<uint8_t>& bytes)
+    {
+        std::string text;
+        for (size_t i = at > 60 ? at - 60 : 0; i < std::min(bytes.size(), at + 60); ++i)
+            text += bytes[i] >= 32 && bytes[i] < 127 ? static_cast<char>(bytes[i]) : '.';
+        return text;
+    };
+    return "; first difference at byte " + std::to_string(at) + ":\n  " + around(a) + "\n  " + around(b);
+}
+
 class StressRun
 {
   public:
@@ -723,7 +739,7 @@ class StressRun
                 mFailure = "a state call failed while playing";
             else if (first != second)
                 mFailure = "state did not round-trip byte for byte (" + std::to_string(first.size()) +
-                           " vs " + std::to_string(second.size()) + " bytes)";
+                           " vs " + std::to_string(second.size()) + " bytes)" + FirstDifference(first, second);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         stop = true;
