@@ -110,9 +110,13 @@ void ZadrixPelvonar::ProcessMidiMsg(const IMidiMsg& msg) noexcept
     Engine.Midi.ProcessMidiMsg(msg);
 }
 
-void ZadrixPelvonar::OnParamChange(int paramIdx) noexcept
+void ZadrixPelvonar::OnParamChange(int paramIdx, bool hostRestore) noexcept
 {
-    if (IsConstructed.load(std::memory_order_acquire)) Parameters.OnParamChange(paramIdx);
+    if (!IsConstructed.load(std::memory_order_acquire)) return;
+    if (hostRestore)
+        Parameters.OnHostRestore(paramIdx);
+    else
+        Parameters.OnParamChange(paramIdx);
 }
 
 void ZadrixPelvonar::OnParamChangeUI(int paramIdx, EParamSource source)

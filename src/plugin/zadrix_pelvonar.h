@@ -127,7 +127,8 @@ class ZadrixPelvonar
     // A host parameter changed (parameter indices: EPelvonarParam). Applied once,
     // on the thread it arrives on, to what the audio path reads: atomic stores
     // only, so a change inside the audio callback never waits for the idle step.
-    void OnParamChange(int paramIdx) noexcept;
+    // hostRestore: the value is the host's restore of a saved state, which stands as it is.
+    void OnParamChange(int paramIdx, bool hostRestore = false) noexcept;
 
     // ---- idle / host threads, under Mutex
     // The editor side's notice of a parameter change (the framework's, in the idle

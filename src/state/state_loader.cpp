@@ -497,15 +497,16 @@ void InstrumentState::LoadInterfaceSecondPart(const LoadState_State& load, const
     if (const auto on = On(root, text, "Limiter")) Parts.Engine.Limiter.store(*on);
     if (const auto velocity = Number(root, text, "Velocity"))
     {
+        // The host's own restore brought the parameter's value with the text: that value stands.
+        // Any other load sets it, and the host's next value is answered with the loaded one.
         HostParameters& params = Parts.Parameters;
         if (!load.HostStateRestore)
         {
             const double whole = std::trunc(std::clamp(*velocity, 0.0, 100.0));
             params.VelocitySensitivityPercent.store(whole);
             if (api) api->SetParameterValue(kParamVelocitySensitivity, whole / 100.0);
+            params.IgnoreNextVelocityParam.store(true);
         }
-        // The next host value of the parameter is answered with the loaded one.
-        params.IgnoreNextVelocityParam.store(true);
     }
     if (const auto on = On(root, text, "ShowFreqLabels")) st.ShowFreqLabels = *on;
     if (const auto size = Number(root, text, "LabelSize")) st.LabelSize = std::clamp(*size, 0.5, 1.5);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/chain/kept_device.h"
 #include "framework/graphics/igraphics.h"
+#include "host/host_objects.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 
@@ -275,6 +277,45 @@ TEST_F(IdlePass, PushesLoadedVelocityToHost)
     Main().OnIdle();
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->GetNormalized(), 0.8);
     EXPECT_FALSE(Main().Parameters.PushVelocityToHost.load());
+}
+
+// A host restore brings the velocity sensitivity the state was saved with. It stands even when a
+// loaded state of ours still meant to send the host its own value, the host hears nothing back,
+// and saving and restoring again changes no byte.
+TEST_F(IdlePass, AHostRestoreKeepsTheVelocityItBrings)
+{
+    ZadrixPelvonar& main = Main();
+    main.OnIdle();
+    main.Parameters.VelocityLoadedFromState(80.0);
+    rig.plug->GetParam(kParamVelocitySensitivity)->Set(20.0);
+    main.OnParamChange(kParamVelocitySensitivity); // the host's next value: 80 is to be pushed
+    ASSERT_TRUE(main.Parameters.PushVelocityToHost.load());
+
+    Host::MemoryStream saved;
+    ASSERT_EQ(rig.plug->getState(&saved), Steinberg::kResultOk);
+    std::vector<uint8_t> bytes = saved.Bytes();
+    // The parameters close the state, before the bypass flag: parameter 1 is the velocity.
+    const double restored = 45.0;
+    const size_t velocityAt = bytes.size() - sizeof(int32_t) - (kNumPelvonarParams - 1) * sizeof(double);
+    std::memcpy(bytes.data() + velocityAt, &restored, sizeof restored);
+    Host::MemoryStream restore(bytes);
+    ASSERT_EQ(rig.plug->setState(&restore), Steinberg::kResultOk);
+    main.OnIdle();
+    main.OnIdle();
+    EXPECT_EQ(rig.plug->GetParam(kParamVelocitySensitivity)->Value(), restored);
+    EXPECT_EQ(main.Parameters.VelocitySensitivityPercent.load(), restored);
+    EXPECT_FALSE(main.Parameters.PushVelocityToHost.load());
+    EXPECT_FALSE(main.Parameters.IgnoreNextVelocityParam.load());
+
+    Host::MemoryStream first;
+    ASSERT_EQ(rig.plug->getState(&first), Steinberg::kResultOk);
+    Host::MemoryStream again(first.Bytes());
+    ASSERT_EQ(rig.plug->setState(&again), Steinberg::kResultOk);
+    main.OnIdle();
+    main.OnIdle();
+    Host::MemoryStream second;
+    ASSERT_EQ(rig.plug->getState(&second), Steinberg::kResultOk);
+    EXPECT_TRUE(first.Bytes() == second.Bytes());
 }
 
 } // namespace

@@ -168,8 +168,9 @@ TEST(StateLoad, AHostRestoreLeavesTheHostParametersAndTheEnvelopePushAlone)
         EXPECT_EQ(b.plug.ChangesOf(kParamGain), hostRestore ? 0 : 1);
         EXPECT_EQ(b.plug.ChangesOf(kParamVelocitySensitivity), hostRestore ? 0 : 1);
         EXPECT_EQ(b.parameters.Value(kParamVelocitySensitivity), hostRestore ? 0.0 : 80.0);
-        // Either way the host's next velocity is answered with the instrument's own.
-        EXPECT_TRUE(b.parameters.IgnoreNextVelocityParam.load());
+        // A load of ours answers the host's next velocity with its own; the host's restore
+        // brought the host's value, which stands.
+        EXPECT_EQ(b.parameters.IgnoreNextVelocityParam.load(), !hostRestore);
     }
 }
 

@@ -81,6 +81,16 @@ void HostParameters::OnParamChange(int index) noexcept
     ApplyEnvelope();
 }
 
+void HostParameters::OnHostRestore(int index) noexcept
+{
+    if (index == kParamVelocitySensitivity)
+    {
+        IgnoreNextVelocityParam.store(false);
+        PushVelocityToHost.store(false);
+    }
+    OnParamChange(index);
+}
+
 void HostParameters::ApplyEnvelope() noexcept
 {
     auto normalised = [this](int k) { return NormalisedParameter(kHostParameters[k], Value(k)); };

@@ -58,6 +58,10 @@ class HostParameters
 
     // Applies parameter index's current value to the audio path.
     void OnParamChange(int index) noexcept;
+    // The host restored a saved state and with it parameter index's value. The host's value is
+    // the one the state was saved with: it replaces whatever an earlier load of ours still meant
+    // to send the host, and nothing is sent back.
+    void OnHostRestore(int index) noexcept;
 
     // Idle step: sends the instrument's own velocity sensitivity back to the host when asked.
     void PushVelocityToHostOnIdle();

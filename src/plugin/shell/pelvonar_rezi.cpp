@@ -64,7 +64,7 @@ void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int)
     if (!mMain) return;
     // Whatever its source and thread, a change is applied once; the framework's
     // pending mark hands the editor side its notification in the next idle pass.
-    mMain->OnParamChange(paramIdx);
+    mMain->OnParamChange(paramIdx, source == kPresetRecall);
     // A restored state plays at its own gain from the next sample, not on a ramp from the old one.
     if (source == kPresetRecall && paramIdx == kParamGain) mMain->Engine.StartAtGainInForce();
 }
