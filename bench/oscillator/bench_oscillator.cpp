@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+#include <sys/resource.h>
 
 #include "devices/oscillator/kick_chain_fixture.h"
 #include "devices/saturator/saturator_model.h"
@@ -13,6 +15,54 @@ namespace
 {
 
 constexpr int kOneSecond = 48000;
+
+// The page faults the process (every thread) has taken so far: a page of memory the process
+// had not touched costs one.
+double MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
+// The heavy chain's first and second render in the process's first instance, from the request to
+// the hand-over on the render worker, as a host that has just loaded the plug-in and renders once or
+// twice (a load, an edit) meets them; the repeated renders below have all their pages warm. Its
+// renders come before any other benchmark's, in a process whose allocator has given nothing back
+// yet, so it runs one iteration: "first_ms" and "second_ms" are each render's time, "first_faults"
+// and "second_faults" the page faults the process took during each.
+void BM_HeavyChainFreshInstance(benchmark::State& state)
+{
+    double ms[2] = {0.0, 0.0};
+    double faults[2] = {0.0, 0.0};
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto f = std::make_unique<KickChainFixture>(kOneSecond);
+        f->LoadHeavyChain();
+        state.ResumeTiming();
+        for (int render = 0; render < 2; ++render)
+        {
+            const double before = MinorFaults();
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(f->Render());
+            ms[render] +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            faults[render] += MinorFaults() - before;
+        }
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    const char* names[2][2] = {{"first_ms", "first_faults"}, {"second_ms", "second_faults"}};
+    for (int render = 0; render < 2; ++render)
+    {
+        state.counters[names[render][0]] = benchmark::Counter(ms[render], benchmark::Counter::kAvgIterations);
+        state.counters[names[render][1]] =
+            benchmark::Counter(faults[render], benchmark::Counter::kAvgIterations);
+    }
+}
+BENCHMARK(BM_HeavyChainFreshInstance)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The oscillator's own render of one second at 48 kHz (no tail): the pitch curve, one wavetable
 // read per sample and one more per harmonic that sounds. A new oscillator's falling pitch curve and

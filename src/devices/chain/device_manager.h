@@ -118,8 +118,13 @@ class DeviceManager
     // limit.
     static std::size_t CountStoredDevices(const StorageProcessor::StorageItem& group, ChainKind kind,
                                           std::size_t limit);
+    // The same for one device element (a pasted device with its children).
+    static std::size_t CountStoredDevice(const StorageProcessor::StorageItem& element, ChainKind kind,
+                                         std::size_t limit);
     // Whether the chain takes another device: it holds fewer than kMaxDevices.
     bool HasRoomForDevice() const;
+    // How many more devices the chain takes.
+    std::size_t RoomForDevices() const;
     static std::vector<std::string> GetAllDeviceNames();
     void SanitizeUniqueIDs();
     void InitDevices();

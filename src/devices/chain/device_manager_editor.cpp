@@ -14,8 +14,10 @@
 #include "foundation/clipboard.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/files.h"
+#include "foundation/number_text.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
 #include "ui/widgets/text_unit.h"
@@ -411,6 +413,17 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
     if (root.children.empty() || !root.children.front()) return;
     const StorageProcessor::StorageItem& item = *root.children.front();
     if (!DeviceManager::IsValidDeviceByStorageItem(item)) return;
+    // A device that does not fit whole (a replaced one goes only after its replacement stands) is
+    // not pasted at all: part of a band split would be a sound nobody made.
+    const std::size_t room = Manager.RoomForDevices();
+    if (DeviceManager::CountStoredDevice(item, Manager.Kind(), room) > room)
+    {
+        if (Hub* hub = Manager.mHub; hub && hub->Notices)
+            hub->Notices->Show("The device was not pasted: with it the chain would hold more than " +
+                               NumToString(DeviceManager::kMaxDevices) +
+                               " devices, the most a chain holds.<br>The chain keeps the devices it had.");
+        return;
+    }
 
     PelvonarDevice* pasted = nullptr;
     const DeviceTypeInfo* targetInfo = target ? FindDeviceType(target->mType) : nullptr;

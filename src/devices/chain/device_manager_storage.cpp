@@ -218,9 +218,24 @@ std::size_t DeviceManager::CountStoredDevices(const StorageProcessor::StorageIte
     return count;
 }
 
+std::size_t DeviceManager::CountStoredDevice(const StorageProcessor::StorageItem& element, ChainKind kind,
+                                             std::size_t limit)
+{
+    std::size_t count = 0;
+    CountStored(element, kind, 0, limit, count);
+    return count;
+}
+
 bool DeviceManager::HasRoomForDevice() const
 {
-    return GetRenderedDevices().size() < static_cast<std::size_t>(kMaxDevices);
+    return RoomForDevices() > 0;
+}
+
+std::size_t DeviceManager::RoomForDevices() const
+{
+    const std::size_t held = GetRenderedDevices().size();
+    const std::size_t bound = static_cast<std::size_t>(kMaxDevices);
+    return held < bound ? bound - held : 0;
 }
 
 void DeviceManager::SanitizeUniqueIDs()

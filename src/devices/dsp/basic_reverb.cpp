@@ -1,5 +1,6 @@
 #include "devices/dsp/basic_reverb.h"
 #include "devices/dsp/gain.h"
+#include "devices/dsp/render_buffer.h"
 
 #include <algorithm>
 #include <bit>
@@ -123,7 +124,10 @@ template <typename Sample> void DiffusionStep<Sample>::configure(double sampleRa
     HistorySize = static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(longestLag) + kMaxBlock));
     // Channels a power of two apart would all fall into the same cache sets.
     HistoryStride = HistorySize + kTile + kStagger;
-    History.assign(n * static_cast<std::size_t>(HistoryStride), Sample(0));
+    // Silence from the start, written over the storage of the render before.
+    const std::size_t history = n * static_cast<std::size_t>(HistoryStride);
+    LetGoOfOversizedBuffer(History, history);
+    History.assign(history, Sample(0));
     Written = 0;
     // The mix's 1 / sqrt(N) (none for one channel) times the polarity: a product with +-1 is exact.
     const Sample scale = n >= 2 ? Sample(1) / std::sqrt(Sample(static_cast<double>(n))) : Sample(1);
@@ -298,15 +302,27 @@ template <typename Sample> void MultiChannelMixedFeedback<Sample>::configure(dou
     Delays.resize(n);
     DelaySamples.resize(n);
     ShortestDelay = n > 0 ? INT32_MAX : 0;
+    std::size_t kept = 0, needed = 0;
     for (std::size_t c = 0; c < n; ++c)
     {
         // Channel 0 at the base delay, each further channel 10 % of it longer.
         DelaySamples[c] = static_cast<int32_t>((c * 0.1 + 1.0) * BaseDelayMs * 0.001 * SampleRate + 0.5);
-        Delay<Sample>& line = Delays[c];
-        line.Capacity = DelaySamples[c] + 4;
+        Delays[c].Capacity = DelaySamples[c] + 4;
+        ShortestDelay = std::min(ShortestDelay, DelaySamples[c]);
+        kept += Delays[c].Buffer.capacity();
+        needed += static_cast<std::size_t>(Delays[c].Capacity);
+    }
+    // The lines keep their storage as render buffers do, counted together: each alone stays below
+    // what a render buffer lets go of, while all of them after a large room at a high rate hold
+    // tens of megabytes.
+    if (kept > kKeptRenderValues && kept / 2 > needed)
+        for (Delay<Sample>& line : Delays)
+            std::vector<Sample>().swap(line.Buffer);
+    for (Delay<Sample>& line : Delays)
+    {
+        // Silence from the start, written over the storage of the render before.
         line.Buffer.assign(static_cast<std::size_t>(line.Capacity), Sample(0));
         line.WriteIndex = 0;
-        ShortestDelay = std::min(ShortestDelay, DelaySamples[c]);
     }
     Delayed.assign(n * static_cast<std::size_t>(kTile), Sample(0));
     Mixed.assign(n, Sample(0));
@@ -424,17 +440,28 @@ void BasicReverb<Sample>::configure(int channels, int steps, double roomSizeMs, 
     Wet = std::isfinite(wet) ? wet : 0.0;
     SampleRate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
 
-    Feedback = MultiChannelMixedFeedback<Sample>(ChannelCount);
+    // The network and the steps are set up again in place: a render of the same sizes as the one
+    // before writes into its storage instead of touching fresh memory.
+    Feedback.ChannelCount = ChannelCount;
     Feedback.BaseDelayMs = RoomSizeMs;
     Feedback.DecayGain = DecayGainFor(RoomSizeMs, RT60);
     Feedback.configure(SampleRate);
 
-    Steps.clear();
-    Steps.reserve(static_cast<std::size_t>(StepCount));
-    for (int s = 0; s < StepCount; ++s)
+    const std::size_t stepCount = static_cast<std::size_t>(StepCount);
+    if (Steps.size() > stepCount)
+        Steps.erase(Steps.begin() + static_cast<std::ptrdiff_t>(stepCount), Steps.end());
+    Steps.reserve(stepCount);
+    for (std::size_t s = 0; s < stepCount; ++s)
     {
-        Steps.emplace_back(ChannelCount, RoomSizeMs * std::pow(0.5, s + 1));
-        Steps.back().configure(SampleRate);
+        const double rangeMs = RoomSizeMs * std::pow(0.5, static_cast<double>(s) + 1.0);
+        if (s == Steps.size())
+            Steps.emplace_back(ChannelCount, rangeMs);
+        else
+        {
+            Steps[s].ChannelCount = ChannelCount;
+            Steps[s].RangeMs = rangeMs;
+        }
+        Steps[s].configure(SampleRate);
     }
 
     // Channels a power of two apart would all fall into the same cache sets.

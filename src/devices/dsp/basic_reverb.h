@@ -124,7 +124,8 @@ template <typename Sample> class BasicReverb
     // reverb time of 0) has no feedback: the loop would otherwise never decay, or be 0/0.
     static double DecayGainFor(double roomSizeMs, double rt60Seconds);
 
-    // channels: a power of two (16 for the room); any other count is reduced to one.
+    // channels: a power of two (16 for the room); any other count is reduced to one. Starts from
+    // silence in the storage of the configuration before, which grows only when a size does.
     void configure(int channels, int steps, double roomSizeMs, double rt60Seconds, double dry, double wet,
                    double sampleRate, int blockSize, uint64_t length);
 

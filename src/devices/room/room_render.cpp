@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/room/room_model.h"
 
 namespace ZADRIX
@@ -73,6 +74,8 @@ void PelvonarRoom::dsp::Process()
     for (int side = 0; side < 2; ++side)
     {
         const std::vector<double>& in = side == 0 ? mInL : mInR;
+        LetGoOfOversizedBuffer(mInput[side], m);
+        LetGoOfOversizedBuffer(mOutput[side], m);
         mInput[side].assign(m, 0.0);
         mOutput[side].assign(m, 0.0);
         std::copy_n(in.begin(), std::min(in.size(), n),

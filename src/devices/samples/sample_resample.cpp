@@ -13,6 +13,14 @@ namespace
 // A resample cache longer than this is not built (its entries stay empty): only a sample whose
 // stored rate is absurd asks for more, and would otherwise exhaust memory on the idle thread.
 constexpr double kMaxCacheFrames = 1 << 25;
+
+// Whether a stored rate is one a sample can have: no reader takes a file below the lowest audio
+// rate, nor makes a sample below it, so only a damaged text holds one, and a short sample at such a
+// rate would still ask for a cache of millions of frames (2048 frames at 4 Hz: 24.6 M at 48 kHz).
+bool RateCanBeResampled(double rate)
+{
+    return rate >= AudioHandler::kMinSampleRate;
+}
 } // namespace
 
 void SampleLibrary::Sample::SetChannelData(std::vector<double>& left, std::vector<double>& right, double rate)
@@ -33,7 +41,7 @@ void SampleLibrary::Sample::UpdateCache(double rate)
     const std::size_t cached = std::min<std::size_t>(Channels.size(), 2);
     if (Cache.size() < cached) Cache.resize(cached);
     const double n = static_cast<double>(Channels[0].size());
-    const double m = SampleRate > 0 ? std::round(n * (rate / SampleRate)) : 0.0;
+    const double m = RateCanBeResampled(SampleRate) ? std::round(n * (rate / SampleRate)) : 0.0;
     const bool usable = std::isfinite(m) && m >= 0 && m <= kMaxCacheFrames;
     for (std::size_t c = 0; c < cached; ++c)
         Cache[c] = usable ? InterpolateCubic(Channels[c], static_cast<int>(m)) : std::vector<double>{};

@@ -14,6 +14,7 @@
 #include "editor_fixture.h"
 #include "foundation/clipboard.h"
 #include "foundation/files.h"
+#include "ui/notice.h"
 
 namespace ZADRIX::test
 {
@@ -232,6 +233,71 @@ TEST(DeviceClipboard, ReplacingADeviceTakesItsSubTreeAndPastesTheCopyWithItsChil
     EXPECT_EQ(all[3]->mType, PelvonarDevice::kOscillator);
     EXPECT_EQ(all[4]->mType, PelvonarDevice::kEnvelope);
     EXPECT_EQ(all[4]->GetParent(), all[3]);
+}
+
+// A paste builds the device with every device under it or nothing: one that would take the chain past
+// its bound is refused whole, with a notice, and the chain keeps what it had. A replaced device still
+// stands while its replacement is built, so its copy needs room beside it.
+TEST(DeviceClipboard, APasteThatDoesNotFitWholeIsRefusedWithANotice)
+{
+    constexpr std::size_t kMax = DeviceManager::kMaxDevices;
+    const auto repeat = [](const std::string& unit, std::size_t n)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += unit;
+        return text;
+    };
+    // A band split holding 30 equalisers, 15 in each band: 31 devices.
+    const std::string band = repeat("<QX-EQ></QX-EQ>", 15);
+    const std::string split = "<QX-MB><Children>" + band +
+                              "<CurrentSubChain>0</CurrentSubChain><SubChain><Index>1</Index>" + band +
+                              "</SubChain></Children></QX-MB>";
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        std::string content;
+        bool splitInChain; // the chain starts with the split, which the paste replaces
+        std::size_t others;
+        bool refused;
+        std::size_t after = 0; // the devices after a paste that went through
+    };
+    const Case cases[] = {
+        {"a band split of 31 into a chain of 236", "QX-MB.PelvonarDevice", split, false, 236, true},
+        {"the same into a chain of 225 fills it", "QX-MB.PelvonarDevice", split, false, 225, false, kMax},
+        {"one device into a full chain", "QX-EQ.PelvonarDevice", "<QX-EQ></QX-EQ>", false, kMax, true},
+        {"a band split replaced by its copy in a chain of 236", "QX-MB.PelvonarDevice", split, true, 205,
+         true},
+        {"... in a chain of 225, where it fits beside it", "QX-MB.PelvonarDevice", split, true, 194, false,
+         225},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClipboardFixture f;
+        f.editor.hub.Notices = std::make_unique<Notice>(&f.editor.hub, "Notice");
+        f.main.StringToDevices(
+            (c.splitInChain ? split : std::string()) + repeat("<QX-ENV></QX-ENV>", c.others), nullptr);
+        const std::vector<PelvonarDevice*> before = f.main.GetRenderedDevices();
+        ASSERT_EQ(before.size(), c.others + (c.splitInChain ? 31 : 0));
+        f.Offer(c.fileName, c.content);
+        f.main.mEditor->RequestPaste(c.splitInChain ? before.front() : nullptr, -1, c.splitInChain);
+        f.main.OnIdle();
+        if (c.refused)
+        {
+            EXPECT_EQ(f.main.GetRenderedDevices().size(), before.size());
+            EXPECT_TRUE(f.main.GetRenderedDevices() == before);
+            EXPECT_NE(f.editor.hub.Notices->Text().find("not pasted"), std::string::npos)
+                << f.editor.hub.Notices->Text();
+        }
+        else
+        {
+            EXPECT_EQ(f.main.GetRenderedDevices().size(), c.after);
+            EXPECT_EQ(f.main.GetVariableByDevice(before.front()) == nullptr, c.splitInChain);
+            EXPECT_EQ(f.editor.hub.Notices->Text(), "");
+        }
+    }
 }
 
 TEST(DeviceClipboard, NothingHappensWithoutADeviceOrWithAFileThatHoldsNone)

@@ -1,4 +1,5 @@
 #include "devices/dsp/basic_reverb.h"
+#include "support/allocation_counter.h"
 
 #include <cmath>
 #include <cstdint>
@@ -227,6 +228,46 @@ TEST(BasicReverb, ReconfiguringStartsFromSilence)
     reverb.configure(16, 4, 20.0, 1.0, 0.0, 1.0, 48000.0, 2048, 6000);
     const ReverbRun second = RunReverb(reverb, input);
     EXPECT_EQ(first.out, second.out);
+}
+
+// A reconfiguration keeps the engine's storage: at the sizes of a render before (or smaller ones) it
+// allocates nothing, so a render touches no fresh memory; and each render still starts from silence:
+// one engine, reconfigured from case to case, gives every case's output of a new engine bit for bit.
+TEST(BasicReverb, AReconfiguredEngineKeepsItsStorageAndSoundsAsANewOne)
+{
+    struct Case
+    {
+        double size, rt60, rate;
+        bool keeps; // no allocation: nothing is larger than in a case before
+    };
+    const Case cases[] = {
+        {20.0, 1.0, 48000.0, false}, {20.0, 1.0, 48000.0, true}, {20.0, 0.3, 48000.0, true},
+        {12.0, 1.0, 48000.0, true},  {20.0, 1.0, 44100.0, true}, {300.0, 2.0, 96000.0, false},
+        {20.0, 1.0, 96000.0, false}, {20.0, 1.0, 96000.0, true}, {20.0, 1.0, 48000.0, true},
+    };
+    constexpr std::size_t kLength = 6000;
+    std::vector<double> input(kLength, 0.0);
+    std::uint32_t noise = 777;
+    for (std::size_t i = 0; i < 1500; ++i)
+    {
+        noise = noise * 1664525u + 1013904223u;
+        input[i] = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
+    }
+    BasicReverb<double> reused;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " ms, " << c.rt60 << " s, " << c.rate << " Hz");
+        test::StartCountingAllocations();
+        reused.configure(16, 4, c.size, c.rt60, 0.0, 1.0, c.rate, 2048, kLength);
+        const long allocations = test::StopCountingAllocations();
+        if (c.keeps)
+        {
+            EXPECT_EQ(allocations, 0);
+        }
+        BasicReverb<double> fresh;
+        fresh.configure(16, 4, c.size, c.rt60, 0.0, 1.0, c.rate, 2048, kLength);
+        EXPECT_TRUE(RunReverb(reused, input).out == RunReverb(fresh, input).out);
+    }
 }
 
 // Every output value of a table of set-ups, hashed bit by bit: each channel its own input, block

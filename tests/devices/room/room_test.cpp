@@ -8,6 +8,7 @@
 #include "devices/effect_common/effect_fixture.h"
 #include "devices/effect_common/expect_lane.h"
 #include "devices/room/room_model.h"
+#include "support/allocation_counter.h"
 
 namespace ZADRIX::test
 {
@@ -157,6 +158,29 @@ TEST(RoomRender, UsesTheRateOfItsSnapshot)
     ASSERT_TRUE(chain.main.mProcessor.mEngine.Render(&chain.main, chain.main.mRecordLength));
     EXPECT_EQ(chain.main.mProcessor.mEngine.mRenderL, expected.L);
     EXPECT_EQ(chain.main.mProcessor.mEngine.mRenderR, expected.R);
+}
+
+// The room keeps its engine's storage from render to render: a second render at the same sizes
+// allocates nothing (so it touches no fresh memory) and sounds as the first, at every usual rate.
+TEST(RoomRender, ASecondRenderAllocatesNothingAndSoundsAsTheFirst)
+{
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        RoomChain chain(kRecord, rate);
+        const Stereo first = chain.Render();
+        ASSERT_GT(Peak(first.L), 0.0);
+        PelvonarRoom::dsp& render = *chain.room->mRender;
+        const std::vector<double> wetL = render.mOutL, wetR = render.mOutR;
+        StartCountingAllocations();
+        render.Process();
+        EXPECT_EQ(StopCountingAllocations(), 0);
+        EXPECT_EQ(render.mOutL, wetL);
+        EXPECT_EQ(render.mOutR, wetR);
+        const Stereo second = chain.Render();
+        EXPECT_EQ(second.L, first.L);
+        EXPECT_EQ(second.R, first.R);
+    }
 }
 
 TEST(RoomRender, ExtremesStayFiniteAndFadeOut)

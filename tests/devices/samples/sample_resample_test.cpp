@@ -60,6 +60,10 @@ TEST(SampleChannels, CacheIsBuiltForTheRequestedRate)
         {"same rate", 48000, 2, 48000, 100},
         {"rate 0 gives empty entries", 0, 2, 48000, 0},
         {"absurd rate gives empty entries", 1e-300, 1, 48000, 0},
+        // No audio file has a rate below 1 kHz: a damaged text's 4 Hz would make 100 frames 1.2 M.
+        {"a rate below every audio file's gives empty entries", 4, 2, 48000, 0},
+        {"the lowest audio file rate is resampled", 1000, 1, 48000, 4800},
+        {"a rate above every audio file's is resampled", 1e6, 1, 48000, 5},
     };
     for (const auto& c : cases)
     {
