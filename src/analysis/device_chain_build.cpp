@@ -345,7 +345,10 @@ std::string DeviceChainBuild::CycleDesignerText(PelvonarWaveSelector& selector, 
     SampleModifier modifier;
     std::string values = element->GetValue(SourceSamplerText, false, false);
     modifier.values.StringToSampleModifier(values);
-    modifier.modifyCurrentValues(move, SampleModifier::Action::Move, true);
+    // The move counts samples of the analysed signal, at the instrument's rate; the modifier its
+    // own units.
+    modifier.modifyCurrentValues(move / SampleModifier::SamplesPerUnit(Instrument.SampleRate),
+                                 SampleModifier::Action::Move, true);
     // The copy plays what the source played; a cycle that starts downwards is turned over.
     if (invert) modifier.values.invert = !modifier.values.invert;
     const std::string sampler = SourceSamplerText.substr(0, static_cast<std::size_t>(element->start)) +

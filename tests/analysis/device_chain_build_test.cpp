@@ -495,6 +495,21 @@ TEST(DeviceChainBuild, WavetableEdgeCases)
         EXPECT_TRUE(moved.invert);
     }
     {
+        // At 96 kHz the analysed signal counts twice the samples of the sampler's stored positions,
+        // which count samples at 48 kHz at every rate: the cycle still lands at 20 % of the render.
+        WaveBuild b;
+        b.build.Instrument.SampleRate = 96000.0;
+        ASSERT_TRUE(b.build.buildWaveTableFromZCs(WaveBuild::Sine(1, 0.8), WaveBuild::Crossings(1)));
+        ASSERT_EQ(b.oscillator.mWaveTable.Waves.size(), 1u);
+        const std::string& text = b.oscillator.mWaveTable.Waves[0]->WaveDesignerStorage;
+        std::string values = StorageProcessor::StorageItem(text, "")
+                                 .GetSIByTag("QX-SMPLR", true)
+                                 ->GetVal(text, "SampleModifier");
+        SampleModifier::Values moved;
+        moved.StringToSampleModifier(values);
+        EXPECT_DOUBLE_EQ(moved.placeStart, 0.2 * 4096 / 2.0);
+    }
+    {
         // Cycles below 0.005 are no waves; nothing kept leaves the table empty, still a success.
         WaveBuild b;
         ASSERT_TRUE(b.build.buildWaveTableFromZCs(WaveBuild::Sine(4, 0.004), WaveBuild::Crossings(4)));

@@ -148,12 +148,12 @@ struct Render
     double LengthMs = 0.0;
 };
 
-// The preset's sound in a fresh instance hosted by our host: its state as a host restores it,
-// then one note held for the whole work area; with `again` (in samples), the note is released
+// The preset's sound in a fresh instance hosted by our host at rate: its state as a host restores
+// it, then one note held for the whole work area; with `again` (in samples), the note is released
 // and struck again there.
-Render RenderThroughHost(const std::string& document, std::string& state, int again = -1)
+Render RenderThroughHost(const std::string& document, std::string& state, int again = -1,
+                         double rate = 48000.0)
 {
-    constexpr double kRate = 48000.0;
     constexpr int kBlock = 512;
     std::string error;
     auto plug = Host::PluginInstance::Adopt(
@@ -164,7 +164,7 @@ Render RenderThroughHost(const std::string& document, std::string& state, int ag
     EXPECT_EQ(plug->GetState(chunk), Steinberg::kResultOk);
     EXPECT_TRUE(Host::ReplaceStateText(chunk, Host::PresetDocumentToHostText(document)));
     EXPECT_EQ(plug->SetState(chunk), Steinberg::kResultOk);
-    EXPECT_TRUE(plug->Setup(kRate, kBlock, false));
+    EXPECT_TRUE(plug->Setup(rate, kBlock, false));
     EXPECT_TRUE(plug->Activate());
     const std::smatch found = [&]
     {
@@ -173,7 +173,7 @@ Render RenderThroughHost(const std::string& document, std::string& state, int ag
         return m;
     }();
     r.LengthMs = found.size() > 1 ? std::stod(found[1].str()) : 500.0;
-    const int total = static_cast<int>(kRate * (r.LengthMs + 50.0) / 1000.0);
+    const int total = static_cast<int>(rate * (r.LengthMs + 50.0) / 1000.0);
     Host::EventList events;
     for (int at = 0; at < total; at += kBlock)
     {
@@ -342,6 +342,63 @@ TEST(FactorySound, EachLoadsSoundsAsItselfAndSavesAsItWasStored)
         std::printf("%-18s %7zu bytes %6.1f dBFS %5.0f ms  nearest %4.1f dB  %s\n",
                     kFactoryPresetTable[i].Name, FactoryPresetDocument(i).size(), peaks[i], lengths[i],
                     nearest[i], Factory::FactoryRecipeSummary(i));
+}
+
+// The peak of both channels in each whole 20 ms window, in dBFS.
+std::vector<double> WindowLevels(const Render& r, double rate)
+{
+    const auto window = static_cast<std::size_t>(std::lround(0.02 * rate));
+    std::vector<double> levels;
+    for (std::size_t from = 0; from + window <= std::min(r.Left.size(), r.Right.size()); from += window)
+    {
+        double peak = 1e-12;
+        for (std::size_t k = from; k < from + window; ++k)
+            peak = std::max({peak, std::fabs(r.Left[k]), std::fabs(r.Right[k])});
+        levels.push_back(20.0 * std::log10(peak));
+    }
+    return levels;
+}
+
+// Where the sound ends: the end of its last window above -40 dBFS, in ms.
+double EndMs(const std::vector<double>& levels)
+{
+    for (std::size_t k = levels.size(); k-- > 0;)
+        if (levels[k] > -40.0) return 20.0 * static_cast<double>(k + 1);
+    return 0.0;
+}
+
+// A preset with a sampler sounds at every host rate as it does at 48 kHz, the rate its sampler's
+// positions were stored at: it ends at the same time and keeps its level over its course.
+TEST(FactorySound, SamplerPresetsSoundTheSameAtEveryRate)
+{
+    const Factory::WithoutHome noHome;
+    int presets = 0;
+    for (std::size_t i = 0; i < kCount; ++i)
+    {
+        const std::string document(FactoryPresetDocument(i));
+        if (document.find("<QX-SMPLR>") == std::string::npos) continue;
+        ++presets;
+        SCOPED_TRACE(kFactoryPresetTable[i].Name);
+        std::string unused;
+        const std::vector<double> reference = WindowLevels(RenderThroughHost(document, unused), 48000.0);
+        ASSERT_FALSE(reference.empty());
+        for (const double rate : {44100.0, 88200.0, 96000.0, 192000.0})
+        {
+            SCOPED_TRACE(rate);
+            const std::vector<double> levels =
+                WindowLevels(RenderThroughHost(document, unused, -1, rate), rate);
+            ASSERT_EQ(levels.size(), reference.size());
+            EXPECT_NEAR(EndMs(levels), EndMs(reference), 20.0);
+            for (std::size_t k = 0; k < levels.size(); ++k)
+            {
+                if (reference[k] > -60.0)
+                {
+                    EXPECT_NEAR(levels[k], reference[k], 3.0) << "the window from " << 20 * k << " ms";
+                }
+            }
+        }
+    }
+    EXPECT_GT(presets, 0);
 }
 
 } // namespace

@@ -60,18 +60,33 @@ SampleEditing::SampleEditing(PelvonarDevice& device, SampleModifier& modifier, C
 
 // ---------------------------------------------------------------- read-outs
 
-double SampleEditing::MsToSamples(double ms) const
+double SampleEditing::HostRate() const
 {
     double rate = 0.0;
     ReadHubSampleRate(Device.mHub, rate);
     if (!(rate > 0)) rate = SampleRate.load(std::memory_order_relaxed);
-    if (!(rate > 0)) rate = 48000.0;
-    return ms * rate / 1000.0;
+    if (!(rate > 0)) rate = SampleModifier::kUnitRate;
+    return rate;
 }
 
 double SampleEditing::SamplesToMs(double samples) const
 {
-    return samples / MsToSamples(1.0);
+    return samples / (HostRate() / 1000.0);
+}
+
+double SampleEditing::UnitsToMs(double units)
+{
+    return units / (SampleModifier::kUnitRate / 1000.0);
+}
+
+double SampleEditing::MsToUnits(double ms)
+{
+    return ms * (SampleModifier::kUnitRate / 1000.0);
+}
+
+double SampleEditing::SamplesPerUnit() const
+{
+    return SampleModifier::SamplesPerUnit(HostRate());
 }
 
 double SampleEditing::SpeedPercent() const
@@ -91,9 +106,9 @@ std::string SampleEditing::ReadoutText(Readout r) const
     switch (r)
     {
     case kStart:
-        return Framed("Start: ", ReadoutNumber(SamplesToMs(v.placeStart)), " ms");
+        return Framed("Start: ", ReadoutNumber(UnitsToMs(v.placeStart)), " ms");
     case kEnd:
-        return Framed("End: ", ReadoutNumber(SamplesToMs(v.placeEnd)), " ms");
+        return Framed("End: ", ReadoutNumber(UnitsToMs(v.placeEnd)), " ms");
     case kSpeed:
         return Framed("Speed: ", ReadoutNumber(SpeedPercent()), " %");
     default:
@@ -109,11 +124,11 @@ void SampleEditing::ApplyReadout(Readout r, double value, bool leftDown)
     {
     case kStart:
         if (Modifier.sampleLength < 0) return;
-        Modifier.modifyCurrentValues(MsToSamples(value) - v.placeStart, SampleModifier::Action::Move, true);
+        Modifier.modifyCurrentValues(MsToUnits(value) - v.placeStart, SampleModifier::Action::Move, true);
         break;
     case kEnd:
         if (Modifier.sampleLength < 0) return;
-        Modifier.modifyCurrentValues(MsToSamples(value) - v.placeEnd, SampleModifier::Action::Crop, false);
+        Modifier.modifyCurrentValues(MsToUnits(value) - v.placeEnd, SampleModifier::Action::Crop, false);
         break;
     case kSpeed:
     case kPitch:
@@ -142,10 +157,10 @@ void SampleEditing::ReadoutPress(Readout r)
     switch (r)
     {
     case kStart:
-        startEditMs = SamplesToMs(v.placeStart);
+        startEditMs = UnitsToMs(v.placeStart);
         break;
     case kEnd:
-        endEditMs = SamplesToMs(v.placeEnd);
+        endEditMs = UnitsToMs(v.placeEnd);
         break;
     case kSpeed:
         speedEditPercent = SpeedPercent();
@@ -472,7 +487,8 @@ void SampleEditing::DrawAdjusterTriangles(IGraphics& g, float x)
 void SampleEditing::DrawHandles(IGraphics& g)
 {
     if (!Callbacks.HasSample()) return;
-    const SampleModifier::Values& v = Modifier.values;
+    // Drawn where the render puts the audio: its placement in samples at the host's rate.
+    const SampleModifier::Values v = SampleModifier::AtRate(Modifier.values, HostRate());
     const float pS = DataToPixel(std::trunc(v.placeStart));
     const float pE = DataToPixel(std::trunc(v.placeEnd));
     float vL = 0.f, vR = 0.f;
@@ -523,7 +539,7 @@ void SampleEditing::DrawHandles(IGraphics& g)
 
 void SampleEditing::UpdateBezierBounds()
 {
-    const SampleModifier::Values& v = Modifier.values;
+    const SampleModifier::Values v = SampleModifier::AtRate(Modifier.values, HostRate());
     float left = 0.f, right = 0.f;
     if (const DataPixelBridge* bridge = Gain.Bridge)
     {
@@ -608,10 +624,11 @@ void SampleEditing::HandleDrag(IControl& c, float x, float y, float dX, float dY
 {
     const ChainViewPort* port = ChainViewPortOf(Device);
     const DataPixelBridge* bridge = port && port->DataBridge ? port->DataBridge : Gain.Bridge;
-    auto dataDistance = [bridge](double px)
+    // The view counts samples at the host's rate; the modifier its own units.
+    auto dataDistance = [bridge, perUnit = SamplesPerUnit()](double px)
     {
         if (px == 0.0 || !bridge) return 0.0;
-        return std::copysign(bridge->PixelDistanceToDataDistance(std::fabs(px)), px);
+        return std::copysign(bridge->PixelDistanceToDataDistance(std::fabs(px)), px) / perUnit;
     };
     if (mod.R)
     {

@@ -73,9 +73,16 @@ class SampleEditing
     void ReadoutRelease(Readout r, bool dragged, const IMouseMod& mod);
     // A completed text entry; false (and the device unmarked) when the text holds no usable number.
     bool ReadoutEntry(Readout r, const std::string& text);
-    // The milliseconds of output samples and back, at the instrument's rate.
+    // The host's rate (the program's before the host told it, else the modifier's unit rate).
+    double HostRate() const;
+    // The milliseconds of output samples at the host's rate: the work area's.
     double SamplesToMs(double samples) const;
-    double MsToSamples(double ms) const;
+    // The milliseconds of the modifier's units and back: the read-outs', the same at every rate.
+    static double UnitsToMs(double units);
+    static double MsToUnits(double ms);
+    // Samples at the host's rate per unit of the modifier: what turns the view's distances into
+    // the modifier's.
+    double SamplesPerUnit() const;
     double SpeedPercent() const;
     double PitchCents() const;
 

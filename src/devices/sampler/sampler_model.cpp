@@ -1,6 +1,7 @@
 #include "devices/sampler/sampler_model.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "devices/chain/device_context.h"
@@ -100,14 +101,31 @@ const std::vector<double>& PelvonarSampler::ChannelAtRate(SampleLibrary::Sample&
     return sample.Cache[index];
 }
 
+double PelvonarSampler::LengthInUnits(SampleLibrary::Sample& sample)
+{
+    sample.NormaliseChannels();
+    if (!(sample.SampleRate > 0)) return 0.0;
+    // Rounded as the resample cache rounds its length: at the unit rate this is the cache's.
+    const double frames = static_cast<double>(sample.Channels[0].size());
+    return std::round(frames * (SampleModifier::kUnitRate / sample.SampleRate));
+}
+
+double PelvonarSampler::RecordInUnits() const
+{
+    return GetSignalLength() / SampleModifier::SamplesPerUnit(RenderRate());
+}
+
 void PelvonarSampler::SetSample(SampleLibrary::Sample* sample)
 {
     mSample = sample;
     if (!sample) return;
-    const std::vector<double>& first = ChannelAtRate(*sample, 0, RenderRate());
-    const int n = static_cast<int>(std::min<std::size_t>(first.size(), static_cast<std::size_t>(INT_MAX)));
-    mModifier.sampleLength = n;
-    const double m = std::max(std::min(n, GetSignalLength()), 0);
+    // The render's channel is made ready now, on the idle thread, as the render will read it.
+    ChannelAtRate(*sample, 0, RenderRate());
+    // Counted in units, not in frames at the render rate: a host rate set up before or after this
+    // changes nothing of what the sample plays.
+    const double n = std::clamp(LengthInUnits(*sample), 0.0, static_cast<double>(INT_MAX));
+    mModifier.sampleLength = static_cast<int>(n);
+    const double m = std::max(std::min(n, RecordInUnits()), 0.0);
     SampleModifier::Values& v = mModifier.values;
     v.placeStart = 0.0;
     v.placeEnd = m;
@@ -156,7 +174,7 @@ bool PelvonarSampler::LoadSample(const std::filesystem::path& path, bool adapt, 
 
 void PelvonarSampler::ResetSample()
 {
-    const double m = mModifier.ResetLength(GetSignalLength());
+    const double m = mModifier.ResetLength(RecordInUnits());
     SampleModifier::Values& v = mModifier.values;
     v.stretch = 1.0;
     v.placeStart = 0.0;

@@ -106,7 +106,7 @@ class PelvonarSampler : public PelvonarDevice
     bool IsHidden() override;
 
     // Points the device at a library sample (or none) and, with one, sets the modifier to the
-    // whole sample at the render rate, limited to the record.
+    // whole sample, limited to the record.
     void SetSample(SampleLibrary::Sample* sample);
     // Puts a library sample into the device: the work area's adaption first, then SetSample, the
     // device marked as edited and the follow-ups of the range selector and the analysis.
@@ -134,6 +134,9 @@ class PelvonarSampler : public PelvonarDevice
 
     // The rate the device renders at: the host's, or the sample's own before the host set one up.
     double RenderRate() const;
+    // A sample's length and the record's in the modifier's units (SampleModifier::kUnitRate).
+    static double LengthInUnits(SampleLibrary::Sample& sample);
+    double RecordInUnits() const;
     // Channel c (0 or 1, or the last the sample has) at rate: the sample's own or its cache.
     static const std::vector<double>& ChannelAtRate(SampleLibrary::Sample& sample, int c, double rate);
     // The instrument's library, or null in a chain without one.

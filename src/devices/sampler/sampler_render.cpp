@@ -48,9 +48,11 @@ bool PelvonarSampler::dsp::IsEqual(const PelvonarSampler& device) const
 
 void PelvonarSampler::dsp::Process()
 {
-    // The chain has filled the outputs with zeros: nothing placed stays silent.
-    if (!RenderPlaced(Values, LeftSource, Stereo ? &RightSource : nullptr, GainPoints, ModifiedL, ModifiedR,
-                      GainData, mOutL, mOutR, [this] { return ShouldStop(); }))
+    // The chain has filled the outputs with zeros: nothing placed stays silent. The sources are at
+    // the render rate; the values count units, which the render rate turns into its samples.
+    if (!RenderPlaced(SampleModifier::AtRate(Values, RenderRate), LeftSource, Stereo ? &RightSource : nullptr,
+                      GainPoints, ModifiedL, ModifiedR, GainData, mOutL, mOutR,
+                      [this] { return ShouldStop(); }))
         ThreadStopAction();
 }
 

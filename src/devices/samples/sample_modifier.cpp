@@ -43,6 +43,21 @@ void SampleModifier::Values::StringToSampleModifier(std::string& text)
     if (numbers.size() >= 6 && std::isfinite(numbers[5])) invert = numbers[5] != 0;
 }
 
+double SampleModifier::SamplesPerUnit(double rate)
+{
+    return rate > 0 && std::isfinite(rate) ? rate / kUnitRate : 1.0;
+}
+
+SampleModifier::Values SampleModifier::AtRate(const Values& values, double rate)
+{
+    const double scale = SamplesPerUnit(rate);
+    Values at = values;
+    for (double* position : {&at.placeStart, &at.placeEnd, &at.cropStart, &at.cropEnd, &at.moveDelta,
+                             &at.cropStartDelta, &at.cropEndDelta, &at.placeStartDelta, &at.placeEndDelta})
+        *position *= scale;
+    return at;
+}
+
 void SampleModifier::modifyCurrentValues(double amount, Action action, bool start)
 {
     Values& v = values;

@@ -19,6 +19,7 @@ class SampleModifier
         Move = 2,
     };
 
+    // Positions and amounts count units: samples at kUnitRate (below), whatever the host's rate.
     struct Values
     {
         double placeStart = 0; // output sample where the audio begins; may be negative
@@ -42,11 +43,21 @@ class SampleModifier
         void StringToSampleModifier(std::string& text);
     };
 
-    int sampleLength = -1; // frames that may be cropped from; -1 when unknown
-    // The frames a reset places from output sample 0: the known length, at most the record's.
-    double ResetLength(int recordLength) const
+    // The positions and lengths of the values (and sampleLength) count samples at this rate,
+    // whatever rate the host runs at: a sound crops and places its audio at the same times at
+    // every rate, and every stored text, all of them written at this rate, reads as it always did.
+    static constexpr double kUnitRate = 48000.0;
+    // Samples at rate per unit of the values; 1 for a rate that is not a positive number.
+    static double SamplesPerUnit(double rate);
+    // The values with their positions in samples at rate, as a render at that rate reads them.
+    static Values AtRate(const Values& values, double rate);
+
+    int sampleLength = -1; // units that may be cropped from; -1 when unknown
+    // The units a reset places from output sample 0: the known length, at most the record's.
+    double ResetLength(double recordLength) const
     {
-        return std::max(std::min(sampleLength == -1 ? recordLength : sampleLength, recordLength), 0);
+        const double known = sampleLength == -1 ? recordLength : static_cast<double>(sampleLength);
+        return std::max(std::min(known, recordLength), 0.0);
     }
     bool modified = false;
     Values values;

@@ -30,9 +30,16 @@ void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bri
     mConstructEditorFunc = [this] { ConstructEditor(); };
 }
 
+double PelvonarTool::RecordInUnits() const
+{
+    double rate = 0.0;
+    ReadHubSampleRate(mHub, rate);
+    return GetSignalLength() / SampleModifier::SamplesPerUnit(rate);
+}
+
 void PelvonarTool::ResetToRecord()
 {
-    const double m = mModifier.ResetLength(GetSignalLength());
+    const double m = mModifier.ResetLength(RecordInUnits());
     SampleModifier::Values& v = mModifier.values;
     v.placeStart = 0.0;
     v.placeEnd = m;

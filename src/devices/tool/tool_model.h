@@ -68,6 +68,8 @@ class PelvonarTool : public PelvonarDevice
     // Placement and crop over the whole record (or the known signal length when shorter),
     // stretch 1; the inversion stays.
     void ResetToRecord();
+    // The record's length in the modifier's units (SampleModifier::kUnitRate) at the host's rate.
+    double RecordInUnits() const;
     // The reset of the Reset button and a double click on the placed signal: ResetToRecord, no
     // inversion, a new render and an undo step.
     void ResetSample();

@@ -25,9 +25,12 @@ void PelvonarTool::dsp::SaveState(PelvonarTool& device)
 {
     GainPoints = device.mGainCurve.GetPointChainCopy();
     Values = device.mModifier.values;
-    // The crop limits of the modifier's edits refer to the record.
-    device.mModifier.sampleLength = device.GetSignalLength();
+    // The crop limits of the modifier's edits refer to the record, counted in the modifier's units.
     RecordLength = device.GetSignalLength();
+    device.mModifier.sampleLength =
+        RecordLength < 0
+            ? RecordLength
+            : static_cast<int>(std::lround(RecordLength / SampleModifier::SamplesPerUnit(mSampleRate)));
 }
 
 bool PelvonarTool::dsp::IsEqual(const PelvonarTool& device) const
@@ -43,8 +46,9 @@ void PelvonarTool::dsp::Process()
     if (ShouldStop()) return ThreadStopAction();
     std::fill(mOutL.begin(), mOutL.end(), 0.0);
     mOutR.assign(mOutL.size(), 0.0);
-    if (!RenderPlaced(Values, mInL, &mInR, GainPoints, ModifiedL, ModifiedR, GainData, mOutL, mOutR,
-                      [this] { return ShouldStop(); }))
+    // The input is at the render rate; the values count units, which that rate turns into samples.
+    if (!RenderPlaced(SampleModifier::AtRate(Values, mSampleRate), mInL, &mInR, GainPoints, ModifiedL,
+                      ModifiedR, GainData, mOutL, mOutR, [this] { return ShouldStop(); }))
         ThreadStopAction();
 }
 

@@ -133,6 +133,74 @@ TEST(SamplerReadouts, DragsAndEntries)
     EXPECT_NEAR(e.PitchCents(), -50.0, 1e-6);
 }
 
+// A stored sound reads, draws and edits the same at every host rate: the panel shows where the
+// render puts the audio, and a drag moves it by what the view shows.
+TEST(SamplerReadouts, AStoredSoundReadsTheSameAtEveryRate)
+{
+    struct Seen
+    {
+        std::string start, end, moved;
+        float left = 0.f, right = 0.f;
+    };
+    std::vector<Seen> seen;
+    for (const double rate : {48000.0, 44100.0, 96000.0})
+    {
+        SCOPED_TRACE(rate);
+        SamplerEditorFixture f;
+        f.processor.SetRate(rate);
+        f.main.SetRecordLength(static_cast<int>(std::lround(0.32 * rate)));
+        f.Open();
+        PelvonarSampler* s = f.AddSampler();
+        SampleLibrary::Sample* take = f.Stored(8160, "take.wav", 24000);
+        ASSERT_NE(take, nullptr);
+        // As "acoustic 01" stores its sampler: the take over the whole 320 ms work area.
+        const std::string text =
+            "<QX-SMPLR><Sample-ID>" + take->UniqueID +
+            "</Sample-ID><SampleModifier>0|15360|0|15360|1|0</SampleModifier></QX-SMPLR>";
+        s->StorageItemToDevice(StorageProcessor::StorageItem(text, ""), text);
+        ASSERT_EQ(s->mSample, take);
+        f.Layout();
+        SampleEditing& e = s->mEditor->Editing;
+        IGraphics& g = f.editor.G();
+        e.DrawHandles(g);
+        Seen now{e.ReadoutText(R::kStart), e.ReadoutText(R::kEnd), {}, e.sampleLeftPx, e.sampleRightPx};
+        EXPECT_NEAR(e.sampleRightPx, f.mainView.DataToPixel(f.main.mRecordLength), 0.5);
+
+        // A body drag of 10 pixels moves the rendered audio by 10 pixels of the view.
+        float y0 = 0, yM = 0, yB = 0;
+        e.Band(y0, yM, yB);
+        const float x = (e.sampleLeftPx + e.sampleRightPx) / 2, y = (y0 + yM) / 2;
+        IControl& c = *e.ControlPlane.Control;
+        e.SetSampleAdjustMode(x, y);
+        ASSERT_EQ(e.sampleAdjustMode, SampleEditing::kMoveSample);
+        e.HandlePress(c, x, y, Left());
+        e.HandleDrag(c, x + 10.f, y, 10.f, 0.f, Left());
+        e.HandleRelease(c, x + 10.f, y, Left());
+        now.moved = e.ReadoutText(R::kStart);
+        const double movedMs = f.mainView.PixelDistanceToDataDistance(10.0) / rate * 1000.0;
+        EXPECT_EQ(now.moved, "Start: " + ReadoutNumber(movedMs) + " ms");
+        e.DrawHandles(g);
+        EXPECT_NEAR(e.sampleLeftPx, now.left + 10.f, 0.5f);
+
+        // A typed end is a time: the handle stands at 100 ms of the view.
+        ASSERT_TRUE(e.ReadoutEntry(R::kStart, "0"));
+        ASSERT_TRUE(e.ReadoutEntry(R::kEnd, "100"));
+        e.DrawHandles(g);
+        EXPECT_NEAR(e.sampleRightPx, f.mainView.DataToPixel(0.1 * rate), 0.5);
+        seen.push_back(now);
+    }
+    EXPECT_EQ(seen[0].start, "Start: 0.00 ms");
+    EXPECT_EQ(seen[0].end, "End: 320.00 ms");
+    for (const Seen& other : seen)
+    {
+        EXPECT_EQ(other.start, seen[0].start);
+        EXPECT_EQ(other.end, seen[0].end);
+        EXPECT_EQ(other.moved, seen[0].moved);
+        EXPECT_NEAR(other.left, seen[0].left, 0.5f);
+        EXPECT_NEAR(other.right, seen[0].right, 0.5f);
+    }
+}
+
 TEST(SamplerHandles, HitOrderDragsTrimmingAndRelease)
 {
     SamplerEditorFixture f;

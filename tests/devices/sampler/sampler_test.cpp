@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "devices/sampler/sampler_fixture.h"
 #include "foundation/interpolation.h"
 
@@ -287,11 +290,78 @@ TEST(SamplerRender, AHostRateChangeRendersAgainAtTheNewRate)
     EXPECT_FALSE(s->mRender->mIsEqual(s));
     const Stereo out = chain.Render();
     EXPECT_EQ(s->mRender->RenderRate, 44100.0);
-    // At its own rate the sample plays its own channel, under the modifier as it stands.
-    SampleModifier::Values values = s->mModifier.values;
-    const std::vector<double> expected = SampleModifier::getUpdatedSample(&values, sample->Channels[0]);
-    for (std::size_t i = 1; i < 4000; i += 111)
-        EXPECT_NEAR(out.L[i], expected[i], 1e-12) << i;
+    // At its own rate the sample plays its own channel frame for frame, over the same 100 ms.
+    for (std::size_t i = 1; i < 4410; i += 111)
+        EXPECT_NEAR(out.L[i], sample->Channels[0][i], 1e-12) << i;
+    EXPECT_NE(out.L[4409], 0.0);
+    EXPECT_EQ(out.L[4410], 0.0);
+}
+
+// A stored sound places and crops its sample at the same times at every host rate: the
+// modifier's values count samples at 48 kHz, which is the rate every stored text was written at.
+TEST(SamplerRender, AStoredSoundPlaysAtTheSameTimesAtEveryRate)
+{
+    // 340 ms of a take at 24 kHz, as the factory's recordings are stored.
+    constexpr double kTakeRate = 24000.0;
+    auto take = [](double t) { return 0.7 * std::sin(2.0 * std::numbers::pi * 45.0 * t) + 0.2 * t; };
+    std::vector<double> frames(8160);
+    for (std::size_t k = 0; k < frames.size(); ++k)
+        frames[k] = take(static_cast<double>(k) / kTakeRate);
+    struct Case
+    {
+        const char* name;
+        SampleModifier::Values values;
+        double placeMs, endMs, cropMs; // where the audio sounds and where in the take it starts
+        double speed;
+    };
+    const Case cases[] = {
+        {"the whole take over the work area", {0, 15360, 0, 15360, 1.0}, 0, 320, 0, 1.0},
+        {"placed at 100 ms, cropped from 50 ms, twice as fast",
+         {4800, 8400, 2400, 9600, 0.5},
+         100,
+         175,
+         50,
+         2.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        {
+            SamplerChain made(15360);
+            made.Sampler()->LoadSample(made.Stored({frames}, kTakeRate), false, false);
+            FlatGain(*made.Sampler(), 1.0);
+            made.Sampler()->mModifier.values = c.values;
+            text = made.main.DevicesToString();
+        }
+        for (const double rate : {44100.0, 48000.0, 88200.0, 96000.0, 192000.0})
+        {
+            SCOPED_TRACE(rate);
+            SamplerChain chain(static_cast<int>(std::lround(0.32 * rate)), rate, false);
+            chain.Stored({frames}, kTakeRate);
+            chain.Load(text);
+            ASSERT_NE(chain.Sampler(), nullptr);
+            ASSERT_NE(chain.Sampler()->mSample, nullptr);
+            const Stereo out = chain.Render();
+            std::size_t first = out.L.size(), last = 0;
+            for (std::size_t i = 0; i < out.L.size(); ++i)
+                if (out.L[i] != 0.0)
+                {
+                    first = std::min(first, i);
+                    last = i;
+                }
+            EXPECT_NEAR(static_cast<double>(first), c.placeMs * rate / 1000.0, 1.0);
+            EXPECT_NEAR(static_cast<double>(last + 1), c.endMs * rate / 1000.0, 1.0);
+            // Between its ends the output plays the take at the stored speed. The resample maps the
+            // take's first and last frames onto its own, which moves a frame by less than one frame
+            // of the take: at most 0.01 at this take's steepest; a millisecond off would be 0.2.
+            for (std::size_t i = first + 2; i + 2 < last; i += 37)
+            {
+                const double t = static_cast<double>(i) / rate - c.placeMs / 1000.0;
+                ASSERT_NEAR(out.L[i], take(c.cropMs / 1000.0 + c.speed * t), 1e-2) << i;
+            }
+        }
+    }
 }
 
 // The unchanged test of a render part judges the device the chain hands it, not the device the

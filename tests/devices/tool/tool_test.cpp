@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "devices/effect_common/effect_fixture.h"
 #include "devices/tool/tool_model.h"
 
@@ -100,6 +102,43 @@ TEST(ToolRender, PlacementStretchInversionAndGain)
         {
             EXPECT_NE(out.L[c.first + c.count - 2], 0.0);
         }
+    }
+}
+
+// A stored tool cuts and places its input at the same times at every host rate: its values count
+// samples at 48 kHz, the rate every stored text was written at.
+TEST(ToolRender, AStoredPlacementKeepsItsTimesAtEveryRate)
+{
+    std::string text;
+    {
+        ToolChain chain;
+        chain.FlatGain(1.0);
+        // The first 50 ms of the input, played from 50 ms to 100 ms.
+        chain.tool->mModifier.values = SampleModifier::Values{2400, 4800, 0, 2400, 1.0};
+        text = chain.main.DevicesToString();
+    }
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        EffectChain<PelvonarTool> chain(static_cast<int>(std::lround(kRecord * rate / 48000.0)), rate, false);
+        chain.Load(text);
+        ASSERT_NE(chain.Effect(), nullptr);
+        ASSERT_NE(chain.Source(), nullptr);
+        std::vector<double> input(static_cast<std::size_t>(chain.Length()));
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.1 + 0.8 * static_cast<double>(i % 1000) / 1000.0;
+        chain.Play(input);
+        const Stereo out = chain.Render();
+        const auto at = static_cast<std::size_t>(std::lround(0.05 * rate));
+        for (std::size_t i = 0; i < out.L.size(); ++i)
+        {
+            if (i < at || i >= 2 * at)
+                ASSERT_EQ(out.L[i], 0.0) << i;
+            else
+                ASSERT_NEAR(out.L[i], input[i - at], 1e-9) << i;
+        }
+        // What an edge's drag may crop from is the record, in the same units.
+        EXPECT_EQ(chain.Effect()->mModifier.sampleLength, kRecord);
     }
 }
 
