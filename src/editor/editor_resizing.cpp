@@ -127,7 +127,7 @@ void ZadrixPelvonar::SetPlugBounds(const IRECT& bounds)
     if (!ActiveViewPort || !ActiveViewPort->DataPlane.BridgePlane) return;
     DataPixelBridge& bridge = ActiveViewPort->DataBridge;
     // A view the user has not zoomed or moved follows the new size as a whole.
-    const bool untouched = bridge.IsVirgin(0.1f);
+    const bool untouched = bridge.IsVirgin(kUntouchedViewTolerance);
 
     // The data view under the header, whose height grows with the interface's scaling.
     const float k = std::clamp(Settings.UIScaling * LayoutFactors[0], 1.f, 2.f);

@@ -183,6 +183,9 @@ void PresetLink::OnIdle()
     {
         p.PlugStateLoadPending = false;
         Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
+        // A picked preset shows the whole sound in this window, as a host's restore of it does;
+        // fitted before the undo step, which then holds the view shown.
+        Main.FitLoadedViews(true);
         Main.State.AddUndoState(nullptr);
         if (p.ListenOnClickActive && p.AuditionRequested)
         {

@@ -257,6 +257,8 @@ void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
     MainChain.mProcessor.UpdateKick();
     // The devices' stored texts carry the length: the next publication rebuilds the work state.
     State.WorkStateChanged = true;
+    // The ruler and the layout over the view follow the new length.
+    PixelBridgeUpdate();
 }
 
 void ZadrixPelvonar::ApplyPendingState()

@@ -408,6 +408,13 @@ class ZadrixPelvonar
     void UpdateGridLines(bool recalculate);
     void ResetView();
     void UpdateDPBVirginity(bool notify);
+    // The views a load brought, shown as the window's opening shows a restored state's: fitted to
+    // the window, unless the user had zoomed or moved them and fitAlways is false. With the window
+    // closed it does nothing (its opening fits them). True when a view changed.
+    bool FitLoadedViews(bool fitAlways);
+    // A view whose data span stays within this share of the fitted one counts as untouched:
+    // a resize or a load fits it to the window.
+    static constexpr float kUntouchedViewTolerance = 0.1f;
     void SetKeySnap(bool on);
     // The work area's new length in samples (type 5 keeps the shown type): both chains stop
     // rendering and the main chain takes the length at once.

@@ -221,25 +221,26 @@ void InstrumentState::RecordUndoState(const int* slot, bool tellHost)
     Publish(tellHost, &text);
 }
 
-void InstrumentState::Undo()
+bool InstrumentState::Undo()
 {
-    if (LoadRenderPending) return;
-    AfterUndoRedo(ActiveHistory().StepBack());
+    if (LoadRenderPending) return false;
+    return AfterUndoRedo(ActiveHistory().StepBack());
 }
 
-void InstrumentState::Redo()
+bool InstrumentState::Redo()
 {
-    if (LoadRenderPending) return;
-    AfterUndoRedo(ActiveHistory().StepForward());
+    if (LoadRenderPending) return false;
+    return AfterUndoRedo(ActiveHistory().StepForward());
 }
 
-void InstrumentState::AfterUndoRedo(const std::shared_ptr<const std::string>& text)
+bool InstrumentState::AfterUndoRedo(const std::shared_ptr<const std::string>& text)
 {
-    if (!text) return;
+    if (!text) return false;
     LoadState(*text, kUndoLoad, LoadTiming::Now, true);
     ComparePanel.CurrentState->SlotText = *text;
     if (LoadingDepth == 0) WorkStateChanged = true;
     PublishStateCache(true);
+    return true;
 }
 
 bool InstrumentState::CanUndo() const

@@ -105,8 +105,9 @@ class InstrumentState
     // ---- undo and redo of the active compare slot
     // slot null: the active slot; a slot index outside the slots is refused.
     void AddUndoState(const int* slot);
-    void Undo();
-    void Redo();
+    // True when a step was loaded.
+    bool Undo();
+    bool Redo();
     bool CanUndo() const;
     bool CanRedo() const;
     // The main chain delivered the render of the last load: undo and redo work again.
@@ -175,7 +176,7 @@ class InstrumentState
     // PublishStateCache, with the work state's text when the caller has just written it (taken from
     // it when the work state is published).
     void Publish(bool tellHost, std::string* workState);
-    void AfterUndoRedo(const std::shared_ptr<const std::string>& text);
+    bool AfterUndoRedo(const std::shared_ptr<const std::string>& text);
     UndoRedo& ActiveHistory();
     const UndoRedo& ActiveHistory() const;
     double ConcertPitch() const;

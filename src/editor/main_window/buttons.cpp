@@ -121,6 +121,12 @@ void ZadrixPelvonar::SetupButtons()
         // A load still waiting for its render would be overtaken: the click is ignored.
         if (State.LoadRenderPending) return;
         State.SelectCompareSlot(slot);
+        // The slot's views as the user left them; untouched ones fitted to the window as it is.
+        if (FitLoadedViews(false))
+        {
+            State.WorkStateChanged = true;
+            State.PublishStateCache(false);
+        }
         UpdateUndoButtons();
     };
     ComparePanel.RemoteCopy = [this](int slot)
@@ -187,10 +193,14 @@ void ZadrixPelvonar::SetupButtons()
             [this, undo](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
             {
                 if (State.LoadRenderPending) return;
-                if (undo)
-                    State.Undo();
-                else
-                    State.Redo();
+                const bool loaded = undo ? State.Undo() : State.Redo();
+                // A step keeps the views the user had; one recorded before the window fitted its
+                // views (the first steps), or at another size, is fitted to the window.
+                if (loaded && FitLoadedViews(false))
+                {
+                    State.WorkStateChanged = true;
+                    State.PublishStateCache(true);
+                }
                 UpdateUndoButtons();
                 UpdateChainBounds();
             }));

@@ -289,6 +289,36 @@ void ZadrixPelvonar::ResetView()
     UpdateDPBVirginity(IsConstructed.load());
 }
 
+bool ZadrixPelvonar::FitLoadedViews(bool fitAlways)
+{
+    if (!IsAttached || !ActiveViewPort) return false;
+    // A load closes the menu's side panel, and the views it brought are those of the closed panel
+    // (a state is saved with the panel closed): the panel closes without carrying them along.
+    DataPixelBridge& active = ActiveViewPort->DataBridge;
+    if (!Settings.SidePanelOpen && MenuSidePanelRect.W() != 0.f)
+    {
+        const DataPixelBridge::View loaded = active.CurrentView;
+        SetMenuSidePanel(false);
+        active.CurrentView = loaded;
+    }
+    // The margins of the window as it is now. A step or a slot recorded before the window first
+    // fitted its views, or at another size, holds views that were never fitted to it.
+    UpdateInterfaceRects();
+    bool changed = false;
+    for (ViewPort* port : {&ChainViewPort, &WaveDesignerViewPort})
+    {
+        DataPixelBridge& bridge = port->DataBridge;
+        if (!fitAlways && !bridge.IsVirgin(kUntouchedViewTolerance)) continue;
+        const DataPixelBridge::View before = bridge.CurrentView;
+        bridge.InitView(false, false);
+        const DataPixelBridge::View& after = bridge.CurrentView;
+        changed = changed || before.Z != after.Z || before.PSP != after.PSP || before.PEP != after.PEP ||
+                  before.DS != after.DS || before.DE != after.DE;
+    }
+    PixelBridgeUpdate();
+    return changed;
+}
+
 void ZadrixPelvonar::SetKeySnap(bool on)
 {
     KeySnapButton.SetActiveState(on ? 1 : 0);

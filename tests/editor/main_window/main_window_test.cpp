@@ -16,6 +16,7 @@
 
 #include "../../support/temp_folder.h"
 #include "../../ui/headless_editor.h"
+#include "browser/browser_settle.h"
 #include "devices/chain/device_frame_editor.h"
 #include "devices/equalizer/eq_editor.h"
 #include "devices/equalizer/equalizer_model.h"
@@ -28,6 +29,7 @@
 #include "foundation/clipboard.h"
 #include "foundation/files.h"
 #include "framework/graphics/igraphics.h"
+#include "host/host_commands.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "presets/factory_preset_table.h"
 #include "presets/factory_presets.h"
@@ -720,6 +722,193 @@ TEST_F(OpenWindowTest, ALoadedPresetsLengthIsShownInTheLengthFields)
     EXPECT_EQ(m.Settings.ViewLoop.Selectors[static_cast<size_t>(m.Settings.ViewLoop.Active)].Text,
               "1400.00 ms");
     EXPECT_TRUE(fields() != before) << "the fields still show the length before the load";
+}
+
+// What the window of a new instance shows after a host restores a state into it and the editor
+// opens: the time view and the ruler over it.
+struct RestoredView
+{
+    DataPixelBridge::View View;
+    double RulerSpan = 0.0; // the samples the grid lays its lines over
+    size_t RulerLines = 0;
+};
+
+RestoredView ViewAfterHostRestore(const std::string& hostText)
+{
+    int64_t nowMs = SystemNowNs() / 1'000'000;
+    PelvonarRig restored{Hosting::kUnhosted};
+    ZadrixPelvonar& m = restored.Main();
+    m.HubPtr->Clock = [&nowMs] { return nowMs * 1'000'000; };
+    EXPECT_TRUE(restored.SettleMainChain());
+    m.QueueHostStateText(hostText);
+    EXPECT_TRUE(restored.SettleMainChain());
+    std::unique_ptr<IGraphics> g = restored.plug->OpenGraphics();
+    nowMs += 200;
+    for (int i = 0; i < 10; ++i)
+    {
+        nowMs += 20;
+        m.OnIdle();
+        g->OnFrame();
+    }
+    EXPECT_TRUE(m.IsAttached);
+    const GridLines& grid = m.ChainViewPort.Grid;
+    RestoredView shown{m.ChainViewPort.DataBridge.CurrentView, grid.DataSpan, grid.Lines.size()};
+    restored.plug->CloseGraphics();
+    return shown;
+}
+
+// An undo, a redo, a preset picked in the browser and a switch of the compare slot show the view a
+// host restore of the same state shows: fitted to the window, with the ruler over the loaded
+// length. The first steps were recorded before the window first fitted its views, and every factory
+// preset holds a view that was never fitted; a view the user zoomed stays where a step or a slot
+// kept it.
+TEST_F(OpenWindowTest, LoadsInTheWindowShowTheViewAHostRestoreShows)
+{
+    ASSERT_TRUE(rig.Main().IsAttached);
+    ZadrixPelvonar& m = rig.Main();
+    InstrumentState& state = m.State;
+    DataPixelBridge& view = m.ChainViewPort.DataBridge;
+    const auto settle = [&]
+    {
+        ASSERT_TRUE(rig.SettleMainChain());
+        Settle();
+    };
+    const auto expectView = [](const DataPixelBridge::View& shown, const DataPixelBridge::View& want)
+    {
+        EXPECT_NEAR(shown.Z, want.Z, 1e-9);
+        EXPECT_NEAR(shown.PSP, want.PSP, 1e-9);
+        EXPECT_NEAR(shown.PEP, want.PEP, 1e-9);
+        EXPECT_NEAR(shown.DS, want.DS, 1e-9);
+        EXPECT_NEAR(shown.DE, want.DE, 1e-9);
+    };
+    const auto slotText = [](int slot, const std::string& work)
+    {
+        const std::string tag = std::string("State") + static_cast<char>('A' + slot);
+        return "<CompareSlot>" + std::to_string(slot) + "</CompareSlot>" + MakeStorageString(tag, work);
+    };
+    const auto key = [&](int vk)
+    { return m.HubPtr->OnKeyPressFunc(nullptr, 0.f, 0.f, IKeyPress("", vk, false, false)); };
+    test::FuncControl control{IRECT(0.f, 0.f, 1.f, 1.f), [](IGraphics&, const IRECT&) {}};
+    const auto click = [&](Plane& p)
+    {
+        const IRECT r = p.Rect();
+        p.MouseDown(control, p, r, r.MW(), r.MH(), IMouseMod(true));
+        p.MouseUp(control, p, r, r.MW(), r.MH(), IMouseMod(true));
+    };
+    settle();
+    const UndoRedo& history = state.UndoRedoSlots[0];
+    ASSERT_GE(history.History.size(), 2u) << "the construction's step and the first load's";
+    const std::string firstStep = *history.History.front();
+
+    // An edit while the window shows its fitted view.
+    m.Settings.GPhaseStartPerc = 0.5;
+    state.AddUndoState(nullptr);
+    settle();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+        std::function<std::string()> hostText; // the state a host restores, as loaded
+    } cases[] = {
+        {"undo", [&] { click(m.UndoButton); },
+         [&] { return slotText(0, *history.History[history.Position]); }},
+        {"undo to the construction's step", [&] { click(m.UndoButton); },
+         [&] { return slotText(0, *history.History[history.Position]); }},
+        {"redo", [&] { click(m.RedoButton); },
+         [&] { return slotText(0, *history.History[history.Position]); }},
+        {"808 from the browser",
+         [&]
+         {
+             m.SetShowOptions(true);
+             test::Settle(m.Presets.Browser, [&] { m.OnIdle(); });
+             m.Presets.Browser.FileTable.ResetSelection();
+             ASSERT_TRUE(key(40));
+             settle();
+             m.SetShowOptions(false);
+         },
+         [] { return Host::PresetDocumentToHostText(std::string(FactoryPresetDocument(0))); }},
+        {"acoustic 01 after 808",
+         [&]
+         {
+             m.SetShowOptions(true);
+             settle();
+             ASSERT_TRUE(key(40));
+             settle();
+             m.SetShowOptions(false);
+         },
+         [] { return Host::PresetDocumentToHostText(std::string(FactoryPresetDocument(1))); }},
+        {"slot B, whose state was kept before any window fitted it",
+         [&]
+         {
+             state.ComparePanel.Slot(1).SlotText = firstStep;
+             click(m.ComparePanel.Slots[1]->SelectButton);
+         },
+         [&] { return slotText(1, firstStep); }},
+    };
+    ASSERT_EQ(std::string(kFactoryPresetTable[0].Name), "808");
+    ASSERT_EQ(std::string(kFactoryPresetTable[1].Name), "acoustic 01");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.act();
+        settle();
+        const RestoredView want = ViewAfterHostRestore(c.hostText());
+        expectView(view.CurrentView, want.View);
+        EXPECT_NEAR(m.ChainViewPort.Grid.DataSpan, want.RulerSpan, 1e-6 * want.RulerSpan) << "the ruler";
+        EXPECT_EQ(m.ChainViewPort.Grid.Lines.size(), want.RulerLines) << "the ruler";
+        // The state the host saves holds the view shown.
+        EXPECT_NE(
+            state.PublishedText().find(MakeStorageString("CDC-ViewPort", m.ChainViewPort.ViewPortToString())),
+            std::string::npos);
+    }
+
+    // A view the user zoomed is a step of its own and stays when an edit after it is undone; a slot
+    // keeps it while another slot is shown.
+    view.OnMouseDown(600.f, 300.f, false, true);
+    view.OnMouseDrag(600.f, 350.f, 0.f, 50.f, false, true);
+    view.OnMouseUp(600.f, 350.f, false, true, true, 0.0, 0.0);
+    settle();
+    ASSERT_FALSE(view.IsVirgin(ZadrixPelvonar::kUntouchedViewTolerance));
+    const DataPixelBridge::View zoomed = view.CurrentView;
+    m.Settings.GPhaseStartPerc = 0.25;
+    state.AddUndoState(nullptr);
+    settle();
+    click(m.UndoButton);
+    settle();
+    {
+        SCOPED_TRACE("a zoomed view, an edit after it undone");
+        expectView(view.CurrentView, zoomed);
+    }
+    click(m.ComparePanel.Slots[0]->SelectButton);
+    settle();
+    click(m.ComparePanel.Slots[1]->SelectButton);
+    settle();
+    {
+        SCOPED_TRACE("a zoomed view, its slot shown again");
+        expectView(view.CurrentView, zoomed);
+    }
+
+    // A device's side panel beside the menu narrows the view while it is open. A state is kept as
+    // with the panel closed, and an undo closes the panel: the step's view shows as it was kept.
+    PelvonarDevice* distortion = m.MainChain.AddDeviceOfType(PelvonarDevice::kDistortion, -1, nullptr, true);
+    ASSERT_NE(distortion, nullptr);
+    m.MainChain.SelectDevice(distortion, true, true);
+    settle();
+    state.AddUndoState(nullptr);
+    const DataPixelBridge::View kept = view.CurrentView;
+    ASSERT_NE(distortion->mFrame, nullptr);
+    distortion->mFrame->mShowSidePanel(true, -1.f);
+    settle();
+    ASSERT_GT(m.MenuSidePanelRect.W(), 0.f);
+    m.Settings.GPhaseStartPerc = 0.75;
+    state.AddUndoState(nullptr);
+    settle();
+    click(m.UndoButton);
+    settle();
+    EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
+    SCOPED_TRACE("undone with a side panel open");
+    expectView(view.CurrentView, kept);
 }
 
 // A new sampler, selected, shows its oscillogram; its sample browser opens in the side panel
