@@ -30,6 +30,7 @@ class ToolTips
     {
         double x = 0.0;
         double y = 0.0;
+        int64_t t = 0; // ns of the hub's clock: the frame that read it
     };
 
     ToolTips(Hub* hub, const std::string& name, int paramIdx = -1, const IRECT* rect = nullptr,
@@ -39,9 +40,12 @@ class ToolTips
     void Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
                    const PlaneStyle* style);
     void RemoteFunctions();
-    void UpdateMousePoints(float x, float y, int delayMs);
+    // Keeps the positions of the last delayMs (the stillness window) and the one read at nowNs.
+    void UpdateMousePoints(float x, float y, int delayMs, int64_t nowNs);
     void DrawToolTip(IGraphics& g, ToolTip* tip);
     void Attach(IGraphics* g, int z);
+    // Another tip waits for its own delay from the next frame on, wherever the pointer rests.
+    void RestartRest();
 
     // The per-frame logic; true when the tooltip was drawn this frame.
     bool OnFrame(IGraphics& g);

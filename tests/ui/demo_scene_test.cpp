@@ -79,7 +79,7 @@ TEST(DemoScene, StylesTooltipMenuAndTextEntryDrawTogether)
     // A panel may hand the tooltip service an area of its own: the hovered entry.
     tips.Tip.Rect = IRECT(700, 110, 900, 140);
     tips.Tip.Text = "Adds a sampler device<br>after the selected one";
-    // The pointer rests: 45 frames fill the stillness window, then the delay.
+    // The pointer rests for the delay and a little more.
     for (int frame = 0; frame < 110; ++frame)
     {
         editor.nowMs += 16;

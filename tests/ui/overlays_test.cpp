@@ -87,6 +87,36 @@ TEST_F(ToolTipFixture, RestingOutsideTheTipAreaOrWhileDisabledShowsNothing)
     EXPECT_TRUE(RunFor(100));
 }
 
+// The wait runs from the frame at which the pointer came to rest, at any frame rate and for any
+// delay: the positions of the move before it must not add to it.
+TEST_F(ToolTipFixture, ShowsTheDelayAfterThePointerComesToRest)
+{
+    struct Case
+    {
+        float delayMs;
+        int frameMs;
+    };
+    for (const Case& c : {Case{750.f, 16}, Case{750.f, 33}, Case{400.f, 16}, Case{1500.f, 20}})
+    {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms at a frame every " + std::to_string(c.frameMs) + " ms");
+        tips->ShowDelay = c.delayMs;
+        for (int i = 0; i <= 20; ++i) // 8 pixels a frame into the tip's area
+        {
+            editor.Move(110.f + 8.f * static_cast<float>(i), 150.f);
+            editor.nowMs += c.frameMs;
+            editor.Frame();
+        }
+        const int64_t rest = editor.nowMs; // the first frame with the pointer where it rests
+        while (editor.nowMs - rest < static_cast<int64_t>(c.delayMs))
+        {
+            ASSERT_FALSE(Shown()) << editor.nowMs - rest << " ms into the rest";
+            editor.nowMs += c.frameMs;
+            editor.Frame();
+        }
+        EXPECT_TRUE(Shown()) << "still hidden " << editor.nowMs - rest << " ms into the rest";
+    }
+}
+
 // ---------------------------------------------------------------- notice
 
 // A message waits while the window is closed, shows from the first frame that draws it for
