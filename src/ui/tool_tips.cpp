@@ -78,6 +78,25 @@ void ToolTips::RestartRest()
     MousePoints.clear();
 }
 
+void ToolTips::Post(const IRECT& rect, const std::string& text, const IRECT& clear)
+{
+    Tip.Rect = rect;
+    Tip.Text = text;
+    mClearFor = Tip;
+    mClear = clear;
+}
+
+std::vector<IRECT> ToolTips::KeepClear() const
+{
+    std::vector<IRECT> areas;
+    if (HubPtr && HubPtr->Menu && HubPtr->Menu->IsOpen())
+        if (const IRECT menu = HubPtr->Menu->ShownBox(); !menu.Empty()) areas.push_back(menu);
+    // The area holds for the tip it came with; a later tip written in place of it has none.
+    if (!(mClear == IRECT::MakeNone()) && Tip.Rect == mClearFor.Rect && Tip.Text == mClearFor.Text)
+        areas.push_back(mClear);
+    return areas;
+}
+
 IRECT ToolTips::EditorRect() const
 {
     return EditorArea(HubPtr);
@@ -100,10 +119,9 @@ bool ToolTips::OnFrame(IGraphics& g)
     }
     const double extent = std::max(maxX - minX, maxY - minY);
 
-    // An open menu would be hidden under the tip, which lies above it.
-    const bool menuOpen = HubPtr && HubPtr->Menu && HubPtr->Menu->IsOpen();
     bool drawn = false;
-    if (extent < 5.0 && Enabled && !menuOpen)
+    Box = IRECT::MakeNone();
+    if (extent < 5.0 && Enabled)
     {
         if (!Still)
         {
@@ -161,11 +179,14 @@ void ToolTips::DrawToolTip(IGraphics& g, ToolTip* tip)
     const IRECT anchor(MouseX - anchorSide / 2.f, MouseY - anchorSide / 2.f, MouseX + anchorSide / 2.f,
                        MouseY + anchorSide / 2.f);
 
-    const std::vector<IRECT> placed = RectMultiFlyingLabel(
-        editor, label, {anchor}, 2.f * anchorSide, anchorSide, PointF{0.5f, 0.5f}, PointF{0.5f, 0.5f}, {});
+    // A tip that finds no place beside the pointer off its menu stays away rather than cover it.
+    const std::vector<IRECT> placed =
+        RectMultiFlyingLabel(editor, label, {anchor}, 2.f * anchorSide, anchorSide, PointF{0.5f, 0.5f},
+                             PointF{0.5f, 0.5f}, KeepClear());
     if (placed.empty()) return;
     const IRECT& P = placed.front();
     const IRECT box = P.GetPadded(anchorSide / 2.f);
+    Box = box;
     Style.DrawStyle(g, box);
     const IRECT textRect(P.MW() - blockW / 2.f, P.MH() - blockH / 2.f, P.MW() + blockW / 2.f,
                          P.MH() + blockH / 2.f);
