@@ -179,10 +179,11 @@ void ToolTips::DrawToolTip(IGraphics& g, ToolTip* tip)
     const IRECT anchor(MouseX - anchorSide / 2.f, MouseY - anchorSide / 2.f, MouseX + anchorSide / 2.f,
                        MouseY + anchorSide / 2.f);
 
-    // A tip that finds no place beside the pointer off its menu stays away rather than cover it.
+    // Placed in the editor less the box's margin, so the box is never cut at the window's edge. A tip
+    // that finds no place beside the pointer off its menu stays away rather than cover it.
     const std::vector<IRECT> placed =
-        RectMultiFlyingLabel(editor, label, {anchor}, 2.f * anchorSide, anchorSide, PointF{0.5f, 0.5f},
-                             PointF{0.5f, 0.5f}, KeepClear());
+        RectMultiFlyingLabel(editor.GetPadded(-anchorSide / 2.f), label, {anchor}, 2.f * anchorSide,
+                             anchorSide, PointF{0.5f, 0.5f}, PointF{0.5f, 0.5f}, KeepClear());
     if (placed.empty()) return;
     const IRECT& P = placed.front();
     const IRECT box = P.GetPadded(anchorSide / 2.f);

@@ -137,6 +137,24 @@ TEST_F(ToolTipFixture, TheBoxLeavesTheAreaPostedWithItsTipFree)
     EXPECT_TRUE(tips->Box.Intersects(rows));
 }
 
+// A tip beside a control at the window's edge keeps its whole box, rounded corners and all, inside
+// the window.
+TEST_F(ToolTipFixture, TheBoxStaysInsideTheWindow)
+{
+    const IRECT window(0, 0, 1200, 500);
+    for (const auto& [x, y] : {std::pair{2.f, 250.f}, {1198.f, 250.f}, {600.f, 2.f}, {600.f, 498.f}})
+    {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        editor.Move(x, y);
+        tips->Tip = {window, "A tip wide enough to reach beyond either edge of the window when it is "
+                             "placed beside a pointer near that edge<br>and a second line"};
+        editor.Frame();
+        ASSERT_TRUE(RunFor(800));
+        EXPECT_TRUE(window.Contains(tips->Box))
+            << tips->Box.L << ", " << tips->Box.T << ", " << tips->Box.R << ", " << tips->Box.B;
+    }
+}
+
 // ---------------------------------------------------------------- notice
 
 // A message waits while the window is closed, shows from the first frame that draws it for
