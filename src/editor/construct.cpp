@@ -102,7 +102,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         if (tips->Tip.Rect == r && tips->Tip.Text == text) return;
         tips->Tip.Rect = r;
         tips->Tip.Text = text;
-        tips->Still = false;
+        tips->RestartRest();
     };
 
     hub.ColorMan = std::make_unique<ColorManager>();

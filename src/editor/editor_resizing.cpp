@@ -158,14 +158,16 @@ void ZadrixPelvonar::PlugMasterReAttach()
     // The cursor's arrows show only while an animation runs: an idle overlay over the whole window
     // would repaint all of it on every frame.
     const bool arrows = hub.Cursor && hub.Cursor->Overlay.Control;
+    if (hub.Notices) hub.Notices->Overlay.Detach();
     if (hub.Menu) hub.Menu->Overlay.Detach();
     if (hub.Cursor) hub.Cursor->Overlay.Detach();
     if (hub.Tips) hub.Tips->Overlay.Detach();
-    if (hub.Notices) hub.Notices->Overlay.Detach();
+    // A notice stands above everything the window brought and below the menu, the cursor's arrows
+    // and the tool tips, which the user brings up over it and which end the control list.
+    if (hub.Notices) hub.Notices->Attach(g, -1);
     if (hub.Menu) hub.Menu->Attach(g, -1);
     if (arrows) hub.Cursor->Overlay.Attach(g, -1);
     if (hub.Tips) hub.Tips->Attach(g, -1);
-    if (hub.Notices) hub.Notices->Attach(g, -1);
 }
 
 } // namespace ZADRIX

@@ -6,6 +6,7 @@
 #include "ui/hub.h"
 #include "ui/plane_graphics.h"
 #include "ui/plug_master.h"
+#include "ui/tool_tips.h"
 
 namespace ZADRIX
 {
@@ -55,6 +56,8 @@ void ContextMenu::SetContextMenu(Menu menu)
     Overlay.IgnoreMouse = false;
     if (Overlay.Control) Overlay.Control->SetIgnoreMouse(false);
     LayoutEntries();
+    // The tip of what lies under the menu no longer applies; the menu's own entries post theirs.
+    if (HubPtr && HubPtr->Tips) HubPtr->Tips->Tip = ToolTips::ToolTip{};
 }
 
 void ContextMenu::CloseMenu(float x, float y)
@@ -79,6 +82,23 @@ void ContextMenu::LayoutEntries()
     const float h = r.H() / static_cast<float>(n);
     for (size_t i = 0; i < n; ++i)
         CurrentMenu.Points[i].Rect = IRECT(r.L, r.T + i * h, r.R, r.T + (i + 1) * h);
+}
+
+IRECT ContextMenu::ShownBox() const
+{
+    const size_t n = CurrentMenu.Points.size();
+    const IRECT& r = CurrentMenu.Rect;
+    const float h = n ? r.H() / static_cast<float>(n) : 0.f;
+    IRECT box;
+    bool any = false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (CurrentMenu.Points[i].Hidden) continue;
+        const IRECT row(r.L, r.T + i * h, r.R, r.T + (i + 1) * h);
+        box = any ? box.Union(row) : row;
+        any = true;
+    }
+    return box;
 }
 
 void ContextMenu::Press(float x, float y, const IMouseMod& mod)
@@ -184,15 +204,8 @@ void ContextMenu::DrawMenu(IGraphics& g, IControl& c, Plane& p, const IRECT& r)
         return;
     g.GetMouseLocation(MouseX, MouseY);
     LayoutEntries();
-    IRECT box;
-    bool anyShown = false;
-    for (const MenuPoint& entry : CurrentMenu.Points)
-    {
-        if (entry.Hidden) continue;
-        box = anyShown ? box.Union(entry.Rect) : entry.Rect;
-        anyShown = true;
-    }
-    if (!anyShown) return;
+    const IRECT box = ShownBox();
+    if (box.Empty()) return;
 
     PlaneStyle& style = CurrentMenu.Style;
     g.StartLayer(nullptr, box);

@@ -67,6 +67,8 @@ class ContextMenu
 
     // The entry rows of the current menu: n equal rows of its rectangle.
     void LayoutEntries();
+    // What the menu shows: the rows of its entries that are not hidden; all-zero when none is.
+    IRECT ShownBox() const;
 
     Hub* HubPtr = nullptr;
     Plane Overlay;

@@ -14,6 +14,12 @@
 namespace ZADRIX
 {
 
+namespace
+{
+// The most frames a second the stillness window keeps positions for.
+constexpr size_t kMaxFramesPerSecond = 240;
+} // namespace
+
 ToolTips::ToolTips(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
                    const PlaneStyle* style, LayoutRect*, bool, bool)
     : Style(DefaultPlaneStyle())
@@ -50,11 +56,45 @@ void ToolTips::RemoteFunctions()
         list->push_back(noDrag);
 }
 
-void ToolTips::UpdateMousePoints(float x, float y, int delayMs)
+void ToolTips::UpdateMousePoints(float x, float y, int delayMs, int64_t nowNs)
 {
-    MousePoints.push_back({x, y});
-    const size_t window = static_cast<size_t>(std::max(0, delayMs * 60 / 1000));
-    if (MousePoints.size() > window) MousePoints.erase(MousePoints.begin());
+    MousePoints.push_back({x, y, nowNs});
+    // The window spans the delay in time, whatever the frame rate: counted in frames it would hold
+    // a move for longer than the delay where frames come slower than 60 a second.
+    const int64_t since = nowNs - static_cast<int64_t>(std::max(0, delayMs)) * 1'000'000;
+    size_t drop = 0;
+    while (drop + 1 < MousePoints.size() && MousePoints[drop].t < since)
+        ++drop;
+    // A clock that stands still (a stalled host) must not let the window grow without end.
+    const size_t cap =
+        std::max<size_t>(1, static_cast<size_t>(std::max(0, delayMs)) * kMaxFramesPerSecond / 1000);
+    drop = std::max(drop, MousePoints.size() > cap ? MousePoints.size() - cap : size_t{0});
+    MousePoints.erase(MousePoints.begin(), MousePoints.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void ToolTips::RestartRest()
+{
+    Still = false;
+    MousePoints.clear();
+}
+
+void ToolTips::Post(const IRECT& rect, const std::string& text, const IRECT& clear)
+{
+    Tip.Rect = rect;
+    Tip.Text = text;
+    mClearFor = Tip;
+    mClear = clear;
+}
+
+std::vector<IRECT> ToolTips::KeepClear() const
+{
+    std::vector<IRECT> areas;
+    if (HubPtr && HubPtr->Menu && HubPtr->Menu->IsOpen())
+        if (const IRECT menu = HubPtr->Menu->ShownBox(); !menu.Empty()) areas.push_back(menu);
+    // The area holds for the tip it came with; a later tip written in place of it has none.
+    if (!(mClear == IRECT::MakeNone()) && Tip.Rect == mClearFor.Rect && Tip.Text == mClearFor.Text)
+        areas.push_back(mClear);
+    return areas;
 }
 
 IRECT ToolTips::EditorRect() const
@@ -66,7 +106,8 @@ bool ToolTips::OnFrame(IGraphics& g)
 {
     g.GetMouseLocation(MouseX, MouseY);
     const int delay = static_cast<int>(ShowDelay);
-    UpdateMousePoints(MouseX, MouseY, delay);
+    const int64_t now = HubPtr ? HubPtr->NowNs() : SystemNowNs();
+    UpdateMousePoints(MouseX, MouseY, delay, now);
 
     double minX = DBL_MAX, maxX = -DBL_MAX, minY = DBL_MAX, maxY = -DBL_MAX;
     for (const MousePoint& point : MousePoints)
@@ -78,18 +119,18 @@ bool ToolTips::OnFrame(IGraphics& g)
     }
     const double extent = std::max(maxX - minX, maxY - minY);
 
-    // An open menu would be hidden under the tip, which lies above it.
-    const bool menuOpen = HubPtr && HubPtr->Menu && HubPtr->Menu->IsOpen();
     bool drawn = false;
-    if (extent < 5.0 && Enabled && !menuOpen)
+    Box = IRECT::MakeNone();
+    if (extent < 5.0 && Enabled)
     {
-        const int64_t now = HubPtr ? HubPtr->NowNs() : SystemNowNs();
         if (!Still)
         {
             Still = true;
             ActiveDelay = delay;
             Suppressed = false;
-            StillSince = now;
+            // The rest began at the oldest position of the window, where the pointer came to rest,
+            // not now, when the window has just let go of the move before it.
+            StillSince = MousePoints.front().t;
         }
         if (!Suppressed && StillSince != 0 && ActiveDelay > 0 &&
             (now - StillSince) / 1'000'000 / ActiveDelay >= 1)
@@ -106,6 +147,8 @@ bool ToolTips::OnFrame(IGraphics& g)
     {
         Still = false;
         Suppressed = true;
+        // The rest starts again once tips are turned on again.
+        if (!Enabled) MousePoints.clear();
     }
     if (!drawn) Overlay.Layout->SetRect(IRECT(-1.f, -1.f, 1.f, 1.f), true);
     return drawn;
@@ -136,11 +179,15 @@ void ToolTips::DrawToolTip(IGraphics& g, ToolTip* tip)
     const IRECT anchor(MouseX - anchorSide / 2.f, MouseY - anchorSide / 2.f, MouseX + anchorSide / 2.f,
                        MouseY + anchorSide / 2.f);
 
-    const std::vector<IRECT> placed = RectMultiFlyingLabel(
-        editor, label, {anchor}, 2.f * anchorSide, anchorSide, PointF{0.5f, 0.5f}, PointF{0.5f, 0.5f}, {});
+    // Placed in the editor less the box's margin, so the box is never cut at the window's edge. A tip
+    // that finds no place beside the pointer off its menu stays away rather than cover it.
+    const std::vector<IRECT> placed =
+        RectMultiFlyingLabel(editor.GetPadded(-anchorSide / 2.f), label, {anchor}, 2.f * anchorSide,
+                             anchorSide, PointF{0.5f, 0.5f}, PointF{0.5f, 0.5f}, KeepClear());
     if (placed.empty()) return;
     const IRECT& P = placed.front();
     const IRECT box = P.GetPadded(anchorSide / 2.f);
+    Box = box;
     Style.DrawStyle(g, box);
     const IRECT textRect(P.MW() - blockW / 2.f, P.MH() - blockH / 2.f, P.MW() + blockW / 2.f,
                          P.MH() + blockH / 2.f);

@@ -16,7 +16,8 @@ inline constexpr const char* kPhaseAdjusterToolTip =
 
 // Shows a help text beside the pointer once it has rested for ShowDelay ms
 // inside the area the text belongs to. An overlay plane over the whole editor
-// that ignores the mouse and decides frame by frame.
+// that ignores the mouse and decides frame by frame. The box never covers an
+// open menu, nor the area a tip was posted to keep clear (the rows it describes).
 class ToolTips
 {
   public:
@@ -30,6 +31,7 @@ class ToolTips
     {
         double x = 0.0;
         double y = 0.0;
+        int64_t t = 0; // ns of the hub's clock: the frame that read it
     };
 
     ToolTips(Hub* hub, const std::string& name, int paramIdx = -1, const IRECT* rect = nullptr,
@@ -39,9 +41,15 @@ class ToolTips
     void Construct(Hub* hub, const std::string& name, int paramIdx, const IRECT* rect,
                    const PlaneStyle* style);
     void RemoteFunctions();
-    void UpdateMousePoints(float x, float y, int delayMs);
+    // Keeps the positions of the last delayMs (the stillness window) and the one read at nowNs.
+    void UpdateMousePoints(float x, float y, int delayMs, int64_t nowNs);
     void DrawToolTip(IGraphics& g, ToolTip* tip);
     void Attach(IGraphics* g, int z);
+    // Another tip waits for its own delay from the next frame on, wherever the pointer rests.
+    void RestartRest();
+    // Sets the tip, whose box leaves `clear` free for as long as this tip stays: a control whose
+    // rows or menu unfold under the pointer keeps them readable.
+    void Post(const IRECT& rect, const std::string& text, const IRECT& clear);
 
     // The per-frame logic; true when the tooltip was drawn this frame.
     bool OnFrame(IGraphics& g);
@@ -60,9 +68,15 @@ class ToolTips
     std::vector<MousePoint> MousePoints; // oldest first
     ToolTip Tip;
     float TextScale = 1.f;
+    IRECT Box = IRECT::MakeNone(); // the box drawn in the last frame; none when no tip showed
 
   private:
     IRECT EditorRect() const;
+    // What the box must not cover: the open menu's entries and the area posted with the tip.
+    std::vector<IRECT> KeepClear() const;
+
+    ToolTip mClearFor; // the tip mClear was posted with
+    IRECT mClear = IRECT::MakeNone();
 };
 
 } // namespace ZADRIX

@@ -109,8 +109,8 @@ void WaveGUI::construct(Hub* hub, const std::string& name, WaveTable::Wave* wave
             [this](IControl&, Plane& p, const IRECT&, float x, float y, const IMouseMod&)
             {
                 if (!HubPtr || !HubPtr->Tips || !p.Rect().ContainsEdges(x, y)) return;
-                HubPtr->Tips->Tip.Rect = p.Rect();
-                HubPtr->Tips->Tip.Text = ToolTipText();
+                // The rows unfold where the gear was: the text about them stands beside them.
+                HubPtr->Tips->Post(p.Rect(), ToolTipText(), p.Rect());
             }));
     }
     mRemoteFunctions();

@@ -1,8 +1,20 @@
 // The editor's size rules and its text unit.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "editor/editor_resizing.h"
+#include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
+#include "ui/context_menu.h"
+#include "ui/cursor_animation.h"
 #include "ui/headless_editor.h"
+#include "ui/hub.h"
+#include "ui/notice.h"
+#include "ui/plane_graphics.h"
+#include "ui/tool_tips.h"
 
 namespace ZADRIX::test
 {
@@ -57,6 +69,42 @@ TEST(EditorSize, TextUnitFollowsTheWindow)
         EXPECT_EQ(master.PlugBoundsRect->Name, "PlugMaster:PlugBounds");
         EXPECT_EQ(master.PlugBoundsRect->Rect, IRECT(0, 0, c.w, c.h));
     }
+}
+
+// The overlays end the control list after every re-attach (the window's attachment, the options page
+// opening and closing): a notice above everything the window brought, then the menu, the cursor's
+// arrows while they run, and the tool tips on top, so a tip over a notice is drawn above it.
+TEST(EditorOverlays, EndTheControlListWithTheToolTipsOnTop)
+{
+    OwnHome home{"pelvonar_overlays"};
+    Testing::PelvonarRig rig{Testing::Hosting::kUnhosted};
+    ZadrixPelvonar& main = rig.Main();
+    std::unique_ptr<IGraphics> g = Testing::OpenMainWindow(rig);
+    ASSERT_TRUE(main.IsAttached);
+    const auto last = [&](int n)
+    {
+        std::vector<std::string> names;
+        for (int i = std::max(0, g->NControls() - n); i < g->NControls(); ++i)
+        {
+            const auto* c = dynamic_cast<const Plane::Graphics*>(g->GetControl(i));
+            names.push_back(c && c->OwnerPlane ? c->OwnerPlane->Name() : "another control");
+        }
+        return names;
+    };
+    const Hub& hub = *main.HubPtr;
+    const std::string notice = hub.Notices->Overlay.Name(), menu = hub.Menu->Overlay.Name(),
+                      arrows = hub.Cursor->Overlay.Name(), tips = hub.Tips->Overlay.Name();
+    const std::vector<std::string> idle{notice, menu, tips};
+    EXPECT_EQ(last(3), idle) << "the window attached";
+    for (bool show : {true, false})
+    {
+        main.SetShowOptions(show);
+        EXPECT_EQ(last(3), idle) << "options page " << (show ? "shown" : "hidden");
+    }
+    hub.Cursor->SetDrawArrows(IRECT(500, 200, 520, 220));
+    main.PlugMasterReAttach();
+    EXPECT_EQ(last(4), (std::vector<std::string>{notice, menu, arrows, tips}));
+    rig.plug->CloseGraphics();
 }
 
 } // namespace

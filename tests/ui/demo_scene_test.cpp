@@ -79,7 +79,7 @@ TEST(DemoScene, StylesTooltipMenuAndTextEntryDrawTogether)
     // A panel may hand the tooltip service an area of its own: the hovered entry.
     tips.Tip.Rect = IRECT(700, 110, 900, 140);
     tips.Tip.Text = "Adds a sampler device<br>after the selected one";
-    // The pointer rests: 45 frames fill the stillness window, then the delay.
+    // The pointer rests for the delay and a little more.
     for (int frame = 0; frame < 110; ++frame)
     {
         editor.nowMs += 16;
@@ -90,8 +90,9 @@ TEST(DemoScene, StylesTooltipMenuAndTextEntryDrawTogether)
     EXPECT_EQ(editor.Pixel(80, 65), IColor(255, 230, 120, 30)); // button face
     EXPECT_GT(editor.Pixel(800, 125).R, 0);                     // the menu is drawn
     EXPECT_TRUE(g.IsInTextEntry());
-    // An open menu keeps tool tips away, or one could cover its entries.
-    EXPECT_NE(tips.Overlay.Rect(), IRECT(0, 0, 1200, 500));
+    // The entry's tip shows beside the open menu, never over its entries.
+    EXPECT_EQ(tips.Overlay.Rect(), IRECT(0, 0, 1200, 500));
+    EXPECT_FALSE(tips.Box.Intersects(m.Rect));
     IKeyPress escape("", kVK_ESCAPE);
     menu.Overlay.Control->OnKeyDown(800, 125, escape);
     ASSERT_FALSE(menu.IsOpen());
@@ -100,7 +101,7 @@ TEST(DemoScene, StylesTooltipMenuAndTextEntryDrawTogether)
         editor.nowMs += 16;
         editor.Frame();
     }
-    EXPECT_EQ(tips.Overlay.Rect(), IRECT(0, 0, 1200, 500)); // now the tooltip shows
+    EXPECT_EQ(tips.Overlay.Rect(), IRECT(0, 0, 1200, 500)); // the tip stays while the pointer rests
     editor.Close();
 }
 

@@ -9,6 +9,7 @@
 #include "ui/cursor_animation.h"
 #include "ui/notice.h"
 #include "ui/plane_graphics.h"
+#include "ui/plug_master.h"
 #include "ui/text_entry_helper.h"
 #include "ui/tool_tips.h"
 
@@ -85,6 +86,73 @@ TEST_F(ToolTipFixture, RestingOutsideTheTipAreaOrWhileDisabledShowsNothing)
     editor.Frame();
     EXPECT_FALSE(RunFor(700)); // the rest restarts when enabled again
     EXPECT_TRUE(RunFor(100));
+}
+
+// The wait runs from the frame at which the pointer came to rest, at any frame rate and for any
+// delay: the positions of the move before it must not add to it.
+TEST_F(ToolTipFixture, ShowsTheDelayAfterThePointerComesToRest)
+{
+    struct Case
+    {
+        float delayMs;
+        int frameMs;
+    };
+    for (const Case& c : {Case{750.f, 16}, Case{750.f, 33}, Case{400.f, 16}, Case{1500.f, 20}})
+    {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms at a frame every " + std::to_string(c.frameMs) + " ms");
+        tips->ShowDelay = c.delayMs;
+        for (int i = 0; i <= 20; ++i) // 8 pixels a frame into the tip's area
+        {
+            editor.Move(110.f + 8.f * static_cast<float>(i), 150.f);
+            editor.nowMs += c.frameMs;
+            editor.Frame();
+        }
+        const int64_t rest = editor.nowMs; // the first frame with the pointer where it rests
+        while (editor.nowMs - rest < static_cast<int64_t>(c.delayMs))
+        {
+            ASSERT_FALSE(Shown()) << editor.nowMs - rest << " ms into the rest";
+            editor.nowMs += c.frameMs;
+            editor.Frame();
+        }
+        EXPECT_TRUE(Shown()) << "still hidden " << editor.nowMs - rest << " ms into the rest";
+    }
+}
+
+// A tip posted with the rows it describes stands beside them; another tip written in its place
+// later goes where it fits, rows or not.
+TEST_F(ToolTipFixture, TheBoxLeavesTheAreaPostedWithItsTipFree)
+{
+    const IRECT rows(100, 100, 300, 200);
+    editor.Move(150, 150);
+    tips->Post(rows, "About the rows", rows); // after the target's own
+    editor.Frame();
+    ASSERT_TRUE(RunFor(800));
+    EXPECT_FALSE(tips->Box == IRECT::MakeNone());
+    EXPECT_FALSE(tips->Box.Intersects(rows)) << tips->Box.L << ", " << tips->Box.T;
+
+    tips->Tip.Text = "Another"; // as a panel writes its tip
+    editor.Frame();
+    const float anchor = ReferenceLength(IRECT(0, 0, 1200, 500)) * 0.25f;
+    EXPECT_LT(tips->Box.MH() - 150.f, 3.f * anchor) << "back beside the pointer";
+    EXPECT_TRUE(tips->Box.Intersects(rows));
+}
+
+// A tip beside a control at the window's edge keeps its whole box, rounded corners and all, inside
+// the window.
+TEST_F(ToolTipFixture, TheBoxStaysInsideTheWindow)
+{
+    const IRECT window(0, 0, 1200, 500);
+    for (const auto& [x, y] : {std::pair{2.f, 250.f}, {1198.f, 250.f}, {600.f, 2.f}, {600.f, 498.f}})
+    {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        editor.Move(x, y);
+        tips->Tip = {window, "A tip wide enough to reach beyond either edge of the window when it is "
+                             "placed beside a pointer near that edge<br>and a second line"};
+        editor.Frame();
+        ASSERT_TRUE(RunFor(800));
+        EXPECT_TRUE(window.Contains(tips->Box))
+            << tips->Box.L << ", " << tips->Box.T << ", " << tips->Box.R << ", " << tips->Box.B;
+    }
 }
 
 // ---------------------------------------------------------------- notice
@@ -254,7 +322,9 @@ TEST_F(MenuFixture, EscapeClosesTheMenuWithItsOnClose)
     EXPECT_EQ(log, (std::vector<std::string>{"close"}));
 }
 
-TEST_F(MenuFixture, AnOpenMenuHidesToolTips)
+// A menu that opens takes the tip of what lies under it away; its entries' own tips show once the
+// pointer rests on them, beside the menu.
+TEST_F(MenuFixture, AMenuDropsTheTipUnderItAndShowsItsEntriesTipsBesideIt)
 {
     editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
     ToolTips& tips = *editor.hub.Tips;
@@ -272,17 +342,30 @@ TEST_F(MenuFixture, AnOpenMenuHidesToolTips)
     editor.Move(150, 150);
     restFor(800);
     ASSERT_TRUE(shown());
-    menu->SetContextMenu(FourEntries());
+    ContextMenu::Menu entries = FourEntries();
+    for (int i = 0; i < 4; ++i)
+        entries.Points[static_cast<size_t>(i)].OnMouseOver = [&tips, i](float x, float y, const IMouseMod&) {
+            tips.Tip = {IRECT(x - 10, y - 10, x + 10, y + 10), "Entry " + std::to_string(i)};
+        };
+    menu->SetContextMenu(entries);
     restFor(32);
     EXPECT_FALSE(shown());
     restFor(1600);
-    EXPECT_FALSE(shown());
+    EXPECT_FALSE(shown()) << "the tip under the menu is gone";
+
+    editor.Move(150, 160); // onto the third entry
+    restFor(800);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(tips.Tip.Text, "Entry 2");
+    EXPECT_FALSE(tips.Box.Intersects(menu->CurrentMenu.Rect)) << tips.Box.L << ", " << tips.Box.T;
+
+    // Folded rows are not the menu's: the tip may stand where they would be.
+    for (size_t i = 0; i < 3; ++i)
+        menu->CurrentMenu.Points[i].Hidden = true;
+    EXPECT_EQ(menu->ShownBox(), IRECT(100, 175, 200, 200));
     editor.Press(500, 400);
     editor.Release(500, 400);
     ASSERT_FALSE(menu->IsOpen());
-    editor.Move(150, 150);
-    restFor(800);
-    EXPECT_TRUE(shown()); // the rest starts again once the menu is gone
 }
 
 TEST_F(MenuFixture, EmptyActionOnlyCloses)

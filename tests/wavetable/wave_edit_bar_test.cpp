@@ -230,6 +230,31 @@ TEST_F(EditBar, AddMenuOffersTheOwnersShapesFoldedToPlusAndUnfoldsOnIt)
     }
 }
 
+// Resting on "+" unfolds the column and, once the pointer has rested long enough, says what "+"
+// does, beside the column rather than over it.
+TEST_F(EditBar, PlusShowsItsTipBesideTheUnfoldedColumn)
+{
+    ToolTips& tips = *editor.hub.Tips;
+    tips.Attach(&editor.G(), -1);
+    editor.Move(X(0.25), kY);
+    ASSERT_TRUE(bar.MenuOpen);
+    const IRECT plus = Points().back().Rect;
+    editor.Move(plus.MW(), plus.MH());
+    const IRECT column = editor.hub.Menu->ShownBox();
+    EXPECT_EQ(column, editor.hub.Menu->CurrentMenu.Rect) << "unfolded";
+    for (int ms = 0; ms <= 800; ms += 16)
+    {
+        editor.nowMs += 16;
+        bar.OnIdle();
+        editor.Frame();
+    }
+    ASSERT_TRUE(editor.hub.Menu->IsOpen());
+    EXPECT_EQ(tips.Tip.Text,
+              "Click this plus to add a new wave to the wavetable and enter Wave Designer mode");
+    ASSERT_FALSE(tips.Box == IRECT::MakeNone()) << "the tip shows";
+    EXPECT_FALSE(tips.Box.Intersects(column)) << tips.Box.L << ", " << tips.Box.T;
+}
+
 TEST_F(EditBar, WaveMenuOnlyForDesignedWaves)
 {
     table.AddWaveFunction(0.25, WT::Sine, 888);

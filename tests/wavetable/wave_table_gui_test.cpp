@@ -331,6 +331,28 @@ TEST_F(Panel, RemoveTakesTheSettingsRowsOutWithTheRest)
     EXPECT_EQ(userEdits, 0);
 }
 
+// The gear's text about the rows that unfold in its place stands beside them, not over them.
+TEST_F(Panel, SettingsTipStandsBesideTheRowsItDescribes)
+{
+    ToolTips& tips = *editor.hub.Tips;
+    panel.Attach(editor.G(), -1);
+    tips.Attach(&editor.G(), -1);
+    // The gear stands below the snap button, where the rows unfold.
+    const IRECT snap = panel.SnapButton.Rect();
+    const IRECT gear = snap.GetTranslated(0.f, snap.H() + panel.CopyButton.Rect().L - snap.R);
+    const IRECT rows = panel.Settings.RowTable.TablePlane.Rect();
+    ASSERT_TRUE(rows.Contains(gear.MW(), gear.MH()));
+    editor.Move(gear.MW(), gear.MH());
+    for (int ms = 0; ms <= 800; ms += 16)
+    {
+        editor.nowMs += 16;
+        editor.Frame();
+    }
+    EXPECT_EQ(tips.Tip.Text, panel.Settings.ToolTipText());
+    ASSERT_FALSE(tips.Box == IRECT::MakeNone()) << "the tip shows";
+    EXPECT_FALSE(tips.Box.Intersects(rows)) << tips.Box.L << ", " << tips.Box.T;
+}
+
 // ------------------------------------------------------------------ per-wave settings
 
 struct Flags
