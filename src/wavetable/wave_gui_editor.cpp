@@ -77,6 +77,11 @@ void WaveGUI::construct(Hub* hub, const std::string& name, WaveTable::Wave* wave
         changer.ValueToStringFunc = [](double shown) { return NumToString(shown, 2) + " %"; };
     }
     Rows.push_back(blend);
+    // The five rows share their table's height at every layout. A height kept from the first layout
+    // belongs to whatever rectangle the owner gave first: an oscillator lays its panel out while
+    // its side panel is still opening, a pixel high, and the rows then drew as slivers without
+    // labels (or, kept from a larger panel, ran out of the table), and the scroll view shrank to them.
+    RowTable.TableSettings.FitRowsToTable = true;
     RowTable.ScrollBridge.InitView(false, false);
 
     if (Owner)

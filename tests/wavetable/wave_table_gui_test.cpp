@@ -353,6 +353,79 @@ TEST_F(Panel, SettingsTipStandsBesideTheRowsItDescribes)
     EXPECT_FALSE(tips.Box.Intersects(rows)) << tips.Box.L << ", " << tips.Box.T;
 }
 
+// Bright pixels (the white labels) inside r.
+int LightPixels(const HeadlessEditor& editor, const IRECT& r)
+{
+    int n = 0;
+    for (int y = static_cast<int>(std::ceil(r.T)); y < static_cast<int>(r.B); ++y)
+        for (int x = static_cast<int>(std::ceil(r.L)); x < static_cast<int>(r.R); ++x)
+        {
+            const IColor p = editor.Pixel(x, y);
+            n += p.A > 0 && p.R + p.G + p.B > 360;
+        }
+    return n;
+}
+
+// The gear's rows unfold whole and labelled at every panel size, whatever rectangle the panel had
+// before: an oscillator lays its panel out before it is shown (while its side panel is still
+// opening, a pixel high, or in a larger place), and a window is resized with the panel shown.
+TEST_F(Panel, SettingsRowsFillTheirAreaAtEveryPanelSize)
+{
+    struct Case
+    {
+        const char* name;
+        IRECT bounds;
+    };
+    // The oscillator's panel in windows of 600 x 250, 1200 x 500 and a large one (the editor's
+    // coordinates follow the window, so each is drawn one to one here); their rows lie apart, so
+    // no label drawn for one size counts for the next.
+    const Case cases[] = {{"600 x 250", IRECT(73, 41, 193, 138)},
+                          {"1200 x 500", IRECT(146, 82, 387, 277)},
+                          {"large", IRECT(300, 60, 782, 450)}};
+    const Case firstPlaces[] = {{"first laid out a pixel high", IRECT(150, 82, 158, 83)},
+                                {"first laid out over the whole window", IRECT(0, 0, 1200, 500)}};
+    for (const Case& first : firstPlaces)
+    {
+        SCOPED_TRACE(first.name);
+        HeadlessEditor window;
+        window.Open();
+        WaveTableEditorGUI shown;
+        shown.Construct(&window.hub, "Osc:WaveTableEditor", &table, nullptr);
+        IRECT bounds = first.bounds;
+        shown.GetBoundsFunc = [&bounds] { return bounds; };
+        shown.UpdateBounds();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            bounds = c.bounds;
+            shown.UpdateBounds();
+            // Attached once laid out in its place, as the side panel shows it.
+            if (!shown.View3DPlane.Control) shown.Attach(window.G(), -1);
+            const IRECT area = shown.Settings.RowTable.TablePlane.Rect();
+            window.Move(area.MW(), area.MH());
+            window.nowMs += 16;
+            window.Frame();
+
+            const std::vector<IRECT> rows = shown.Settings.GetVarRects();
+            ASSERT_EQ(rows.size(), 5u);
+            const float margin = 0.04f * area.H(); // the rounded outline's
+            EXPECT_NEAR(rows[0].T, area.T, margin);
+            EXPECT_NEAR(rows[4].B, area.B, margin);
+            for (std::size_t i = 0; i < rows.size(); ++i)
+            {
+                SCOPED_TRACE(i);
+                EXPECT_TRUE(area.Contains(rows[i]))
+                    << rows[i].T << " .. " << rows[i].B << " in " << area.T << " .. " << area.B;
+                EXPECT_NEAR(rows[i].H(), rows[0].H(), 0.01f);
+                const IRECT name(rows[i].L, rows[i].T, rows[i].MW(), rows[i].B);
+                EXPECT_GT(LightPixels(window, name), 0) << "a label";
+            }
+            // The labels take the rows' width: about half a row high.
+            EXPECT_GE(shown.Settings.RowTable.Text.mSize, 0.45f * rows[0].H());
+        }
+    }
+}
+
 // ------------------------------------------------------------------ per-wave settings
 
 struct Flags

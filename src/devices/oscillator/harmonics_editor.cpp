@@ -432,6 +432,9 @@ void HarmonicsUI::OptionsPanel::Remove(IGraphics*)
     mIndex = -1;
     mClose = false;
     mEditor->mHarmoEdit.Selected = -1;
+    // The view last drew that harmonic as the selected one, its labels left to this panel; its
+    // cached picture would keep them away once the panel is gone.
+    mEditor->RePaintExpanded();
 }
 
 void HarmonicsUI::OptionsPanel::Hide(bool hide)

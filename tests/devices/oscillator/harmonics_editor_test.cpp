@@ -16,9 +16,9 @@
 #include "foundation/storage.h"
 #include "oscillator_fixture.h"
 #include "support/temp_folder.h"
+#include "support/test_paths.h"
 #include "theme/palette/palette.h"
 #include "ui/headless_editor.h"
-#include "support/test_paths.h"
 
 namespace ZADRIX::test
 {
@@ -373,6 +373,46 @@ TEST(HarmonicsEditor, DrawsBarsInThePaletteColours)
     s.ui->RePaintExpanded();
     s.Frame();
     EXPECT_GT(s.Pixel(static_cast<int>(kLeft + 360.f / 12.f * 0.5f), 360).G, 150);
+}
+
+// A harmonic under the pointer gives its labels' place to the options panel; once the pointer has
+// left and the panel is gone, its labels are drawn again (they stayed away until the next hover,
+// so "1200.0" came and went as the pointer passed).
+TEST(HarmonicsEditor, LabelsComeBackWhenTheOptionsPanelCloses)
+{
+    PaletteColors colors;
+    colors["Devices.OSC.Harmonics.Bar"] = ZadrixColor(IColor(255, 0, 200, 0));
+    colors["Devices.OSC.Harmonics.Expanded.BG"] = ZadrixColor(IColor(255, 200, 0, 0));
+    HarmonicsScene s(nullptr, &colors);
+    // The label bands lie above the bars: the cents from y 130.6 to 140.8, the amplitude from
+    // 161.2 to 171.4.
+    auto labelInk = [&s](int column)
+    {
+        int n = 0;
+        for (int y = 130; y < 172; ++y)
+            for (int x = static_cast<int>(kLeft + kSlot * column);
+                 x < static_cast<int>(kLeft + kSlot * (column + 1)); ++x)
+            {
+                const IColor p = s.Pixel(x, y);
+                n += p.G > 100 && p.R < 150;
+            }
+        return n;
+    };
+    s.Move(5.f, 5.f);
+    s.Frame();
+    const int shown = labelInk(1);
+    ASSERT_GT(shown, 20) << "1200.0, *2.0 and 0.000";
+
+    s.Move(ColumnX(1), 250.f);
+    ASSERT_EQ(s.Panel().mIndex, 1);
+    s.Frame();
+    // Out of the view: a host draws the view before its idle step closes the panel.
+    s.Move(5.f, 5.f);
+    s.Frame();
+    s.ui->OnIdle();
+    ASSERT_EQ(s.Panel().mPanel.Control, nullptr);
+    s.Frame();
+    EXPECT_EQ(labelInk(1), shown);
 }
 
 // The bar area's outer corners are cut round while its straight edges stay, and the copy and paste
