@@ -239,6 +239,10 @@ void AudioStreamPlayer::CompleteFade(AudioData* newBuffer, double newGain, bool 
     {
         if (newBuffer)
         {
+            // The old sound had ended, but the position runs on until the next start: a longer new
+            // sound would set in there, in its middle and at full level. It waits for the next
+            // start instead, as a one-shot sound starts only at its beginning.
+            Position = kIdlePosition;
             Buffer = newBuffer;
             Gain = newGain;
         }
