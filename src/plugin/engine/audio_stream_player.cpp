@@ -205,6 +205,15 @@ void AudioStreamPlayer::StartPlay(int fadeLength) noexcept
     Fading = true;
 }
 
+void AudioStreamPlayer::Stop() noexcept
+{
+    Position = kIdlePosition;
+    Fading = false;
+    StartRequested = false;
+    RestartPending = false;
+    LastSample = 0.0;
+}
+
 void AudioStreamPlayer::MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept
 {
     PrepareFade(fadeLength, newBuffer != nullptr);

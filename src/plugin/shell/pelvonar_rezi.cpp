@@ -90,8 +90,12 @@ void PelvonarRezi::OnActivate(bool active)
 
 void PelvonarRezi::OnProcessingChanged(bool processing)
 {
+    if (!mMain || processing) return;
     // A key held while the host stops processing is never let go as far as we can tell.
-    if (mMain && !processing) mMain->Engine.Midi.ReleaseAllHeld();
+    mMain->Engine.Midi.ReleaseAllHeld();
+    // Hosts stop and start processing to reset a plug-in (Ardour after each export): what it
+    // processes next starts from silence, not with the tail of a kick from before.
+    mMain->Engine.StopSounding();
 }
 
 bool PelvonarRezi::SerializeState(IByteChunk& chunk) const

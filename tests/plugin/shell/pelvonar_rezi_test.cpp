@@ -1,5 +1,6 @@
 // The plug-in class in-process: host parameter changes inside the audio
-// callback never wait for the main object's mutex.
+// callback never wait for the main object's mutex, and a stop of processing
+// resets the sound.
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "framework/graphics/igraphics.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <future>
 
 using namespace Steinberg;
@@ -20,6 +23,28 @@ namespace
 {
 
 using Rig = PelvonarRig;
+
+// A host that stops and starts processing resets the instrument (Ardour does so after each export):
+// what it processes next starts from silence, not with the rest of a kick from before.
+TEST(PelvonarRezi, ProcessingStoppedAndStartedAgainStartsFromSilence)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.host->Setup(48000, 512, false));
+    ASSERT_TRUE(rig.host->Activate());
+    Host::EventList note;
+    note.AddNoteOn(0, 0, 36, 1.0f);
+    ASSERT_EQ(rig.host->Process(512, &note), kResultOk);
+    ASSERT_EQ(rig.host->Process(512), kResultOk);
+    double sounding = 0.0;
+    for (int i = 0; i < 512; ++i)
+        sounding = std::max(sounding, std::abs(rig.host->Output(0, i)));
+    ASSERT_GT(sounding, 0.01) << "the kick sounds on";
+    rig.host->Processor()->setProcessing(false);
+    rig.host->Processor()->setProcessing(true);
+    ASSERT_EQ(rig.host->Process(512), kResultOk);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(rig.host->Output(0, i), 0.0) << i;
+}
 
 TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
 {
