@@ -182,6 +182,8 @@ void PresetLink::OnIdle()
     if (p.PlugStateLoadPending)
     {
         p.PlugStateLoadPending = false;
+        // Until its render is handed over, an offline block waits for it.
+        Main.Loads.Asked();
         Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
         Main.State.AddUndoState(nullptr);
         if (p.ListenOnClickActive && p.AuditionRequested)

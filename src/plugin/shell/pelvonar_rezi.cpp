@@ -8,6 +8,7 @@
 #include "framework/x11/x11_plug_view.h"
 
 #include <mutex>
+#include <thread>
 
 namespace ZADRIX
 {
@@ -52,6 +53,28 @@ void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
     // The block at once; the same output as the transport follower and AudioThread_Proxy per sample.
     mMain->ProcessBlock(GetTimeInfo(), outputs, nChannels, nFrames);
     (void)inputs;
+}
+
+void PelvonarRezi::BeforeOfflineBlock()
+{
+    if (!mMain || !mMain->Loads.Outstanding() || InsideIdlePass()) return;
+    if (!OnMainThread() || !IdleIsOnRunLoop())
+    {
+        // A restore asks for no pass (the host's calls leave their work to the next tick): the
+        // pass is asked for now.
+        WakeIdle();
+        mMain->Loads.Wait();
+        return;
+    }
+    // This is one of the host's calls: what the passes raise for the host waits for its run loop.
+    HostCallScope inHostCall;
+    mMain->Loads.WaitRunning(
+        [this]
+        {
+            ProcessIdleTasks();
+            mMain->WaitForRenders();
+            std::this_thread::yield();
+        });
 }
 
 void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
