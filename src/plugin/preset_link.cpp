@@ -182,6 +182,8 @@ void PresetLink::OnIdle()
     if (p.PlugStateLoadPending)
     {
         p.PlugStateLoadPending = false;
+        // Until its render is handed over, an offline block waits for it.
+        Main.Loads.Asked();
         Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
         // A picked preset shows the whole sound in this window, as a host's restore of it does;
         // fitted before the undo step, which then holds the view shown.

@@ -143,12 +143,16 @@ void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
 // switch; the two device chains; the range selector; the debug overlay; the
 // wave designer; the render trigger; change tracking; the sample analysis;
 // clearing the transport's change flags; dropping the samples nothing refers
-// to; the cursor arrows; the state-changed mark; publishing the state.
+// to; the cursor arrows; the state-changed mark; publishing the state; and, when every load asked
+// for before the pass is applied and its render handed over, those loads marked as sounding (an
+// offline block waits for that).
 void ZadrixPelvonar::OnIdle()
 {
     if (!IsConstructed) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!IsConstructed) return;
+    // Read before anything looks for loads: those asked for later are counted by a later pass.
+    const std::uint64_t loadsAsked = Loads.AskedSoFar();
 
     Idle.RunOnIdleFuncs();
     if (IGraphics* g = HubPtr->GetUI()) Attach(*g);
@@ -199,6 +203,22 @@ void ZadrixPelvonar::OnIdle()
     // Arrows that have run their course leave the window.
     if (HubPtr->Cursor) HubPtr->Cursor->OnIdle();
     State.OnIdleEnd();
+    if (LoadsSettled()) Loads.Sounding(loadsAsked);
+}
+
+bool ZadrixPelvonar::LoadsSettled() const
+{
+    const auto& main = MainChain.mProcessor;
+    const auto& designer = WaveDesignerChain.mProcessor;
+    return !HostState.HasQueued() && !Presets.PlugStateLoadPending && !State.LoadRenderPending &&
+           !main.mRendering && !main.mRenderRequested && !designer.mRendering && !designer.mRenderRequested;
+}
+
+void ZadrixPelvonar::WaitForRenders()
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    WaveDesignerChain.mProcessor.WaitForRender();
+    MainChain.mProcessor.WaitForRender();
 }
 
 void ZadrixPelvonar::ResetOrLoadHostState()
@@ -308,6 +328,7 @@ void ZadrixPelvonar::OnActivate()
 {
     if (!IsConstructed) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
+    const std::uint64_t loadsAsked = Loads.AskedSoFar();
     ApplyPendingState();
     // The follower takes the rate and tempo of the set-up now rather than at the first block, so the
     // work area's length is the one the host will hear, and the main chain renders at it before the
@@ -328,6 +349,7 @@ void ZadrixPelvonar::OnActivate()
     // A host save that follows without an idle pass between finds the length of the set-up.
     State.PublishStateCache(false);
     Engine.StartAtGainInForce();
+    if (LoadsSettled()) Loads.Sounding(loadsAsked);
 }
 
 SampleLibrary ZadrixPelvonar::GetInUseSampleLibrary() const
@@ -394,11 +416,13 @@ std::string ZadrixPelvonar::StateTextForHost()
 void ZadrixPelvonar::QueueHostStateText(std::shared_ptr<const void> owner, std::string_view text)
 {
     HostState.Receive(std::move(owner), text);
+    Loads.Asked();
 }
 
 void ZadrixPelvonar::QueueHostStateText(std::string text)
 {
     HostState.Receive(std::move(text));
+    Loads.Asked();
 }
 
 } // namespace ZADRIX

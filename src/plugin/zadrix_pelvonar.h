@@ -19,6 +19,7 @@
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/host_state_hand_over.h"
 #include "plugin/engine/idle_queue.h"
+#include "plugin/engine/load_wait.h"
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
 #include "plugin/note_envelope_editor.h"
@@ -142,6 +143,11 @@ class ZadrixPelvonar
     // A pending reset or a host state that waits, applied at once: the first block after an
     // activation plays the sound the host restored.
     void ApplyPendingState();
+    // Blocks until the chains' renders that run have ended (their results wait for the next pass).
+    void WaitForRenders();
+    // Whether every load asked for so far sounds: none waits to be applied, and the chains have
+    // rendered and handed over all they were asked for since. Idle side, under Mutex.
+    bool LoadsSettled() const;
     // Stops every background job and waits for it (the destructor, before any member goes).
     void TerminateAllASyncs();
     // The host activated processing: the render for the rate it set up is ready
@@ -210,6 +216,9 @@ class ZadrixPelvonar
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
+    // The loads asked for (host restores, presets picked) and whether they sound yet: an offline
+    // block waits for them.
+    LoadWait Loads;
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
     // The note envelope: its model (curve, knobs, switch, stored text), panel and switch.
     NoteEnvelopeSync EnvelopeModel{Engine.Envelope, Engine.ShapeValues};

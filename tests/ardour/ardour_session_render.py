@@ -10,6 +10,13 @@ the instrument's state as an Ardour preset, moves its gain, loads the preset bac
 session to a 32-bit float WAV. The export must be finite and not silent, and its
 peak and RMS must agree with our host's render of the same notes within 0.5 dB.
 
+Then, in the same run, sounds are loaded through Ardour's preset functions and each is exported at
+once, with no time between the load and the export for the plug-in's own idle work: two factory
+presets in turn, several times, and a preset that a second instance of the plug-in (on a second
+track, without notes) saves with other parameter values. Every such export, from its first sample,
+must be our host's render of that preset: neither the sound before the load, nor a mix of the two,
+nor the tail of the kick the export before it ended with.
+
 Ardour's tools exit 0 when they fail, so every step is checked by its output and its files.
 A bundle built with a sanitizer needs its runtime loaded into Ardour's programs first: the
 environment variable PELVONAR_ARDOUR_PRELOAD names it (the build sets it); Ardour's own leaks at
@@ -42,11 +49,23 @@ TOLERANCE_DB = 0.5
 FLOAT_FORMAT_ID = "20b4ab09-6452-4cb3-bd66-b921cdbd2942"
 EXPORT_PRESET_ID = "6b7b1a52-0f5e-4c55-9d55-0d7e2c3f0a11"
 DONE = "pelvonar-ardour-step-done"
+STEP_DONE = "pelvonar-ardour-export-done"
 # The preset round trip before the export: the gain parameter is moved to this value (or 6 dB
 # above it when the state already plays there) between saving and loading the preset.
 GAIN_PARAMETER = 0
 MOVED_GAIN_DB = -18.0
 ROUND_TRIP_PRESET = "pelvonar round trip"
+# The loads exported at once: the first note's stretch of the session, each load a preset file
+# made from one of these factory presets, in this order, and at the end the preset a second
+# instance saves after the first of them and these parameter values (plain values by index: gain
+# +3 dB, velocity sensitivity 30 %, attack 55 %).
+LOAD_EXPORT_START, LOAD_EXPORT_SECONDS = NOTES[0][0], 0.7
+LOAD_PRESETS = ["808", "thumb"]
+LOAD_ORDER = [0, 1, 0, 1]
+SECOND_INSTANCE_SETS = {0: 3.0, 1: 30.0, 2: 55.0}
+SECOND_INSTANCE_PRESET = "pelvonar second instance"
+# An export that plays another sound, even for a few samples, differs by far more than this.
+LOAD_TOLERANCE = 1e-4
 
 
 def fail(message):
@@ -97,38 +116,62 @@ local track = tl:front()
 local gen = ARDOUR.LuaAPI.new_luaproc(Session, "Kick Notes")
 if gen:isnil() then print("no note processor"); os.exit(1) end
 if not track:add_processor_by_index(gen, 0, nil, true) then print("note processor not added"); os.exit(1) end
+-- A second instance, without notes: it makes the preset the first one loads last.
+local second = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "second",
+  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+if second:size() ~= 1 then print("no second track"); os.exit(1) end
 Session:save_state("", false, false, false, false, false)
 print("%(done)s create")
 close_session()
 """ % {"dir": session_dir, "rate": RATE, "uid": uid, "done": DONE}
 
 
-def export_script(session_dir, out_dir):
+def load_label(name):
+    return "pelvonar " + name
+
+
+def export_steps():
+    """The exports of the export step, in order; each is the name of its WAV file."""
+    return ["kick"] + ["load-%d" % (i + 1) for i in range(len(LOAD_ORDER))] + ["load-second"]
+
+
+def export_script(session_dir, out_dir, steps):
     # Before the export, the instrument goes through Ardour's own preset functions (a .vstpreset
     # file): its state is saved as a preset, the gain is moved away, and the preset is loaded back;
-    # the export must then sound as the state does, at its own gain.
+    # the export must then sound as the state does, at its own gain. Then the loads exported at
+    # once (see LOAD_ORDER), each export named "load-N". Only the given steps are made (the ones an
+    # earlier run that Ardour killed did not finish); each finished one is printed.
+    start = round(LOAD_EXPORT_START * RATE)
     return """AudioEngine:set_backend("None (Dummy)", "", "")
 local s = load_session("%(dir)s", "kick")
 if not s then print("no session"); os.exit(1) end
-local route = Session:route_by_name("kick")
-if route:isnil() then print("no track"); os.exit(1) end
-local insert = nil
-for i = 0, 16 do
-  local proc = route:nth_plugin(i)
-  if proc:isnil() then break end
-  local pi = proc:to_insert()
-  if not pi:isnil() and pi:type() == ARDOUR.PluginType.VST3 then insert = pi; break end
+local function instrument(track)
+  local route = Session:route_by_name(track)
+  if route:isnil() then return nil end
+  for i = 0, 16 do
+    local proc = route:nth_plugin(i)
+    if proc:isnil() then break end
+    local pi = proc:to_insert()
+    if not pi:isnil() and pi:type() == ARDOUR.PluginType.VST3 then return pi end
+  end
+  return nil
 end
+local insert = instrument("kick")
 if not insert then print("the instrument is not on the track"); os.exit(1) end
 local plugin = insert:plugin(0)
-local saved = ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d)
-local record = plugin:save_preset("%(round_trip)s")
-if not record or not record.valid then print("the preset was not saved"); os.exit(1) end
-local moved = saved > %(moved)r and %(moved)r or %(moved)r + 6
-if not ARDOUR.LuaAPI.set_plugin_insert_param(insert, %(gain)d, moved) then print("the gain was not set"); os.exit(1) end
--- Ardour hands a control's new value to the plug-in in its next process cycle: wait until the
--- control has taken it, and then for two more cycles, so the plug-in plays the moved gain before
--- the preset is loaded, as it does when a user moves it.
+local steps = {}
+for _, name in ipairs({ %(steps)s }) do steps[name] = true end
+local function export(name, from, to)
+  local se = Session:simple_export()
+  se:set_folder("%(out)s")
+  if not se:set_preset("%(preset)s") then print("no export preset"); os.exit(1) end
+  se:set_name(name)
+  se:set_range(from, to)
+  if not se:run_export() then print("export " .. name .. " failed"); os.exit(1) end
+  print("%(step_done)s " .. name)
+end
+-- True once changed() holds and two more process cycles have run after it.
 local function cycles_after(changed)
   for _ = 1, 2000 do
     if changed() then
@@ -143,24 +186,70 @@ local function cycles_after(changed)
   end
   return false
 end
-if not cycles_after(function () return math.abs(ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d) - moved) < 1e-3 end) then
-  print("the moved gain never reached the plug-in"); os.exit(1)
+
+if steps["kick"] then
+  local saved = ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d)
+  local record = plugin:save_preset("%(round_trip)s")
+  if not record or not record.valid then print("the preset was not saved"); os.exit(1) end
+  local moved = saved > %(moved)r and %(moved)r or %(moved)r + 6
+  if not ARDOUR.LuaAPI.set_plugin_insert_param(insert, %(gain)d, moved) then print("the gain was not set"); os.exit(1) end
+  -- Ardour hands a control's new value to the plug-in in its next process cycle: wait until the
+  -- control has taken it, and then for two more cycles, so the plug-in plays the moved gain before
+  -- the preset is loaded, as it does when a user moves it.
+  if not cycles_after(function () return math.abs(ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d) - moved) < 1e-3 end) then
+    print("the moved gain never reached the plug-in"); os.exit(1)
+  end
+  local preset = plugin:preset_by_label("%(round_trip)s")
+  if not preset or not preset.valid then print("the saved preset is not listed"); os.exit(1) end
+  if not plugin:load_preset(preset) then print("the preset did not load"); os.exit(1) end
+  print(string.format("%(done)s preset: gain %%.3f saved, %%.3f set, %%.3f loaded", saved, moved,
+    ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d)))
+  export("kick", 0, %(samples)d)
 end
-local preset = plugin:preset_by_label("%(round_trip)s")
-if not preset or not preset.valid then print("the saved preset is not listed"); os.exit(1) end
-if not plugin:load_preset(preset) then print("the preset did not load"); os.exit(1) end
-print(string.format("%(done)s preset: gain %%.3f saved, %%.3f set, %%.3f loaded", saved, moved,
-  ARDOUR.LuaAPI.get_plugin_insert_param(insert, %(gain)d)))
-local se = Session:simple_export()
-se:set_folder("%(out)s")
-se:set_name("kick")
-se:set_range(0, %(samples)d)
-if not se:set_preset("%(preset)s") then print("no export preset"); os.exit(1) end
-if not se:run_export() then print("export failed"); os.exit(1) end
+
+-- Each load is exported at once: the export's first block comes right after the load returns.
+local labels = { %(labels)s }
+for i, label in ipairs(labels) do
+  local name = string.format("load-%%d", i)
+  if steps[name] then
+    local p = plugin:preset_by_label(label)
+    if not p or not p.valid then print("no preset " .. label); os.exit(1) end
+    if not plugin:load_preset(p) then print("the preset " .. label .. " did not load"); os.exit(1) end
+    export(name, %(start)d, %(end)d)
+  end
+end
+-- A second instance takes the first preset, other parameter values, and saves itself as a preset;
+-- the first instance loads that and exports at once.
+if steps["load-second"] then
+  local second = instrument("second")
+  if not second then print("the second instrument is not on its track"); os.exit(1) end
+  local other = second:plugin(0)
+  local first = other:preset_by_label(labels[1])
+  if not first or not first.valid or not other:load_preset(first) then print("the second instance did not load " .. labels[1]); os.exit(1) end
+  local sets = { %(sets)s }
+  for index, value in pairs(sets) do
+    if not ARDOUR.LuaAPI.set_plugin_insert_param(second, index, value) then print("parameter " .. index .. " was not set"); os.exit(1) end
+  end
+  if not cycles_after(function ()
+    for index, value in pairs(sets) do
+      if math.abs(ARDOUR.LuaAPI.get_plugin_insert_param(second, index) - value) > 1e-3 then return false end
+    end
+    return true
+  end) then print("the second instance's values never reached it"); os.exit(1) end
+  local made = other:save_preset("%(second)s")
+  if not made or not made.valid then print("the second instance's preset was not saved"); os.exit(1) end
+  if not plugin:load_preset(made) then print("the second instance's preset did not load"); os.exit(1) end
+  export("load-second", %(start)d, %(end)d)
+end
 print("%(done)s export")
 close_session()
 """ % {"dir": session_dir, "out": out_dir, "samples": SECONDS * RATE, "preset": EXPORT_PRESET_ID,
-       "done": DONE, "gain": GAIN_PARAMETER, "moved": MOVED_GAIN_DB, "round_trip": ROUND_TRIP_PRESET}
+       "done": DONE, "gain": GAIN_PARAMETER, "moved": MOVED_GAIN_DB, "round_trip": ROUND_TRIP_PRESET,
+       "labels": ", ".join('"%s"' % load_label(LOAD_PRESETS[i]) for i in LOAD_ORDER),
+       "start": start, "end": start + round(LOAD_EXPORT_SECONDS * RATE),
+       "sets": ", ".join("[%d] = %r" % kv for kv in sorted(SECOND_INSTANCE_SETS.items())),
+       "second": SECOND_INSTANCE_PRESET, "step_done": STEP_DONE,
+       "steps": ", ".join('"%s"' % name for name in steps)}
 
 
 def run(cmd, env, what, timeout=600):
@@ -175,7 +264,8 @@ def run(cmd, env, what, timeout=600):
 # Ardour 7.3 itself dies now and then as an export ends: its engine, its export worker and the
 # script's thread tear the export down together (a double free in its export channels or graph).
 # It does so with Ardour's own synthesiser and none of our code loaded (10 of 32 runs here, eight at a time),
-# so a step that Ardour kills with a signal runs again, from the start, a few times. A step that
+# so a step that Ardour kills with a signal runs again, from the start, a few times (the export
+# step: again with the exports not finished yet, a few times more than it makes). A step that
 # ends without its mark any other way fails at once.
 ATTEMPTS = 3
 
@@ -193,6 +283,35 @@ def run_lua(script_text, path, env, step, start_over):
                          % (step, -rc, attempt, ATTEMPTS))
         start_over()
     fail("ardour7-lua %s did not finish (exit %d):\n%s" % (step, rc, out[-4000:]))
+
+
+def run_export_steps(session, out_dir, env, work):
+    """The export step, its exports one after the other. When Ardour kills a run, the next run
+    makes only the exports not finished yet (each export is a chance for Ardour's crash at an
+    export's end, and the step makes several). Returns the output of every run."""
+    remaining = export_steps()
+    path = os.path.join(work, "export.lua")
+    outs = []
+    attempts = ATTEMPTS + len(remaining)
+    for attempt in range(1, attempts + 1):
+        with open(path, "w") as f:
+            f.write(export_script(session, out_dir, remaining))
+        rc, out = run([LUA, path], env, "ardour7-lua export")
+        outs.append(out)
+        finished = set(re.findall(STEP_DONE + r" (\S+)", out))
+        remaining = [name for name in remaining if name not in finished]
+        if (DONE + " export") in out and not remaining:
+            return "\n".join(outs)
+        if rc >= 0 or attempt == attempts:
+            break
+        sys.stderr.write("ardour render: ardour7-lua export died by signal %d (attempt %d of %d), again "
+                         "for %s\n" % (-rc, attempt, attempts, " ".join(remaining)))
+        for name in remaining:  # an export the run died in may be partly written
+            try:
+                os.remove(os.path.join(out_dir, name + ".wav"))
+            except FileNotFoundError:
+                pass
+    fail("ardour7-lua export did not finish (exit %d):\n%s" % (rc, out[-4000:]))
 
 
 def vst_preset_blob(class_id, state):
@@ -293,6 +412,52 @@ def level(values, path):
     return 20 * math.log10(peak), 20 * math.log10(rms)
 
 
+def host_render(args, work, name, made):
+    """Our host's render of the loads' note (the first note, at the export's first sample)."""
+    path = os.path.join(work, "reference-%s.wav" % name)
+    note = "0:%d:%d:%r" % (PITCH, VELOCITY, NOTES[0][1])
+    cmd = [args.host, "render", args.bundle, "--out", path, "--rate", str(RATE), "--notes", note,
+           "--length", str(LOAD_EXPORT_SECONDS)] + made
+    rc, out = run(cmd, dict(os.environ), "our host's render of " + name)
+    if rc != 0 or not os.path.exists(path):
+        fail("our host's render of %s failed (exit %d):\n%s" % (name, rc, out))
+    rate, channels, values = read_float_wav(path)
+    if rate != RATE or channels != 2:
+        fail("our host's render of %s is not %d Hz stereo" % (name, RATE))
+    level(values, path)
+    return values
+
+
+def check_loads(args, work, out_dir, documents):
+    """Every export made at once after a load is the loaded sound, from its first sample."""
+    references = {name: host_render(args, work, name, ["--preset", documents[name]]) for name in LOAD_PRESETS}
+    second = LOAD_PRESETS[LOAD_ORDER[0]]
+    sets = []
+    for index, value in sorted(SECOND_INSTANCE_SETS.items()):
+        sets += ["--set", "%d=%r" % (index, value)]
+    references["second"] = host_render(args, work, "second", ["--preset", documents[second]] + sets)
+    cases = [("load-%d" % (i + 1), LOAD_PRESETS[k]) for i, k in enumerate(LOAD_ORDER)]
+    cases.append(("load-second", "second"))
+    wrong = []
+    for export, name in cases:
+        path = os.path.join(out_dir, export + ".wav")
+        if not os.path.exists(path):
+            fail("no export %s in %s" % (export, os.listdir(out_dir)))
+        rate, channels, values = read_float_wav(path)
+        reference = references[name]
+        if rate != RATE or channels != 2 or len(values) < len(reference):
+            fail("%s is %d Hz, %d channels, %d frames; expected %d Hz stereo, %d frames"
+                 % (export, rate, channels, len(values) // max(channels, 1), RATE, len(reference) // 2))
+        differs = [i for i in range(len(reference)) if abs(values[i] - reference[i]) > LOAD_TOLERANCE]
+        largest = max(abs(values[i] - reference[i]) for i in range(len(reference)))
+        if differs:
+            wrong.append("%s (%s) differs from its sound from frame %d to %d, by up to %.4f"
+                         % (export, name, differs[0] // 2, differs[-1] // 2, largest))
+        print("ardour load and export at once: %s (%s): largest difference %.2g" % (export, name, largest))
+    if wrong:
+        fail("exports made right after a load do not play the loaded sound:\n  " + "\n  ".join(wrong))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--bundle", required=True)
@@ -301,6 +466,8 @@ def main():
     ap.add_argument("--preset", help="a preset document: make the state with our host from it (in place of --state)")
     ap.add_argument("--set", action="append", default=[], metavar="INDEX=VALUE",
                     help="make the state with our host, these parameters set (in place of --state)")
+    ap.add_argument("--presets", required=True,
+                    help="the factory presets' folder, which holds the presets of LOAD_PRESETS")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = ap.parse_args()
 
@@ -330,12 +497,14 @@ def main():
         rc, out = run([SCANNER, installed], scan_env, "the VST3 scanner", timeout=120)
         if "Found Plugin:" not in out:
             fail("Ardour's VST3 scanner did not accept the bundle (exit %d):\n%s" % (rc, out))
-        uid = None
+        uid = vendor = plugin_name = None
         for root, _, files in os.walk(os.path.join(home, ".cache")):
             for name in files:
                 if name.endswith(".v3i"):
-                    m = re.search(r'uid="([0-9A-F]{32})"', open(os.path.join(root, name)).read())
-                    uid = uid or (m and m.group(1))
+                    m = re.search(r'uid="([0-9A-F]{32})" name="([^"]+)" vendor="([^"]+)"',
+                                  open(os.path.join(root, name)).read())
+                    if m and not uid:
+                        uid, plugin_name, vendor = m.groups()
         if not uid:
             fail("the scanner's cache names no plug-in id")
 
@@ -361,6 +530,24 @@ def main():
             if rc != 0 or not os.path.exists(args.state):
                 fail("our host could not save the starting state (exit %d):\n%s" % (rc, out))
 
+        # The presets loaded before the exports at once: preset files in the folder where Ardour
+        # keeps a VST3 plug-in's user presets (its vendor and name), made from our host's states.
+        vst_presets = os.path.join(home, ".vst3", "presets", vendor, plugin_name)
+        os.makedirs(vst_presets, exist_ok=True)
+        load_documents = {}
+        for name in LOAD_PRESETS:
+            document = os.path.join(args.presets, name + ".ZadrixPelvonarPreset")
+            made_state = os.path.join(work, name + ".state")
+            rc, out = run([args.host, "state", "save", args.bundle, "--out", made_state, "--preset", document],
+                          dict(os.environ), "our host's state save of " + name)
+            if rc != 0 or not os.path.exists(made_state):
+                fail("our host could not save the state of %s (exit %d):\n%s" % (name, rc, out))
+            with open(made_state, "rb") as f:
+                blob = vst_preset_blob(uid, f.read())
+            with open(os.path.join(vst_presets, load_label(name) + ".vstpreset"), "wb") as f:
+                f.write(blob)
+            load_documents[name] = document
+
         session = os.path.join(work, "session")
         out_dir = os.path.join(work, "out")
         os.makedirs(out_dir)
@@ -370,16 +557,15 @@ def main():
             with open(args.state, "rb") as f:
                 state = f.read()
             put_state_into_session(os.path.join(session, "kick.ardour"), uid, state)
-        out = run_lua(export_script(session, out_dir), os.path.join(work, "export.lua"), env, "export",
-                      lambda: remade(out_dir))
+        out = run_export_steps(session, out_dir, env, work)
         round_trip = re.search(DONE + r" preset: (.*)", out)
         if not round_trip:
             fail("the preset round trip did not finish:\n" + out[-4000:])
         print("ardour preset round trip: " + round_trip.group(1))
 
-        exported = [os.path.join(out_dir, n) for n in os.listdir(out_dir) if n.lower().endswith(".wav")]
-        if len(exported) != 1:
-            fail("expected one exported WAV in %s, found %s" % (out_dir, os.listdir(out_dir)))
+        exported = [os.path.join(out_dir, "kick.wav")]
+        if not os.path.exists(exported[0]):
+            fail("no export kick.wav in %s, found %s" % (out_dir, os.listdir(out_dir)))
         rate, channels, values = read_float_wav(exported[0])
         if rate != RATE or channels != 2:
             fail("the export is %d Hz with %d channels, expected %d Hz stereo" % (rate, channels, RATE))
@@ -404,6 +590,7 @@ def main():
         print("our host:      peak %.3f dB, RMS %.3f dB" % (host_peak, host_rms))
         if abs(ardour_peak - host_peak) > TOLERANCE_DB or abs(ardour_rms - host_rms) > TOLERANCE_DB:
             fail("Ardour's export and our host's render differ by more than %.1f dB" % TOLERANCE_DB)
+        check_loads(args, work, out_dir, load_documents)
         print("ardour render: passed")
     finally:
         if args.keep:

@@ -1,6 +1,7 @@
 // The instrument plays its main chain: a fresh instance's first sound is the chain's render of the
-// initial preset's oscillator, the global phase start has one store, and a length change that keeps
-// the curves' time moves the global phase start once, whatever the number of oscillators.
+// initial preset's oscillator, the global phase start has one store, a length change that keeps
+// the curves' time moves the global phase start once, whatever the number of oscillators, and a
+// longer sound that arrives after the kick ended waits for the next note.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -14,6 +15,7 @@
 
 #include "devices/oscillator/initial_preset_chain.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 
@@ -42,6 +44,39 @@ struct KickChain : ::testing::Test
         Testing::PlayNote(Main(), timeInfo, n, left, right);
         EXPECT_EQ(left, right);
         return {left.begin(), left.end()};
+    }
+
+    // n samples of the audio path that go on from the last, without a note.
+    std::vector<double> Continue(int n)
+    {
+        std::vector<sample> left(static_cast<std::size_t>(n)), right(static_cast<std::size_t>(n));
+        sample* outs[2] = {left.data(), right.data()};
+        for (int i = 0; i < n; ++i)
+        {
+            Main().UpdateSyncEngine(timeInfo, i, n);
+            Main().ProcessAudio(i, nullptr, outs, 2);
+        }
+        return {left.begin(), left.end()};
+    }
+
+    // The note's key goes up, and a sample is played for it.
+    void ReleaseNote()
+    {
+        Main().ProcessMidiMsg(IMidiMsg(0, 0x80, 36, 0));
+        Continue(1);
+    }
+
+    void LoadFactoryPreset(std::string_view name)
+    {
+        for (std::size_t i = 0; i < kFactoryPresetTable.size(); ++i)
+            if (name == kFactoryPresetTable[i].Name)
+            {
+                std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
+                Main().State.LoadState(std::string(FactoryPresetDocument(i)), kPresetLoad,
+                                       InstrumentState::LoadTiming::Now, false);
+                return;
+            }
+        ADD_FAILURE() << "no factory preset " << name;
     }
 
     // Before the instance: no options file of the user's decides its first sound.
@@ -111,6 +146,67 @@ TEST_F(KickChain, AnEditOfTheSoundAsksForAnIdlePassAtOnce)
             << c.what << ": the pass started the render";
     }
     ASSERT_TRUE(hosted.SettleMainChain());
+}
+
+// A note runs on past the end of its kick, and a longer sound arrives in the gap before the next
+// note: a preset loaded, or an edit that lengthens the kick. The gap stays silent (no step larger
+// than the new kick's own) rather than the new kick setting in at the note's position, in its
+// middle and at full level, and the next note plays the new kick from its beginning, exactly as a
+// note from silence does.
+TEST_F(KickChain, ALongerSoundArrivingAfterTheKickEndedWaitsForTheNextNote)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before, after;
+    };
+    const Case cases[] = {
+        {"a longer preset loaded", [&] { LoadFactoryPreset("thumb"); }, [&] { LoadFactoryPreset("808"); }},
+        {"the kick lengthened", [&] { Main().ResetToInit(); },
+         [&]
+         {
+             std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
+             Main().Settings.ViewLoop.SetWorkAreaLength(3.0 * Main().MainChain.mRecordLength,
+                                                        SampleLengthMod::kInvalid,
+                                                        Main().HubPtr->Globals->ConcertPitch);
+         }},
+    };
+    const AudioStreamPlayer& player = Main().MainChain.mProcessor.mHandOver.LeftPlayer;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Settle();
+        c.before();
+        Settle();
+        const int oldLength = Main().MainChain.mRecordLength;
+        PlayNote(oldLength + 2000);
+        ASSERT_FALSE(player.IsPlaying()) << "the kick has ended; its note runs on";
+
+        c.after();
+        Settle();
+        ASSERT_GT(Main().MainChain.mRecordLength, oldLength + 4000);
+        ASSERT_TRUE(Main().MainChain.mProcessor.NewRenderReady());
+        std::vector<double> gap = Continue(2000);
+        gap.insert(gap.begin(), 0.0); // the sample before: the old kick had ended
+        ReleaseNote();
+        const std::vector<double> next = PlayNote(4000);
+        ReleaseNote();
+
+        // The new kick from silence: its own steps, and what a note plays from there.
+        while (player.IsPlaying())
+            Continue(4096);
+        const std::vector<double> fromSilence = PlayNote(Main().MainChain.mRecordLength);
+        ReleaseNote();
+        double ownStep = 0.0, gapStep = 0.0;
+        for (std::size_t i = 1; i < fromSilence.size(); ++i)
+            ownStep = std::max(ownStep, std::abs(fromSilence[i] - fromSilence[i - 1]));
+        for (std::size_t i = 1; i < gap.size(); ++i)
+            gapStep = std::max(gapStep, std::abs(gap[i] - gap[i - 1]));
+        ASSERT_GT(ownStep, 0.0);
+        EXPECT_LE(gapStep, ownStep);
+        EXPECT_EQ(next, std::vector<double>(fromSilence.begin(), fromSilence.begin() + 4000))
+            << "the next note plays the new kick from its beginning";
+    }
 }
 
 TEST_F(KickChain, FreshInstancePlaysTheInitialPresetsOscillator)

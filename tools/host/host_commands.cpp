@@ -395,7 +395,8 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         }
     }
     if (get("preset") && !LoadPresetOrSay(*plug, *get("preset"), err)) return 1;
-    if (!plug->Setup(rate, block, precision == 64) || !plug->Activate())
+    // A render is offline work, as a DAW's export is.
+    if (!plug->Setup(rate, block, precision == 64, 2, true) || !plug->Activate())
     {
         err << "pelvonar-host: the plug-in refused the processing set-up\n";
         return 1;

@@ -114,7 +114,7 @@ PluginInstance::~PluginInstance()
     }
 }
 
-bool PluginInstance::Setup(double sampleRate, int maxBlock, bool use64Bit, int outputChannels)
+bool PluginInstance::Setup(double sampleRate, int maxBlock, bool use64Bit, int outputChannels, bool offline)
 {
     if (mActive) return false;
     SpeakerArrangement out = outputChannels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
@@ -123,8 +123,10 @@ bool PluginInstance::Setup(double sampleRate, int maxBlock, bool use64Bit, int o
     if (mComponent->getBusCount(kEvent, kInput) > 0) mComponent->activateBus(kEvent, kInput, 0, true);
     if (mComponent->getBusCount(kEvent, kOutput) > 0) mComponent->activateBus(kEvent, kOutput, 0, true);
     if (mProcessor->canProcessSampleSize(use64Bit ? kSample64 : kSample32) != kResultTrue) return false;
-    ProcessSetup setup{kRealtime, use64Bit ? kSample64 : kSample32, maxBlock, sampleRate};
+    const int32 mode = offline ? kOffline : kRealtime;
+    ProcessSetup setup{mode, use64Bit ? kSample64 : kSample32, maxBlock, sampleRate};
     if (mProcessor->setupProcessing(setup) != kResultOk) return false;
+    mProcessMode = mode;
     mUse64 = use64Bit;
     mMaxBlock = maxBlock;
     mSampleRate = sampleRate;
@@ -186,7 +188,7 @@ tresult PluginInstance::Process(int n, EventList* events, ParameterChanges* chan
     mContext.barPositionMusic = std::floor(mContext.projectTimeMusic / 4.0) * 4.0;
 
     ProcessData data{};
-    data.processMode = kRealtime;
+    data.processMode = mProcessMode;
     data.symbolicSampleSize = mUse64 ? kSample64 : kSample32;
     data.numSamples = n;
     data.numInputs = 0;

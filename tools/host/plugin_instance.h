@@ -30,8 +30,9 @@ class PluginInstance
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
 
-    // setBusArrangements, bus activation and setupProcessing; not while active.
-    bool Setup(double sampleRate, int maxBlock, bool use64Bit, int outputChannels = 2);
+    // setBusArrangements, bus activation and setupProcessing; not while active. offline: the set-up
+    // and every block say kOffline (a render, an export) instead of kRealtime.
+    bool Setup(double sampleRate, int maxBlock, bool use64Bit, int outputChannels = 2, bool offline = false);
     bool Activate();
     void Deactivate();
     bool IsActive() const { return mActive; }
@@ -65,6 +66,7 @@ class PluginInstance
     bool mSeparateController = false;
     bool mActive = false;
     bool mUse64 = false;
+    Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
     int mMaxBlock = 0;
     int mOutputChannels = 2;
     double mSampleRate = 48000.0;

@@ -53,7 +53,8 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // taking up a new sample rate, runs here.
     virtual void OnActivate(bool active) {}
     // The host started or stopped calling process() (any thread, never during
-    // process()); only light work, such as letting go of held notes.
+    // process()); only light work, such as letting go of held notes and
+    // silencing what sounds (hosts stop and start processing to reset a plug-in).
     virtual void OnProcessingChanged(bool processing) {}
     // The plug-in's part of the host state (the shell appends the bypass word).
     virtual bool SerializeState(IByteChunk& chunk) const { return SerializeParams(chunk); }

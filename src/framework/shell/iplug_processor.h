@@ -24,6 +24,10 @@ class IPlugProcessor
     virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames) {}
     // Every incoming MIDI message of the block, in offset order, before ProcessBlock.
     virtual void ProcessMidiMsg(const IMidiMsg& msg) {}
+    // The host processes this block offline (an export, a render): no clock waits for it, and it
+    // may wait for work that must be done before it sounds. Once per process call, before the
+    // block's parameter changes, messages and audio. The only hook here that may lock and wait.
+    virtual void BeforeOfflineBlock() {}
 
     // Queues a message for the host's MIDI output; only valid inside a block.
     // False when the block's output buffer is full.

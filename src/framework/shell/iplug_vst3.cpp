@@ -422,6 +422,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue) return kResultFalse;
     if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate)) return kResultFalse;
     mSymbolicSampleSize = setup.symbolicSampleSize;
+    mProcessMode = setup.processMode;
     mSampleRate = setup.sampleRate;
     // Hosts may send blocks above their own maximum; those are cut into pieces.
     const int blockSize = std::clamp(static_cast<int>(setup.maxSamplesPerBlock), 1, 1 << 16);
@@ -577,6 +578,17 @@ void IPlugVST3::ReadInputEvents(IEventList* events, int nFrames) noexcept
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
     const int nFrames = std::max(0, static_cast<int>(data.numSamples));
+    if (data.processMode == kOffline || mProcessMode == kOffline)
+    {
+        try
+        {
+            BeforeOfflineBlock();
+        }
+        catch (...)
+        {
+            // The block plays what there is, as after a wait that ran out.
+        }
+    }
     mInBlock = true;
     mMidiOutCount = 0;
     mMidiInCount = 0;

@@ -191,6 +191,9 @@ class IPlugVST3 : public IPlugAPIBase,
 
     // Processing setup (host's setup thread, never concurrent with process()).
     Steinberg::int32 mSymbolicSampleSize = Steinberg::Vst::kSample32;
+    // The mode of the set-up; each block also names its own (Ardour's export names kOffline only
+    // in its blocks), and either one's kOffline makes the block offline.
+    Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
     Steinberg::Vst::SpeakerArrangement mOutArrangement = Steinberg::Vst::SpeakerArr::kStereo;
     bool mOutBusActive = true;
     bool mActive = false;

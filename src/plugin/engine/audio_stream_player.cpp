@@ -205,6 +205,15 @@ void AudioStreamPlayer::StartPlay(int fadeLength) noexcept
     Fading = true;
 }
 
+void AudioStreamPlayer::Stop() noexcept
+{
+    Position = kIdlePosition;
+    Fading = false;
+    StartRequested = false;
+    RestartPending = false;
+    LastSample = 0.0;
+}
+
 void AudioStreamPlayer::MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept
 {
     PrepareFade(fadeLength, newBuffer != nullptr);
@@ -239,6 +248,10 @@ void AudioStreamPlayer::CompleteFade(AudioData* newBuffer, double newGain, bool 
     {
         if (newBuffer)
         {
+            // The old sound had ended, but the position runs on until the next start: a longer new
+            // sound would set in there, in its middle and at full level. It waits for the next
+            // start instead, as a one-shot sound starts only at its beginning.
+            Position = kIdlePosition;
             Buffer = newBuffer;
             Gain = newGain;
         }

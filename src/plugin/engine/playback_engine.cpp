@@ -26,6 +26,16 @@ void PlaybackEngine::TakeNewRender(RenderHandOver& kick) noexcept
     kick.RightPlayer.CompleteFade(kick.PlayingRight(), gain, false);
 }
 
+void PlaybackEngine::Stop() noexcept
+{
+    if (RenderHandOver* const kick = Kick)
+    {
+        kick->LeftPlayer.Stop();
+        kick->RightPlayer.Stop();
+    }
+    CutTailIndex = CutTailLength = 0;
+}
+
 namespace
 {
 // The least weight w in [0, most] at which old * w + fresh * (1 - w) lies within step of before.
@@ -182,6 +192,8 @@ void FinishStereo(const double* __restrict e, double velocity, double gain, cons
 
 void PlaybackEngine::StartSample(int i) noexcept
 {
+    if (StopPending.load(std::memory_order_relaxed) && StopPending.exchange(false, std::memory_order_acq_rel))
+        Stop();
     Midi.AudioThread(i);
     RenderHandOver* const kick = Kick;
     if (kick)

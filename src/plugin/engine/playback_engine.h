@@ -49,6 +49,10 @@ class PlaybackEngine
     // starts (activation, a state load) at the user's gain, not on a ramp from 0 dB.
     // Changes that arrive while playing ramp as before.
     void StartAtGainInForce() noexcept { GainStartPending.store(true, std::memory_order_release); }
+    // Any thread: the kick that sounds stops before the next sample (the host stopped processing:
+    // what it processes next starts from silence, as a host resets an instrument before an
+    // export). Notes that come with that sample still start.
+    void StopSounding() noexcept { StopPending.store(true, std::memory_order_release); }
 
     SyncEngine Sync;
     MidiEngine Midi;
@@ -64,6 +68,7 @@ class PlaybackEngine
     double NoteVelocity = 127.0;
     std::atomic<bool> RetriggerRequested{false};
     std::atomic<bool> GainStartPending{true}; // see StartAtGainInForce
+    std::atomic<bool> StopPending{false};     // see StopSounding
     std::atomic<bool> Limiter{false};
 
   private:
@@ -77,6 +82,7 @@ class PlaybackEngine
     void RenderStraight(AudioStreamPlayer* player, const double* e, int from, int count, double velocity,
                         double gain, double* scratch, sample* out) noexcept;
     void TakeNewRender(RenderHandOver& kick) noexcept;
+    void Stop() noexcept;
     // Keeps what the cut kick would have played next, faded out, and the new note's weight under it.
     void StartCutFade(RenderHandOver& kick, double newVelocityFactor) noexcept;
 

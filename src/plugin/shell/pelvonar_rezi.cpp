@@ -8,6 +8,7 @@
 #include "framework/x11/x11_plug_view.h"
 
 #include <mutex>
+#include <thread>
 
 namespace ZADRIX
 {
@@ -54,6 +55,28 @@ void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
     (void)inputs;
 }
 
+void PelvonarRezi::BeforeOfflineBlock()
+{
+    if (!mMain || !mMain->Loads.Outstanding() || InsideIdlePass()) return;
+    if (!OnMainThread() || !IdleIsOnRunLoop())
+    {
+        // A restore asks for no pass (the host's calls leave their work to the next tick): the
+        // pass is asked for now.
+        WakeIdle();
+        mMain->Loads.Wait();
+        return;
+    }
+    // This is one of the host's calls: what the passes raise for the host waits for its run loop.
+    HostCallScope inHostCall;
+    mMain->Loads.WaitRunning(
+        [this]
+        {
+            ProcessIdleTasks();
+            mMain->WaitForRenders();
+            std::this_thread::yield();
+        });
+}
+
 void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
 {
     if (mMain) mMain->ProcessMidiMsg(msg);
@@ -90,8 +113,12 @@ void PelvonarRezi::OnActivate(bool active)
 
 void PelvonarRezi::OnProcessingChanged(bool processing)
 {
+    if (!mMain || processing) return;
     // A key held while the host stops processing is never let go as far as we can tell.
-    if (mMain && !processing) mMain->Engine.Midi.ReleaseAllHeld();
+    mMain->Engine.Midi.ReleaseAllHeld();
+    // Hosts stop and start processing to reset a plug-in (Ardour after each export): what it
+    // processes next starts from silence, not with the tail of a kick from before.
+    mMain->Engine.StopSounding();
 }
 
 bool PelvonarRezi::SerializeState(IByteChunk& chunk) const

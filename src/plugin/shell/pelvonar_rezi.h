@@ -16,6 +16,10 @@ class PelvonarRezi final : public IPlugVST3
 
     void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
+    // An offline block plays the sound of every load asked for before it (a restore, a preset),
+    // rendered: it waits until the idle side has taken them in, LoadWait's limit at most. Where
+    // the idle passes run on this very thread (the editor's run loop), it runs them here.
+    void BeforeOfflineBlock() override;
     void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
     void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;

@@ -56,14 +56,25 @@ void ExpectNoAllocation(bool blocks)
     h.Block(512, none);
     h.info.mTransportIsRunning = false;
     h.Block(512, none);
+    h.engine.StopSounding(); // the host stopped and started processing
+    h.Block(512, oneNote);
+    allocations += test::StopCountingAllocations();
+    // A longer render that arrives after the kick ended, while its note runs on.
+    audition->Enabled = false;
+    while (h.kick.LeftPlayer.IsPlaying())
+        h.Block(4096, none);
+    std::vector<double> longer(12000, 0.25);
+    h.Render(longer, longer, 0.25);
+    test::StartCountingAllocations();
+    h.Block(2048, none);
     allocations += test::StopCountingAllocations();
 
     EXPECT_EQ(allocations, 0);
 }
 
-// Notes, stops, retriggers, new renders with the limiter, the envelope, gain changes, host
-// parameter changes, the audition player and a transport stop: the audio path allocates nothing,
-// sample by sample or a block at a time.
+// Notes, stops, retriggers, new renders with the limiter (one after the kick ended), the envelope,
+// gain changes, host parameter changes, the audition player, a transport stop and the host stopping
+// processing: the audio path allocates nothing, sample by sample or a block at a time.
 TEST(AudioPath, AllocatesNothing)
 {
     for (const bool blocks : {false, true})

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include "plugin/engine/audio_stream_player.h"
@@ -25,6 +27,23 @@ AudioData Constant(int n, double v)
     AudioData d;
     d.Samples.assign(static_cast<std::size_t>(n), v);
     return d;
+}
+
+// n samples of a sine of the given period, starting at 0.
+AudioData Sine(int n, double amplitude, double period)
+{
+    AudioData d;
+    for (int i = 0; i < n; ++i)
+        d.Samples.push_back(amplitude * std::sin(2.0 * std::numbers::pi * i / period));
+    return d;
+}
+
+double LargestStep(const std::vector<double>& v)
+{
+    double step = 0.0;
+    for (std::size_t i = 1; i < v.size(); ++i)
+        step = std::max(step, std::abs(v[i] - v[i - 1]));
+    return step;
 }
 
 std::vector<double> Take(AudioStreamPlayer& p, int n)
@@ -113,6 +132,48 @@ TEST(AudioStreamPlayer, NewBufferWhileIdleSwitchesWithoutFade)
     EXPECT_EQ(p.Buffer, &b);
     EXPECT_EQ(p.Gain, 2.0);
     EXPECT_FALSE(p.Fading);
+}
+
+// The old sound has ended while its position runs on (a note held past the kick's end), and a
+// longer one arrives: it does not set in at that position, in its middle at full level. The player
+// stays silent until its next start, which plays the new sound from its beginning; no step on the
+// way is larger than the new sound's own largest. The same whether the switch comes in one call or
+// in the playback step's two halves, and at any position the old sound has run past.
+TEST(AudioStreamPlayer, ALongerBufferAfterTheOldOneEndedWaitsForTheNextStart)
+{
+    AudioData oldKick = Sine(300, 0.9, 300), newKick = Sine(4000, 0.8, 400);
+    const double ownStep = LargestStep(newKick.Samples);
+    struct Case
+    {
+        int playedBeforeSwitch;
+        bool halves;
+    } cases[] = {{300, false}, {301, true}, {500, false}, {500, true}, {2500, true}};
+    for (const Case& c : cases)
+    {
+        AudioStreamPlayer p(1000);
+        p.Buffer = &oldKick;
+        p.StartRequested = true;
+        std::vector<double> out = Take(p, c.playedBeforeSwitch);
+        ASSERT_FALSE(p.IsPlaying());
+        if (c.halves)
+        {
+            p.PrepareFade(1000);
+            p.CompleteFade(&newKick, 1.0, false);
+        }
+        else
+            p.MakeFade(&newKick, 1.0, 1000, false);
+        EXPECT_EQ(p.Buffer, &newKick);
+        const std::vector<double> after = Take(p, 2000);
+        out.insert(out.end(), after.begin(), after.end());
+        const std::vector<double> fromOldEnd(out.begin() + 300, out.end());
+        EXPECT_LE(LargestStep(fromOldEnd), ownStep) << c.playedBeforeSwitch;
+        EXPECT_FALSE(p.IsPlaying()) << c.playedBeforeSwitch;
+
+        p.StartPlay(100);
+        const std::vector<double> started = Take(p, 50);
+        EXPECT_EQ(started, std::vector<double>(newKick.Samples.begin(), newKick.Samples.begin() + 50))
+            << c.playedBeforeSwitch << ": the next start plays the new sound from its beginning";
+    }
 }
 
 TEST(AudioStreamPlayer, CrossfadeKeepsPositionAndRampsBothSignals)

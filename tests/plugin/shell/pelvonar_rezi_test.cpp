@@ -1,15 +1,23 @@
 // The plug-in class in-process: host parameter changes inside the audio
-// callback never wait for the main object's mutex.
+// callback never wait for the main object's mutex, an offline block plays
+// the load asked for before it, and a stop of processing resets the sound.
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "framework/graphics/igraphics.h"
+#include "host/host_commands.h"
 #include "host/plugin_instance.h"
+#include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
 #include "ui/hub.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <future>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -20,6 +28,190 @@ namespace
 {
 
 using Rig = PelvonarRig;
+
+// The rate the offline renders below are set up at unless they name another.
+constexpr double kRate = 48000.0;
+
+// One note's kick as a host renders it offline at `rate`: blocks of 512, the note at the first
+// sample and its release 1/12 s later, 0.17 s in all, longer than the kicks played here.
+std::vector<double> RenderNote(Host::PluginInstance& host, double rate = kRate)
+{
+    const int blocks = static_cast<int>(std::ceil(0.17 * rate / 512));
+    const int release = static_cast<int>(rate / 12);
+    std::vector<double> out;
+    for (int block = 0; block < blocks; ++block)
+    {
+        Host::EventList events;
+        if (block == 0) events.AddNoteOn(0, 0, 36, 1.0f);
+        if (block == release / 512) events.AddNoteOff(release % 512, 0, 36);
+        EXPECT_EQ(host.Process(512, &events), kResultOk);
+        for (int i = 0; i < 512; ++i)
+            out.push_back(host.Output(0, i));
+    }
+    return out;
+}
+
+// The first sample at which two renders differ; -1 when they are the same.
+long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at == a.end() && a.size() == b.size() ? -1 : static_cast<long>(at - a.begin());
+}
+
+// Two host states of different sounds: a new instance's, and the factory "shorty" (both short,
+// quick to render). Index 1 is the other sound.
+std::array<std::vector<uint8_t>, 2> TwoSounds()
+{
+    std::array<std::vector<uint8_t>, 2> states;
+    Rig rig;
+    EXPECT_EQ(rig.host->GetState(states[0]), kResultOk);
+    for (std::size_t i = 0; i < kFactoryPresetTable.size(); ++i)
+        if (std::string_view(kFactoryPresetTable[i].Name) == "shorty")
+            EXPECT_TRUE(Host::LoadPresetDocument(*rig.host, std::string(FactoryPresetDocument(i))));
+    EXPECT_EQ(rig.host->GetState(states[1]), kResultOk);
+    EXPECT_NE(states[0], states[1]);
+    return states;
+}
+
+// What a state plays when it was restored before the activation, which takes it in and renders it
+// before the first block.
+std::vector<double> RenderOfRestored(const std::vector<uint8_t>& state, double rate = kRate)
+{
+    Rig rig;
+    EXPECT_EQ(rig.host->SetState(state), kResultOk);
+    EXPECT_TRUE(rig.host->Setup(rate, 512, false, 2, true));
+    EXPECT_TRUE(rig.host->Activate());
+    return RenderNote(*rig.host, rate);
+}
+
+struct OfflineLoads : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        states = TwoSounds();
+        for (std::size_t i = 0; i < 2; ++i)
+            sounds[i] = RenderOfRestored(states[i]);
+    }
+    static inline std::array<std::vector<uint8_t>, 2> states;
+    static inline std::array<std::vector<double>, 2> sounds;
+};
+
+// An export right after a load: the host restores a state (its preset functions do so too) and
+// processes offline at once, from the thread it restored on or from another. Every block plays the
+// restored sound from its first sample, a hundred loads in a row, never the sound from before; and
+// so at other rates.
+TEST_F(OfflineLoads, AnOfflineBlockRightAfterARestorePlaysTheRestoredSound)
+{
+    ASSERT_NE(FirstDifference(sounds[0], sounds[1]), -1);
+    struct Case
+    {
+        double rate;
+        int loads;
+    };
+    for (const Case c : {Case{kRate, 100}, Case{44100.0, 10}, Case{96000.0, 10}})
+    {
+        SCOPED_TRACE(c.rate);
+        const std::array<std::vector<double>, 2> expected =
+            c.rate == kRate
+                ? sounds
+                : std::array{RenderOfRestored(states[0], c.rate), RenderOfRestored(states[1], c.rate)};
+        Rig rig;
+        ASSERT_TRUE(rig.host->Setup(c.rate, 512, false, 2, true));
+        ASSERT_TRUE(rig.host->Activate());
+        for (int round = 0; round < c.loads; ++round)
+        {
+            const std::size_t sound = round % 2;
+            ASSERT_EQ(rig.host->SetState(states[sound]), kResultOk);
+            const bool otherThread = round % 4 >= 2;
+            auto render = [&] { return RenderNote(*rig.host, c.rate); };
+            const std::vector<double> out =
+                otherThread ? std::async(std::launch::async, render).get() : render();
+            ASSERT_EQ(FirstDifference(out, expected[sound]), -1)
+                << "load " << round << (otherThread ? ", processed on another thread" : "");
+        }
+    }
+}
+
+// A host that processes offline on its main thread while the editor's run loop brings the idle
+// passes: nothing else runs them, so the block runs them itself until the load sounds.
+TEST_F(OfflineLoads, AnOfflineBlockOnTheRunLoopsThreadRunsTheIdlePassesItself)
+{
+    Rig rig;
+    rig.plug->HandIdleToRunLoop(); // the test's thread is the host's main thread, and turns no loop
+    ASSERT_TRUE(rig.host->Setup(kRate, 512, false, 2, true));
+    ASSERT_TRUE(rig.host->Activate());
+    ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
+    EXPECT_EQ(FirstDifference(RenderNote(*rig.host), sounds[1]), -1);
+}
+
+// In real time nothing waits for a load: with the idle side held up (its lock taken, as a long pass
+// takes it), a block right after a restore returns and plays the sound from before. An offline
+// block waits only so long, then goes on with that sound too, and so do the blocks after it rather
+// than each waiting again; a load asked for later is waited for again.
+TEST_F(OfflineLoads, NoBlockWaitsForAHeldUpIdleSideBeyondItsLimit)
+{
+    for (const bool offline : {false, true})
+    {
+        SCOPED_TRACE(offline ? "offline" : "real time");
+        Rig rig;
+        ASSERT_TRUE(rig.host->Setup(kRate, 512, false, 2, offline));
+        ASSERT_TRUE(rig.host->Activate());
+        const std::vector<double> before = RenderNote(*rig.host);
+        ASSERT_NE(FirstDifference(before, sounds[1]), -1);
+        ZadrixPelvonar& main = *rig.plug->GetMain();
+        main.Loads.Limit = std::chrono::milliseconds(20);
+        std::promise<void> locked, unlock;
+        std::thread holder(
+            [&]
+            {
+                std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+                locked.set_value();
+                unlock.get_future().wait();
+            });
+        locked.get_future().wait();
+        ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
+        std::vector<std::vector<double>> played;
+        for (int block = 0; block < 2; ++block)
+        {
+            auto note = std::async(std::launch::async, [&] { return RenderNote(*rig.host); });
+            if (note.wait_for(std::chrono::seconds(20)) != std::future_status::ready) break;
+            played.push_back(note.get());
+            // Were the next one to wait again, it would wait for good.
+            main.Loads.Limit = std::chrono::hours(1);
+        }
+        unlock.set_value();
+        holder.join();
+        ASSERT_EQ(played.size(), 2u) << "a block waited for the held-up idle side";
+        for (const std::vector<double>& note : played)
+            EXPECT_EQ(FirstDifference(note, before), -1);
+        if (!offline) continue;
+        main.Loads.Limit = LoadWait::kLongestWait;
+        ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
+        EXPECT_EQ(FirstDifference(RenderNote(*rig.host), sounds[1]), -1);
+    }
+}
+
+// A host that stops and starts processing resets the instrument (Ardour does so after each export):
+// what it processes next starts from silence, not with the rest of a kick from before.
+TEST(PelvonarRezi, ProcessingStoppedAndStartedAgainStartsFromSilence)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.host->Setup(48000, 512, false));
+    ASSERT_TRUE(rig.host->Activate());
+    Host::EventList note;
+    note.AddNoteOn(0, 0, 36, 1.0f);
+    ASSERT_EQ(rig.host->Process(512, &note), kResultOk);
+    ASSERT_EQ(rig.host->Process(512), kResultOk);
+    double sounding = 0.0;
+    for (int i = 0; i < 512; ++i)
+        sounding = std::max(sounding, std::abs(rig.host->Output(0, i)));
+    ASSERT_GT(sounding, 0.01) << "the kick sounds on";
+    rig.host->Processor()->setProcessing(false);
+    rig.host->Processor()->setProcessing(true);
+    ASSERT_EQ(rig.host->Process(512), kResultOk);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(rig.host->Output(0, i), 0.0) << i;
+}
 
 TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
 {
