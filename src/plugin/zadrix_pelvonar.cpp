@@ -238,6 +238,9 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     State.LoadHostState(std::string(HostState.HandOverText), HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
     HostState.LoadApplied();
+    // Restored into an open window (a host's preset menu), the views show as the window's opening
+    // would show them. The published text stays the one restored: the host reads back what it gave.
+    FitLoadedViews(false);
 }
 
 void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)

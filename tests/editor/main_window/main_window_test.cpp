@@ -907,8 +907,22 @@ TEST_F(OpenWindowTest, LoadsInTheWindowShowTheViewAHostRestoreShows)
     click(m.UndoButton);
     settle();
     EXPECT_EQ(m.MenuSidePanelRect.W(), 0.f);
-    SCOPED_TRACE("undone with a side panel open");
-    expectView(view.CurrentView, kept);
+    {
+        SCOPED_TRACE("undone with a side panel open");
+        expectView(view.CurrentView, kept);
+    }
+
+    // A host restores a preset into the open window (its preset menu): the same view as a restore
+    // before the window opened. The text the host reads back is the one it gave.
+    {
+        SCOPED_TRACE("808 restored by the host into the open window");
+        const std::string hostText = Host::PresetDocumentToHostText(std::string(FactoryPresetDocument(0)));
+        m.QueueHostStateText(hostText);
+        settle();
+        const RestoredView want = ViewAfterHostRestore(hostText);
+        expectView(view.CurrentView, want.View);
+        EXPECT_NEAR(m.ChainViewPort.Grid.DataSpan, want.RulerSpan, 1e-6 * want.RulerSpan) << "the ruler";
+    }
 }
 
 // A new sampler, selected, shows its oscillogram; its sample browser opens in the side panel
