@@ -413,6 +413,15 @@ void ZadrixPelvonar::DropUnusedSamples()
 
 std::string ZadrixPelvonar::StateTextForHost()
 {
+    // A host that saves a new instance before its first pass (an undo point taken as the instance
+    // is inserted) saves the sound the instance plays, not the construction's empty chain, which
+    // would restore as silence. A restore that waits is saved as the host gave it, and a reset asked
+    // for in the open window is left to its pass.
+    if (ResetToInitPending.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::recursive_mutex> lock(Mutex);
+        if (ResetToInitPending && !IsAttached && !HostState.HasQueued()) ApplyPendingState();
+    }
     return HostState.TextForSave(State.PublishedText());
 }
 

@@ -470,8 +470,9 @@ class ZadrixPelvonar
     SampleBrowserOptions* DefaultSampleLengthAdaption = nullptr;
 
     // ---- pending work, window size and hooks
-    // The first pass loads the default sound unless the host's state came first.
-    bool ResetToInitPending = false;
+    // The first pass loads the default sound unless the host's state came first (so does the pass
+    // after "load default config"). A host save reads it without the mutex.
+    std::atomic<bool> ResetToInitPending{false};
     // The deferred resize to the size a loaded state keeps; on the Hub's idle stack until it ran.
     std::function<bool()> FuncStack_EditorResize;
     // The main window is attached AttachDelayMs after the background (system clock, nanoseconds).

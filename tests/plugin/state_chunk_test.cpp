@@ -109,6 +109,36 @@ TEST_F(StateChunk, ARestoreBringsBackTheSoundByteForByte)
     EXPECT_EQ(again, bytes);
 }
 
+// A host that saves a new instance before its first idle pass (an undo point taken as it inserts the
+// instrument) saves the sound the instance plays, as a save after that pass does: not the
+// construction's empty chain, which restores as silence.
+TEST_F(StateChunk, ANewInstanceSavedBeforeItsFirstPassSavesTheSoundItPlays)
+{
+    std::string early, settled;
+    {
+        PelvonarRig a(Hosting::kUnhosted);
+        early = a.Main().StateTextForHost();
+    }
+    {
+        PelvonarRig b(Hosting::kUnhosted);
+        b.Main().OnIdle();
+        settled = b.Main().StateTextForHost();
+    }
+    // Each instance draws its devices' identifiers anew; everything else is the same text.
+    const auto withoutIds = [](std::string text)
+    {
+        for (std::size_t at = text.find("<DeviceID>"); at != std::string::npos;
+             at = text.find("<DeviceID>", at))
+            text.erase(at, text.find("</DeviceID>", at) + 11 - at);
+        return text;
+    };
+    EXPECT_EQ(early.find("<QX-Devices></QX-Devices>"), std::string::npos) << "an empty chain";
+    const std::string a = withoutIds(early), b = withoutIds(settled);
+    const auto [differs, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(a == b) << "the texts part at " << (differs - a.begin()) << ": "
+                        << a.substr(static_cast<std::size_t>(differs - a.begin()), 80);
+}
+
 // A sound saved with the note envelope switched off reopens with it off, over an instance whose
 // envelope was on: the switch shows "OFF" and its preview is drawn dimmed.
 TEST_F(StateChunk, AnEnvelopeSavedOffReopensOffWithTheDimmedPreview)
