@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <stdexcept>
 
 namespace ZADRIX
@@ -612,6 +614,95 @@ TEST(TagText, HostileShapesReadInOnePass)
         ASSERT_EQ(root.children.size(), kCount);
         EXPECT_EQ(root.children.front()->start, 0);
         EXPECT_EQ(root.children.back()->start, static_cast<int32_t>(text.size()) - 14);
+    }
+}
+
+// What a watch hears of a scan: each element as it opens and closes while the tags nest as
+// written, until a closing tag crosses them; a watch that says no ends the scan with no element.
+TEST(TagText, AWatchHearsTheElementsWhileTheyNestAsWritten)
+{
+    struct Listen final : StorageProcessor::Parser::Watch
+    {
+        bool Opened(std::string_view tag, std::size_t depth) override
+        {
+            heard += std::string(tag) + std::to_string(depth);
+            return tag != stopAt;
+        }
+        bool Closed(std::size_t depth, bool empty) override
+        {
+            heard += "/" + std::to_string(depth) + (empty ? "e" : "");
+            return true;
+        }
+        void NestingEnds() override { heard += "|"; }
+        std::string stopAt;
+        std::string heard;
+    };
+    const std::string text = "<A><B></B><C>x</C></A><D>y</D></C><E></E>";
+    Listen all;
+    std::vector<StorageProcessor::Parser::Tag> tags;
+    StorageProcessor::Parser::buildTagMap(text, tags, "", &all);
+    EXPECT_EQ(all.heard, "<A>0<B>1/1e<C>1/1/0<D>0/0|");
+    EXPECT_EQ(tags.size(), 5u) << "the watch changes nothing of the scan";
+
+    Listen until;
+    until.stopAt = "<C>";
+    StorageProcessor::Parser::buildTagMap(text, tags = {}, "", &until);
+    EXPECT_EQ(until.heard, "<A>0<B>1/1e<C>1");
+    EXPECT_TRUE(tags.empty());
+}
+
+// A parse asks its stop in every stage (the scan, the matching of crossing tags, the nesting with
+// its sort), every few thousand steps: raised at any question, the parse asks at most once more
+// and gives no element; never raised, it gives what a parse without a stop gives.
+TEST(TagText, AStopReachesEveryStageOfAParse)
+{
+    const auto repeat = [](const std::string& unit, size_t times)
+    {
+        std::string s;
+        for (size_t i = 0; i < times; ++i)
+            s += unit;
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> stages;
+    } cases[] = {
+        {"nested", repeat("<a><b>1234</b></a>", 30000), {"scan", "nest"}},
+        // A stray opening moves the last element before all others (a sort of the elements), and a
+        // stray closing at the end has every tag matched by name.
+        {"crossing", "<c>" + repeat("<a>1234567</a>", 30000) + "<c>x</c></a>", {"scan", "match", "nest"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, int> asked;
+        const StopCheck::Watcher count = [&](const char* stage) { ++asked[stage]; };
+        const std::atomic<bool> never{false};
+        const Item whole(c.text, "", StopCheck(&never, &count));
+        EXPECT_EQ(Dump(whole, c.text), Dump(Item(c.text, ""), c.text));
+        for (const std::string& stage : c.stages)
+        {
+            ASSERT_GT(asked[stage], 2) << stage;
+            for (const int at : {1, asked[stage] / 2})
+            {
+                SCOPED_TRACE(stage + " at question " + std::to_string(at));
+                std::atomic<bool> flag{false};
+                int seen = 0, after = 0;
+                const StopCheck::Watcher raise = [&](const char* asking)
+                {
+                    if (flag)
+                        ++after;
+                    else if (stage == asking && ++seen == at)
+                        flag = true;
+                };
+                const Item stopped(c.text, "", StopCheck(&flag, &raise));
+                EXPECT_TRUE(flag);
+                EXPECT_TRUE(stopped.children.empty());
+                EXPECT_LE(after, 1);
+            }
+        }
     }
 }
 } // namespace
