@@ -58,8 +58,10 @@ struct PresetDocumentParts
     std::optional<std::string> Tags;
 };
 
-// The document parsed whole; a text without the root stands for the root itself.
-PresetDocumentParts TakePresetDocumentApart(const std::string& text);
+// The document parsed whole; a text without the root stands for the root itself. The parse asks
+// stop all the way through (a document of tens of megabytes of tags takes seconds); a stop gives
+// empty parts.
+PresetDocumentParts TakePresetDocumentApart(const std::string& text, const StopCheck& stop = {});
 
 // A header element's value ("PresetVersion", "PresetAuthor", "PresetTags", "PresetDate") of a
 // parsed document, or of the text parsed up to the header's end when tree is null. Empty when the

@@ -218,8 +218,8 @@ void PresetManager::LoadPreset(FileItem& row)
         RemoteControl.RePaintName();
         return;
     }
-    // A newer pick wins over a large preset still being read.
-    BackgroundLoad.Stop();
+    // A newer pick wins over a large preset still being read, and does not wait for that read.
+    BackgroundLoad.Drop();
     std::string text;
     if (row.IsRamFile)
     {
@@ -231,15 +231,21 @@ void PresetManager::LoadPreset(FileItem& row)
     {
         Work.IsRam = false;
         Work.Path = row.Path;
-        if (bytes > kLoadInBackgroundBytes)
+        bool large = bytes > kLoadInBackgroundBytes;
+        // This thread reads no more than a small preset holds: a file that has grown past that
+        // since it was measured is left to the worker as a large one is. A FIFO or a device at the
+        // path reads as empty.
+        if (!large)
+            text = ReadRegularFile(row.Path, kLoadInBackgroundBytes, &large,
+                                   StopCheck(nullptr, &WatchLoadStops).In("read on the idle thread"))
+                       .value_or(std::string());
+        if (large)
         {
             RemoteControl.RePaintName();
             Work.IsAltered = false;
-            BackgroundLoad.Start(row.Path, kMaxBytes);
+            BackgroundLoad.Start(row.Path, kMaxBytes, WatchLoadStops);
             return;
         }
-        // A FIFO or a device at the path, or a file that grew past the bound, reads as empty.
-        text = ReadRegularFile(row.Path, kMaxBytes).value_or(std::string());
     }
     RemoteControl.RePaintName();
     Work.IsAltered = false;
