@@ -78,6 +78,9 @@ std::string Crafted(int which)
                                        3000);
     case 13:
         return WithDevices(saved, DeviceElement(saved, "QX-OSC"), DeviceManager::kMaxDevices);
+    // The whole oscillator as the writer stores it (about 16 KB) 10,000 times: 161 MB.
+    case 14:
+        return WithDevices(saved, DeviceElement(saved, "QX-OSC"), 10000);
     default:
         return saved;
     }
@@ -96,7 +99,8 @@ const char* const kNames[] = {"waves_4000",
                               "empty_pairs_32MB",
                               "oscillators_10000",
                               "slot_oscillators_3000",
-                              "oscillators_at_the_bound"};
+                              "oscillators_at_the_bound",
+                              "whole_oscillators_10000"};
 
 // A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
 long StatusBytes(const std::string& key)
@@ -137,7 +141,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
-BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

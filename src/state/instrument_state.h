@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/rotate_buffer.h"
@@ -85,8 +86,10 @@ class InstrumentState
                    bool comingFromUndoRedo);
     void LoadState_Now(const LoadState_State& load);
     // The host's restore (or any published text): its samples, slots, work state and interface.
-    // Never raises; a text that cannot be loaded leaves the instrument as it was.
-    void LoadHostState(std::string text, bool hostStateRestore);
+    // Never raises; a text that cannot be loaded leaves the instrument as it was. The text is read
+    // where it stands until it proves loadable: one whose chain passes the device bound is refused
+    // before it is copied.
+    void LoadHostState(std::string_view text, bool hostStateRestore);
     // The built-in initial sound.
     void ResetToInit();
     // The options file's state when there is one that loads, else the initial sound (a new
@@ -171,7 +174,10 @@ class InstrumentState
     void LoadGlobalPhase(const StorageProcessor::StorageItem& root, const std::string& text);
     // Loads with a fall-back: on failure the sections read are loaded back from before.
     bool LoadGuarded(const LoadState_State& load);
-    void LoadHostStateParts(std::string text, bool hostStateRestore);
+    void LoadHostStateParts(std::string_view text, bool hostStateRestore);
+    // A host's state refused for a slot's chain beyond the bound: the notice, and a new instance's
+    // first sound.
+    void RefuseChainBeyondBound();
     // PublishStateCache, with the work state's text when the caller has just written it (taken from
     // it when the work state is published).
     void Publish(bool tellHost, std::string* workState);
