@@ -165,27 +165,29 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
     struct Case
     {
         const char* what;
-        std::function<std::string()> text; // made when its turn comes: one is 138 MB
+        std::function<std::vector<uint8_t>()> chunk; // made when its turn comes: one is 138 MB
         bool refused;
     };
     const Case cases[] = {
-        {"10000 copies of a real oscillator's head", [&] { return WithDevices(saved, head, 10000); }, true},
+        {"10000 copies of a real oscillator's head", [&] { return Chunk(WithDevices(saved, head, 10000)); },
+         true},
         {"one device beyond the bound, as children",
          [&]
          {
              std::string children;
              for (size_t i = 0; i < bound; ++i)
                  children += "<QX-ENV></QX-ENV>";
-             return WithDevices(saved, "<QX-OSC><Children>" + children + "</Children></QX-OSC>", 1);
+             return Chunk(WithDevices(saved, "<QX-OSC><Children>" + children + "</Children></QX-OSC>", 1));
          },
          true},
         {"3000 devices in each compare slot",
-         [&] { return WithDevicesInOtherSlots(WithDevices(saved, head, 3000), head, 3000); }, true},
+         [&] { return Chunk(WithDevicesInOtherSlots(WithDevices(saved, head, 3000), head, 3000)); }, true},
         {"a sound within the bound, 3000 devices in the other compare slots",
-         [&] { return WithDevicesInOtherSlots(saved, head, 3000); }, true},
+         [&] { return Chunk(WithDevicesInOtherSlots(saved, head, 3000)); }, true},
         // The whole oscillator as the writer stores it, in the sound and in its slot.
-        {"10000 whole oscillators (138 MB)", [&] { return WithDevices(saved, oscillator, 10000); }, true},
-        {"a chain at the bound", [&] { return WithDevices(saved, oscillator, bound); }, false},
+        {"10000 whole oscillators (138 MB)", [&] { return ChunkWithDevices(saved, oscillator, 10000); },
+         true},
+        {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, false},
     };
     for (const Case& c : cases)
     {
@@ -194,14 +196,8 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         ZadrixPelvonar& main = rig.Main();
         main.OnIdle();
         const std::string before = main.State.SaveState(kWorkStateText);
-        std::size_t bytes = 0;
-        Host::MemoryStream stream(
-            [&]
-            {
-                const std::string text = c.text();
-                bytes = text.size();
-                return Chunk(text);
-            }());
+        Host::MemoryStream stream(c.chunk());
+        const std::size_t bytes = stream.Bytes().size();
         test::ResetPeakHeapBytes();
         const long long held = test::LiveHeapBytes();
         ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
@@ -229,7 +225,7 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
     // A new instance whose first state is refused takes the first sound it waited with.
     PelvonarRig rig(Hosting::kUnhosted);
     ZadrixPelvonar& main = rig.Main();
-    Host::MemoryStream stream(Chunk(cases[0].text()));
+    Host::MemoryStream stream(cases[0].chunk());
     ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
     std::lock_guard<std::recursive_mutex> lock(main.Mutex);
     main.ApplyPendingState();

@@ -242,8 +242,8 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
          [&](const fs::path& f)
          { Write(f, DocumentWithState("Five", state + std::string(std::size_t{5} << 20, 'Q'))); },
          kLoadedInTheBackground, "Five"},
-        // 9.4 million nested elements, 66 MB: the most tags a text of its size may hold, which take
-        // seconds to scan.
+        // Nested elements as densely as a text may hold them, past the size read on the worker (a
+        // user's 66 MB of them take seconds to scan; this is 5.6 MB).
         {"a document costly to parse",
          [&](const fs::path& f)
          {
@@ -251,7 +251,7 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
              const size_t tail = doc.find("</PresetPlugState>");
              std::ofstream out(f, std::ios::binary);
              out << doc.substr(0, tail);
-             constexpr std::size_t kElements = 9'400'000, kBlock = 100'000;
+             constexpr std::size_t kElements = 800'000, kBlock = 100'000;
              std::string block;
              for (std::size_t i = 0; i < kBlock; ++i)
                  block += "<a>";
@@ -265,7 +265,7 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
              out << doc.substr(tail);
          },
          kStoppedInsideItsParse, "Costly"},
-        // 3 MiB when it is picked, 63 MB by the time its read has begun.
+        // 3 MiB when it is picked, 8 MiB by the time its read has begun (a user's grew to 63 MB).
         {"a document that grows while it is read",
          [&](const fs::path& f)
          {
@@ -279,7 +279,7 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
              if (grown || stage != "read on the idle thread") return;
              grown = true;
              std::ofstream(f, std::ios::binary | std::ios::app)
-                 << std::string(std::size_t{60} << 20, 'Q') << "</Filler></PresetPlugState></ZadrixPreset>\n";
+                 << std::string(std::size_t{5} << 20, 'Q') << "</Filler></PresetPlugState></ZadrixPreset>\n";
          }},
     };
     for (const Case& c : cases)
