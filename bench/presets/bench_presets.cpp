@@ -452,6 +452,49 @@ const fs::path& CostlyPreset(bool withValues)
     return path;
 }
 
+// The costly preset of 8.2 million elements picked in an instance: the click's part, the longest
+// idle pass until its state is loaded (the worker parsed it; the pass takes the tree), and the time
+// until it is.
+void BM_LoadACostlyPresetFile(benchmark::State& state)
+{
+    Instance instance;
+    const fs::path& file = CostlyPreset(true);
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    PresetManager& presets = instance.main.Presets;
+    double click = 0, longest = 0, loaded = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance.Load(std::string(FactoryPresetDocument(1)));
+        Item row;
+        row.Browser = &presets.Browser;
+        row.Setup(file);
+        presets.PlugStateText.clear();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        presets.LoadPreset(row);
+        click += Ms(Clock::now() - t0).count();
+        double pass = 0;
+        do
+        {
+            const auto p0 = Clock::now();
+            instance.main.OnIdle();
+            pass = std::max(pass, Ms(Clock::now() - p0).count());
+        } while (presets.PlugStateText.empty() || presets.PlugStateLoadPending);
+        longest = std::max(longest, pass);
+        loaded += Ms(Clock::now() - t0).count();
+        state.PauseTiming();
+        instance.Settle();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["click_ms"] = click / n;
+    state.counters["longest_idle_pass_ms"] = longest;
+    state.counters["loaded_ms"] = loaded / n;
+}
+BENCHMARK(BM_LoadACostlyPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(1));
+
 // Counts the stop questions of one stage and tells, once, when the n-th has been asked.
 struct StageLatch
 {

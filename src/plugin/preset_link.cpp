@@ -1,5 +1,8 @@
 #include "plugin/preset_link.h"
 
+#include <optional>
+#include <utility>
+
 #include "editor/main_window/callbacks.h"
 #include "framework/graphics/igraphics.h"
 #include "plugin/zadrix_pelvonar.h"
@@ -182,7 +185,12 @@ void PresetLink::OnIdle()
     if (p.PlugStateLoadPending)
     {
         p.PlugStateLoadPending = false;
-        Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
+        // A state its worker parsed is loaded from that tree: this pass parses nothing of it.
+        if (std::optional<StorageProcessor::StorageItem> tree = std::exchange(p.PlugStateTree, std::nullopt))
+            Main.State.LoadState(p.PlugStateText, std::move(*tree), kPresetLoad,
+                                 InstrumentState::LoadTiming::Now, false);
+        else
+            Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
         Main.State.AddUndoState(nullptr);
         if (p.ListenOnClickActive && p.AuditionRequested)
         {

@@ -56,6 +56,9 @@ struct PresetDocumentParts
     std::string State;
     std::optional<std::string> Author;
     std::optional<std::string> Tags;
+    // State parsed, where its reader parsed it (a large preset's worker): the load takes the tree as
+    // it is.
+    std::optional<StorageProcessor::StorageItem> StateTree;
 };
 
 // The document parsed whole; a text without the root stands for the root itself. The parse asks

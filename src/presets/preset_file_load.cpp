@@ -34,6 +34,11 @@ void PresetFileLoad::Start(const std::filesystem::path& path, std::uintmax_t max
                         ReadRegularFile(path.string(), maxBytes, nullptr, stop.In("read"));
                     result.Read = text && !text->empty();
                     if (result.Read && !stop.Raised()) result.Parts = TakePresetDocumentApart(*text, stop);
+                    // The state parsed here as well: a state of millions of elements takes seconds
+                    // to parse, and the idle step that loads it waits for nothing.
+                    text.reset();
+                    if (result.Read && !stop.Raised())
+                        result.Parts.StateTree.emplace(result.Parts.State, "", stop);
                 }
                 catch (...)
                 {

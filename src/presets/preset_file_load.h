@@ -37,9 +37,9 @@ class PresetFileLoad
     PresetFileLoad(const PresetFileLoad&) = delete;
     PresetFileLoad& operator=(const PresetFileLoad&) = delete;
 
-    // Reads the file of at most maxBytes on a worker; a read still running is dropped first. The
-    // read and the parse ask their stop under "read", "scan", "match" and "nest", and watch (when
-    // set) sees every question first.
+    // Reads the file of at most maxBytes on a worker, takes the document apart and parses the state
+    // it holds; a read still running is dropped first. The read and the parses ask their stop under
+    // "read", "scan", "match" and "nest", and watch (when set) sees every question first.
     void Start(const std::filesystem::path& path, std::uintmax_t maxBytes,
                const StopCheck::Watcher& watch = {});
     // The finished read, once; none while it runs or when none was started.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,8 @@ class PresetManager
     std::string FolderNameText;
     bool ListenOnClickActive = true;
     std::string PlugStateText;
+    // PlugStateText parsed, when the worker that read it parsed it: the load takes it with the text.
+    std::optional<StorageProcessor::StorageItem> PlugStateTree;
     bool PlugStateLoadPending = false;
     bool AuditionRequested = false;
     int FactoryPresetMode = kFactoryMixed;

@@ -258,6 +258,7 @@ void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row
     Work.Author = parts.Author.value_or("Author");
     Work.Tags = parts.Tags.value_or("Tags");
     PlugStateText = std::move(parts.State);
+    PlugStateTree = std::move(parts.StateTree);
     if (row) UpdatePresetInputFields(*row);
     PlugStateLoadPending = true;
     if (row) Browser.SetSelected(row);
@@ -310,6 +311,7 @@ bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool ove
     Work.IsRam = false;
     Work.IsAltered = false;
     PlugStateText.clear();
+    PlugStateTree.reset();
     SendPlugState();
     const std::string document = MakePreset(WithoutWorkPreset(state.empty() ? PlugStateText : state),
                                             attributes["Author"], attributes["Tags"]);

@@ -84,6 +84,10 @@ class InstrumentState
     // Never raises: a load that fails part-way brings back what the sections it read held before.
     void LoadState(const std::string& text, StateSections sections, LoadTiming timing,
                    bool comingFromUndoRedo);
+    // The same for a text whose reader has parsed it already, off the idle thread: parsed is its
+    // tree, taken as it is, so that a text of millions of elements costs this thread no parse.
+    void LoadState(std::string text, StorageProcessor::StorageItem parsed, StateSections sections,
+                   LoadTiming timing, bool comingFromUndoRedo);
     void LoadState_Now(const LoadState_State& load);
     // The host's restore (or any published text): its samples, slots, work state and interface.
     // Never raises; a text that cannot be loaded leaves the instrument as it was. The text is read
@@ -161,6 +165,8 @@ class InstrumentState
     SaveOptions OptionsFile;
 
   private:
+    // Applies PendingLoad now or lists it for a later idle step.
+    void LoadPending(LoadTiming timing);
     // AddUndoState, the publication telling the host or not.
     void RecordUndoState(const int* slot, bool tellHost);
     void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
