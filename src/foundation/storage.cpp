@@ -617,7 +617,13 @@ const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(s
             continue;
         }
         if (child->TagNameView() == name) return child;
-        if (!child->children.empty()) stack.push_back({child, 0});
+        if (child->children.empty()) continue;
+        // Into a level's last child, that level has nothing left to search: its place is taken, so
+        // a deep chain of single children (millions, in a hostile text) is walked in no room.
+        if (level.next >= level.node->children.size())
+            level = {child, 0};
+        else
+            stack.push_back({child, 0});
     }
     return nullptr;
 }

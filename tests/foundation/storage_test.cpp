@@ -289,6 +289,7 @@ TEST(TagText, DeepNestingDoesNotExhaustTheStack)
 } // namespace
 } // namespace ZADRIX
 
+#include <functional>
 #include <random>
 
 namespace ZADRIX
@@ -345,6 +346,52 @@ void ExpectSameTree(const Section& s, const StorageProcessor::StorageItem& item,
     ASSERT_EQ(item.children.size(), s.children.size());
     for (size_t i = 0; i < s.children.size(); ++i)
         ExpectSameTree(s.children[i], *item.children[i], text);
+}
+
+// The recursive lookup's rule written plainly: a child named so is the answer when it holds a
+// value, and otherwise ends the search among its siblings, the level above going on.
+const StorageProcessor::StorageItem* LookUp(const StorageProcessor::StorageItem& node,
+                                            const std::string& name)
+{
+    if (node.GetTagName() == name) return &node;
+    for (const auto& child : node.children)
+    {
+        if (child->tag == "<" + name + ">") return child->GetValueLength(false) > 0 ? child.get() : nullptr;
+        if (const StorageProcessor::StorageItem* found = LookUp(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+// Trees of few names, empty elements and chains of single children: the lookup of every name from
+// every element answers as the rule does.
+TEST(TagText, RecursiveLookupFollowsItsRule)
+{
+    std::mt19937 rng(20261216);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* const names[] = {"a", "b", "c"};
+    const std::function<std::string(int)> element = [&](int depth)
+    {
+        const std::string name = names[pick(3)];
+        std::string value;
+        if (depth > 0 && pick(4) != 0)
+            for (int i = pick(3) == 0 ? 2 + pick(3) : 1; i > 0; --i)
+                value += element(depth - 1);
+        else if (pick(4) != 0)
+            value = "v";
+        return MakeStorageString(name, value);
+    };
+    for (int round = 0; round < 500; ++round)
+    {
+        const std::string text = element(7) + element(3);
+        const StorageProcessor::StorageItem root(text, "");
+        std::vector<const StorageProcessor::StorageItem*> nodes{&root};
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (const auto& child : nodes[i]->children)
+                nodes.push_back(child.get());
+        for (const StorageProcessor::StorageItem* node : nodes)
+            for (const char* name : names)
+                ASSERT_EQ(node->GetSIByTag(name, true), LookUp(*node, name)) << text << " " << name;
+    }
 }
 
 TEST(TagText, RandomNestedSectionsRoundTrip)
