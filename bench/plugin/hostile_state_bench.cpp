@@ -78,6 +78,25 @@ std::string Crafted(int which)
                                        3000);
     case 13:
         return WithDevices(saved, DeviceElement(saved, "QX-OSC"), DeviceManager::kMaxDevices);
+    // The whole oscillator as the writer stores it, 10,000 times in the sound and in its slot: 138
+    // MB.
+    case 14:
+        return WithDevices(saved, DeviceElement(saved, "QX-OSC"), 10000);
+    // The same 10,000 nested as the children of one oscillator: 138 MB.
+    case 15:
+    {
+        const std::string oscillator = DeviceElement(saved, "QX-OSC");
+        return WithDevices(saved, "<QX-OSC><Children>" + Repeat(oscillator, 10000) + "</Children></QX-OSC>",
+                           1);
+    }
+    // One oscillator beyond the bound, each padded with 200 KB of text: 103 MB.
+    case 16:
+    {
+        const std::string oscillator = DeviceElement(saved, "QX-OSC");
+        const std::string padded = oscillator.substr(0, oscillator.size() - std::string("</QX-OSC>").size()) +
+                                   "<Pad>" + std::string(200 << 10, 'x') + "</Pad></QX-OSC>";
+        return WithDevices(saved, padded, DeviceManager::kMaxDevices + 1);
+    }
     default:
         return saved;
     }
@@ -96,7 +115,10 @@ const char* const kNames[] = {"waves_4000",
                               "empty_pairs_32MB",
                               "oscillators_10000",
                               "slot_oscillators_3000",
-                              "oscillators_at_the_bound"};
+                              "oscillators_at_the_bound",
+                              "whole_oscillators_10000",
+                              "nested_oscillators_10000",
+                              "padded_oscillators_257"};
 
 // A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
 long StatusBytes(const std::string& key)
@@ -137,7 +159,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
-BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 13)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

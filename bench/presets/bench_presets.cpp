@@ -1,7 +1,8 @@
 // The preset browser listing a folder of 200 one-megabyte presets (the scan worker's part and the
 // idle step's take-over), listing beside a 1 GB file and stopping a scan inside it, loading the
 // largest factory preset with its render, loading a preset file larger than a state may be and a
-// 60 MB one, and a save with the reload that follows it.
+// 60 MB one, a save with the reload that follows it, and a preset costly to parse (read on the worker,
+// stopped inside its parse by a teardown or a new pick) or that grows while it is read.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/files.h"
 #include "foundation/program_globals.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "presets/factory_presets.h"
@@ -423,6 +425,211 @@ void BM_SavePresetWithReload(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SavePresetWithReload)->Unit(benchmark::kMillisecond);
+
+// The factory "808" with count nested elements in its state: count opening tags, then as many
+// closing ones. Seven bytes an element (9.4 million: 66 MB, the most tags a text of that size may
+// hold, so the scan refuses it at the end of its reach), or eight with a byte of value each (8.2
+// million: a document the scan takes whole, and the parse builds every element).
+const fs::path& CostlyPreset(bool withValues)
+{
+    static fs::path paths[2];
+    fs::path& path = paths[withValues ? 1 : 0];
+    if (!path.empty()) return path;
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Costly";
+    fs::create_directories(folder);
+    path = folder / (withValues ? "costly with values.ZadrixPelvonarPreset" : "costly.ZadrixPelvonarPreset");
+    const std::string document(FactoryPresetDocument(0));
+    const size_t end = document.find("</PresetPlugState>");
+    const std::size_t count = withValues ? 8'200'000 : 9'400'000;
+    std::ofstream out(path, std::ios::binary);
+    out << document.substr(0, end);
+    const std::string open = withValues ? "<a>x" : "<a>";
+    for (std::size_t i = 0; i < count; ++i)
+        out << open;
+    for (std::size_t i = 0; i < count; ++i)
+        out << "</a>";
+    out << document.substr(end) << "\n";
+    return path;
+}
+
+// The costly preset of 8.2 million elements picked in an instance: the click's part, the longest
+// idle pass until its state is loaded (the worker parsed it; the pass takes the tree), and the time
+// until it is.
+void BM_LoadACostlyPresetFile(benchmark::State& state)
+{
+    Instance instance;
+    const fs::path& file = CostlyPreset(true);
+    using Clock = std::chrono::steady_clock;
+    using Ms = std::chrono::duration<double, std::milli>;
+    PresetManager& presets = instance.main.Presets;
+    double click = 0, longest = 0, loaded = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance.Load(std::string(FactoryPresetDocument(1)));
+        Item row;
+        row.Browser = &presets.Browser;
+        row.Setup(file);
+        presets.PlugStateText.clear();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        presets.LoadPreset(row);
+        click += Ms(Clock::now() - t0).count();
+        double pass = 0;
+        do
+        {
+            const auto p0 = Clock::now();
+            instance.main.OnIdle();
+            pass = std::max(pass, Ms(Clock::now() - p0).count());
+        } while (presets.PlugStateText.empty() || presets.PlugStateLoadPending);
+        longest = std::max(longest, pass);
+        loaded += Ms(Clock::now() - t0).count();
+        state.PauseTiming();
+        instance.Settle();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["click_ms"] = click / n;
+    state.counters["longest_idle_pass_ms"] = longest;
+    state.counters["loaded_ms"] = loaded / n;
+}
+BENCHMARK(BM_LoadACostlyPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(1));
+
+// Counts the stop questions of one stage and tells, once, when the n-th has been asked.
+struct StageLatch
+{
+    StageLatch(std::string stage, int n) : Stage(std::move(stage)), N(n) {}
+    StopCheck::Watcher Watcher()
+    {
+        return [this](const char* asking)
+        {
+            if (Stage != asking) return;
+            std::lock_guard<std::mutex> lock(Lock);
+            if (++Asked == N) Reached.notify_all();
+        };
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(Lock);
+        Reached.wait(lock, [this] { return Asked >= N; });
+    }
+    const std::string Stage;
+    const int N;
+    std::mutex Lock;
+    std::condition_variable Reached;
+    int Asked = 0;
+};
+
+Item RowOf(Browser& b, const fs::path& file)
+{
+    Item row;
+    row.Browser = &b.presets.Browser;
+    row.Setup(file);
+    return row;
+}
+
+// The worker's read and parse of a costly preset, from the pick until its result is ready.
+void BM_CostlyPresetReadOnTheWorker(benchmark::State& state)
+{
+    const fs::path& file = CostlyPreset(state.range(0) != 0);
+    Browser b;
+    for (auto _ : state)
+    {
+        Item row = RowOf(b, file);
+        b.presets.LoadPreset(row);
+        b.presets.BackgroundLoad.Wait();
+        state.PauseTiming();
+        b.presets.OnIdle();
+        state.ResumeTiming();
+    }
+    state.SetLabel(state.range(0) != 0 ? "8.2 M elements with values" : "9.4 M nested elements");
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+}
+BENCHMARK(BM_CostlyPresetReadOnTheWorker)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds(1));
+
+// What waits for a costly preset's worker once it is inside the parse (the n-th question of the
+// stage): the teardown's stop (argument 0), or the pick of another preset (1), measured from the
+// call to its return.
+void BM_CostlyPresetStoppedInside(benchmark::State& state)
+{
+    const bool pick = state.range(0) != 0;
+    const char* const stages[] = {"scan", "nest"};
+    const char* stage = stages[state.range(1)];
+    const fs::path& file = CostlyPreset(true);
+    const fs::path small =
+        Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Costly" / "small.ZadrixPelvonarPreset";
+    std::ofstream(small, std::ios::binary) << FactoryPresetDocument(1) << "\n";
+    Browser b;
+    for (auto _ : state)
+    {
+        StageLatch latch(stage, static_cast<int>(state.range(2)));
+        b.presets.WatchLoadStops = latch.Watcher();
+        Item row = RowOf(b, file);
+        b.presets.LoadPreset(row);
+        latch.Wait();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (pick)
+        {
+            Item other = RowOf(b, small);
+            b.presets.LoadPreset(other);
+        }
+        else
+            b.presets.StopWorkers();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        b.presets.StopWorkers();
+        b.presets.WatchLoadStops = {};
+    }
+    state.SetLabel(std::string(pick ? "a new pick" : "teardown") + " inside " + stage);
+}
+BENCHMARK(BM_CostlyPresetStoppedInside)
+    ->ArgsProduct({{0, 1}, {0, 1}, {1, 1000, 1900}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Rounds(3));
+
+// A preset of 3 MiB when it is picked that grows to 63 MB while the idle thread reads it: the
+// pick's time on the idle thread.
+void BM_PickAPresetThatGrowsWhileRead(benchmark::State& state)
+{
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Growing";
+    fs::create_directories(folder);
+    const fs::path file = folder / "growing.ZadrixPelvonarPreset";
+    const std::string document(FactoryPresetDocument(0));
+    const size_t end = document.find("</PresetPlugState>");
+    const std::string head = document.substr(0, end) + "<Filler>";
+    const std::string rest =
+        std::string(std::size_t{60} << 20, 'Q') + "</Filler>" + document.substr(end) + "\n";
+    Browser b;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << head << std::string(std::size_t{3} << 20, 'Q');
+        bool grown = false;
+        b.presets.WatchLoadStops = [&](const char* stage)
+        {
+            if (grown || std::string(stage) != "read on the idle thread") return;
+            grown = true;
+            state.PauseTiming();
+            std::ofstream(file, std::ios::binary | std::ios::app) << rest;
+            state.ResumeTiming();
+        };
+        Item row = RowOf(b, file);
+        state.ResumeTiming();
+        b.presets.LoadPreset(row);
+        state.PauseTiming();
+        b.presets.WatchLoadStops = {};
+        b.presets.BackgroundLoad.Wait();
+        b.presets.OnIdle();
+        state.ResumeTiming();
+    }
+    fs::remove(file);
+}
+BENCHMARK(BM_PickAPresetThatGrowsWhileRead)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
 } // namespace
 } // namespace ZADRIX

@@ -309,23 +309,34 @@ std::optional<std::string> ReadFileHead(const std::string& path, const std::stri
     return head;
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes)
+std::optional<std::string> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes, bool* larger,
+                                           const StopCheck& stop)
 {
+    if (larger) *larger = false;
     struct stat st
     {
     };
     const ClosingDescriptor file{OpenRegularFile(path, st)};
-    if (file.fd < 0 || st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    if (file.fd < 0 || st.st_size < 0) return std::nullopt;
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    {
+        if (larger) *larger = true;
         return std::nullopt;
+    }
     std::string text;
     text.reserve(static_cast<size_t>(st.st_size));
     std::vector<char> block(kBlockSize);
     while (true)
     {
+        if (stop()) return std::nullopt;
         const ssize_t n = ReadSome(file.fd, block.data(), block.size());
         if (n < 0) return std::nullopt;
         if (n == 0) return text;
-        if (text.size() + static_cast<size_t>(n) > maxBytes) return std::nullopt;
+        if (text.size() + static_cast<size_t>(n) > maxBytes)
+        {
+            if (larger) *larger = true;
+            return std::nullopt;
+        }
         text.append(block.data(), static_cast<size_t>(n));
     }
 }

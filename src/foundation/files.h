@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/stop_check.h"
+
 namespace ZADRIX
 {
 
@@ -31,8 +33,11 @@ std::optional<std::string> ReadFileHead(const std::string& path, const std::stri
 
 // The whole of a regular file of at most maxBytes, opened and checked as ReadFile
 // does; none for anything else (no file, a FIFO, a device, a larger file, a read
-// error). A file that grows past maxBytes while it is read is refused as well.
-std::optional<std::string> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes);
+// error). A file that grows past maxBytes while it is read is refused as well, its
+// read ending there; larger (when given) tells that case and a file found larger at
+// once from the others. Asks stop before each block of 64 KiB: none once it is raised.
+std::optional<std::string> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes,
+                                           bool* larger = nullptr, const StopCheck& stop = {});
 
 // Appends line and a line feed, creating missing parent folders (which raises
 // std::filesystem::filesystem_error on failure). An unopenable file is left alone.

@@ -23,15 +23,32 @@ struct Closing
     int32_t pos;
 };
 
+// Thrown by a comparison that finds the stop raised: a sort of millions of tags is one call, and
+// this is the way out of it.
+struct SortStopped
+{
+};
+
+// less, asking stop once every StopCheck::kInterval comparisons.
+template <class Less> auto AskingWhileSorting(Less less, const StopCheck& stop, std::size_t& calls)
+{
+    return [less, &stop, &calls](const auto& a, const auto& b)
+    {
+        if (++calls % StopCheck::kInterval == 0 && stop()) throw SortStopped{};
+        return less(a, b);
+    };
+}
+
 // The matching of a text whose tags do not nest, with its stray tags resolved. Tags of
 // different names never affect each other, so every opening and every closing kept from
 // the scan is sorted by name (and position), and each name is matched on its own: a
 // closing closes the newest open element of its name, and the stray tags of a name
 // touch only the elements of that name. However the tags of a hostile text cross, the
-// cost is the sort, never a walk over all tags per tag.
-void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::vector<Closing>& closings,
-                 int32_t stopAt)
+// cost is the sort, never a walk over all tags per tag. False on a stop, with tags half matched.
+bool MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::vector<Closing>& closings,
+                 int32_t stopAt, const StopCheck& stop)
 {
+    if (stop()) return false;
     // 16 bytes a tag: the name's first 8 bytes, most significant first, so most comparisons of
     // short names never reach the bytes themselves; the position; and where the name is (an
     // opening's index into tags, or a closing's into closings, as -1 - index).
@@ -65,31 +82,51 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
     std::vector<Token> tokens;
     tokens.reserve(tags.size() + closings.size());
     for (size_t k = 0; k < tags.size(); ++k)
+    {
+        if (stop(k)) return false;
         tokens.push_back(make(tags[k].OpeningTag.substr(1), tags[k].start, static_cast<int32_t>(k)));
+    }
     for (size_t k = 0; k < closings.size(); ++k)
+    {
+        if (stop(k)) return false;
         tokens.push_back(make(closings[k].rest, closings[k].pos, -1 - static_cast<int32_t>(k)));
+    }
     // Positions are distinct, so the order is total.
-    std::sort(tokens.begin(), tokens.end(),
-              [&nameOrder](const Token& a, const Token& b)
-              {
-                  const int order = nameOrder(a, b);
-                  return order != 0 ? order < 0 : a.pos < b.pos;
-              });
+    try
+    {
+        std::size_t comparisons = 0;
+        std::sort(tokens.begin(), tokens.end(),
+                  AskingWhileSorting(
+                      [&nameOrder](const Token& a, const Token& b)
+                      {
+                          const int order = nameOrder(a, b);
+                          return order != 0 ? order < 0 : a.pos < b.pos;
+                      },
+                      stop, comparisons));
+    }
+    catch (const SortStopped&)
+    {
+        return false;
+    }
 
     std::vector<int32_t> stack;
     std::vector<int32_t> elements;      // indexes into tags, in vector order
     std::vector<int32_t> strayOpenings; // starts, ascending
     std::vector<int32_t> strayClosings; // positions, ascending
+    // A name's tokens are walked a few times over; one name may hold all of them.
+    std::size_t steps = 0;
     for (size_t first = 0; first < tokens.size();)
     {
         size_t last = first + 1;
         while (last < tokens.size() && nameOrder(tokens[last], tokens[first]) == 0)
             ++last;
+        if (stop(steps++)) return false;
 
         stack.clear();
         strayClosings.clear();
         for (size_t i = first; i < last; ++i)
         {
+            if (stop(steps++)) return false;
             const Token& t = tokens[i];
             if (t.ref >= 0)
             {
@@ -113,6 +150,7 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
         strayOpenings.clear();
         for (size_t i = first; i < last; ++i)
         {
+            if (stop(steps++)) return false;
             const int32_t k = tokens[i].ref;
             if (k < 0) continue;
             if (tags[static_cast<size_t>(k)].end == -1)
@@ -128,6 +166,7 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
         {
             for (size_t j = 0; j < elements.size(); ++j)
             {
+                if (stop(steps++)) return false;
                 StorageProcessor::Parser::Tag& t = tags[static_cast<size_t>(elements[j])];
                 auto next = strayOpenings.begin();
                 if (j > 0)
@@ -143,6 +182,7 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
         {
             for (size_t j = 0; j < elements.size(); ++j)
             {
+                if (stop(steps++)) return false;
                 StorageProcessor::Parser::Tag& t = tags[static_cast<size_t>(elements[j])];
                 auto past = strayClosings.end();
                 if (j + 1 < elements.size())
@@ -158,6 +198,7 @@ void MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
     tags.erase(std::remove_if(tags.begin(), tags.end(),
                               [](const StorageProcessor::Parser::Tag& t) { return t.end == -1; }),
                tags.end());
+    return true;
 }
 } // namespace
 
@@ -211,9 +252,10 @@ std::string MakeStorageTextString(const std::string& tag, const std::string& tex
     return MakeStorageString(tag, StorageSafeText(text));
 }
 
-void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<Tag>& tags,
-                                           const std::string& stopTag)
+void StorageProcessor::Parser::buildTagMap(std::string_view text, std::vector<Tag>& tags,
+                                           const std::string& stopTag, Watch* watch, const StopCheck& stop)
 {
+    const StopCheck scanStop = stop.In("scan");
     const std::string_view src(text.data(), std::min(text.size(), kMaxScanned));
     const size_t n = src.size();
     tags.reserve(n / 40);
@@ -239,8 +281,10 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
     size_t p = 0;
     size_t gt = std::string_view::npos; // first ">" at or after the last u, reused while still ahead
     size_t lt = src.find('<');          // first "<" at or after p
+    size_t steps = 0;
     while (p < n)
     {
+        if (scanStop(steps++)) return refuse();
         const size_t u = lt;
         if (u == std::string_view::npos) break;
         if (gt == std::string_view::npos || gt < u)
@@ -262,7 +306,11 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
         if (tagText.size() < 2 || tagText[1] != '/')
         {
             if (tags.size() == maxTags) return refuse();
-            if (nested) open.push_back(tags.size());
+            if (nested)
+            {
+                if (watch && !watch->Opened(tagText, open.size())) return refuse();
+                open.push_back(tags.size());
+            }
             tags.push_back(Tag{tagText, static_cast<int32_t>(u), -1});
         }
         else
@@ -271,11 +319,16 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
             const std::string_view rest = src.substr(u + 2, e - u - 1);
             if (nested && !open.empty() && tags[open.back()].OpeningTag.substr(1) == rest)
             {
-                tags[open.back()].end = static_cast<int32_t>(e);
+                Tag& closed = tags[open.back()];
+                closed.end = static_cast<int32_t>(e);
                 open.pop_back();
+                if (watch && !watch->Closed(open.size(), u == static_cast<size_t>(closed.start) +
+                                                                  closed.OpeningTag.size()))
+                    return refuse();
             }
             else
             {
+                if (nested && watch) watch->NestingEnds();
                 nested = false;
                 pending.push_back(Closing{rest, static_cast<int32_t>(e)});
             }
@@ -296,7 +349,7 @@ void StorageProcessor::Parser::buildTagMap(const std::string& text, std::vector<
                 tags[k].end = stopAt;
         if (stopAt >= 0 || open.empty()) return;
     }
-    MatchByName(tags, pending, stopAt);
+    if (!MatchByName(tags, pending, stopAt, stop.In("match"))) refuse();
 }
 
 StorageProcessor::StorageItem StorageProcessor::Parser::GetStructure(const std::string& text,
@@ -320,37 +373,62 @@ StorageProcessor::StorageItem StorageProcessor::Parser::GetParts(const std::stri
 }
 
 StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& scanned,
-                                                             std::span<const std::string_view> tops)
+                                                             std::span<const std::string_view> tops,
+                                                             const StopCheck& wholeStop)
 {
+    const StopCheck stop = wholeStop.In("nest");
+    if (stop()) return StorageItem();
     std::vector<Tag>* tags = &scanned;
     // The scan lists the elements by their starts unless stray openings moved some.
     const auto byStart = [](const Tag& a, const Tag& b) { return a.start < b.start; };
     if (!std::is_sorted(tags->begin(), tags->end(), byStart))
-        std::stable_sort(tags->begin(), tags->end(), byStart);
+    {
+        try
+        {
+            std::size_t comparisons = 0;
+            std::stable_sort(tags->begin(), tags->end(), AskingWhileSorting(byStart, stop, comparisons));
+        }
+        catch (const SortStopped&)
+        {
+            return StorageItem();
+        }
+    }
 
     // Each element's parent, its place in the block (-1 when left out), and how many children each
-    // will have, so every list of children is allocated once at its size.
+    // will have, so every list of children is allocated once at its size. Filled element by element
+    // (a parent comes before its children), so that a stop is seen before memory for millions of
+    // elements has been touched.
     const size_t count = tags->size();
-    std::vector<int32_t> parent(count);
-    std::vector<int32_t> place(count);
-    std::vector<int32_t> childCount(count + 1, 0); // [count] is the root's
+    std::vector<int32_t> parent;
+    std::vector<int32_t> place;
+    std::vector<int32_t> childCount;
+    parent.reserve(count);
+    place.reserve(count);
+    childCount.reserve(count + 1);
+    int32_t rootChildren = 0;
+    const auto childrenOf = [&](int32_t k) -> int32_t&
+    { return k == static_cast<int32_t>(count) ? rootChildren : childCount[static_cast<size_t>(k)]; };
     int32_t kept = 0;
     {
         std::vector<int32_t> open; // indexes of the elements that enclose the current one
         for (size_t k = 0; k < count; ++k)
         {
+            if (stop(k)) return StorageItem();
             const Tag& t = (*tags)[k];
             while (!open.empty() && (*tags)[static_cast<size_t>(open.back())].end < t.start)
                 open.pop_back();
-            parent[k] = open.empty() ? static_cast<int32_t>(count) : open.back();
+            const int32_t up = open.empty() ? static_cast<int32_t>(count) : open.back();
+            parent.push_back(up);
             const bool in =
                 open.empty() ? tops.empty() || std::find(tops.begin(), tops.end(), t.OpeningTag) != tops.end()
-                             : place[static_cast<size_t>(parent[k])] >= 0;
-            place[k] = in ? kept++ : -1;
-            if (in) ++childCount[static_cast<size_t>(parent[k])];
+                             : place[static_cast<size_t>(up)] >= 0;
+            place.push_back(in ? kept++ : -1);
+            childCount.push_back(0);
+            if (in) ++childrenOf(up);
             open.push_back(static_cast<int32_t>(k));
         }
     }
+    childCount.push_back(rootChildren); // [count] is the root's
 
     StorageItem root;
     if (kept == 0) return root;
@@ -362,15 +440,17 @@ StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& s
     };
     auto block = std::make_shared<NodeBlock>();
     block->Self = block;
-    block->Nodes.resize(static_cast<size_t>(kept));
+    // Room for every node, each made as its turn comes: a stop ends the making there.
+    block->Nodes.reserve(static_cast<size_t>(kept));
     const std::weak_ptr<const void>* home = &block->Self;
     std::vector<StorageItem>& nodes = block->Nodes;
     root.children.reserve(static_cast<size_t>(childCount[count]));
     for (size_t k = 0; k < count; ++k)
     {
         if (place[k] < 0) continue;
+        if (stop(nodes.size())) return StorageItem();
         const Tag& t = (*tags)[k];
-        StorageItem& node = nodes[static_cast<size_t>(place[k])];
+        StorageItem& node = nodes.emplace_back(); // at place[k]: places are handed out in this order
         node.tag.assign(t.OpeningTag);
         node.start = t.start;
         node.end = t.end;
@@ -434,12 +514,13 @@ StorageProcessor::StorageItem& StorageProcessor::StorageItem::operator=(const St
     return *this;
 }
 
-StorageProcessor::StorageItem::StorageItem(const std::string& text, const std::string& stopTag)
+StorageProcessor::StorageItem::StorageItem(const std::string& text, const std::string& stopTag,
+                                           const StopCheck& stop)
 {
     std::vector<Parser::Tag> tags;
-    Parser::buildTagMap(text, tags, stopTag);
+    Parser::buildTagMap(text, tags, stopTag, nullptr, stop);
     // Not GetStructure: a text the scan refused would be scanned once more for nothing.
-    *this = Parser::Nest(tags);
+    *this = Parser::Nest(tags, {}, stop);
 }
 
 StorageProcessor::StorageItem::~StorageItem()
@@ -536,7 +617,13 @@ const StorageProcessor::StorageItem* StorageProcessor::StorageItem::GetSIByTag(s
             continue;
         }
         if (child->TagNameView() == name) return child;
-        if (!child->children.empty()) stack.push_back({child, 0});
+        if (child->children.empty()) continue;
+        // Into a level's last child, that level has nothing left to search: its place is taken, so
+        // a deep chain of single children (millions, in a hostile text) is walked in no room.
+        if (level.next >= level.node->children.size())
+            level = {child, 0};
+        else
+            stack.push_back({child, 0});
     }
     return nullptr;
 }

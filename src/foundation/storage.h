@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "foundation/stop_check.h"
 
 namespace ZADRIX
 {
@@ -38,17 +41,39 @@ struct StorageProcessor
             int32_t end = -1;            // index of the closing tag's ">", -1 while open
         };
 
+        // What a scan shows of the elements as their tags come, while the tags nest as written
+        // (every closing tag closes the newest open element): a reader that counts a few kinds of
+        // element learns of them before any tree is built, and may end the scan there.
+        struct Watch
+        {
+            virtual ~Watch() = default;
+            // An element opens: its opening tag (brackets included) and the number of elements
+            // open around it. False ends the scan.
+            virtual bool Opened(std::string_view tag, std::size_t depth) = 0;
+            // The newest open element closes, at the depth it opened at; empty: nothing stands
+            // between its tags. False ends the scan.
+            virtual bool Closed(std::size_t depth, bool empty) = 0;
+            // A closing tag that is not the newest open element's: the tags nest otherwise than
+            // as written from here on, and the watch hears nothing more.
+            virtual void NestingEnds() {}
+        };
+
         // Fills tags (passed empty) with every element the scan recognises. An empty
         // stopTag scans to the end; otherwise the scan ends at the closing tag of
-        // stopTag and every element still open ends there too.
-        static void buildTagMap(const std::string& text, std::vector<Tag>& tags, const std::string& stopTag);
+        // stopTag and every element still open ends there too. A watch that ends the scan, or a
+        // stop, leaves tags empty; the scan asks stop under "scan", and the matching of a text
+        // whose tags cross under "match".
+        static void buildTagMap(std::string_view text, std::vector<Tag>& tags, const std::string& stopTag,
+                                Watch* watch = nullptr, const StopCheck& stop = {});
 
         // Nests the elements by their starts. A null or empty tags scans the text first.
         static StorageItem GetStructure(const std::string& text, std::vector<Tag>* tags);
         // Nests the elements of a finished scan (sorting tags by their starts); no tags, no element.
         // With tops given, only the top-level elements whose opening tags (brackets included) are
         // among them come into the tree, each with everything it holds, as a whole scan nests them.
-        static StorageItem Nest(std::vector<Tag>& tags, std::span<const std::string_view> tops = {});
+        // Asks stop under "nest"; a stop gives no element.
+        static StorageItem Nest(std::vector<Tag>& tags, std::span<const std::string_view> tops = {},
+                                const StopCheck& stop = {});
         // The tree of text's top-level elements with those opening tags (a text of which a reader
         // takes a few parts: the rest is scanned for its tags but never built).
         static StorageItem GetParts(const std::string& text, std::span<const std::string_view> tops);
@@ -75,8 +100,9 @@ struct StorageProcessor
         StorageItem& operator=(StorageItem&& other) noexcept;
         // Frees the subtree without recursion: a stored text may nest very deep.
         ~StorageItem();
-        // Builds the tree of text and becomes its root.
-        StorageItem(const std::string& text, const std::string& stopTag);
+        // Builds the tree of text and becomes its root. A stop (asked all the way through: a text
+        // of tens of megabytes takes seconds) leaves the root without children.
+        StorageItem(const std::string& text, const std::string& stopTag, const StopCheck& stop = {});
 
         std::string GetTagName() const;
         // The same name as a view into the item's tag (no copy), for comparing and measuring.

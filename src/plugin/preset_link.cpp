@@ -1,5 +1,8 @@
 #include "plugin/preset_link.h"
 
+#include <optional>
+#include <utility>
+
 #include "editor/main_window/callbacks.h"
 #include "framework/graphics/igraphics.h"
 #include "plugin/zadrix_pelvonar.h"
@@ -184,7 +187,12 @@ void PresetLink::OnIdle()
         p.PlugStateLoadPending = false;
         // Until its render is handed over, an offline block waits for it.
         Main.Loads.Asked();
-        Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
+        // A state its worker parsed is loaded from that tree: this pass parses nothing of it.
+        if (std::optional<StorageProcessor::StorageItem> tree = std::exchange(p.PlugStateTree, std::nullopt))
+            Main.State.LoadState(p.PlugStateText, std::move(*tree), kPresetLoad,
+                                 InstrumentState::LoadTiming::Now, false);
+        else
+            Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
         // A picked preset shows the whole sound in this window, as a host's restore of it does;
         // fitted before the undo step, which then holds the view shown.
         Main.FitLoadedViews(true);

@@ -235,7 +235,7 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     // Applied here rather than after the first audio block: a host that restores and saves
     // without ever processing audio still saves the restored sound.
     HostState.Busy.store(true);
-    State.LoadHostState(std::string(HostState.HandOverText), HostState.HandOverHostStateRestore);
+    State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
     HostState.LoadApplied();
     // Restored into an open window (a host's preset menu), the views show as the window's opening
@@ -295,7 +295,7 @@ void ZadrixPelvonar::ApplyPendingState()
     while (HostState.OnIdle())
     {
         HostState.Busy.store(true);
-        State.LoadHostState(std::string(HostState.HandOverText), HostState.HandOverHostStateRestore);
+        State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
         HostState.Busy.store(false);
         HostState.LoadApplied();
     }

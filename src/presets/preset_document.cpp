@@ -39,10 +39,11 @@ std::optional<std::string> ReadPresetHead(const std::string& path, const std::st
     return head;
 }
 
-PresetDocumentParts TakePresetDocumentApart(const std::string& text)
+PresetDocumentParts TakePresetDocumentApart(const std::string& text, const StopCheck& stop)
 {
     PresetDocumentParts parts;
-    const StorageProcessor::StorageItem parsed(text, "");
+    const StorageProcessor::StorageItem parsed(text, "", stop);
+    if (stop.Raised()) return parts;
     const StorageProcessor::StorageItem* root = parsed.GetSIByTag(kPresetRootTag, false);
     if (!root) root = &parsed;
     if (const auto* state = root->GetSIByTag("PresetPlugState", false))

@@ -56,10 +56,15 @@ struct PresetDocumentParts
     std::string State;
     std::optional<std::string> Author;
     std::optional<std::string> Tags;
+    // State parsed, where its reader parsed it (a large preset's worker): the load takes the tree as
+    // it is.
+    std::optional<StorageProcessor::StorageItem> StateTree;
 };
 
-// The document parsed whole; a text without the root stands for the root itself.
-PresetDocumentParts TakePresetDocumentApart(const std::string& text);
+// The document parsed whole; a text without the root stands for the root itself. The parse asks
+// stop all the way through (a document of tens of megabytes of tags takes seconds); a stop gives
+// empty parts.
+PresetDocumentParts TakePresetDocumentApart(const std::string& text, const StopCheck& stop = {});
 
 // A header element's value ("PresetVersion", "PresetAuthor", "PresetTags", "PresetDate") of a
 // parsed document, or of the text parsed up to the header's end when tree is null. Empty when the

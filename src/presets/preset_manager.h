@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,8 @@ class PresetManager
     // A user preset larger than a host state may be (HostStateHandOver::kMaxQueuedBytes) is
     // refused before anything is read, with a notice in the strip; one larger than kLoadInBackgroundBytes is
     // read on a worker and applied by the idle step, which then does what the load of a smaller one does at
-    // once.
+    // once. A file that grows past kLoadInBackgroundBytes while this thread reads it goes to the worker too.
+    // A pick never waits for the read of an earlier one.
     void LoadPreset(FileItem& row);
     // Stops the browser's scan and a preset read in flight and waits for their workers.
     void StopWorkers();
@@ -221,6 +223,8 @@ class PresetManager
     std::string FolderNameText;
     bool ListenOnClickActive = true;
     std::string PlugStateText;
+    // PlugStateText parsed, when the worker that read it parsed it: the load takes it with the text.
+    std::optional<StorageProcessor::StorageItem> PlugStateTree;
     bool PlugStateLoadPending = false;
     bool AuditionRequested = false;
     int FactoryPresetMode = kFactoryMixed;
@@ -263,6 +267,9 @@ class PresetManager
     static constexpr std::uintmax_t kLoadInBackgroundBytes = std::uintmax_t{4} << 20;
     // The read of a large preset file, applied by the idle step.
     PresetFileLoad BackgroundLoad;
+    // Sees every stop question of a preset file's read and parse, on the worker and on this
+    // thread, with the stage that asks (a test acts at a chosen one). Set before a load.
+    StopCheck::Watcher WatchLoadStops;
     // A refused load's notice and the work preset's stored text when it was refused.
     struct LoadNotice
     {

@@ -218,8 +218,8 @@ void PresetManager::LoadPreset(FileItem& row)
         RemoteControl.RePaintName();
         return;
     }
-    // A newer pick wins over a large preset still being read.
-    BackgroundLoad.Stop();
+    // A newer pick wins over a large preset still being read, and does not wait for that read.
+    BackgroundLoad.Drop();
     std::string text;
     if (row.IsRamFile)
     {
@@ -231,15 +231,21 @@ void PresetManager::LoadPreset(FileItem& row)
     {
         Work.IsRam = false;
         Work.Path = row.Path;
-        if (bytes > kLoadInBackgroundBytes)
+        bool large = bytes > kLoadInBackgroundBytes;
+        // This thread reads no more than a small preset holds: a file that has grown past that
+        // since it was measured is left to the worker as a large one is. A FIFO or a device at the
+        // path reads as empty.
+        if (!large)
+            text = ReadRegularFile(row.Path, kLoadInBackgroundBytes, &large,
+                                   StopCheck(nullptr, &WatchLoadStops).In("read on the idle thread"))
+                       .value_or(std::string());
+        if (large)
         {
             RemoteControl.RePaintName();
             Work.IsAltered = false;
-            BackgroundLoad.Start(row.Path, kMaxBytes);
+            BackgroundLoad.Start(row.Path, kMaxBytes, WatchLoadStops);
             return;
         }
-        // A FIFO or a device at the path, or a file that grew past the bound, reads as empty.
-        text = ReadRegularFile(row.Path, kMaxBytes).value_or(std::string());
     }
     RemoteControl.RePaintName();
     Work.IsAltered = false;
@@ -252,6 +258,7 @@ void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row
     Work.Author = parts.Author.value_or("Author");
     Work.Tags = parts.Tags.value_or("Tags");
     PlugStateText = std::move(parts.State);
+    PlugStateTree = std::move(parts.StateTree);
     if (row) UpdatePresetInputFields(*row);
     PlugStateLoadPending = true;
     if (row) Browser.SetSelected(row);
@@ -304,6 +311,7 @@ bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool ove
     Work.IsRam = false;
     Work.IsAltered = false;
     PlugStateText.clear();
+    PlugStateTree.reset();
     SendPlugState();
     const std::string document = MakePreset(WithoutWorkPreset(state.empty() ? PlugStateText : state),
                                             attributes["Author"], attributes["Tags"]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,100 @@ void RepairStoredText(std::string& text)
     SampleLibrary::GetSanitizer().MigrateStorage(text);
     SanitizeLocaleNumbers(text);
 }
+
+// The devices of each compare slot's chain, counted as a host's text is scanned by the rules the
+// load reads a slot's chain with (its first "QX-Devices", or, in the older form, the devices beside
+// its "NoteEnvelope"): the scan ends as soon as one passes the bound, before anything of the text is
+// built. A chain is counted as its tags stand while they nest as written; the slots of a text whose
+// tags cross are counted once parsed.
+class SlotChainWatch final : public StorageProcessor::Parser::Watch
+{
+  public:
+    SlotChainWatch(const StoredDeviceTally& fresh, std::size_t bound) : Fresh(fresh), Bound(bound) {}
+    // A slot's chain passed the bound.
+    bool Over() const { return Passed; }
+
+    bool Opened(std::string_view tag, std::size_t depth) override
+    {
+        if (depth == 0)
+        {
+            // The load reads the first element of each slot's name.
+            for (int i = 0; i < InstrumentState::kCompareSlots; ++i)
+                if (!Seen[i] && tag.substr(1, tag.size() - 2) == kSlotTags[i])
+                {
+                    Seen[i] = true;
+                    Slot.emplace(Fresh);
+                }
+            return true;
+        }
+        if (!Slot) return true;
+        SlotCount& s = *Slot;
+        const std::string_view name = tag.substr(1, tag.size() - 2);
+        if (depth == 1)
+        {
+            if (name == "QX-Devices" && !s.SawGroup)
+                s.SawGroup = s.InGroup = true;
+            else if (name == "NoteEnvelope" && !s.SawEnvelope)
+                s.SawEnvelope = s.InEnvelope = true;
+        }
+        s.Beside.Opened(name, depth - 1);
+        if (s.InGroup && depth >= 2) s.Grouped.Opened(name, depth - 2);
+        return true;
+    }
+
+    bool Closed(std::size_t depth, bool empty) override
+    {
+        if (!Slot) return true;
+        SlotCount& s = *Slot;
+        if (depth == 0)
+        {
+            // An empty element counts as missing: an empty group leaves the older form's devices.
+            const std::size_t count = s.GroupHolds      ? s.Grouped.Count()
+                                      : s.EnvelopeHolds ? s.Beside.Count()
+                                                        : 0;
+            Slot.reset();
+            Passed = count > Bound;
+            return !Passed;
+        }
+        s.Beside.Closed(depth - 1);
+        if (s.InGroup)
+        {
+            if (depth == 1)
+            {
+                s.InGroup = false;
+                s.GroupHolds = !empty;
+            }
+            else
+            {
+                s.Grouped.Closed(depth - 2);
+                // A group holding devices is the one the load reads.
+                Passed = s.Grouped.Count() > Bound;
+                if (Passed) return false;
+            }
+        }
+        if (s.InEnvelope && depth == 1)
+        {
+            s.InEnvelope = false;
+            s.EnvelopeHolds = !empty;
+        }
+        return true;
+    }
+
+  private:
+    struct SlotCount
+    {
+        explicit SlotCount(const StoredDeviceTally& fresh) : Grouped(fresh), Beside(fresh) {}
+        StoredDeviceTally Grouped; // the devices of the slot's first "QX-Devices"
+        StoredDeviceTally Beside;  // the devices that stand in the slot itself (the older form)
+        bool SawGroup = false, InGroup = false, GroupHolds = false;
+        bool SawEnvelope = false, InEnvelope = false, EnvelopeHolds = false;
+    };
+    const StoredDeviceTally Fresh;
+    const std::size_t Bound;
+    bool Seen[InstrumentState::kCompareSlots] = {};
+    std::optional<SlotCount> Slot; // the slot being scanned
+    bool Passed = false;
+};
 } // namespace
 
 void StateBuilder::PushToDAW(int slot)
@@ -276,7 +371,7 @@ void InstrumentState::CopyToCompareSlot(int index)
 
 // ---- the host's state
 
-void InstrumentState::LoadHostState(std::string text, bool hostStateRestore)
+void InstrumentState::LoadHostState(std::string_view text, bool hostStateRestore)
 {
     // What a failed load brings back: the interface and the work state, the slots and which one
     // is active. Samples a failed load added stay; they change no sound.
@@ -288,7 +383,7 @@ void InstrumentState::LoadHostState(std::string text, bool hostStateRestore)
         before = SaveState({true, true, false, false});
         for (int i = 0; i < kCompareSlots; ++i)
             slotsBefore.push_back(ComparePanel.Slot(i).SlotText);
-        LoadHostStateParts(std::move(text), hostStateRestore);
+        LoadHostStateParts(text, hostStateRestore);
         return;
     }
     catch (...)
@@ -312,14 +407,32 @@ void InstrumentState::LoadHostState(std::string text, bool hostStateRestore)
     }
 }
 
-void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore)
+void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateRestore)
 {
-    RepairStoredText(text);
-    DumpHostStateToDisk(text, hostStateRestore);
+    // A slot whose chain holds more devices than a chain takes makes the whole state refused before
+    // anything of it is taken: the instrument keeps what it had, and says why. The chains are
+    // counted as the text is scanned where the host's read left it: a chain beyond the bound ends
+    // the scan there, before the text is copied or any of it built.
+    const std::optional<StoredDeviceTally> tally = Parts.Chain.DeviceTally();
+    const std::size_t bound = Parts.Chain.MaxDevices();
+    std::vector<StorageProcessor::Parser::Tag> tags;
+    const auto scan = [&](std::string_view text)
+    {
+        std::optional<SlotChainWatch> watch;
+        if (tally && bound > 0) watch.emplace(*tally, bound);
+        tags.clear();
+        StorageProcessor::Parser::buildTagMap(text, tags, "", watch ? &*watch : nullptr);
+        return !watch || !watch->Over();
+    };
+    if (!scan(given)) return RefuseChainBeyondBound();
 
     LoadState_State load;
-    load.Storage = std::move(text);
-    load.SI = StorageProcessor::Parser::GetParts(load.Storage, kHostParts);
+    load.Storage.assign(given);
+    RepairStoredText(load.Storage);
+    DumpHostStateToDisk(load.Storage, hostStateRestore);
+    // The tags found stand where they stood unless the repair changed the text (an older form).
+    if (load.Storage != given && !scan(load.Storage)) return RefuseChainBeyondBound();
+    load.SI = StorageProcessor::Parser::Nest(tags, kHostParts);
     load.HostStateRestore = hostStateRestore;
     const Item root = load.SI; // the parts below are loaded one after the other through load.SI
     const std::string& storage = load.Storage;
@@ -337,21 +450,8 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
         }
     }
 
-    // A slot whose chain holds more devices than a chain takes makes the whole state refused before
-    // anything of it is taken: the instrument keeps what it had, and says why.
     for (const char* tag : kSlotTags)
-        if (const Item* part = Present(root, tag); part && !ChainFits(*part))
-        {
-            if (Parts.HubRef.Notices)
-                Parts.HubRef.Notices->Show(
-                    "A state from the host was not loaded: a sound in it holds more than " +
-                    NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
-                    " devices in one chain, the most a chain holds.<br>The instrument keeps the sound it "
-                    "had.");
-            // A new instance waited for this state instead of its first sound: it takes that now.
-            if (FirstLoadPending) LoadDefaultConfig();
-            return;
-        }
+        if (const Item* part = Present(root, tag); part && !ChainFits(*part)) return RefuseChainBeyondBound();
 
     if (const Item* library = Present(root, "SampleLibrary"))
     {
@@ -396,6 +496,18 @@ void InstrumentState::LoadHostStateParts(std::string text, bool hostStateRestore
         LoadState_Now(load);
     }
     AddUndoState(nullptr);
+}
+
+void InstrumentState::RefuseChainBeyondBound()
+{
+    if (Parts.HubRef.Notices)
+        Parts.HubRef.Notices->Show(
+            "A state from the host was not loaded: a sound in it holds more than " +
+            NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
+            " devices in one chain, the most a chain holds.<br>The instrument keeps the "
+            "sound it had.");
+    // A new instance waited for this state instead of its first sound: it takes that now.
+    if (FirstLoadPending) LoadDefaultConfig();
 }
 
 // ---- the initial sound and the options file

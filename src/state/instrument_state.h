@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/rotate_buffer.h"
@@ -83,10 +84,16 @@ class InstrumentState
     // Never raises: a load that fails part-way brings back what the sections it read held before.
     void LoadState(const std::string& text, StateSections sections, LoadTiming timing,
                    bool comingFromUndoRedo);
+    // The same for a text whose reader has parsed it already, off the idle thread: parsed is its
+    // tree, taken as it is, so that a text of millions of elements costs this thread no parse.
+    void LoadState(std::string text, StorageProcessor::StorageItem parsed, StateSections sections,
+                   LoadTiming timing, bool comingFromUndoRedo);
     void LoadState_Now(const LoadState_State& load);
     // The host's restore (or any published text): its samples, slots, work state and interface.
-    // Never raises; a text that cannot be loaded leaves the instrument as it was.
-    void LoadHostState(std::string text, bool hostStateRestore);
+    // Never raises; a text that cannot be loaded leaves the instrument as it was. The text is read
+    // where it stands until it proves loadable: one whose chain passes the device bound is refused
+    // before it is copied.
+    void LoadHostState(std::string_view text, bool hostStateRestore);
     // The built-in initial sound.
     void ResetToInit();
     // The options file's state when there is one that loads, else the initial sound (a new
@@ -159,6 +166,8 @@ class InstrumentState
     SaveOptions OptionsFile;
 
   private:
+    // Applies PendingLoad now or lists it for a later idle step.
+    void LoadPending(LoadTiming timing);
     // AddUndoState, the publication telling the host or not.
     void RecordUndoState(const int* slot, bool tellHost);
     void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
@@ -172,7 +181,10 @@ class InstrumentState
     void LoadGlobalPhase(const StorageProcessor::StorageItem& root, const std::string& text);
     // Loads with a fall-back: on failure the sections read are loaded back from before.
     bool LoadGuarded(const LoadState_State& load);
-    void LoadHostStateParts(std::string text, bool hostStateRestore);
+    void LoadHostStateParts(std::string_view text, bool hostStateRestore);
+    // A host's state refused for a slot's chain beyond the bound: the notice, and a new instance's
+    // first sound.
+    void RefuseChainBeyondBound();
     // PublishStateCache, with the work state's text when the caller has just written it (taken from
     // it when the work state is published).
     void Publish(bool tellHost, std::string* workState);

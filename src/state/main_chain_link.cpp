@@ -32,6 +32,11 @@ std::size_t MainChainLink::CountStoredDevices(const StorageProcessor::StorageIte
     return DeviceManager::CountStoredDevices(group, Chain.Kind(), limit);
 }
 
+std::optional<StoredDeviceTally> MainChainLink::DeviceTally() const
+{
+    return StoredDeviceTally(Chain.Kind());
+}
+
 std::vector<OscillatorPitch> MainChainLink::OscillatorPitches() const
 {
     // A stored start note may be any finite number; a keyboard beyond a million keys names no note

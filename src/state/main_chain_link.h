@@ -21,6 +21,7 @@ class MainChainLink : public StoredChain
     std::size_t MaxDevices() const override;
     std::size_t CountStoredDevices(const StorageProcessor::StorageItem& group,
                                    std::size_t limit) const override;
+    std::optional<StoredDeviceTally> DeviceTally() const override;
     std::vector<OscillatorPitch> OscillatorPitches() const override;
     void SetOscillatorsPhaseStart(double fraction, bool inverted) override;
     std::string EditedWaveToString() override;

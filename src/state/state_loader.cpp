@@ -110,6 +110,13 @@ LoadState_State::LoadState_State(std::string text, StateSections sections, bool 
 {
 }
 
+LoadState_State::LoadState_State(std::string text, StorageProcessor::StorageItem parsed,
+                                 StateSections sections, bool comingFromUndoRedo)
+    : Storage(std::move(text)), SI(std::move(parsed)), Interface(sections.Interface), Preset(sections.Preset),
+      SampleLibrary(sections.SampleLibrary), ComingFromUndoRedo(comingFromUndoRedo)
+{
+}
+
 void InstrumentState::LoadState(const std::string& text, StateSections sections, LoadTiming timing,
                                 bool comingFromUndoRedo)
 {
@@ -121,6 +128,26 @@ void InstrumentState::LoadState(const std::string& text, StateSections sections,
     {
         return; // no memory for the text: the instrument stays as it is
     }
+    LoadPending(timing);
+}
+
+void InstrumentState::LoadState(std::string text, StorageProcessor::StorageItem parsed,
+                                StateSections sections, LoadTiming timing, bool comingFromUndoRedo)
+{
+    try
+    {
+        PendingLoad = std::make_shared<const LoadState_State>(std::move(text), std::move(parsed), sections,
+                                                              comingFromUndoRedo);
+    }
+    catch (...)
+    {
+        return; // no memory for the text: the instrument stays as it is
+    }
+    LoadPending(timing);
+}
+
+void InstrumentState::LoadPending(LoadTiming timing)
+{
     if (timing == LoadTiming::Now)
     {
         const std::shared_ptr<const LoadState_State> load = PendingLoad;

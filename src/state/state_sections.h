@@ -36,6 +36,10 @@ struct LoadState_State
 {
     LoadState_State() = default;
     LoadState_State(std::string text, StateSections sections, bool comingFromUndoRedo);
+    // The same with the tree a reader has built of text already (a preset's state, which its
+    // worker parsed): taken as it is.
+    LoadState_State(std::string text, StorageProcessor::StorageItem parsed, StateSections sections,
+                    bool comingFromUndoRedo);
 
     std::string Storage;
     StorageProcessor::StorageItem SI; // positions into Storage

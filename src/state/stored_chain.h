@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "devices/chain/stored_device_tally.h"
 #include "devices/samples/sample_library.h"
 #include "foundation/storage.h"
 #include "state/root_note.h"
@@ -33,6 +35,9 @@ class StoredChain
     {
         return 0;
     }
+    // The same count of a group whose elements are met as a text is scanned, before it is parsed;
+    // none for a chain without a bound.
+    virtual std::optional<StoredDeviceTally> DeviceTally() const { return std::nullopt; }
     // The chain's oscillators in chain order.
     virtual std::vector<OscillatorPitch> OscillatorPitches() const = 0;
     // Every oscillator takes this phase start as its own.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <stdexcept>
 
 namespace ZADRIX
@@ -287,6 +289,7 @@ TEST(TagText, DeepNestingDoesNotExhaustTheStack)
 } // namespace
 } // namespace ZADRIX
 
+#include <functional>
 #include <random>
 
 namespace ZADRIX
@@ -343,6 +346,52 @@ void ExpectSameTree(const Section& s, const StorageProcessor::StorageItem& item,
     ASSERT_EQ(item.children.size(), s.children.size());
     for (size_t i = 0; i < s.children.size(); ++i)
         ExpectSameTree(s.children[i], *item.children[i], text);
+}
+
+// The recursive lookup's rule written plainly: a child named so is the answer when it holds a
+// value, and otherwise ends the search among its siblings, the level above going on.
+const StorageProcessor::StorageItem* LookUp(const StorageProcessor::StorageItem& node,
+                                            const std::string& name)
+{
+    if (node.GetTagName() == name) return &node;
+    for (const auto& child : node.children)
+    {
+        if (child->tag == "<" + name + ">") return child->GetValueLength(false) > 0 ? child.get() : nullptr;
+        if (const StorageProcessor::StorageItem* found = LookUp(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+// Trees of few names, empty elements and chains of single children: the lookup of every name from
+// every element answers as the rule does.
+TEST(TagText, RecursiveLookupFollowsItsRule)
+{
+    std::mt19937 rng(20261216);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* const names[] = {"a", "b", "c"};
+    const std::function<std::string(int)> element = [&](int depth)
+    {
+        const std::string name = names[pick(3)];
+        std::string value;
+        if (depth > 0 && pick(4) != 0)
+            for (int i = pick(3) == 0 ? 2 + pick(3) : 1; i > 0; --i)
+                value += element(depth - 1);
+        else if (pick(4) != 0)
+            value = "v";
+        return MakeStorageString(name, value);
+    };
+    for (int round = 0; round < 500; ++round)
+    {
+        const std::string text = element(7) + element(3);
+        const StorageProcessor::StorageItem root(text, "");
+        std::vector<const StorageProcessor::StorageItem*> nodes{&root};
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (const auto& child : nodes[i]->children)
+                nodes.push_back(child.get());
+        for (const StorageProcessor::StorageItem* node : nodes)
+            for (const char* name : names)
+                ASSERT_EQ(node->GetSIByTag(name, true), LookUp(*node, name)) << text << " " << name;
+    }
 }
 
 TEST(TagText, RandomNestedSectionsRoundTrip)
@@ -612,6 +661,95 @@ TEST(TagText, HostileShapesReadInOnePass)
         ASSERT_EQ(root.children.size(), kCount);
         EXPECT_EQ(root.children.front()->start, 0);
         EXPECT_EQ(root.children.back()->start, static_cast<int32_t>(text.size()) - 14);
+    }
+}
+
+// What a watch hears of a scan: each element as it opens and closes while the tags nest as
+// written, until a closing tag crosses them; a watch that says no ends the scan with no element.
+TEST(TagText, AWatchHearsTheElementsWhileTheyNestAsWritten)
+{
+    struct Listen final : StorageProcessor::Parser::Watch
+    {
+        bool Opened(std::string_view tag, std::size_t depth) override
+        {
+            heard += std::string(tag) + std::to_string(depth);
+            return tag != stopAt;
+        }
+        bool Closed(std::size_t depth, bool empty) override
+        {
+            heard += "/" + std::to_string(depth) + (empty ? "e" : "");
+            return true;
+        }
+        void NestingEnds() override { heard += "|"; }
+        std::string stopAt;
+        std::string heard;
+    };
+    const std::string text = "<A><B></B><C>x</C></A><D>y</D></C><E></E>";
+    Listen all;
+    std::vector<StorageProcessor::Parser::Tag> tags;
+    StorageProcessor::Parser::buildTagMap(text, tags, "", &all);
+    EXPECT_EQ(all.heard, "<A>0<B>1/1e<C>1/1/0<D>0/0|");
+    EXPECT_EQ(tags.size(), 5u) << "the watch changes nothing of the scan";
+
+    Listen until;
+    until.stopAt = "<C>";
+    StorageProcessor::Parser::buildTagMap(text, tags = {}, "", &until);
+    EXPECT_EQ(until.heard, "<A>0<B>1/1e<C>1");
+    EXPECT_TRUE(tags.empty());
+}
+
+// A parse asks its stop in every stage (the scan, the matching of crossing tags, the nesting with
+// its sort), every few thousand steps: raised at any question, the parse asks at most once more
+// and gives no element; never raised, it gives what a parse without a stop gives.
+TEST(TagText, AStopReachesEveryStageOfAParse)
+{
+    const auto repeat = [](const std::string& unit, size_t times)
+    {
+        std::string s;
+        for (size_t i = 0; i < times; ++i)
+            s += unit;
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> stages;
+    } cases[] = {
+        {"nested", repeat("<a><b>1234</b></a>", 30000), {"scan", "nest"}},
+        // A stray opening moves the last element before all others (a sort of the elements), and a
+        // stray closing at the end has every tag matched by name.
+        {"crossing", "<c>" + repeat("<a>1234567</a>", 30000) + "<c>x</c></a>", {"scan", "match", "nest"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, int> asked;
+        const StopCheck::Watcher count = [&](const char* stage) { ++asked[stage]; };
+        const std::atomic<bool> never{false};
+        const Item whole(c.text, "", StopCheck(&never, &count));
+        EXPECT_EQ(Dump(whole, c.text), Dump(Item(c.text, ""), c.text));
+        for (const std::string& stage : c.stages)
+        {
+            ASSERT_GT(asked[stage], 2) << stage;
+            for (const int at : {1, asked[stage] / 2})
+            {
+                SCOPED_TRACE(stage + " at question " + std::to_string(at));
+                std::atomic<bool> flag{false};
+                int seen = 0, after = 0;
+                const StopCheck::Watcher raise = [&](const char* asking)
+                {
+                    if (flag)
+                        ++after;
+                    else if (stage == asking && ++seen == at)
+                        flag = true;
+                };
+                const Item stopped(c.text, "", StopCheck(&flag, &raise));
+                EXPECT_TRUE(flag);
+                EXPECT_TRUE(stopped.children.empty());
+                EXPECT_LE(after, 1);
+            }
+        }
     }
 }
 } // namespace

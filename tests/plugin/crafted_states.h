@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -111,17 +112,52 @@ inline std::string WithDevicesInOtherSlots(const std::string& saved, const std::
     return ReplaceValues(ReplaceValues(saved, "StateB", slot), "StateC", slot);
 }
 
-inline std::vector<uint8_t> Chunk(const std::string& text)
+// A host's chunk of a state text: its length, the text, the six parameters and the bypass word.
+// The text is given in pieces, which are written one after the other.
+inline std::vector<uint8_t> ChunkOfPieces(const std::vector<std::string_view>& pieces)
 {
-    std::vector<uint8_t> bytes(4);
-    const int32_t length = static_cast<int32_t>(text.size());
-    std::memcpy(bytes.data(), &length, 4);
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    size_t size = 0;
+    for (std::string_view piece : pieces)
+        size += piece.size();
     const double params[6] = {0.0, 100.0, 1.0, 50.0, 50.0, 30.0};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(4 + size + sizeof params + 4);
+    const int32_t length = static_cast<int32_t>(size);
+    const auto* l = reinterpret_cast<const uint8_t*>(&length);
+    bytes.insert(bytes.end(), l, l + 4);
+    for (std::string_view piece : pieces)
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
     const auto* p = reinterpret_cast<const uint8_t*>(params);
     bytes.insert(bytes.end(), p, p + sizeof params);
     bytes.insert(bytes.end(), 4, 0); // the bypass word
     return bytes;
+}
+
+inline std::vector<uint8_t> Chunk(const std::string& text)
+{
+    return ChunkOfPieces({text});
+}
+
+// Chunk(WithDevices(text, element, count)), the copies written straight into the chunk: a text of
+// a hundred megabytes is made once.
+inline std::vector<uint8_t> ChunkWithDevices(const std::string& text, const std::string& element,
+                                             size_t count)
+{
+    const std::string open = "<QX-Devices>", close = "</QX-Devices>";
+    std::vector<std::string_view> pieces;
+    const std::string_view all(text);
+    size_t from = 0;
+    for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+    {
+        const size_t end = text.find(close, at);
+        if (end == std::string::npos) break;
+        pieces.push_back(all.substr(from, at + open.size() - from));
+        pieces.insert(pieces.end(), count, element);
+        from = end;
+        at = end;
+    }
+    pieces.push_back(all.substr(from));
+    return ChunkOfPieces(pieces);
 }
 
 // Each hostile shape of a host state, a little beyond the bound it meets and small enough to fuzz

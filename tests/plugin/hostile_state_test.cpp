@@ -16,6 +16,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/samples/audio_handler.h"
 #include "host/host_objects.h"
+#include "support/allocation_counter.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 #include "ui/hub.h"
@@ -147,7 +148,10 @@ TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
 
 // A chain holds at most DeviceManager::kMaxDevices devices. A host's state whose sound, or any
 // other compare slot's, has a chain beyond that is refused whole before anything of it is taken:
-// the instance keeps its sound and its slots, and shows why. One at the bound loads whole.
+// the instance keeps its sound and its slots, and shows why. One at the bound loads whole. The
+// chains are counted as the text is scanned: a refused state is neither copied nor built, so its
+// restore holds less than the text's own size at its height (the host's copy aside), however large
+// the text.
 TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWhy)
 {
     const std::string& saved = Saved();
@@ -161,25 +165,29 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
     struct Case
     {
         const char* what;
-        std::string text;
+        std::function<std::vector<uint8_t>()> chunk; // made when its turn comes: one is 138 MB
         bool refused;
     };
     const Case cases[] = {
-        {"10000 copies of a real oscillator's head", WithDevices(saved, head, 10000), true},
+        {"10000 copies of a real oscillator's head", [&] { return Chunk(WithDevices(saved, head, 10000)); },
+         true},
         {"one device beyond the bound, as children",
          [&]
          {
              std::string children;
              for (size_t i = 0; i < bound; ++i)
                  children += "<QX-ENV></QX-ENV>";
-             return WithDevices(saved, "<QX-OSC><Children>" + children + "</Children></QX-OSC>", 1);
-         }(),
+             return Chunk(WithDevices(saved, "<QX-OSC><Children>" + children + "</Children></QX-OSC>", 1));
+         },
          true},
         {"3000 devices in each compare slot",
-         WithDevicesInOtherSlots(WithDevices(saved, head, 3000), head, 3000), true},
+         [&] { return Chunk(WithDevicesInOtherSlots(WithDevices(saved, head, 3000), head, 3000)); }, true},
         {"a sound within the bound, 3000 devices in the other compare slots",
-         WithDevicesInOtherSlots(saved, head, 3000), true},
-        {"a chain at the bound", WithDevices(saved, oscillator, bound), false},
+         [&] { return Chunk(WithDevicesInOtherSlots(saved, head, 3000)); }, true},
+        // The whole oscillator as the writer stores it, in the sound and in its slot.
+        {"10000 whole oscillators (138 MB)", [&] { return ChunkWithDevices(saved, oscillator, 10000); },
+         true},
+        {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, false},
     };
     for (const Case& c : cases)
     {
@@ -188,13 +196,19 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         ZadrixPelvonar& main = rig.Main();
         main.OnIdle();
         const std::string before = main.State.SaveState(kWorkStateText);
-        Host::MemoryStream stream(Chunk(c.text));
+        Host::MemoryStream stream(c.chunk());
+        const std::size_t bytes = stream.Bytes().size();
+        test::ResetPeakHeapBytes();
+        const long long held = test::LiveHeapBytes();
         ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
         std::lock_guard<std::recursive_mutex> lock(main.Mutex);
         main.ApplyPendingState();
+        const long long height = test::PeakHeapBytes() - held;
         const std::string& notice = main.HubPtr->Notices->Text();
         if (c.refused)
         {
+            // The instance's own undo copy and notice take a little besides.
+            EXPECT_LT(height, static_cast<long long>(bytes) + (1 << 20));
             EXPECT_EQ(main.State.SaveState(kWorkStateText), before);
             for (int slot = 0; slot < InstrumentState::kCompareSlots; ++slot)
                 EXPECT_LE(main.State.ComparePanel.Slot(slot).SlotText.size(), before.size());
@@ -211,7 +225,7 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
     // A new instance whose first state is refused takes the first sound it waited with.
     PelvonarRig rig(Hosting::kUnhosted);
     ZadrixPelvonar& main = rig.Main();
-    Host::MemoryStream stream(Chunk(cases[0].text));
+    Host::MemoryStream stream(cases[0].chunk());
     ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
     std::lock_guard<std::recursive_mutex> lock(main.Mutex);
     main.ApplyPendingState();

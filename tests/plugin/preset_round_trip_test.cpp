@@ -1,17 +1,20 @@
 // The instrument's own preset manager: a preset saved from the sound brings that sound's chain
 // back after the sound was changed, a save is one undo step bound to the file it wrote, a host's
-// state carries the preset the instrument stands on, and the browser's first listing has the
-// instrument's columns. The browser scans on its worker beside the idle passes, so this also runs
-// under ThreadSanitizer.
+// state carries the preset the instrument stands on, a large preset is parsed whole on its worker,
+// and the browser's first listing has the instrument's columns. The browser scans on its worker
+// beside the idle passes, so this also runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "browser/browser_settle.h"
 #include "presets/factory_preset_table.h"
 #include "presets/factory_presets.h"
+#include "state/state_sections.h"
+#include "support/allocation_counter.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 
@@ -159,6 +162,55 @@ TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
         // The listing the save asked for is in place before the next case picks a row from it.
         test::Settle(presets.Browser, [this] { Main().OnIdle(); });
     }
+}
+
+// A preset read on its worker is parsed there whole, its state as well: the idle pass that loads it
+// builds none of it, however many elements it holds (a state of millions of them takes seconds to
+// parse), and the sound is the one the preset carries.
+TEST_F(PresetRoundTrip, ALargePresetsStateIsParsedOnItsWorker)
+{
+    Settle();
+    PresetManager& presets = Main().Presets;
+    ASSERT_TRUE(presets.EnsurePresetsFolder());
+    presets.SetStandardRootFolder(false);
+    const std::string document(FactoryPresetDocument(0));
+    Main().State.LoadState(document, kPresetLoad, InstrumentState::LoadTiming::Now, false);
+    Settle();
+    const std::string expected = Main().MainChain.DevicesToString();
+    Main().State.LoadState(std::string(FactoryPresetDocument(1)), kPresetLoad,
+                           InstrumentState::LoadTiming::Now, false);
+    Settle();
+    ASSERT_NE(Main().MainChain.DevicesToString(), expected);
+
+    // The "808" with 200,000 nested elements and 4 MiB of text beside its state's parts, so that it
+    // is read on the worker.
+    constexpr std::size_t kElements = 200'000;
+    const std::filesystem::path file = presets.MakePresetPath("nested");
+    {
+        const size_t end = document.find("</PresetPlugState>");
+        std::ofstream out(file, std::ios::binary);
+        out << document.substr(0, end) << "<Filler>"
+            << std::string(PresetManager::kLoadInBackgroundBytes, 'Q') << "</Filler>";
+        for (std::size_t i = 0; i < kElements; ++i)
+            out << "<a>x";
+        for (std::size_t i = 0; i < kElements; ++i)
+            out << "</a>";
+        out << document.substr(end) << "\n";
+    }
+    ASSERT_GT(std::filesystem::file_size(file), PresetManager::kLoadInBackgroundBytes);
+    FileBrowser::FileItem row;
+    row.Browser = &presets.Browser;
+    row.Setup(file);
+    presets.LoadPreset(row);
+    ASSERT_TRUE(presets.BackgroundLoad.Pending());
+    presets.BackgroundLoad.Wait();
+    test::StartCountingAllocations();
+    Main().OnIdle();
+    const long allocations = test::StopCountingAllocations();
+    EXPECT_FALSE(presets.PlugStateLoadPending);
+    EXPECT_LT(allocations, static_cast<long>(kElements / 10));
+    Settle();
+    EXPECT_EQ(Main().MainChain.DevicesToString(), expected);
 }
 
 // The construction asks for the first listing with the instrument's stop tag and column reader in

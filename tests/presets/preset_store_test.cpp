@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "presets_fixture.h"
@@ -51,6 +52,64 @@ std::string DocumentWithState(const std::string& author, const std::string& stat
 {
     return MakePresetDocument({1, author, "t", "01-01-2025 00:00:00"}, state) + "\n";
 }
+
+// Holds a preset load's worker at the first stop question of its parse until let go, and counts
+// the questions the parse asks after that.
+class ParseGate
+{
+  public:
+    StopCheck::Watcher Watcher()
+    {
+        return [this](const char* stage)
+        {
+            const std::string_view asking = stage;
+            if (asking != "scan" && asking != "match" && asking != "nest") return;
+            std::unique_lock<std::mutex> hold(lock);
+            if (inside)
+            {
+                ++askedAfter;
+                return;
+            }
+            inside = true;
+            changed.notify_all();
+            // The guard keeps a pick that waits for the worker from waiting for ever.
+            if (!changed.wait_for(hold, kGuard, [this] { return released; })) heldPastGuard = true;
+        };
+    }
+    // Until the worker is held; false when it never asks inside its parse (then it parses on to
+    // the end, and the guard keeps a failing run from waiting for ever).
+    bool WaitInside()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, kGuard, [this] { return inside; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+        changed.notify_all();
+    }
+    int AskedAfter()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return askedAfter;
+    }
+    // The worker went on by itself: nothing let it go within the guard.
+    bool HeldPastGuard()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return heldPastGuard;
+    }
+
+  private:
+    static constexpr auto kGuard = std::chrono::minutes(2);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inside = false;
+    bool released = false;
+    bool heldPastGuard = false;
+    int askedAfter = 0;
+};
 
 TEST(PresetDocument, HeaderReadsBackAndTextBehindTheEndIsIgnored)
 {
@@ -126,7 +185,9 @@ using Store = PresetsTest;
 // Files a user or another program may put in the presets folder: each is listed beside the others
 // from a head of at most the bound, and a load either refuses it unread with a notice in the strip
 // (larger than a state may be), binds the work preset without a state (nothing to read), or loads
-// it (a large one off the idle thread). Nothing waits on the file.
+// it (a large one off the idle thread). Nothing waits on the file: the idle thread reads no more
+// than a small preset holds, and a parse that takes seconds is stopped where it is by a new pick
+// or a teardown.
 TEST_F(Store, HostileFilesInThePresetsFolder)
 {
     Build();
@@ -136,14 +197,18 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
         kBoundWithoutState,
         kLoaded,
         kLoadedInTheBackground,
+        kStoppedInsideItsParse, // read on the worker, held inside its parse while it is stopped
     };
     const std::string state = FakeState("sound");
+    Write(Root() / "small.ZadrixPelvonarPreset", DocumentWithState("Small", FakeState("small")));
     struct Case
     {
         const char* name;
         std::function<void(const fs::path&)> make;
         Outcome outcome;
         const char* author; // the column the browser reads; null: not listed (no regular file)
+        // What happens to the file at a stop question of its load, by stage.
+        std::function<void(const fs::path&, std::string_view)> whileRead = {};
     } cases[] = {
         {"a 1 GB file of nothing", [](const fs::path& f) { WriteSparse(f, "", std::uintmax_t{1} << 30); },
          kRefused, ""},
@@ -177,6 +242,45 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
          [&](const fs::path& f)
          { Write(f, DocumentWithState("Five", state + std::string(std::size_t{5} << 20, 'Q'))); },
          kLoadedInTheBackground, "Five"},
+        // Nested elements as densely as a text may hold them, past the size read on the worker (a
+        // user's 66 MB of them take seconds to scan; this is 5.6 MB).
+        {"a document costly to parse",
+         [&](const fs::path& f)
+         {
+             const std::string doc = DocumentWithState("Costly", state);
+             const size_t tail = doc.find("</PresetPlugState>");
+             std::ofstream out(f, std::ios::binary);
+             out << doc.substr(0, tail);
+             constexpr std::size_t kElements = 800'000, kBlock = 100'000;
+             std::string block;
+             for (std::size_t i = 0; i < kBlock; ++i)
+                 block += "<a>";
+             for (std::size_t i = 0; i < kElements / kBlock; ++i)
+                 out << block;
+             block.clear();
+             for (std::size_t i = 0; i < kBlock; ++i)
+                 block += "</a>";
+             for (std::size_t i = 0; i < kElements / kBlock; ++i)
+                 out << block;
+             out << doc.substr(tail);
+         },
+         kStoppedInsideItsParse, "Costly"},
+        // 3 MiB when it is picked, 8 MiB by the time its read has begun (a user's grew to 63 MB).
+        {"a document that grows while it is read",
+         [&](const fs::path& f)
+         {
+             const std::string doc = DocumentWithState("Grows", state);
+             Write(f, doc.substr(0, doc.find("</PresetPlugState>")) + "<Filler>" +
+                          std::string(std::size_t{3} << 20, 'Q'));
+         },
+         kLoadedInTheBackground, "Grows",
+         [grown = false](const fs::path& f, std::string_view stage) mutable
+         {
+             if (grown || stage != "read on the idle thread") return;
+             grown = true;
+             std::ofstream(f, std::ios::binary | std::ios::app)
+                 << std::string(std::size_t{5} << 20, 'Q') << "</Filler></PresetPlugState></ZadrixPreset>\n";
+         }},
     };
     for (const Case& c : cases)
     {
@@ -197,14 +301,53 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
         presets->Work.IsAltered = true;
         presets->PlugStateText.clear();
         presets->PlugStateLoadPending = false;
+        // The idle thread's read asks before each block of 64 KiB.
+        int readOnIdle = 0;
+        ParseGate gate;
+        const StopCheck::Watcher parse = gate.Watcher();
+        presets->WatchLoadStops = [&](const char* stage)
+        {
+            if (std::string_view(stage) == "read on the idle thread") ++readOnIdle;
+            if (c.whileRead) c.whileRead(file, stage);
+            if (c.outcome == kStoppedInsideItsParse) parse(stage);
+        };
         presets->LoadPreset(*row);
         const bool refused = c.outcome == kRefused;
+        const bool inBackground = c.outcome == kLoadedInTheBackground || c.outcome == kStoppedInsideItsParse;
         EXPECT_EQ(presets->Work.Path, refused ? Root() / "before.ZadrixPelvonarPreset" : file);
         EXPECT_EQ(presets->Work.IsAltered, refused);
         EXPECT_EQ(presets->LoadNoticeText(),
                   refused ? "Too large to load (over 64 MB): " + std::string(c.name) : "");
-        EXPECT_EQ(presets->BackgroundLoad.Pending(), c.outcome == kLoadedInTheBackground);
+        EXPECT_EQ(presets->BackgroundLoad.Pending(), inBackground);
         EXPECT_EQ(presets->PlugStateLoadPending, c.outcome == kLoaded);
+        EXPECT_LE(readOnIdle, static_cast<int>(PresetManager::kLoadInBackgroundBytes >> 16) + 1);
+        if (c.outcome == kStoppedInsideItsParse)
+        {
+            ASSERT_TRUE(gate.WaitInside()) << "the parse asks for no stop";
+            // Another pick while the worker is held inside the parse: it does not wait for it.
+            presets->LoadPreset(*Row("small"));
+            EXPECT_FALSE(gate.HeldPastGuard()) << "the pick waited for the worker";
+            EXPECT_TRUE(presets->PlugStateLoadPending);
+            EXPECT_NE(presets->PlugStateText.find("<Sound>small</Sound>"), std::string::npos);
+            EXPECT_FALSE(presets->BackgroundLoad.Pending());
+            gate.Release();
+            presets->StopWorkers();
+            EXPECT_LE(gate.AskedAfter(), 2);
+
+            // A teardown's stop while it is held there: the worker ends at its next question.
+            ParseGate again;
+            presets->WatchLoadStops = again.Watcher();
+            presets->LoadPreset(*row);
+            ASSERT_TRUE(again.WaitInside());
+            presets->BackgroundLoad.Drop();
+            again.Release();
+            presets->StopWorkers();
+            EXPECT_LE(again.AskedAfter(), 2);
+            presets->WatchLoadStops = {};
+            fs::remove(file);
+            continue;
+        }
+        presets->WatchLoadStops = {};
         presets->BackgroundLoad.Wait();
         presets->OnIdle();
         const bool loaded = c.outcome == kLoaded || c.outcome == kLoadedInTheBackground;

@@ -11,6 +11,7 @@ std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 std::atomic<long> gFailAt{0};
 std::atomic<long long> gLiveBytes{0};
+std::atomic<long long> gPeakBytes{0};
 
 void* CountedAllocation(std::size_t size) noexcept
 {
@@ -20,7 +21,13 @@ void* CountedAllocation(std::size_t size) noexcept
         if (number == gFailAt.load(std::memory_order_relaxed)) return nullptr;
     }
     void* p = std::malloc(size ? size : 1);
-    if (p) gLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    if (!p) return p;
+    const auto bytes = static_cast<long long>(malloc_usable_size(p));
+    const long long live = gLiveBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    long long peak = gPeakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed))
+    {
+    }
     return p;
 }
 
@@ -59,6 +66,16 @@ void FailAllocationNumber(long number) noexcept
 long long LiveHeapBytes() noexcept
 {
     return gLiveBytes.load();
+}
+
+long long PeakHeapBytes() noexcept
+{
+    return gPeakBytes.load();
+}
+
+void ResetPeakHeapBytes() noexcept
+{
+    gPeakBytes.store(gLiveBytes.load());
 }
 
 } // namespace ZADRIX::test

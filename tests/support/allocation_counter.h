@@ -20,5 +20,9 @@ void FailAllocationNumber(long number) noexcept;
 // program started (the usable sizes of the blocks): the difference between two moments is what was
 // built in between and is still held.
 long long LiveHeapBytes() noexcept;
+// The most LiveHeapBytes has been since the last ResetPeakHeapBytes (which starts it at the bytes
+// held then): what a stretch of work held at its height, however much it gave back before its end.
+long long PeakHeapBytes() noexcept;
+void ResetPeakHeapBytes() noexcept;
 
 } // namespace ZADRIX::test

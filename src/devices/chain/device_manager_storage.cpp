@@ -4,6 +4,7 @@
 
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_types.h"
+#include "devices/chain/stored_device_tally.h"
 #include "devices/chain/stored_values.h"
 #include "foundation/number_text.h"
 
@@ -181,30 +182,16 @@ void DeviceManager::ReadChildDevices(const StorageProcessor::StorageItem& item, 
 namespace
 {
 
-// The devices of one element's reading (the element itself when a chain of the kind takes it),
-// added to count until it passes limit.
-void CountStored(const StorageProcessor::StorageItem& element, ChainKind kind, int depth, std::size_t limit,
-                 std::size_t& count)
+// The element and what it holds met in the order of their text, for as long as the tally finds
+// that it may add to the count and the count is within limit.
+void Tally(const StorageProcessor::StorageItem& element, std::size_t depth, StoredDeviceTally& tally,
+           std::size_t limit)
 {
-    if (count > limit || depth >= DeviceManager::kMaxNestingDepth) return;
-    const int type = PelvonarDevice::GetDeviceTypeByStorageTag(element.TagNameView());
-    if (type == PelvonarDevice::kNoType || !ChainAcceptsType(kind, type)) return;
-    ++count;
-    const std::string childrenKey = "<Children>";
-    const std::string subChainKey = std::string("<") + kSubChainTag + ">";
-    for (const auto& group : element.children)
-    {
-        if (!group || group->tag != childrenKey) continue;
-        for (const auto& child : group->children)
-        {
-            if (!child) continue;
-            if (child->tag != subChainKey)
-                CountStored(*child, kind, depth + 1, limit, count);
-            else if (type == PelvonarDevice::kMultiband)
-                for (const auto& bandElement : child->children)
-                    if (bandElement) CountStored(*bandElement, kind, depth + 1, limit, count);
-        }
-    }
+    if (tally.Count() > limit) return;
+    if (tally.Opened(element.TagNameView(), depth))
+        for (const auto& child : element.children)
+            if (child) Tally(*child, depth + 1, tally, limit);
+    tally.Closed(depth);
 }
 
 } // namespace
@@ -212,10 +199,10 @@ void CountStored(const StorageProcessor::StorageItem& element, ChainKind kind, i
 std::size_t DeviceManager::CountStoredDevices(const StorageProcessor::StorageItem& group, ChainKind kind,
                                               std::size_t limit)
 {
-    std::size_t count = 0;
+    StoredDeviceTally tally(kind);
     for (const auto& element : group.children)
-        if (element) CountStored(*element, kind, 0, limit, count);
-    return count;
+        if (element) Tally(*element, 0, tally, limit);
+    return tally.Count();
 }
 
 std::size_t DeviceManager::CountStoredDevice(const StorageProcessor::StorageItem& element, ChainKind kind,
