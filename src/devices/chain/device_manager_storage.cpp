@@ -208,9 +208,9 @@ std::size_t DeviceManager::CountStoredDevices(const StorageProcessor::StorageIte
 std::size_t DeviceManager::CountStoredDevice(const StorageProcessor::StorageItem& element, ChainKind kind,
                                              std::size_t limit)
 {
-    std::size_t count = 0;
-    CountStored(element, kind, 0, limit, count);
-    return count;
+    StoredDeviceTally tally(kind);
+    Tally(element, 0, tally, limit);
+    return tally.Count();
 }
 
 bool DeviceManager::HasRoomForDevice() const
