@@ -344,22 +344,11 @@ void BM_LoadLargestFactoryPresetWithRender(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLargestFactoryPresetWithRender)->Unit(benchmark::kMillisecond);
 
-// Loading a 60 MB preset (a factory sound with 60 MB of sample data in its state) as a click on its
-// row does: the click's part (the preset manager's load), the longest idle pass until the state is
-// loaded (the editor waits for each), and the time until it is.
-void BM_LoadA60MBPresetFile(benchmark::State& state)
+// Picks the preset file in an instance that holds another sound, once per iteration, as a click on
+// its row does: the click's part (the preset manager's load), the longest idle pass until the state
+// is loaded (the editor waits for each), and the time until it is.
+void TimePicks(benchmark::State& state, Instance& instance, const fs::path& file)
 {
-    Instance instance;
-    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Large60";
-    fs::create_directories(folder);
-    const fs::path file = folder / "large.ZadrixPelvonarPreset";
-    {
-        const std::string document(FactoryPresetDocument(0));
-        const size_t end = document.find("</PresetPlugState>");
-        std::ofstream out(file, std::ios::binary);
-        out << document.substr(0, end) << "<Filler>" << std::string(std::size_t{60} << 20, 'Q') << "</Filler>"
-            << document.substr(end) << "\n";
-    }
     using Clock = std::chrono::steady_clock;
     using Ms = std::chrono::duration<double, std::milli>;
     PresetManager& presets = instance.main.Presets;
@@ -375,8 +364,7 @@ void BM_LoadA60MBPresetFile(benchmark::State& state)
         state.ResumeTiming();
         const auto t0 = Clock::now();
         presets.LoadPreset(row);
-        const auto t1 = Clock::now();
-        click += Ms(t1 - t0).count();
+        click += Ms(Clock::now() - t0).count();
         double pass = 0;
         do
         {
@@ -394,6 +382,23 @@ void BM_LoadA60MBPresetFile(benchmark::State& state)
     state.counters["click_ms"] = click / n;
     state.counters["longest_idle_pass_ms"] = longest;
     state.counters["loaded_ms"] = loaded / n;
+}
+
+// A 60 MB preset (a factory sound with 60 MB of sample data in its state) picked.
+void BM_LoadA60MBPresetFile(benchmark::State& state)
+{
+    Instance instance;
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Large60";
+    fs::create_directories(folder);
+    const fs::path file = folder / "large.ZadrixPelvonarPreset";
+    {
+        const std::string document(FactoryPresetDocument(0));
+        const size_t end = document.find("</PresetPlugState>");
+        std::ofstream out(file, std::ios::binary);
+        out << document.substr(0, end) << "<Filler>" << std::string(std::size_t{60} << 20, 'Q') << "</Filler>"
+            << document.substr(end) << "\n";
+    }
+    TimePicks(state, instance, file);
     fs::remove(file);
 }
 BENCHMARK(BM_LoadA60MBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
@@ -452,46 +457,12 @@ const fs::path& CostlyPreset(bool withValues)
     return path;
 }
 
-// The costly preset of 8.2 million elements picked in an instance: the click's part, the longest
-// idle pass until its state is loaded (the worker parsed it; the pass takes the tree), and the time
-// until it is.
+// The costly preset of 8.2 million elements picked (the worker parsed it; the pass takes the tree).
 void BM_LoadACostlyPresetFile(benchmark::State& state)
 {
     Instance instance;
     const fs::path& file = CostlyPreset(true);
-    using Clock = std::chrono::steady_clock;
-    using Ms = std::chrono::duration<double, std::milli>;
-    PresetManager& presets = instance.main.Presets;
-    double click = 0, longest = 0, loaded = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        instance.Load(std::string(FactoryPresetDocument(1)));
-        Item row;
-        row.Browser = &presets.Browser;
-        row.Setup(file);
-        presets.PlugStateText.clear();
-        state.ResumeTiming();
-        const auto t0 = Clock::now();
-        presets.LoadPreset(row);
-        click += Ms(Clock::now() - t0).count();
-        double pass = 0;
-        do
-        {
-            const auto p0 = Clock::now();
-            instance.main.OnIdle();
-            pass = std::max(pass, Ms(Clock::now() - p0).count());
-        } while (presets.PlugStateText.empty() || presets.PlugStateLoadPending);
-        longest = std::max(longest, pass);
-        loaded += Ms(Clock::now() - t0).count();
-        state.PauseTiming();
-        instance.Settle();
-        state.ResumeTiming();
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["click_ms"] = click / n;
-    state.counters["longest_idle_pass_ms"] = longest;
-    state.counters["loaded_ms"] = loaded / n;
+    TimePicks(state, instance, file);
 }
 BENCHMARK(BM_LoadACostlyPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(1));
 
