@@ -477,6 +477,17 @@ TEST(DeviceChainBuild, WavetableTakesEvenlySpreadCyclesWithTheirDesignerTexts)
     EXPECT_NEAR(morph.back()->yperc, 0.0, 1e-9);
 }
 
+// The sampler values the first wave's designer chain stores: where the copy of its cycle plays.
+SampleModifier::Values FirstWaveSampler(const WaveBuild& b)
+{
+    const std::string& text = b.oscillator.mWaveTable.Waves[0]->WaveDesignerStorage;
+    std::string values =
+        StorageProcessor::StorageItem(text, "").GetSIByTag("QX-SMPLR", true)->GetVal(text, "SampleModifier");
+    SampleModifier::Values stored;
+    stored.StringToSampleModifier(values);
+    return stored;
+}
+
 TEST(DeviceChainBuild, WavetableEdgeCases)
 {
     {
@@ -486,12 +497,7 @@ TEST(DeviceChainBuild, WavetableEdgeCases)
         ASSERT_TRUE(b.build.buildWaveTableFromZCs(signal, WaveBuild::Crossings(1)));
         ASSERT_EQ(b.oscillator.mWaveTable.Waves.size(), 1u);
         EXPECT_EQ(b.oscillator.mWaveTable.Waves[0]->Pos, 0.0); // a single wave at morph 0
-        const std::string& text = b.oscillator.mWaveTable.Waves[0]->WaveDesignerStorage;
-        std::string values = StorageProcessor::StorageItem(text, "")
-                                 .GetSIByTag("QX-SMPLR", true)
-                                 ->GetVal(text, "SampleModifier");
-        SampleModifier::Values moved;
-        moved.StringToSampleModifier(values);
+        const SampleModifier::Values moved = FirstWaveSampler(b);
         EXPECT_TRUE(moved.invert);
     }
     {
@@ -501,12 +507,7 @@ TEST(DeviceChainBuild, WavetableEdgeCases)
         b.build.Instrument.SampleRate = 96000.0;
         ASSERT_TRUE(b.build.buildWaveTableFromZCs(WaveBuild::Sine(1, 0.8), WaveBuild::Crossings(1)));
         ASSERT_EQ(b.oscillator.mWaveTable.Waves.size(), 1u);
-        const std::string& text = b.oscillator.mWaveTable.Waves[0]->WaveDesignerStorage;
-        std::string values = StorageProcessor::StorageItem(text, "")
-                                 .GetSIByTag("QX-SMPLR", true)
-                                 ->GetVal(text, "SampleModifier");
-        SampleModifier::Values moved;
-        moved.StringToSampleModifier(values);
+        const SampleModifier::Values moved = FirstWaveSampler(b);
         EXPECT_DOUBLE_EQ(moved.placeStart, 0.2 * 4096 / 2.0);
     }
     {
