@@ -74,27 +74,27 @@ void ContextMenu::CloseMenu(float x, float y)
     if (closing.OnClose) closing.OnClose(x, y);
 }
 
+IRECT ContextMenu::EntryRect(size_t i) const
+{
+    const IRECT& r = CurrentMenu.Rect;
+    const float h = r.H() / static_cast<float>(CurrentMenu.Points.size());
+    return IRECT(r.L, r.T + i * h, r.R, r.T + (i + 1) * h);
+}
+
 void ContextMenu::LayoutEntries()
 {
-    const size_t n = CurrentMenu.Points.size();
-    if (n == 0) return;
-    const IRECT& r = CurrentMenu.Rect;
-    const float h = r.H() / static_cast<float>(n);
-    for (size_t i = 0; i < n; ++i)
-        CurrentMenu.Points[i].Rect = IRECT(r.L, r.T + i * h, r.R, r.T + (i + 1) * h);
+    for (size_t i = 0; i < CurrentMenu.Points.size(); ++i)
+        CurrentMenu.Points[i].Rect = EntryRect(i);
 }
 
 IRECT ContextMenu::ShownBox() const
 {
-    const size_t n = CurrentMenu.Points.size();
-    const IRECT& r = CurrentMenu.Rect;
-    const float h = n ? r.H() / static_cast<float>(n) : 0.f;
     IRECT box;
     bool any = false;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < CurrentMenu.Points.size(); ++i)
     {
         if (CurrentMenu.Points[i].Hidden) continue;
-        const IRECT row(r.L, r.T + i * h, r.R, r.T + (i + 1) * h);
+        const IRECT row = EntryRect(i);
         box = any ? box.Union(row) : row;
         any = true;
     }

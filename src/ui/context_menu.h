@@ -69,6 +69,8 @@ class ContextMenu
     void LayoutEntries();
     // What the menu shows: the rows of its entries that are not hidden; all-zero when none is.
     IRECT ShownBox() const;
+    // Entry i's row of the menu's rectangle (the menu has entries).
+    IRECT EntryRect(size_t i) const;
 
     Hub* HubPtr = nullptr;
     Plane Overlay;
