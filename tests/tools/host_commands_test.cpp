@@ -1,10 +1,12 @@
 // The command line of our host: a mistyped or out-of-range option is refused
 // with a message that names it, and a failure never exits 0.
 #include "host/host_commands.h"
+#include "support/allocation_counter.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include <sstream>
 #include <unistd.h>
 #include <vector>
-#include "support/test_paths.h"
 
 namespace ZADRIX::Testing
 {
@@ -280,6 +281,44 @@ TEST(HostRender, NoteOfTheInitialPresetPlaysAFallingKick)
     EXPECT_GT(48000.0 / intervals.front(), 2000.0) << "the click";
     // The curve's lowest point is note 26, 36.7 Hz; the sixteenth ends on its way there.
     EXPECT_LT(48000.0 / intervals.back(), 80.0);
+}
+
+// The host reads a state or a preset of hundreds of megabytes: into storage of the file's size in a
+// few allocations, never a vector that grows a byte at a time.
+TEST(HostFiles, ReadsAWholeFileIntoStorageOfItsSize)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t bytes;
+    };
+    const Case cases[] = {{"empty", 0},
+                          {"one byte", 1},
+                          {"a block and a few", (std::size_t{1} << 20) + 3},
+                          {"nine megabytes", 9u << 20}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> written(c.bytes);
+        for (std::size_t i = 0; i < written.size(); ++i)
+            written[i] = static_cast<uint8_t>(i * 131 + i / 7);
+        const std::string path = TempPath("read.bin");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(written.data()),
+                   static_cast<std::streamsize>(written.size()));
+
+        std::vector<uint8_t> read{1, 2, 3};
+        test::StartCountingAllocations();
+        const bool ok = Host::ReadFile(path, read);
+        const long allocations = test::StopCountingAllocations();
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(read == written);
+        // The stream's own buffer, the path's conversion and the bytes' storage.
+        EXPECT_LE(allocations, 6);
+    }
+    std::vector<uint8_t> read{1, 2, 3};
+    EXPECT_FALSE(Host::ReadFile(TempPath("no such file"), read));
+    EXPECT_TRUE(read.empty());
 }
 
 } // namespace

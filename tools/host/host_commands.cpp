@@ -227,14 +227,6 @@ bool ApplySets(PluginInstance& plug, const std::vector<std::string>& sets, std::
     return true;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return true;
-}
-
 // Empty on success, else the reason.
 std::string WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -985,6 +977,30 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "render") return RunRender(o, out, err);
     if (mode == "state") return RunState(o, out, err);
     return RunStress(o, out, err);
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    // A state of hundreds of megabytes is read in a few large blocks into storage of its size, not
+    // a byte at a time into a vector that grows. A file whose size is unknown (a pipe) or changes
+    // while it is read is read to its end in blocks all the same.
+    constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
+    while (f.peek() != std::ifstream::traits_type::eof())
+    {
+        const std::size_t at = bytes.size();
+        const std::size_t room = bytes.capacity() > at ? bytes.capacity() - at : kBlockBytes;
+        bytes.resize(at + room);
+        f.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(room));
+        bytes.resize(at + static_cast<std::size_t>(f.gcount()));
+        if (f.bad()) return false;
+    }
+    return !f.bad();
 }
 
 bool LoadPresetDocument(PluginInstance& plug, const std::string& document)

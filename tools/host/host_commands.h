@@ -2,6 +2,7 @@
 // prints its report to out (errors to err).
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ std::string PresetDocumentToHostText(const std::string& document);
 // The component state with its text (the 32-bit length and the bytes it leads) replaced; false
 // when the state has no such text.
 bool ReplaceStateText(std::vector<uint8_t>& state, const std::string& text);
+
+// The whole file at path into bytes (emptied first); false when it cannot be opened or read.
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 class PluginInstance;
 // Restores a preset document into the instance as a host restores a state (its samples inside):
