@@ -179,6 +179,9 @@ void DeviceAutomationEditor::Construct(const std::string& id)
 
     const PlaneStyle* curveStyle = window ? &window->CurveStyle : nullptr;
     mCurve.Construct(hub, id + ":BezierChain", -1, &kUnplaced, curveStyle, nullptr, false, false);
+    // The curve lies over the chain view, which shows through: the style gives its blend, not a
+    // background.
+    mCurve.CurvePlane.DrawStyleEnabled = false;
     mCurve.Colors.LineColor.Alias = &mLineColor;
     Lane.Curve.UpdateFunc = [this]
     {

@@ -393,5 +393,55 @@ TEST(EffectEditors, PitchLinesAttachSnapAndDrag)
     grab.MouseUp(control, grab, area, area.MW(), middle, Left());
 }
 
+// A lane's curve lies over the chain view: it draws its line and points, never a box of its own,
+// whatever background the instrument's curve style carries. The Pitch lane follows its curve from
+// the start, so a new Pitch device shows the view (the kick's picture, the semitone grid) through
+// it; so does any lane switched to its curve.
+TEST(EffectEditors, PitchCurveLetsTheViewShowThrough)
+{
+    EffectEditorFixture f;
+    // The instrument's curve style: the default grey background at 0.9, rounded.
+    f.window.CurveStyle = DefaultPlaneStyle();
+    f.window.CurveStyle.BGBlend = IBlend(EBlend::Default, 0.9f);
+    f.window.CurveStyle.Radius = 0.309017f;
+    f.OpenWithLayers();
+    const IRECT view = f.dataPlane.Rect();
+    // Points of the view away from the curve's line (at no shift, halfway down) and the grid's lines.
+    const std::pair<float, float> at[] = {{0.5f, 0.2f}, {0.3f, 0.7f}, {0.8f, 0.85f}};
+    auto pixels = [&]
+    {
+        std::vector<IColor> shown;
+        for (const auto& [fx, fy] : at)
+            shown.push_back(f.editor.Pixel(static_cast<int>(view.L + fx * view.W()),
+                                           static_cast<int>(view.T + fy * view.H())));
+        return shown;
+    };
+    const std::vector<IColor> before = pixels();
+
+    auto* pitch = f.AddEffect<PelvonarPitch>();
+    f.main.SelectDevice(pitch, true, true);
+    struct Case
+    {
+        const char* name;
+        DeviceAutomation* lane;
+    };
+    const Case cases[] = {{"the Pitch lane as added", pitch->mPitchLane},
+                          {"the Gain lane switched to its curve", pitch->mGainLane}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.lane->UseValue) c.lane->SetUseValue(false);
+        f.Layout();
+        const Plane& curve = c.lane->mEditor->mCurve.CurvePlane;
+        ASSERT_FALSE(curve.Hidden);
+        ASSERT_NE(curve.Control, nullptr);
+        const std::vector<IColor> after = pixels();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_TRUE(Near(after[i], before[i]))
+                << i << ": " << after[i].R << " " << after[i].G << " " << after[i].B << " over "
+                << before[i].R << " " << before[i].G << " " << before[i].B;
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::test
