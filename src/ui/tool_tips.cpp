@@ -78,12 +78,43 @@ void ToolTips::RestartRest()
     MousePoints.clear();
 }
 
+void ToolTips::Set(const IRECT& rect, const std::string& text)
+{
+    const bool same = Tip.Rect == rect && Tip.Text == text;
+    Tip.Rect = rect;
+    Tip.Text = text;
+    NoteOwner();
+    if (!same) RestartRest();
+}
+
 void ToolTips::Post(const IRECT& rect, const std::string& text, const IRECT& clear)
 {
     Tip.Rect = rect;
     Tip.Text = text;
     mClearFor = Tip;
     mClear = clear;
+    NoteOwner();
+}
+
+void ToolTips::NoteOwner()
+{
+    mOwner = HubPtr ? HubPtr->MouseOverPlane : nullptr;
+    mOwnerFor = Tip;
+    mOwnerRect = mOwner ? mOwner->Rect() : IRECT();
+    mOwnerAttached = mOwner && mOwner->Control;
+}
+
+bool ToolTips::OwnerLeft() const
+{
+    // A tip written without a post (or in place of the posted one) has no control to follow.
+    if (!mOwner || !(Tip.Rect == mOwnerFor.Rect && Tip.Text == mOwnerFor.Text)) return false;
+    // Another plane under the pointer, or none: the owner may be gone, and is not read.
+    if (!HubPtr || HubPtr->MouseOverPlane != mOwner) return true;
+    if (mOwner->Hidden || (mOwnerAttached && !mOwner->Control)) return true;
+    // Laid out again: gone when it no longer holds the pointer. A row posts for more than its
+    // plane's rectangle, so one that stays where it was keeps its tip.
+    const IRECT& now = mOwner->Rect();
+    return !(now == mOwnerRect) && !now.ContainsEdges(MouseX, MouseY);
 }
 
 std::vector<IRECT> ToolTips::KeepClear() const
@@ -136,7 +167,7 @@ bool ToolTips::OnFrame(IGraphics& g)
             (now - StillSince) / 1'000'000 / ActiveDelay >= 1)
         {
             Overlay.Layout->SetRect(EditorRect(), true);
-            if (Tip.Rect.ContainsEdges(MouseX, MouseY))
+            if (Tip.Rect.ContainsEdges(MouseX, MouseY) && !OwnerLeft())
             {
                 DrawToolTip(g, &Tip);
                 drawn = true;

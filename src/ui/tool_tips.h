@@ -47,6 +47,9 @@ class ToolTips
     void Attach(IGraphics* g, int z);
     // Another tip waits for its own delay from the next frame on, wherever the pointer rests.
     void RestartRest();
+    // Sets the tip of the control under the pointer (what the hub's SetToolTip does). Another tip
+    // shows after its own delay; the pointer resting on the same one keeps it.
+    void Set(const IRECT& rect, const std::string& text);
     // Sets the tip, whose box leaves `clear` free for as long as this tip stays: a control whose
     // rows or menu unfold under the pointer keeps them readable.
     void Post(const IRECT& rect, const std::string& text, const IRECT& clear);
@@ -74,9 +77,21 @@ class ToolTips
     IRECT EditorRect() const;
     // What the box must not cover: the open menu's entries and the area posted with the tip.
     std::vector<IRECT> KeepClear() const;
+    // Takes the plane under the pointer (the one whose mouse-over posts the tip) as the tip's.
+    void NoteOwner();
+    // Whether the tip's control has gone from under the pointer: removed, destroyed, hidden or
+    // laid out elsewhere (a panel rebuilt while the pointer rests) since it posted the tip.
+    bool OwnerLeft() const;
 
     ToolTip mClearFor; // the tip mClear was posted with
     IRECT mClear = IRECT::MakeNone();
+    // The plane the tip was posted by, for that tip only; compared with the hub's plane under the
+    // pointer (which a destroyed plane clears) before it is read. Its rectangle and whether it had a
+    // control of its own (a table's row has none) when it posted.
+    ToolTip mOwnerFor;
+    const Plane* mOwner = nullptr;
+    IRECT mOwnerRect;
+    bool mOwnerAttached = false;
 };
 
 } // namespace ZADRIX
