@@ -424,10 +424,9 @@ void Plane::MouseOver(IControl& c, Plane& p, const IRECT& r, float x, float y, c
     MouseMod = mod;
     Dragging = false;
     TrackPosition(x, y);
-    MouseIsOver = true;
-    // The plane under the pointer before its tip is posted: the tip is this plane's.
-    if (HubPtr) HubPtr->MouseOverPlane = this;
     if (!ToolTip.empty() && HubPtr && HubPtr->SetToolTip) HubPtr->SetToolTip(r, ToolTip);
+    MouseIsOver = true;
+    if (HubPtr) HubPtr->MouseOverPlane = this;
     if (MouseOverWatch != MouseIsOver) MouseOverOnce(c, p, r, x, y, mod);
     MouseOverWatch = MouseIsOver;
     Walk(OwnFuncs.MouseOver, RemoteFuncs.MouseOver, OwnStop[kMouseOver], RemoteStop[kMouseOver], c, p, r, x,

@@ -98,23 +98,18 @@ void ToolTips::Post(const IRECT& rect, const std::string& text, const IRECT& cle
 
 void ToolTips::NoteOwner()
 {
-    mOwner = HubPtr ? HubPtr->MouseOverPlane : nullptr;
+    const IGraphics* g = HubPtr ? HubPtr->GetUI() : nullptr;
+    mOwner = g ? g->GetMouseOver() : nullptr;
     mOwnerFor = Tip;
-    mOwnerRect = mOwner ? mOwner->Rect() : IRECT();
-    mOwnerAttached = mOwner && mOwner->Control;
 }
 
-bool ToolTips::OwnerLeft() const
+bool ToolTips::OwnerLeft(IGraphics& g) const
 {
     // A tip written without a post (or in place of the posted one) has no control to follow.
     if (!mOwner || !(Tip.Rect == mOwnerFor.Rect && Tip.Text == mOwnerFor.Text)) return false;
-    // Another plane under the pointer, or none: the owner may be gone, and is not read.
-    if (!HubPtr || HubPtr->MouseOverPlane != mOwner) return true;
-    if (mOwner->Hidden || (mOwnerAttached && !mOwner->Control)) return true;
-    // Laid out again: gone when it no longer holds the pointer. A row posts for more than its
-    // plane's rectangle, so one that stays where it was keeps its tip.
-    const IRECT& now = mOwner->Rect();
-    return !(now == mOwnerRect) && !now.ContainsEdges(MouseX, MouseY);
+    // The pointer rests, so no event says which control is under it now: the context is asked.
+    const int under = g.GetMouseControlIdx(MouseX, MouseY, true);
+    return under < 0 || g.GetControl(under) != mOwner;
 }
 
 std::vector<IRECT> ToolTips::KeepClear() const
@@ -167,7 +162,7 @@ bool ToolTips::OnFrame(IGraphics& g)
             (now - StillSince) / 1'000'000 / ActiveDelay >= 1)
         {
             Overlay.Layout->SetRect(EditorRect(), true);
-            if (Tip.Rect.ContainsEdges(MouseX, MouseY) && !OwnerLeft())
+            if (Tip.Rect.ContainsEdges(MouseX, MouseY) && !OwnerLeft(g))
             {
                 DrawToolTip(g, &Tip);
                 drawn = true;

@@ -77,21 +77,17 @@ class ToolTips
     IRECT EditorRect() const;
     // What the box must not cover: the open menu's entries and the area posted with the tip.
     std::vector<IRECT> KeepClear() const;
-    // Takes the plane under the pointer (the one whose mouse-over posts the tip) as the tip's.
+    // Takes the control the pointer is over (the one whose mouse-over posts the tip) as the tip's.
     void NoteOwner();
-    // Whether the tip's control has gone from under the pointer: removed, destroyed, hidden or
-    // laid out elsewhere (a panel rebuilt while the pointer rests) since it posted the tip.
-    bool OwnerLeft() const;
+    // Whether the tip's control is no longer the one under the pointer: removed, hidden or laid
+    // out elsewhere (a panel rebuilt while the pointer rests) since it posted the tip.
+    bool OwnerLeft(IGraphics& g) const;
 
     ToolTip mClearFor; // the tip mClear was posted with
     IRECT mClear = IRECT::MakeNone();
-    // The plane the tip was posted by, for that tip only; compared with the hub's plane under the
-    // pointer (which a destroyed plane clears) before it is read. Its rectangle and whether it had a
-    // control of its own (a table's row has none) when it posted.
+    // The control the tip was posted by, for that tip only; compared, never read: it may be gone.
     ToolTip mOwnerFor;
-    const Plane* mOwner = nullptr;
-    IRECT mOwnerRect;
-    bool mOwnerAttached = false;
+    const IControl* mOwner = nullptr;
 };
 
 } // namespace ZADRIX
