@@ -443,5 +443,51 @@ TEST(EffectEditors, PitchCurveLetsTheViewShowThrough)
     }
 }
 
+// A lane's name stands whole in its row's switch area, beside its value field, however long it
+// is: the row fits it there, at the proportions of a window's device panel (1200 x 500).
+TEST(EffectEditors, LongLaneLabelsFitBesideTheirValueFields)
+{
+    EffectEditorFixture f;
+    f.colors["Menu.DeviceControls.DA.Label"] = ZadrixColor(IColor(255, 255, 0, 0)); // the names alone red
+    f.devicePanel.Layout->SetRect(IRECT(9.2606f, 112.f, 122.24f, 356.f), true);
+    f.OpenWithLayers();
+    struct Case
+    {
+        PelvonarDevice* device;
+        std::size_t lane;
+        const char* label;
+    };
+    const Case cases[] = {{f.AddEffect<PelvonarSaturator>(), 5, "Pressure"},
+                          {f.AddEffect<PelvonarClipper>(), 6, "Softness"},
+                          {f.AddEffect<PelvonarRoom>(), 6, "PreDelay"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        f.main.SelectDevice(c.device, true, true);
+        f.Layout();
+        DeviceAutomation& lane = *c.device->mDeviceAutomations[c.lane];
+        ASSERT_EQ(lane.Label, c.label);
+        const VarTable::VarPtr row = lane.mEditor->mRow.lock();
+        ASSERT_TRUE(row);
+        const IRECT name = lane.mEditor->SwitchArea(row->Rect);
+        const IRECT panel = f.devicePanel.Rect();
+        // The red of the name, anywhere across the panel along the row.
+        float left = panel.R, right = panel.L;
+        for (int y = static_cast<int>(row->Rect.T); y < static_cast<int>(row->Rect.B); ++y)
+            for (int x = static_cast<int>(panel.L); x < static_cast<int>(panel.R); ++x)
+            {
+                const IColor p = f.editor.Pixel(x, y);
+                if (p.A > 0 && p.R > 120 && p.R > p.G + 60 && p.R > p.B + 60)
+                {
+                    left = std::min(left, static_cast<float>(x));
+                    right = std::max(right, static_cast<float>(x + 1));
+                }
+            }
+        ASSERT_LT(left, right) << "the name is drawn";
+        EXPECT_GE(left, name.L) << "cut on the left";
+        EXPECT_LE(right, name.R) << "under the value field";
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::test
