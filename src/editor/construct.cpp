@@ -96,14 +96,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     };
     hub.Midi = &Engine.Midi;
 
-    hub.SetToolTip = [tips = hub.Tips.get()](const IRECT& r, const std::string& text)
-    {
-        // Another tip shows after its own delay; the pointer resting on the same one keeps it.
-        if (tips->Tip.Rect == r && tips->Tip.Text == text) return;
-        tips->Tip.Rect = r;
-        tips->Tip.Text = text;
-        tips->RestartRest();
-    };
+    hub.SetToolTip = [tips = hub.Tips.get()](const IRECT& r, const std::string& text) { tips->Set(r, text); };
 
     hub.ColorMan = std::make_unique<ColorManager>();
     hub.TextEntry = std::make_unique<TextEntryHelper>(&hub);

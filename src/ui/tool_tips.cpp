@@ -78,12 +78,38 @@ void ToolTips::RestartRest()
     MousePoints.clear();
 }
 
+void ToolTips::Set(const IRECT& rect, const std::string& text)
+{
+    const bool same = Tip.Rect == rect && Tip.Text == text;
+    Tip.Rect = rect;
+    Tip.Text = text;
+    NoteOwner();
+    if (!same) RestartRest();
+}
+
 void ToolTips::Post(const IRECT& rect, const std::string& text, const IRECT& clear)
 {
     Tip.Rect = rect;
     Tip.Text = text;
     mClearFor = Tip;
     mClear = clear;
+    NoteOwner();
+}
+
+void ToolTips::NoteOwner()
+{
+    const IGraphics* g = HubPtr ? HubPtr->GetUI() : nullptr;
+    mOwner = g ? g->GetMouseOver() : nullptr;
+    mOwnerFor = Tip;
+}
+
+bool ToolTips::OwnerLeft(IGraphics& g) const
+{
+    // A tip written without a post (or in place of the posted one) has no control to follow.
+    if (!mOwner || !(Tip.Rect == mOwnerFor.Rect && Tip.Text == mOwnerFor.Text)) return false;
+    // The pointer rests, so no event says which control is under it now: the context is asked.
+    const int under = g.GetMouseControlIdx(MouseX, MouseY, true);
+    return under < 0 || g.GetControl(under) != mOwner;
 }
 
 std::vector<IRECT> ToolTips::KeepClear() const
@@ -136,7 +162,7 @@ bool ToolTips::OnFrame(IGraphics& g)
             (now - StillSince) / 1'000'000 / ActiveDelay >= 1)
         {
             Overlay.Layout->SetRect(EditorRect(), true);
-            if (Tip.Rect.ContainsEdges(MouseX, MouseY))
+            if (Tip.Rect.ContainsEdges(MouseX, MouseY) && !OwnerLeft(g))
             {
                 DrawToolTip(g, &Tip);
                 drawn = true;

@@ -47,6 +47,9 @@ class ToolTips
     void Attach(IGraphics* g, int z);
     // Another tip waits for its own delay from the next frame on, wherever the pointer rests.
     void RestartRest();
+    // Sets the tip of the control under the pointer (what the hub's SetToolTip does). Another tip
+    // shows after its own delay; the pointer resting on the same one keeps it.
+    void Set(const IRECT& rect, const std::string& text);
     // Sets the tip, whose box leaves `clear` free for as long as this tip stays: a control whose
     // rows or menu unfold under the pointer keeps them readable.
     void Post(const IRECT& rect, const std::string& text, const IRECT& clear);
@@ -74,9 +77,17 @@ class ToolTips
     IRECT EditorRect() const;
     // What the box must not cover: the open menu's entries and the area posted with the tip.
     std::vector<IRECT> KeepClear() const;
+    // Takes the control the pointer is over (the one whose mouse-over posts the tip) as the tip's.
+    void NoteOwner();
+    // Whether the tip's control is no longer the one under the pointer: removed, hidden or laid
+    // out elsewhere (a panel rebuilt while the pointer rests) since it posted the tip.
+    bool OwnerLeft(IGraphics& g) const;
 
     ToolTip mClearFor; // the tip mClear was posted with
     IRECT mClear = IRECT::MakeNone();
+    // The control the tip was posted by, for that tip only; compared, never read: it may be gone.
+    ToolTip mOwnerFor;
+    const IControl* mOwner = nullptr;
 };
 
 } // namespace ZADRIX

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -152,6 +154,48 @@ TEST_F(ToolTipFixture, TheBoxStaysInsideTheWindow)
         ASSERT_TRUE(RunFor(800));
         EXPECT_TRUE(window.Contains(tips->Box))
             << tips->Box.L << ", " << tips->Box.T << ", " << tips->Box.R << ", " << tips->Box.B;
+    }
+}
+
+// A tip belongs to a shown control under the pointer. A control that posted its tip and was then
+// moved away (laid out again while the pointer rests, as a rebuilt panel is), hidden, removed or
+// destroyed leaves no tip behind, even where its old rectangle still holds the pointer; one that
+// grows under the pointer keeps it.
+TEST_F(ToolTipFixture, NoTipOfAControlMovedHiddenOrRemovedFromUnderThePointer)
+{
+    editor.hub.SetToolTip = [this](const IRECT& r, const std::string& text) { tips->Set(r, text); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<Plane>&)> change;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"left where it is", [](std::unique_ptr<Plane>&) {}, true},
+        {"grown under the pointer",
+         [](std::unique_ptr<Plane>& p) { p->Layout->SetRect(IRECT(450, 250, 750, 450), true); }, true},
+        {"moved away", [](std::unique_ptr<Plane>& p) { p->Layout->SetRect(IRECT(20, 400, 80, 460), true); },
+         false},
+        {"hidden", [](std::unique_ptr<Plane>& p) { p->Hide(true); }, false},
+        {"removed", [](std::unique_ptr<Plane>& p) { p->Detach(); }, false},
+        {"destroyed", [](std::unique_ptr<Plane>& p) { p.reset(); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const IRECT rect(500, 300, 700, 400);
+        auto button = std::make_unique<Plane>();
+        button->ConstructAndRegister(&editor.hub, "B:Button", -1, &rect, nullptr, nullptr, false);
+        button->ToolTip = "Opens the button's panel";
+        button->Attach(&editor.G(), -1);
+        editor.Move(550, 350); // the button posts its tip
+        ASSERT_EQ(tips->Tip.Text, "Opens the button's panel");
+        c.change(button);
+        editor.Frame();
+        EXPECT_EQ(RunFor(800), c.shown);
+        if (button) button->Detach();
+        editor.Move(900, 50); // off every control: the next case posts its tip afresh
+        RunFor(32);
     }
 }
 

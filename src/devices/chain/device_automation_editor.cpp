@@ -179,6 +179,9 @@ void DeviceAutomationEditor::Construct(const std::string& id)
 
     const PlaneStyle* curveStyle = window ? &window->CurveStyle : nullptr;
     mCurve.Construct(hub, id + ":BezierChain", -1, &kUnplaced, curveStyle, nullptr, false, false);
+    // The curve lies over the chain view, which shows through: the style gives its blend, not a
+    // background.
+    mCurve.CurvePlane.DrawStyleEnabled = false;
     mCurve.Colors.LineColor.Alias = &mLineColor;
     Lane.Curve.UpdateFunc = [this]
     {
@@ -470,8 +473,17 @@ void DeviceAutomationEditor::DrawCaption(IGraphics& g, const IRECT& r)
     style.mFGColor = PaletteFirstColor(Window(), "Menu.DeviceControls.DA.Label");
     const VarTable::VarPtr row = mRow.lock();
     if (row) style.mSize *= static_cast<float>(row->HeightScale);
-    if (style.mSize < 1.f) style = GetTextStyleFitInRect(g, SwitchArea(r), Lane.Label, &style, 0.7f);
-    g.DrawText(style, Lane.Label.c_str(), SwitchArea(r));
+    const IRECT area = SwitchArea(r);
+    IRECT bounds;
+    if (style.mSize < 1.f)
+        style = GetTextStyleFitInRect(g, area, Lane.Label, &style, 0.7f);
+    else if (MeasureText(g, style, Lane.Label, bounds) > area.W())
+        // A name too long for its area beside the value field is fitted to it, as the table fits
+        // its rows' names; the others keep the rows' size.
+        style.mSize = std::min(
+            style.mSize,
+            GetTextStyleFitInRect(g, area.GetScaledAboutCentre(0.9f), Lane.Label, &style, 1.f).mSize);
+    g.DrawText(style, Lane.Label.c_str(), area);
 }
 
 void DeviceAutomationEditor::DrawAutoControl(IGraphics& g, const IRECT& r)

@@ -393,5 +393,101 @@ TEST(EffectEditors, PitchLinesAttachSnapAndDrag)
     grab.MouseUp(control, grab, area, area.MW(), middle, Left());
 }
 
+// A lane's curve lies over the chain view: it draws its line and points, never a box of its own,
+// whatever background the instrument's curve style carries. The Pitch lane follows its curve from
+// the start, so a new Pitch device shows the view (the kick's picture, the semitone grid) through
+// it; so does any lane switched to its curve.
+TEST(EffectEditors, PitchCurveLetsTheViewShowThrough)
+{
+    EffectEditorFixture f;
+    // The instrument's curve style: the default grey background at 0.9, rounded.
+    f.window.CurveStyle = DefaultPlaneStyle();
+    f.window.CurveStyle.BGBlend = IBlend(EBlend::Default, 0.9f);
+    f.window.CurveStyle.Radius = 0.309017f;
+    f.OpenWithLayers();
+    const IRECT view = f.dataPlane.Rect();
+    // Points of the view away from the curve's line (at no shift, halfway down) and the grid's lines.
+    const std::pair<float, float> at[] = {{0.5f, 0.2f}, {0.3f, 0.7f}, {0.8f, 0.85f}};
+    auto pixels = [&]
+    {
+        std::vector<IColor> shown;
+        for (const auto& [fx, fy] : at)
+            shown.push_back(f.editor.Pixel(static_cast<int>(view.L + fx * view.W()),
+                                           static_cast<int>(view.T + fy * view.H())));
+        return shown;
+    };
+    const std::vector<IColor> before = pixels();
+
+    auto* pitch = f.AddEffect<PelvonarPitch>();
+    f.main.SelectDevice(pitch, true, true);
+    struct Case
+    {
+        const char* name;
+        DeviceAutomation* lane;
+    };
+    const Case cases[] = {{"the Pitch lane as added", pitch->mPitchLane},
+                          {"the Gain lane switched to its curve", pitch->mGainLane}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.lane->UseValue) c.lane->SetUseValue(false);
+        f.Layout();
+        const Plane& curve = c.lane->mEditor->mCurve.CurvePlane;
+        ASSERT_FALSE(curve.Hidden);
+        ASSERT_NE(curve.Control, nullptr);
+        const std::vector<IColor> after = pixels();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            EXPECT_TRUE(Near(after[i], before[i]))
+                << i << ": " << after[i].R << " " << after[i].G << " " << after[i].B << " over "
+                << before[i].R << " " << before[i].G << " " << before[i].B;
+    }
+}
+
+// A lane's name stands whole in its row's switch area, beside its value field, however long it
+// is: the row fits it there, at the proportions of a window's device panel (1200 x 500).
+TEST(EffectEditors, LongLaneLabelsFitBesideTheirValueFields)
+{
+    EffectEditorFixture f;
+    f.colors["Menu.DeviceControls.DA.Label"] = ZadrixColor(IColor(255, 255, 0, 0)); // the names alone red
+    f.devicePanel.Layout->SetRect(IRECT(9.2606f, 112.f, 122.24f, 356.f), true);
+    f.OpenWithLayers();
+    struct Case
+    {
+        PelvonarDevice* device;
+        std::size_t lane;
+        const char* label;
+    };
+    const Case cases[] = {{f.AddEffect<PelvonarSaturator>(), 5, "Pressure"},
+                          {f.AddEffect<PelvonarClipper>(), 6, "Softness"},
+                          {f.AddEffect<PelvonarRoom>(), 6, "PreDelay"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        f.main.SelectDevice(c.device, true, true);
+        f.Layout();
+        DeviceAutomation& lane = *c.device->mDeviceAutomations[c.lane];
+        ASSERT_EQ(lane.Label, c.label);
+        const VarTable::VarPtr row = lane.mEditor->mRow.lock();
+        ASSERT_TRUE(row);
+        const IRECT name = lane.mEditor->SwitchArea(row->Rect);
+        const IRECT panel = f.devicePanel.Rect();
+        // The red of the name, anywhere across the panel along the row.
+        float left = panel.R, right = panel.L;
+        for (int y = static_cast<int>(row->Rect.T); y < static_cast<int>(row->Rect.B); ++y)
+            for (int x = static_cast<int>(panel.L); x < static_cast<int>(panel.R); ++x)
+            {
+                const IColor p = f.editor.Pixel(x, y);
+                if (p.A > 0 && p.R > 120 && p.R > p.G + 60 && p.R > p.B + 60)
+                {
+                    left = std::min(left, static_cast<float>(x));
+                    right = std::max(right, static_cast<float>(x + 1));
+                }
+            }
+        ASSERT_LT(left, right) << "the name is drawn";
+        EXPECT_GE(left, name.L) << "cut on the left";
+        EXPECT_LE(right, name.R) << "under the value field";
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::test
