@@ -66,29 +66,43 @@ void ChainProcessor::BuildProcessingChain()
 
 void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row)
 {
-    if (const VarTable::VarList* rows = row->CurrentList())
-        for (const VarTable::VarPtr& child : *rows)
+    auto appendDevices = [this](ProcItem& to, const VarTable::VarList& rows)
+    {
+        for (const VarTable::VarPtr& child : rows)
             if (PelvonarDevice* device = DeviceOfRow(child))
             {
-                node.mChain.push_back(MakeItem(device));
-                Visit(*node.mChain.back(), child);
+                to.mChain.push_back(MakeItem(device));
+                Visit(*to.mChain.back(), child);
             }
-    if (row->SubChains.size() < 2) return;
+    };
+    const VarTable::VarList* current = row->CurrentList();
+    if (row->SubChains.size() < 2)
+    {
+        if (current) appendDevices(node, *current);
+        return;
+    }
+    // Each sub-chain's devices are built once, into their branch; the node's own chain lists the
+    // current sub-chain's nodes of that branch. Built a second time, every band split nested in
+    // the current sub-chain would double the tree below it.
+    bool currentIsABranch = false;
     node.mBranches.resize(row->SubChains.size());
     for (std::size_t g = 0; g < row->SubChains.size(); ++g)
     {
         auto branch = std::make_shared<ProcItem>();
         branch->mName = "ParallelChainRoot";
         branch->mIsParallelChainRoot = true;
-        if (row->SubChains[g])
-            for (const VarTable::VarPtr& child : row->SubChains[g]->Vars)
-                if (PelvonarDevice* device = DeviceOfRow(child))
-                {
-                    branch->mChain.push_back(MakeItem(device));
-                    Visit(*branch->mChain.back(), child);
-                }
+        if (const auto& subChain = row->SubChains[g])
+        {
+            appendDevices(*branch, subChain->Vars);
+            if (&subChain->Vars == current)
+            {
+                node.mChain = branch->mChain;
+                currentIsABranch = true;
+            }
+        }
         node.mBranches[g] = std::move(branch);
     }
+    if (!currentIsABranch && current) appendDevices(node, *current);
 }
 
 bool ChainProcessor::ProcessChain()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "chain_fixture.h"
 #include "framework/shell/iplug_api_base.h"
@@ -148,6 +149,43 @@ TEST(ChainMixing, TreeTable)
         EXPECT_EQ(f.audio.Left, f.audio.Right) << c.name;
         EXPECT_NEAR(f.audio.Peak, c.expected, 1e-12) << c.name;
     }
+}
+
+// Band splits nested each in the shown band of the one before: every device is built once into
+// the processing tree, whatever the depth, and the chain sounds as the mixing rules say. A split's
+// shown band listed as its own chain as well as its branch once doubled the tree at every level.
+TEST(ChainMixing, NestedBandSplitsBuildEachDeviceOnce)
+{
+    constexpr int kLevels = 6;
+    ChainFixture f;
+    Generator(f, 1.0);
+    PelvonarDevice* parent = nullptr;
+    for (int level = 0; level < kLevels; ++level)
+        parent = f.Add<TestBandSplit>(parent);
+    ASSERT_NE(f.Add<TestHalfEffect>(parent), nullptr);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+
+    std::set<const ChainProcessor::ProcItem*> nodes;
+    std::size_t deviceNodes = 0;
+    std::function<void(const ChainProcessor::ProcItem&)> walk = [&](const ChainProcessor::ProcItem& node)
+    {
+        if (!nodes.insert(&node).second) return;
+        if (node.mDevice) ++deviceNodes;
+        for (const auto& child : node.mChain)
+            walk(*child);
+        for (const auto& branch : node.mBranches)
+            walk(*branch);
+    };
+    walk(*f.main.mProcessor.mEngine.mChainProcessor.mRoot);
+    EXPECT_EQ(deviceNodes, static_cast<std::size_t>(kLevels) + 2);
+
+    // Innermost, the shown band is halved; each split passes its other band as it is.
+    double expected = TestBandSplit::kBandShare[0] * 0.5 + TestBandSplit::kBandShare[1];
+    for (int level = 1; level < kLevels; ++level)
+        expected = TestBandSplit::kBandShare[0] * expected + TestBandSplit::kBandShare[1];
+    EXPECT_NEAR(f.audio.Left.front(), expected, 1e-12);
+    EXPECT_EQ(f.audio.Left, f.audio.Right);
 }
 
 TEST(ChainMixing, EmptyChainRendersSilence)
