@@ -276,9 +276,7 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
     DeviceDSP& g = *generator->mDSP;
     DeviceDSP& e = *effect->mDSP;
     AudioRenderEngine& engine = f.main.mProcessor.mEngine;
-    const std::vector<const std::vector<double>*> buffers = {
-        &engine.mRenderL, &engine.mRenderR, &g.mOutL, &g.mOutR, &g.mDrawL, &g.mDrawR, &g.mWetL,
-        &g.mWetR,         &e.mInL,          &e.mInR,  &e.mOutL, &e.mOutR,  &e.mDrawL, &e.mDrawR};
+    ChainProcessor::Scratch& scratch = engine.mChainProcessor.mScratch;
     auto render = [&](int length)
     {
         f.main.SetRecordLength(length);
@@ -286,6 +284,20 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
         ASSERT_TRUE(engine.Render(&f.main, length));
         ASSERT_EQ(engine.mRenderL[length / 2], 0.5);
     };
+    render(kShort);
+    ASSERT_EQ(scratch.Levels.size(), 2u);
+    const std::vector<const std::vector<double>*> buffers = {&engine.mRenderL,
+                                                             &engine.mRenderR,
+                                                             &scratch.InL,
+                                                             &scratch.InR,
+                                                             &scratch.OutL,
+                                                             &scratch.OutR,
+                                                             &scratch.Levels[0].WetL,
+                                                             &scratch.Levels[0].WetR,
+                                                             &g.mDrawL,
+                                                             &g.mDrawR,
+                                                             &e.mDrawL,
+                                                             &e.mDrawR};
 
     render(kLong);
     std::vector<const double*> storage;
@@ -305,6 +317,29 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
     {
         EXPECT_EQ(buffers[i]->size(), needed) << "buffer " << i;
         EXPECT_LE(buffers[i]->capacity(), 2 * needed) << "buffer " << i << " kept the long sound's memory";
+    }
+}
+
+// What a render needs only while it runs is the chain's, lent to each device in turn: after a
+// render no device holds a buffer of the sound's length but what it shows (its oscillogram and the
+// outputs it is drawn from), so that memory grows with the length, not with devices x length.
+TEST(ChainRender, DevicesKeepOnlyWhatTheyShowAfterARender)
+{
+    constexpr int kLength = 48000;
+    ChainFixture f(kLength);
+    auto* generator = Generator(f, 1.0);
+    auto* child = f.Add<TestHalfEffect>(generator);
+    auto* split = f.Add<TestBandSplit>();
+    auto* inBand = AddToBand(f, split, 1);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_NEAR(f.audio.Left.front(), 0.5 * (0.25 + 0.75 * 0.5), 1e-12);
+    for (PelvonarDevice* device : std::initializer_list<PelvonarDevice*>{generator, child, split, inBand})
+    {
+        SCOPED_TRACE(device->Name());
+        const DeviceDSP& dsp = *device->mDSP;
+        for (const std::vector<double>* buffer : {&dsp.mInL, &dsp.mInR, &dsp.mOutL, &dsp.mOutR})
+            EXPECT_EQ(buffer->capacity(), 0u);
     }
 }
 
