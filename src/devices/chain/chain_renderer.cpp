@@ -9,9 +9,12 @@
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
+#include "devices/chain/render_bound.h"
 #include "devices/dsp/render_buffer.h"
+#include "foundation/number_text.h"
 #include "framework/shell/iplug_api_base.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 
 namespace ZADRIX
 {
@@ -338,6 +341,27 @@ void Processor::StartRender()
     mStopRequested = true;
     WaitForRender();
     mStopRequested = false;
+    // A chain whose devices times its length pass the bound is not rendered: playback keeps what
+    // it had, and the notice says why. The next request (a shorter length, fewer devices) renders.
+    const std::size_t devices = mManager->GetRenderedDevices().size();
+    const std::size_t samples = static_cast<std::size_t>(std::max(mManager->mRecordLength, 0)) +
+                                static_cast<std::size_t>(std::max(mManager->mTailLength, 0));
+    if (!RenderFitsTheBound(devices, samples))
+    {
+        if (Hub* hub = mManager->mHub; hub && hub->Notices)
+        {
+            double sampleRate = 0.0;
+            ReadHubSampleRate(hub, sampleRate);
+            const std::string length = sampleRate > 0.0
+                                           ? NumToString(static_cast<double>(samples) / sampleRate, 2) + " s"
+                                           : NumToString(static_cast<int>(samples)) + " samples";
+            hub->Notices->Show("The sound was not rendered: its " + NumToString(static_cast<int>(devices)) +
+                               " devices at a length of " + length +
+                               " would hold more memory than a chain may.<br>A shorter work length or "
+                               "fewer devices renders again.");
+        }
+        return;
+    }
     mRendering = true;
     mTaskFinished.store(false, std::memory_order_relaxed);
     mManager->SaveDeviceStates();

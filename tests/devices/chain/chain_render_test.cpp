@@ -9,7 +9,9 @@
 #include <set>
 
 #include "chain_fixture.h"
+#include "devices/chain/render_bound.h"
 #include "framework/shell/iplug_api_base.h"
+#include "ui/notice.h"
 
 namespace ZADRIX::test
 {
@@ -341,6 +343,49 @@ TEST(ChainRender, DevicesKeepOnlyWhatTheyShowAfterARender)
         for (const std::vector<double>* buffer : {&dsp.mInL, &dsp.mInR, &dsp.mOutL, &dsp.mOutR})
             EXPECT_EQ(buffer->capacity(), 0u);
     }
+}
+
+TEST(ChainRenderBound, Table)
+{
+    constexpr std::size_t kMax = kMaxRenderedDeviceSamples;
+    struct Case
+    {
+        std::size_t devices, samples;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, kMax * 4, true},          {1, kMax, true},
+        {1, kMax + 1, false},         {256, kMax / 256, true},
+        {256, kMax / 256 + 1, false}, {11, 30 * 48000 + 2001, true},
+        {256, 10 * 48000, false},     {3, kMax / 3, true},
+        {3, kMax / 3 + 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderFitsTheBound(c.devices, c.samples), c.fits) << c.devices << " x " << c.samples;
+}
+
+// A chain whose devices times its length pass the bound is not rendered, before anything of the
+// length is allocated: what played stays, and the notice says why. A shorter length renders again.
+TEST(ChainRenderBound, AChainBeyondTheBoundIsNotRenderedAndSaysWhy)
+{
+    ChainFixture f;
+    f.hub.Notices = std::make_unique<Notice>(&f.hub, "Notice");
+    Generator(f, 1.0);
+    f.Add<TestHalfEffect>();
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+
+    f.main.SetRecordLength(static_cast<int>(kMaxRenderedDeviceSamples / 2));
+    EXPECT_FALSE(f.Render());
+    EXPECT_FALSE(f.audio.Take()) << "playback keeps the last render";
+    EXPECT_LT(f.main.mProcessor.mEngine.mRenderL.capacity(), 10000u);
+    EXPECT_NE(f.hub.Notices->Text().find("not rendered: its 2 devices"), std::string::npos)
+        << f.hub.Notices->Text();
+
+    f.main.SetRecordLength(1000);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_NEAR(f.audio.Left.front(), 0.5, 1e-12);
 }
 
 TEST(ChainTailFade, Table)
