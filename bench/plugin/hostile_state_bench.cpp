@@ -161,6 +161,85 @@ void BM_HostileStateRestore(benchmark::State& state)
 }
 BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Chains that cost little text and much render: restored as above, then idle passes until the first
+// render of the loaded sound has been handed over. The time and the peak memory of both together.
+std::string CraftedChain(int which)
+{
+    const std::string& saved = Saved();
+    const std::string oscillator = "<QX-OSC></QX-OSC>";
+    auto nested = [&](int levels)
+    {
+        return WithDevices(saved,
+                           oscillator + Repeat("<QX-MB><Children>", static_cast<size_t>(levels)) +
+                               "<QX-EQ></QX-EQ>" + Repeat("</Children></QX-MB>", static_cast<size_t>(levels)),
+                           1);
+    };
+    // An oscillator and 255 equalisers at the given work length.
+    auto equalisers = [&](const std::string& length)
+    {
+        const std::string chain =
+            WithDevices(saved, oscillator + Repeat("<QX-EQ></QX-EQ>", DeviceManager::kMaxDevices - 1), 1);
+        return length.empty() ? chain : ReplaceValues(chain, "SLMOD", length);
+    };
+    switch (which)
+    {
+    case 0:
+        return nested(6);
+    case 1:
+        return nested(16);
+    case 2:
+        return nested(20);
+    case 3:
+        return equalisers("");
+    case 4:
+        return equalisers("10000.00 ms|2");
+    default:
+        return equalisers("16000.00 ms|2");
+    }
+}
+
+const char* const kChainNames[] = {"nested_multibands_6",   "nested_multibands_16",
+                                   "nested_multibands_20",  "equalisers_256_default_length",
+                                   "equalisers_256_at_10s", "equalisers_256_at_16s"};
+
+void BM_HostileChainRender(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    state.SetLabel(kChainNames[which]);
+    const std::vector<uint8_t> chunk = Chunk(CraftedChain(which));
+    double added = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        PelvonarRezi* plug = static_cast<PelvonarRezi*>(MakePlug());
+        ZadrixPelvonar& main = *plug->GetMain();
+        main.OnIdle();
+        main.MainChain.mProcessor.WaitForRender();
+        Host::MemoryStream stream(chunk);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = StatusBytes("VmRSS:");
+        state.ResumeTiming();
+        plug->setState(&stream);
+        Processor& render = main.MainChain.mProcessor;
+        for (int pass = 0; pass < 50; ++pass)
+        {
+            {
+                std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+                main.OnIdle();
+            }
+            if (!render.mRendering && !render.mRenderRequested) break;
+            render.WaitForRender();
+        }
+        state.PauseTiming();
+        added = static_cast<double>(StatusBytes("VmHWM:") - before);
+        plug->release();
+        state.ResumeTiming();
+    }
+    state.counters["text_KB"] = static_cast<double>(chunk.size()) / 1024.0;
+    state.counters["peak_added_MB"] = added / (1 << 20);
+}
+BENCHMARK(BM_HostileChainRender)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 BENCHMARK_MAIN();

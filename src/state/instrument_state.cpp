@@ -504,8 +504,9 @@ void InstrumentState::RefuseChainBeyondBound()
         Parts.HubRef.Notices->Show(
             "A state from the host was not loaded: a sound in it holds more than " +
             NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
-            " devices in one chain, the most a chain holds.<br>The instrument keeps the "
-            "sound it had.");
+            " devices in one chain, or devices nested more than " +
+            NumToString(StoredDeviceTally::MaxNestingDepth()) +
+            " levels deep, the most a chain holds.<br>The instrument keeps the sound it had.");
     // A new instance waited for this state instead of its first sound: it takes that now.
     if (FirstLoadPending) LoadDefaultConfig();
 }

@@ -161,12 +161,23 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
     // Its head alone (selection, id and length, about 130 bytes): 10,000 of them are 1.3 MB.
     const std::string head = oscillator.substr(0, oscillator.find("<QX-GeneralOptions>")) + "</QX-OSC>";
     const size_t bound = static_cast<size_t>(DeviceManager::kMaxDevices);
+    // An oscillator, then band splits each in the shown band of the one before, the innermost
+    // holding an equaliser: levels + 2 devices, the equaliser levels deep.
+    auto nested = [&](int levels)
+    {
+        return Chunk(
+            WithDevices(saved,
+                        "<QX-OSC></QX-OSC>" + Repeat("<QX-MB><Children>", static_cast<size_t>(levels)) +
+                            "<QX-EQ></QX-EQ>" + Repeat("</Children></QX-MB>", static_cast<size_t>(levels)),
+                        1));
+    };
 
     struct Case
     {
         const char* what;
         std::function<std::vector<uint8_t>()> chunk; // made when its turn comes: one is 138 MB
         bool refused;
+        size_t devices = DeviceManager::kMaxDevices; // those a loaded state's sound holds
     };
     const Case cases[] = {
         {"10000 copies of a real oscillator's head", [&] { return Chunk(WithDevices(saved, head, 10000)); },
@@ -188,6 +199,13 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         {"10000 whole oscillators (138 MB)", [&] { return ChunkWithDevices(saved, oscillator, 10000); },
          true},
         {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, false},
+        // Few devices, but a render built each shown band twice: 20 levels took 12 s and 943 MB.
+        {"band splits nested 20 levels deep", [&] { return nested(20); }, true},
+        {"band splits nested one level beyond the bound",
+         [&] { return nested(DeviceManager::kMaxNestingDepth); }, true},
+        {"band splits nested as deep as a chain holds",
+         [&] { return nested(DeviceManager::kMaxNestingDepth - 1); }, false,
+         static_cast<size_t>(DeviceManager::kMaxNestingDepth) + 1},
     };
     for (const Case& c : cases)
     {
@@ -213,10 +231,11 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
             for (int slot = 0; slot < InstrumentState::kCompareSlots; ++slot)
                 EXPECT_LE(main.State.ComparePanel.Slot(slot).SlotText.size(), before.size());
             EXPECT_NE(notice.find("more than 256 devices in one chain"), std::string::npos) << notice;
+            EXPECT_NE(notice.find("nested more than 8 levels deep"), std::string::npos) << notice;
         }
         else
         {
-            EXPECT_EQ(main.MainChain.GetRenderedDevices().size(), bound);
+            EXPECT_EQ(main.MainChain.GetRenderedDevices().size(), c.devices);
             EXPECT_TRUE(notice.empty()) << notice;
         }
         EXPECT_LE(main.MainChain.GetRenderedDevices().size(), bound);

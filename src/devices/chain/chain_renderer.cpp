@@ -9,9 +9,12 @@
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/pelvonar_device.h"
+#include "devices/chain/render_bound.h"
 #include "devices/dsp/render_buffer.h"
+#include "foundation/number_text.h"
 #include "framework/shell/iplug_api_base.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 
 namespace ZADRIX
 {
@@ -61,34 +64,52 @@ void ChainProcessor::BuildProcessingChain()
 {
     mRoot->mChain.clear();
     mRoot->mBranches.clear();
-    if (mManager && mManager->mDeviceTable.Root) Visit(*mRoot, mManager->mDeviceTable.Root);
+    mLevels = 0;
+    if (mManager && mManager->mDeviceTable.Root) Visit(*mRoot, mManager->mDeviceTable.Root, 0);
+    // Sized here, while no render runs: a render holds references into the levels above its own.
+    mScratch.Levels.resize(mLevels);
 }
 
-void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row)
+void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row, std::size_t depth)
 {
-    if (const VarTable::VarList* rows = row->CurrentList())
-        for (const VarTable::VarPtr& child : *rows)
+    auto appendDevices = [this, depth](ProcItem& to, const VarTable::VarList& rows)
+    {
+        for (const VarTable::VarPtr& child : rows)
             if (PelvonarDevice* device = DeviceOfRow(child))
             {
-                node.mChain.push_back(MakeItem(device));
-                Visit(*node.mChain.back(), child);
+                mLevels = std::max(mLevels, depth + 1);
+                to.mChain.push_back(MakeItem(device));
+                Visit(*to.mChain.back(), child, depth + 1);
             }
-    if (row->SubChains.size() < 2) return;
+    };
+    const VarTable::VarList* current = row->CurrentList();
+    if (row->SubChains.size() < 2)
+    {
+        if (current) appendDevices(node, *current);
+        return;
+    }
+    // Each sub-chain's devices are built once, into their branch; the node's own chain lists the
+    // current sub-chain's nodes of that branch. Built a second time, every band split nested in
+    // the current sub-chain would double the tree below it.
+    bool currentIsABranch = false;
     node.mBranches.resize(row->SubChains.size());
     for (std::size_t g = 0; g < row->SubChains.size(); ++g)
     {
         auto branch = std::make_shared<ProcItem>();
         branch->mName = "ParallelChainRoot";
         branch->mIsParallelChainRoot = true;
-        if (row->SubChains[g])
-            for (const VarTable::VarPtr& child : row->SubChains[g]->Vars)
-                if (PelvonarDevice* device = DeviceOfRow(child))
-                {
-                    branch->mChain.push_back(MakeItem(device));
-                    Visit(*branch->mChain.back(), child);
-                }
+        if (const auto& subChain = row->SubChains[g])
+        {
+            appendDevices(*branch, subChain->Vars);
+            if (&subChain->Vars == current)
+            {
+                node.mChain = branch->mChain;
+                currentIsABranch = true;
+            }
+        }
         node.mBranches[g] = std::move(branch);
     }
+    if (!currentIsABranch && current) appendDevices(node, *current);
 }
 
 bool ChainProcessor::ProcessChain()
@@ -96,11 +117,43 @@ bool ChainProcessor::ProcessChain()
     if (!mEngine) return false;
     std::fill(mEngine->mRenderL.begin(), mEngine->mRenderL.end(), 0.0);
     std::fill(mEngine->mRenderR.begin(), mEngine->mRenderR.end(), 0.0);
-    return RunNode(*mRoot, mEngine->mRenderL, mEngine->mRenderR);
+    return RunNode(*mRoot, mEngine->mRenderL, mEngine->mRenderR, 0);
 }
 
-bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R)
+namespace
 {
+
+// The chain's shared input and output buffers, lent to a device for its render and taken back
+// however the render ends, before any other device renders.
+class LentBuffers
+{
+  public:
+    LentBuffers(ChainProcessor::Scratch& scratch, DeviceDSP& dsp) : Scratch(scratch), DSP(dsp) { Swap(); }
+    ~LentBuffers() { Swap(); }
+    LentBuffers(const LentBuffers&) = delete;
+    LentBuffers& operator=(const LentBuffers&) = delete;
+
+  private:
+    void Swap() noexcept
+    {
+        DSP.mInL.swap(Scratch.InL);
+        DSP.mInR.swap(Scratch.InR);
+        DSP.mOutL.swap(Scratch.OutL);
+        DSP.mOutR.swap(Scratch.OutR);
+    }
+
+    ChainProcessor::Scratch& Scratch;
+    DeviceDSP& DSP;
+};
+
+} // namespace
+
+bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R,
+                             std::size_t depth)
+{
+    if (node.mChain.empty()) return true;
+    if (depth >= mScratch.Levels.size()) return false; // a tree the build did not size for
+    Scratch::Level& level = mScratch.Levels[depth];
     for (const auto& child : node.mChain)
     {
         DeviceDSP* dsp = child ? child->mDSP : nullptr;
@@ -109,10 +162,12 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
         dsp->EvaluateLanes();
         if (!child->mBranches.empty())
         {
-            if (!RunBranches(*child, L, R)) return false;
+            if (!RunBranches(*child, L, R, depth)) return false;
+            if (audible) dsp->MixAudio(L, L, level.SumL, R, R, level.SumR);
+            continue;
         }
-        else
         {
+            const LentBuffers lent(mScratch, *dsp);
             if (!dsp->Process_Single(L, R)) return false;
             dsp->GainPanWidth(dsp->mOutL, dsp->mOutR);
             dsp->ApplyMixAttenuation(dsp->mOutL, dsp->mOutR);
@@ -124,25 +179,27 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
                 if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
                 continue;
             }
-            CopyRenderBuffer(dsp->mWetL, dsp->mOutL);
-            CopyRenderBuffer(dsp->mWetR, dsp->mOutR);
-            if (!RunNode(*child, dsp->mWetL, dsp->mWetR)) return false;
+            CopyRenderBuffer(level.WetL, dsp->mOutL);
+            CopyRenderBuffer(level.WetR, dsp->mOutR);
         }
-        if (audible) dsp->MixAudio(L, L, dsp->mWetL, R, R, dsp->mWetR);
+        if (!RunNode(*child, level.WetL, level.WetR, depth + 1)) return false;
+        if (audible) dsp->MixAudio(L, L, level.WetL, R, R, level.WetR);
     }
     return true;
 }
 
-bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R)
+bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R,
+                                 std::size_t depth)
 {
     DeviceDSP& dsp = *item.mDSP;
+    Scratch::Level& level = mScratch.Levels[depth];
     const std::size_t length = std::max(static_cast<std::size_t>(std::max(dsp.mSignalLength, 0)) +
                                             static_cast<std::size_t>(std::max(dsp.mTailLength, 0)),
                                         L.size());
-    LetGoOfOversizedBuffer(dsp.mSumL, length);
-    LetGoOfOversizedBuffer(dsp.mSumR, length);
-    dsp.mSumL.assign(length, 0.0);
-    dsp.mSumR.assign(length, 0.0);
+    LetGoOfOversizedBuffer(level.SumL, length);
+    LetGoOfOversizedBuffer(level.SumR, length);
+    level.SumL.assign(length, 0.0);
+    level.SumR.assign(length, 0.0);
 
     // A soloed device with soloed devices directly in some branches hears only those branches.
     const std::size_t count = item.mBranches.size();
@@ -163,31 +220,32 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
     for (std::size_t i = 0; i < count; ++i)
     {
         dsp.mChainIndex = static_cast<int>(i);
-        if (!dsp.Process_Single(L, R))
         {
-            dsp.mChainIndex = -1;
-            return false;
+            const LentBuffers lent(mScratch, dsp);
+            if (!dsp.Process_Single(L, R))
+            {
+                dsp.mChainIndex = -1;
+                return false;
+            }
+            CopyRenderBuffer(dsp.mBranchOutL[i], dsp.mOutL);
+            CopyRenderBuffer(dsp.mBranchOutR[i], dsp.mOutR);
+            CopyRenderBuffer(level.BranchL, dsp.mOutL);
+            CopyRenderBuffer(level.BranchR, dsp.mOutR);
         }
-        CopyRenderBuffer(dsp.mBranchOutL[i], dsp.mOutL);
-        CopyRenderBuffer(dsp.mBranchOutR[i], dsp.mOutR);
-        CopyRenderBuffer(dsp.mBranchL, dsp.mOutL);
-        CopyRenderBuffer(dsp.mBranchR, dsp.mOutR);
-        if (item.mBranches[i] && !RunNode(*item.mBranches[i], dsp.mBranchL, dsp.mBranchR))
+        if (item.mBranches[i] && !RunNode(*item.mBranches[i], level.BranchL, level.BranchR, depth + 1))
         {
             dsp.mChainIndex = -1;
             return false;
         }
         if (!dsp.mIsSolo || !anyMarked || marked(i))
         {
-            AddInto(dsp.mSumL, dsp.mBranchL);
-            AddInto(dsp.mSumR, dsp.mBranchR);
+            AddInto(level.SumL, level.BranchL);
+            AddInto(level.SumR, level.BranchR);
         }
     }
     dsp.mChainIndex = -1;
-    dsp.GainPanWidth(dsp.mSumL, dsp.mSumR);
-    dsp.ApplyMixAttenuation(dsp.mSumL, dsp.mSumR);
-    CopyRenderBuffer(dsp.mWetL, dsp.mSumL);
-    CopyRenderBuffer(dsp.mWetR, dsp.mSumR);
+    dsp.GainPanWidth(level.SumL, level.SumR);
+    dsp.ApplyMixAttenuation(level.SumL, level.SumR);
     return true;
 }
 
@@ -283,6 +341,27 @@ void Processor::StartRender()
     mStopRequested = true;
     WaitForRender();
     mStopRequested = false;
+    // A chain whose devices times its length pass the bound is not rendered: playback keeps what
+    // it had, and the notice says why. The next request (a shorter length, fewer devices) renders.
+    const std::size_t devices = mManager->GetRenderedDevices().size();
+    const std::size_t samples = static_cast<std::size_t>(std::max(mManager->mRecordLength, 0)) +
+                                static_cast<std::size_t>(std::max(mManager->mTailLength, 0));
+    if (!RenderFitsTheBound(devices, samples))
+    {
+        if (Hub* hub = mManager->mHub; hub && hub->Notices)
+        {
+            double sampleRate = 0.0;
+            ReadHubSampleRate(hub, sampleRate);
+            const std::string length = sampleRate > 0.0
+                                           ? NumToString(static_cast<double>(samples) / sampleRate, 2) + " s"
+                                           : NumToString(static_cast<int>(samples)) + " samples";
+            hub->Notices->Show("The sound was not rendered: its " + NumToString(static_cast<int>(devices)) +
+                               " devices at a length of " + length +
+                               " would hold more memory than a chain may.<br>A shorter work length or "
+                               "fewer devices renders again.");
+        }
+        return;
+    }
     mRendering = true;
     mTaskFinished.store(false, std::memory_order_relaxed);
     mManager->SaveDeviceStates();

@@ -35,6 +35,22 @@ class ChainProcessor
             mBranches; // one branch root per sub-chain of a row with several
     };
 
+    // Buffers a render needs only while it runs, shared by every device of the chain rather than
+    // kept by each: what a device renders from and into (lent to each device for its own render,
+    // as its mInL, mInR, mOutL and mOutR), and at each nesting level what a device's children or
+    // branches work on and what its branches sum to. They keep their storage from render to render.
+    struct Scratch
+    {
+        struct Level
+        {
+            std::vector<double> WetL, WetR;       // a device's result, which its children work on
+            std::vector<double> BranchL, BranchR; // one branch's signal
+            std::vector<double> SumL, SumR;       // the sum of a device's branches
+        };
+        std::vector<double> InL, InR, OutL, OutR;
+        std::vector<Level> Levels; // one per nesting level of the tree's devices
+    };
+
     ChainProcessor();
 
     // Rebuilds the tree from the chain's table (idle thread, no render running).
@@ -46,11 +62,17 @@ class ChainProcessor
     AudioRenderEngine* mEngine = nullptr;
     std::shared_ptr<ProcItem> mRoot;
     bool mAnySolo = false; // the chain's any-solo switch as it was when the render started
+    Scratch mScratch;
 
   private:
-    void Visit(ProcItem& node, const VarTable::VarPtr& row);
-    bool RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R);
-    bool RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R);
+    // Builds the devices of row's sub-chains under node; they nest depth deep.
+    void Visit(ProcItem& node, const VarTable::VarPtr& row, std::size_t depth);
+    // Runs the devices of node's chain, which nest depth deep, on L and R.
+    bool RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
+    // Runs the branches of a device depth deep; their mixed sum is left in that level's SumL, SumR.
+    bool RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
+
+    std::size_t mLevels = 0; // nesting levels of the tree being built
 };
 
 // The render buffers of a chain and the tree that fills them.

@@ -83,8 +83,8 @@ class DeviceDSP : public DeviceDSPState
     std::function<void()> ThreadStopAction = [] {};
     std::function<void()> ProcessThread = [] {};         // the device type's render: fills mOutL and mOutR
     std::vector<std::shared_ptr<LaneState>> mLaneStates; // one per lane, in the device's lane order
-    std::vector<double> mOutL, mOutR;
-    std::vector<double> mInL, mInR;
+    std::vector<double> mOutL, mOutR; // the chain's, lent for the device's render; empty otherwise
+    std::vector<double> mInL, mInR;   // the same
     std::vector<double> mDrawL, mDrawR;
     int mSignalLength = 0; // record length, samples
     bool mIsWaveDesignerChain = false;
@@ -95,12 +95,9 @@ class DeviceDSP : public DeviceDSPState
     bool mIsOn = true;
     bool mIsSolo = false;
 
-    // Renderer scratch that keeps its capacity between renders: the device's result as mixed
-    // into the level above, and for a device with parallel branches each branch's signal, their
-    // sum and each branch's own output (shown as the oscillogram of its band).
-    std::vector<double> mWetL, mWetR;
-    std::vector<double> mBranchL, mBranchR;
-    std::vector<double> mSumL, mSumR;
+    // For a device with parallel branches, each branch's own output (shown as the oscillogram of
+    // its band). What a render needs only while it runs (mInL, mInR, mOutL and mOutR among them)
+    // is the chain's, lent to the device for its render (ChainProcessor::Scratch).
     std::vector<std::vector<double>> mBranchOutL, mBranchOutR;
 
   private:

@@ -32,11 +32,14 @@ class DeviceManager
     using DeviceAdder = PelvonarDevice* (*)(DeviceManager& manager, int position, PelvonarDevice* parent,
                                             bool select);
 
-    // Bounds on what a chain holds: device elements nested deeper are not read, and a chain takes
-    // no device beyond kMaxDevices (those of every band counted), so that no text can exhaust the
-    // stack nor the time and memory of a load. No real sound comes near the count: the largest
-    // factory sound has 11 devices, and a chain of 256 tiles is 38,400 pixels wide at the design size.
-    static constexpr int kMaxNestingDepth = 32;
+    // Bounds on what a chain holds: devices nest at most kMaxNestingDepth deep (a top-level device
+    // is at depth 0), and a chain takes no device beyond kMaxDevices (those of every band counted),
+    // so that no text can exhaust the stack nor the time and memory of a load. A stored chain
+    // beyond either bound counts as beyond the device bound, so that a load refuses it whole; a
+    // device nested deeper is neither added nor read. No real sound comes near them: the factory
+    // sounds nest 2 deep and the largest has 11 devices, and a chain of 256 tiles is 38,400 pixels
+    // wide at the design size.
+    static constexpr int kMaxNestingDepth = 8;
     static constexpr int kMaxDevices = 256;
 
     DeviceManager();
@@ -118,9 +121,12 @@ class DeviceManager
     // limit.
     static std::size_t CountStoredDevices(const StorageProcessor::StorageItem& group, ChainKind kind,
                                           std::size_t limit);
-    // The same for one device element (a pasted device with its children).
+    // The same for one device element (a pasted device with its children) that the chain would
+    // build depth deep (the depth of its parent + 1).
     static std::size_t CountStoredDevice(const StorageProcessor::StorageItem& element, ChainKind kind,
-                                         std::size_t limit);
+                                         std::size_t limit, int depth = 0);
+    // How deep a device of the chain nests: 0 at the top level.
+    int NestingDepth(const PelvonarDevice* device) const;
     // Whether the chain takes another device: it holds fewer than kMaxDevices.
     bool HasRoomForDevice() const;
     // How many more devices the chain takes.

@@ -416,20 +416,24 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
     // A device that does not fit whole (a replaced one goes only after its replacement stands) is
     // not pasted at all: part of a band split would be a sound nobody made.
     const std::size_t room = Manager.RoomForDevices();
-    if (DeviceManager::CountStoredDevice(item, Manager.Kind(), room) > room)
+    const DeviceTypeInfo* targetInfo = target ? FindDeviceType(target->mType) : nullptr;
+    const bool replaces = target && mPasteReplace && targetInfo && item.GetTagName() == targetInfo->Tag;
+    const int depth = !target ? 0 : Manager.NestingDepth(target) + (replaces ? 0 : 1);
+    if (DeviceManager::CountStoredDevice(item, Manager.Kind(), room, depth) > room)
     {
         if (Hub* hub = Manager.mHub; hub && hub->Notices)
-            hub->Notices->Show("The device was not pasted: with it the chain would hold more than " +
-                               NumToString(DeviceManager::kMaxDevices) +
-                               " devices, the most a chain holds.<br>The chain keeps the devices it had.");
+            hub->Notices->Show(
+                "The device was not pasted: with it the chain would hold more than " +
+                NumToString(DeviceManager::kMaxDevices) + " devices, or devices nested more than " +
+                NumToString(DeviceManager::kMaxNestingDepth) +
+                " levels deep, the most a chain holds.<br>The chain keeps the devices it had.");
         return;
     }
 
     PelvonarDevice* pasted = nullptr;
-    const DeviceTypeInfo* targetInfo = target ? FindDeviceType(target->mType) : nullptr;
     if (!target)
         pasted = Manager.StringToDevice(item, nullptr, text, mPasteIndex);
-    else if (mPasteReplace && targetInfo && item.GetTagName() == targetInfo->Tag)
+    else if (replaces)
     {
         PelvonarDevice* parent = target->GetParent();
         const int position = Manager.RowIndexOfPosition(parent, Manager.GetPosFromDeviceInParent(target));

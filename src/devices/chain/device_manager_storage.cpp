@@ -116,7 +116,7 @@ void DeviceManager::StringToDevices(const std::string& text, const StorageProces
 PelvonarDevice* DeviceManager::StringToDevice(const StorageProcessor::StorageItem& item,
                                               PelvonarDevice* parent, const std::string& text, int position)
 {
-    return StringToDeviceAt(item, parent, text, position, 0);
+    return StringToDeviceAt(item, parent, text, position, parent ? NestingDepth(parent) + 1 : 0);
 }
 
 PelvonarDevice* DeviceManager::StringToDeviceAt(const StorageProcessor::StorageItem& item,
@@ -206,11 +206,19 @@ std::size_t DeviceManager::CountStoredDevices(const StorageProcessor::StorageIte
 }
 
 std::size_t DeviceManager::CountStoredDevice(const StorageProcessor::StorageItem& element, ChainKind kind,
-                                             std::size_t limit)
+                                             std::size_t limit, int depth)
 {
-    StoredDeviceTally tally(kind);
+    StoredDeviceTally tally(kind, depth);
     Tally(element, 0, tally, limit);
     return tally.Count();
+}
+
+int DeviceManager::NestingDepth(const PelvonarDevice* device) const
+{
+    int depth = 0;
+    for (const PelvonarDevice* d = device ? device->GetParent() : nullptr; d; d = d->GetParent())
+        ++depth;
+    return depth;
 }
 
 bool DeviceManager::HasRoomForDevice() const

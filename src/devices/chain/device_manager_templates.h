@@ -29,8 +29,10 @@ template <class T> std::vector<T*> DeviceManager::GetAllDevicesOfThisType() cons
 template <class T> PelvonarDevice* DeviceManager::AddDevice(int position, PelvonarDevice* parent, bool select)
 {
     TerminateProcessThread();
-    // Refused types, and any device once the chain is full, are told apart before anything is built.
+    // Refused types, any device once the chain is full and one nested beyond the bound are told
+    // apart before anything is built.
     if (!ChainAcceptsType(Kind(), T::kDeviceType) || !HasRoomForDevice()) return nullptr;
+    if (parent && NestingDepth(parent) + 1 >= kMaxNestingDepth) return nullptr;
     auto device = std::make_shared<T>();
     device->Construct(mHub, mMain, mChainView, this);
     PelvonarDevice* added = InsertDevice(device, position, parent);

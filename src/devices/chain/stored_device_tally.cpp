@@ -6,11 +6,20 @@
 namespace ZADRIX
 {
 
+int StoredDeviceTally::MaxNestingDepth()
+{
+    return DeviceManager::kMaxNestingDepth;
+}
+
 bool StoredDeviceTally::OpenDevice(std::string_view name, std::size_t depth, int deviceDepth)
 {
-    if (deviceDepth >= DeviceManager::kMaxNestingDepth) return false;
     const int type = PelvonarDevice::GetDeviceTypeByStorageTag(name);
     if (type == PelvonarDevice::kNoType || !ChainAcceptsType(Kind, type)) return false;
+    if (deviceDepth >= DeviceManager::kMaxNestingDepth)
+    {
+        TooDeep = true;
+        return false;
+    }
     Open.push_back({depth, Role::Device, deviceDepth, type == PelvonarDevice::kMultiband});
     return true;
 }
@@ -19,7 +28,7 @@ bool StoredDeviceTally::Opened(std::string_view name, std::size_t depth)
 {
     // Only the direct elements of a group, a device or a band may count; anything inside another
     // element is that element's own text.
-    if (Open.empty()) return depth == 0 && OpenDevice(name, depth, 0);
+    if (Open.empty()) return depth == 0 && OpenDevice(name, depth, FirstDepth);
     const Frame top = Open.back();
     if (depth != top.Depth + 1) return false;
     switch (top.What)

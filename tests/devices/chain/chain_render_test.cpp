@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "chain_fixture.h"
+#include "devices/chain/render_bound.h"
 #include "framework/shell/iplug_api_base.h"
+#include "ui/notice.h"
 
 namespace ZADRIX::test
 {
@@ -150,6 +153,43 @@ TEST(ChainMixing, TreeTable)
     }
 }
 
+// Band splits nested each in the shown band of the one before: every device is built once into
+// the processing tree, whatever the depth, and the chain sounds as the mixing rules say. A split's
+// shown band listed as its own chain as well as its branch once doubled the tree at every level.
+TEST(ChainMixing, NestedBandSplitsBuildEachDeviceOnce)
+{
+    constexpr int kLevels = 6;
+    ChainFixture f;
+    Generator(f, 1.0);
+    PelvonarDevice* parent = nullptr;
+    for (int level = 0; level < kLevels; ++level)
+        parent = f.Add<TestBandSplit>(parent);
+    ASSERT_NE(f.Add<TestHalfEffect>(parent), nullptr);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+
+    std::set<const ChainProcessor::ProcItem*> nodes;
+    std::size_t deviceNodes = 0;
+    std::function<void(const ChainProcessor::ProcItem&)> walk = [&](const ChainProcessor::ProcItem& node)
+    {
+        if (!nodes.insert(&node).second) return;
+        if (node.mDevice) ++deviceNodes;
+        for (const auto& child : node.mChain)
+            walk(*child);
+        for (const auto& branch : node.mBranches)
+            walk(*branch);
+    };
+    walk(*f.main.mProcessor.mEngine.mChainProcessor.mRoot);
+    EXPECT_EQ(deviceNodes, static_cast<std::size_t>(kLevels) + 2);
+
+    // Innermost, the shown band is halved; each split passes its other band as it is.
+    double expected = TestBandSplit::kBandShare[0] * 0.5 + TestBandSplit::kBandShare[1];
+    for (int level = 1; level < kLevels; ++level)
+        expected = TestBandSplit::kBandShare[0] * expected + TestBandSplit::kBandShare[1];
+    EXPECT_NEAR(f.audio.Left.front(), expected, 1e-12);
+    EXPECT_EQ(f.audio.Left, f.audio.Right);
+}
+
 TEST(ChainMixing, EmptyChainRendersSilence)
 {
     ChainFixture f;
@@ -238,9 +278,7 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
     DeviceDSP& g = *generator->mDSP;
     DeviceDSP& e = *effect->mDSP;
     AudioRenderEngine& engine = f.main.mProcessor.mEngine;
-    const std::vector<const std::vector<double>*> buffers = {
-        &engine.mRenderL, &engine.mRenderR, &g.mOutL, &g.mOutR, &g.mDrawL, &g.mDrawR, &g.mWetL,
-        &g.mWetR,         &e.mInL,          &e.mInR,  &e.mOutL, &e.mOutR,  &e.mDrawL, &e.mDrawR};
+    ChainProcessor::Scratch& scratch = engine.mChainProcessor.mScratch;
     auto render = [&](int length)
     {
         f.main.SetRecordLength(length);
@@ -248,6 +286,20 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
         ASSERT_TRUE(engine.Render(&f.main, length));
         ASSERT_EQ(engine.mRenderL[length / 2], 0.5);
     };
+    render(kShort);
+    ASSERT_EQ(scratch.Levels.size(), 2u);
+    const std::vector<const std::vector<double>*> buffers = {&engine.mRenderL,
+                                                             &engine.mRenderR,
+                                                             &scratch.InL,
+                                                             &scratch.InR,
+                                                             &scratch.OutL,
+                                                             &scratch.OutR,
+                                                             &scratch.Levels[0].WetL,
+                                                             &scratch.Levels[0].WetR,
+                                                             &g.mDrawL,
+                                                             &g.mDrawR,
+                                                             &e.mDrawL,
+                                                             &e.mDrawR};
 
     render(kLong);
     std::vector<const double*> storage;
@@ -268,6 +320,72 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
         EXPECT_EQ(buffers[i]->size(), needed) << "buffer " << i;
         EXPECT_LE(buffers[i]->capacity(), 2 * needed) << "buffer " << i << " kept the long sound's memory";
     }
+}
+
+// What a render needs only while it runs is the chain's, lent to each device in turn: after a
+// render no device holds a buffer of the sound's length but what it shows (its oscillogram and the
+// outputs it is drawn from), so that memory grows with the length, not with devices x length.
+TEST(ChainRender, DevicesKeepOnlyWhatTheyShowAfterARender)
+{
+    constexpr int kLength = 48000;
+    ChainFixture f(kLength);
+    auto* generator = Generator(f, 1.0);
+    auto* child = f.Add<TestHalfEffect>(generator);
+    auto* split = f.Add<TestBandSplit>();
+    auto* inBand = AddToBand(f, split, 1);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_NEAR(f.audio.Left.front(), 0.5 * (0.25 + 0.75 * 0.5), 1e-12);
+    for (PelvonarDevice* device : std::initializer_list<PelvonarDevice*>{generator, child, split, inBand})
+    {
+        SCOPED_TRACE(device->Name());
+        const DeviceDSP& dsp = *device->mDSP;
+        for (const std::vector<double>* buffer : {&dsp.mInL, &dsp.mInR, &dsp.mOutL, &dsp.mOutR})
+            EXPECT_EQ(buffer->capacity(), 0u);
+    }
+}
+
+TEST(ChainRenderBound, Table)
+{
+    constexpr std::size_t kMax = kMaxRenderedDeviceSamples;
+    struct Case
+    {
+        std::size_t devices, samples;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, kMax * 4, true},          {1, kMax, true},
+        {1, kMax + 1, false},         {256, kMax / 256, true},
+        {256, kMax / 256 + 1, false}, {11, 30 * 48000 + 2001, true},
+        {256, 10 * 48000, false},     {3, kMax / 3, true},
+        {3, kMax / 3 + 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderFitsTheBound(c.devices, c.samples), c.fits) << c.devices << " x " << c.samples;
+}
+
+// A chain whose devices times its length pass the bound is not rendered, before anything of the
+// length is allocated: what played stays, and the notice says why. A shorter length renders again.
+TEST(ChainRenderBound, AChainBeyondTheBoundIsNotRenderedAndSaysWhy)
+{
+    ChainFixture f;
+    f.hub.Notices = std::make_unique<Notice>(&f.hub, "Notice");
+    Generator(f, 1.0);
+    f.Add<TestHalfEffect>();
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+
+    f.main.SetRecordLength(static_cast<int>(kMaxRenderedDeviceSamples / 2));
+    EXPECT_FALSE(f.Render());
+    EXPECT_FALSE(f.audio.Take()) << "playback keeps the last render";
+    EXPECT_LT(f.main.mProcessor.mEngine.mRenderL.capacity(), 10000u);
+    EXPECT_NE(f.hub.Notices->Text().find("not rendered: its 2 devices"), std::string::npos)
+        << f.hub.Notices->Text();
+
+    f.main.SetRecordLength(1000);
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_NEAR(f.audio.Left.front(), 0.5, 1e-12);
 }
 
 TEST(ChainTailFade, Table)

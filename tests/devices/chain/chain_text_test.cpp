@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <regex>
 
 #include "chain_fixture.h"
@@ -295,6 +296,9 @@ TEST(ChainText, AChainHoldsAtMostItsBoundAndAStoredChainCountsAsALoadBuildsIt)
     std::string deep = "<QX-ENV></QX-ENV>";
     for (int i = 0; i < 40; ++i)
         deep = "<QX-ENV><Children>" + deep + "</Children></QX-ENV>";
+    std::string atTheBound = "<QX-ENV></QX-ENV>";
+    for (int i = 1; i < DeviceManager::kMaxNestingDepth; ++i)
+        atTheBound = "<QX-ENV><Children>" + atTheBound + "</Children></QX-ENV>";
     const std::string bands = [] // a band split with a device in each of its two bands
     {
         ChainFixture f;
@@ -311,6 +315,7 @@ TEST(ChainText, AChainHoldsAtMostItsBoundAndAStoredChainCountsAsALoadBuildsIt)
         ChainKind kind;
         std::string text; // a "QX-Devices" group
         std::size_t built;
+        bool tooDeep = false; // counted beyond any bound, so that a reader refuses it whole
     };
     const Case cases[] = {
         {"children and other elements", ChainKind::Main,
@@ -321,8 +326,11 @@ TEST(ChainText, AChainHoldsAtMostItsBoundAndAStoredChainCountsAsALoadBuildsIt)
          "<QX-Devices><QX-OSC><Children><QX-ENV></QX-ENV></Children></QX-OSC><QX-ENV></QX-ENV></QX-Devices>",
          1},
         {"every band", ChainKind::Main, bands, 4},
-        {"nesting as deep as a load reads", ChainKind::Main, "<QX-Devices>" + deep + "</QX-Devices>",
+        {"nesting as deep as a chain holds", ChainKind::Main, "<QX-Devices>" + atTheBound + "</QX-Devices>",
          static_cast<std::size_t>(DeviceManager::kMaxNestingDepth)},
+        {"nesting beyond, of which a load reads what a chain holds", ChainKind::Main,
+         "<QX-Devices>" + deep + "</QX-Devices>", static_cast<std::size_t>(DeviceManager::kMaxNestingDepth),
+         true},
         {"beyond the bound", ChainKind::Main,
          "<QX-Devices>" + repeat("<QX-ENV></QX-ENV>", kMax + 50) + "</QX-Devices>", kMax},
     };
@@ -337,7 +345,9 @@ TEST(ChainText, AChainHoldsAtMostItsBoundAndAStoredChainCountsAsALoadBuildsIt)
         const auto* group = FindDirectChild(root, "QX-Devices");
         ASSERT_NE(group, nullptr);
         const std::size_t counted = DeviceManager::CountStoredDevices(*group, c.kind, kMax);
-        if (c.built < kMax)
+        if (c.tooDeep)
+            EXPECT_GT(counted, kMax) << "a chain nested beyond the bound counts as beyond the device bound";
+        else if (c.built < kMax)
             EXPECT_EQ(counted, c.built);
         else
             EXPECT_EQ(counted, kMax + 1) << "counting stops once past the bound";
@@ -348,6 +358,24 @@ TEST(ChainText, AChainHoldsAtMostItsBoundAndAStoredChainCountsAsALoadBuildsIt)
     EXPECT_FALSE(f.main.HasRoomForDevice());
     EXPECT_EQ(f.Add<TestHalfEffect>(), nullptr);
     EXPECT_EQ(f.main.GetRenderedDevices().size(), kMax);
+
+    // A device at the deepest level takes no child, added or pasted, so that every chain a user
+    // builds loads again.
+    ChainFixture nested;
+    PelvonarDevice* parent = nullptr;
+    for (int level = 0; level < DeviceManager::kMaxNestingDepth; ++level)
+        ASSERT_NE(parent = nested.Add<TestBandSplit>(parent), nullptr);
+    EXPECT_EQ(nested.Add<TestHalfEffect>(parent), nullptr);
+    const StorageProcessor::StorageItem element("<QX-ENV></QX-ENV>", "");
+    EXPECT_EQ(nested.main.StringToDevice(*element.children.front(), parent, "<QX-ENV></QX-ENV>", -1),
+              nullptr);
+    EXPECT_EQ(nested.main.GetRenderedDevices().size(),
+              static_cast<std::size_t>(DeviceManager::kMaxNestingDepth));
+    const std::string text = nested.main.DevicesToString();
+    const StorageProcessor::StorageItem root(text, "");
+    ASSERT_NE(FindDirectChild(root, "QX-Devices"), nullptr);
+    EXPECT_EQ(DeviceManager::CountStoredDevices(*FindDirectChild(root, "QX-Devices"), ChainKind::Main, kMax),
+              static_cast<std::size_t>(DeviceManager::kMaxNestingDepth));
 }
 
 TEST(ChainText, ATypeWhoseClassComesLaterKeepsItsElement)

@@ -171,7 +171,13 @@ TEST(RoomRender, ASecondRenderAllocatesNothingAndSoundsAsTheFirst)
         const Stereo first = chain.Render();
         ASSERT_GT(Peak(first.L), 0.0);
         PelvonarRoom::dsp& render = *chain.room->mRender;
-        const std::vector<double> wetL = render.mOutL, wetR = render.mOutR;
+        const std::vector<double> wetL = render.mDrawL, wetR = render.mDrawR;
+        // The room's input and output buffers are the chain's, lent for its render: given again,
+        // the input the source's output, and sized by a render as the chain's are.
+        const DeviceDSP& source = *chain.Source()->mDSP;
+        render.mInL = source.mDrawL;
+        render.mInR = source.mDrawR;
+        render.Process();
         StartCountingAllocations();
         render.Process();
         EXPECT_EQ(StopCountingAllocations(), 0);

@@ -25,9 +25,9 @@ TEST(WaveDesign, DefaultCycleRendersAsASteadyPeriodicSignal)
     ASSERT_NE(design, nullptr);
     ASSERT_EQ(design->mCurve.Points.size(), 4u);
     ASSERT_TRUE(chain.RenderDesigner());
-    const std::vector<double>& out = design->mRender->mOutL;
+    const std::vector<double>& out = design->mRender->mDrawL;
     ASSERT_EQ(out.size(), static_cast<std::size_t>(kN + kTail));
-    EXPECT_EQ(design->mRender->mOutR, out);
+    EXPECT_EQ(design->mRender->mDrawR, out);
 
     // The cycle's fixed ends are zeros; its quarter and three quarters are the extremes.
     EXPECT_NEAR(out[1024], 0.0, 1e-9);

@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (PelvonarWaveSelector* select : chain->designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
         if (!Finite(select->mCutCycle) || !Finite(select->mRender->display)) std::abort();
     for (PelvonarWaveDesigner* design : chain->designer.GetAllDevicesOfThisType<PelvonarWaveDesigner>())
-        if (!Finite(design->mRender->mOutL)) std::abort();
+        if (!Finite(design->mRender->mDrawL)) std::abort();
     return 0;
 }

@@ -293,8 +293,8 @@ TEST(WaveSelectDevice, DesignerChainCutsOneCycleOfTheDrawnWave)
     EXPECT_DOUBLE_EQ(display[1024], select->mRender->cycle[0]);
     for (std::size_t n = 0; n + 2048 < display.size(); ++n)
         ASSERT_EQ(display[n], display[n + 2048]) << n;
-    EXPECT_EQ(select->mRender->mOutL, display);
-    EXPECT_EQ(select->mRender->mOutR, display);
+    EXPECT_EQ(select->mRender->mDrawL, display);
+    EXPECT_EQ(select->mRender->mDrawR, display);
 }
 
 TEST(WaveSelectDevice, OwnersTakeTheCycleOfTheDesignerChain)
