@@ -85,11 +85,11 @@ double AudioStreamPlayer::GetSample() noexcept
         StartRequested = false;
     }
 
+    // A fade plays out even where the position has passed the end of the buffer it switched to
+    // (a shorter one): it holds the old sound fading out, which must not be cut.
     double result = 0.0;
     bool haveResult = false;
-    if (!PositionInside(Buffer, Position) && !RestartPending)
-        haveResult = true;
-    else if (Fading)
+    if (Fading)
     {
         if (FadeIndex < FadeLength)
         {

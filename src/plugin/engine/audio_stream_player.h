@@ -36,7 +36,8 @@ class AudioStreamPlayer
     // Silent at once and idle until the next start: nothing sounds on, no fade, no start pending.
     void Stop() noexcept;
     // A new buffer while nothing plays (the old one has ended, or nothing started) is a plain
-    // switch: the player stays silent until its next start.
+    // switch: the player stays silent until its next start. A fade, once begun, plays out
+    // whatever the new buffer's length.
     void MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept;
     // MakeFade in two halves, for a buffer that becomes readable only after the old one is
     // given up: PrepareFade reads only the current buffer, CompleteFade only the new one.

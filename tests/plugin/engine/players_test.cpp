@@ -176,6 +176,60 @@ TEST(AudioStreamPlayer, ALongerBufferAfterTheOldOneEndedWaitsForTheNextStart)
     }
 }
 
+// A new sound shorter than the old one arrives while the old one sounds, with the position before
+// the new sound's end, near it (the crossfade runs past it) or past it. The old sound fades out over
+// the whole crossfade whatever the new length, never cut in one sample: no step is larger than the
+// larger of the two sounds' own largest steps (from silence to silence). The player then ends, and
+// its next start plays the new sound exactly from its beginning, with nothing of the old fade.
+TEST(AudioStreamPlayer, ASwitchToAShorterBufferFadesTheOldOutAndTheNextStartIsClean)
+{
+    // A kick-like sine that decays to its end.
+    auto kick = [](int n, double amplitude, double period)
+    {
+        AudioData d = Sine(n, amplitude, period);
+        for (int i = 0; i < n; ++i)
+            d.Samples[i] *= static_cast<double>(n - i) / n;
+        return d;
+    };
+    auto ownStep = [](const AudioData& d)
+    {
+        std::vector<double> v = d.Samples;
+        v.insert(v.begin(), 0.0);
+        v.push_back(0.0);
+        return LargestStep(v);
+    };
+    struct Case
+    {
+        int oldLength, newLength, switchAt;
+    } cases[] = {
+        {12000, 3000, 500},  {12000, 3000, 2500}, {12000, 3000, 2999}, {12000, 3000, 3000},
+        {12000, 3000, 5000}, {12000, 800, 300},   {12000, 800, 6000},  {12000, 12000, 5000},
+        {4000, 3000, 3500},  {4000, 12000, 3500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.oldLength << " -> " << c.newLength << " at " << c.switchAt);
+        AudioData oldKick = kick(c.oldLength, 0.9, 350), newKick = kick(c.newLength, 0.8, 250);
+        const double largest = std::max(ownStep(oldKick), ownStep(newKick));
+        AudioStreamPlayer p(1000);
+        p.Buffer = &oldKick;
+        p.StartRequested = true;
+        std::vector<double> out = Take(p, c.switchAt);
+        p.PrepareFade(1000);
+        p.CompleteFade(&newKick, 1.0, false);
+        const std::vector<double> after = Take(p, std::max(c.oldLength, c.newLength) - c.switchAt + 1000);
+        out.insert(out.end(), after.begin(), after.end());
+        EXPECT_LE(LargestStep(out), largest);
+        EXPECT_FALSE(p.IsPlaying()) << "ended";
+
+        p.StartPlay(100);
+        std::vector<double> expected = newKick.Samples;
+        expected.resize(expected.size() + 10, 0.0);
+        EXPECT_EQ(Take(p, c.newLength + 10), expected)
+            << "the next start plays the new sound from its beginning";
+    }
+}
+
 TEST(AudioStreamPlayer, CrossfadeKeepsPositionAndRampsBothSignals)
 {
     AudioData a = Constant(5000, 1.0), b = Ramp(5000, 0.0); // b[k] = k
