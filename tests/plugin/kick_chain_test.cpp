@@ -1,20 +1,27 @@
 // The instrument plays its main chain: a fresh instance's first sound is the chain's render of the
 // initial preset's oscillator, the global phase start has one store, a length change that keeps
-// the curves' time moves the global phase start once, whatever the number of oscillators, and a
-// longer sound that arrives after the kick ended waits for the next note.
+// the curves' time moves the global phase start once, whatever the number of oscillators, a
+// longer sound that arrives after the kick ended, or while it plays only its silent tail, waits
+// for the next note, and a shorter one picked while a kick sounds fades that kick out.
 #include <gtest/gtest.h>
 
 #include <poll.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "devices/oscillator/initial_preset_chain.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "host/host_commands.h"
+#include "host/host_objects.h"
+#include "host/plugin_instance.h"
 #include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -206,6 +213,232 @@ TEST_F(KickChain, ALongerSoundArrivingAfterTheKickEndedWaitsForTheNextNote)
         EXPECT_LE(gapStep, ownStep);
         EXPECT_EQ(next, std::vector<double>(fromSilence.begin(), fromSilence.begin() + 4000))
             << "the next note plays the new kick from its beginning";
+    }
+}
+
+using Stereo = std::array<std::vector<double>, 2>;
+
+// The largest step from one sample to the next, from sample `from` on.
+double LargestStep(const Stereo& out, std::size_t from = 0)
+{
+    double step = 0.0;
+    for (const std::vector<double>& channel : out)
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < channel.size(); ++i)
+            step = std::max(step, std::abs(channel[i] - channel[i - 1]));
+    return step;
+}
+
+double Loudest(const Stereo& out)
+{
+    double loudest = 0.0;
+    for (const std::vector<double>& channel : out)
+        for (double v : channel)
+            loudest = std::max(loudest, std::abs(v));
+    return loudest;
+}
+
+void Append(Stereo& to, const Stereo& more)
+{
+    for (std::size_t ch = 0; ch < to.size(); ++ch)
+        to[ch].insert(to[ch].end(), more[ch].begin(), more[ch].end());
+}
+
+// The plug-in as a host drives it in real time at one rate: blocks of at most 256 frames, notes at a
+// block's start and every 2 s, each key released at 1.5 s, and factory presets picked between two
+// blocks through the host's state, as a host's preset functions pick them. The test turns the idle
+// passes and waits for a pick's render before the next block, so the new sound arrives at the
+// frame the test chose.
+struct HostedKick
+{
+    static constexpr int kBlock = 256;
+    static constexpr double kNoteSpacing = 2.0, kRelease = 1.5, kNextNoteSeconds = 0.1;
+
+    explicit HostedKick(double rate) : Rate(rate)
+    {
+        rig.plug->HandIdleToRunLoop();
+        EXPECT_TRUE(rig.host->Setup(rate, kBlock, false));
+        EXPECT_TRUE(rig.host->Activate());
+        Play(kBlock, false); // the first block reports the rate
+        Settle();
+    }
+
+    int Frames(double seconds) const { return static_cast<int>(std::lround(seconds * Rate)); }
+    const AudioStreamPlayer& Player() { return rig.Main().MainChain.mProcessor.mHandOver.LeftPlayer; }
+
+    void Settle()
+    {
+        if (!rig.SettleMainChain()) ADD_FAILURE() << "the chain kept rendering";
+    }
+
+    void Pick(std::string_view name)
+    {
+        for (std::size_t i = 0; i < kFactoryPresetTable.size(); ++i)
+            if (name == kFactoryPresetTable[i].Name)
+            {
+                EXPECT_TRUE(Host::LoadPresetDocument(*rig.host, std::string(FactoryPresetDocument(i))));
+                Settle();
+                return;
+            }
+        ADD_FAILURE() << "no factory preset " << name;
+    }
+
+    // n frames of both outputs; a note at the first when `note`, its key released at frame
+    // `release` when that lies within them.
+    Stereo Play(int n, bool note, int release = -1)
+    {
+        Stereo out;
+        for (int at = 0; at < n; at += kBlock)
+        {
+            const int frames = std::min(kBlock, n - at);
+            Host::EventList events;
+            if (note && at == 0) events.AddNoteOn(0, 0, 36, 1.0f);
+            if (release >= at && release < at + frames) events.AddNoteOff(release - at, 0, 36);
+            EXPECT_EQ(rig.host->Process(frames, &events), Steinberg::kResultOk);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < frames; ++i)
+                    out[static_cast<std::size_t>(ch)].push_back(rig.host->Output(ch, i));
+        }
+        return out;
+    }
+
+    // Blocks without a note until the kick has ended.
+    void Quiet()
+    {
+        for (int block = 0; block < 10000 && Player().IsPlaying(); ++block)
+            Play(kBlock, false);
+        ASSERT_FALSE(Player().IsPlaying());
+    }
+
+    // A note of the preset from silence (the sample before it, then the note's kNoteSpacing), and
+    // the note after it: its first kNextNoteSeconds.
+    struct Sound
+    {
+        Stereo first, next;
+    };
+    const Sound& Reference(const std::string& name)
+    {
+        auto known = references.find(name);
+        if (known != references.end()) return known->second;
+        Pick(name);
+        Quiet();
+        Sound sound{{std::vector<double>{0.0}, std::vector<double>{0.0}}, {}};
+        Append(sound.first, Play(Frames(kNoteSpacing), true, Frames(kRelease)));
+        sound.next = Play(Frames(kNextNoteSeconds), true);
+        Play(1, false, 0); // the next note's key goes up
+        Quiet();
+        return references.emplace(name, sound).first->second;
+    }
+
+    // A note of `old`, `now` picked `pickAt` seconds into it, and the next note: the note's output
+    // up to the pick, after it up to the next note, and the next note's first kNextNoteSeconds;
+    // and the old kick's render, as it played.
+    struct Change
+    {
+        Stereo before, after, next, oldKick;
+    };
+    Change PickDuringANote(std::string_view old, std::string_view now, double pickAt)
+    {
+        Pick(old);
+        Quiet();
+        Change c;
+        const int pick = Frames(pickAt);
+        c.before = Play(pick, true);
+        RenderHandOver& kick = rig.Main().MainChain.mProcessor.mHandOver;
+        c.oldKick = {kick.PlayingLeft()->Samples, kick.PlayingRight()->Samples};
+        Pick(now);
+        c.after = Play(Frames(kNoteSpacing) - pick, false, Frames(kRelease) - pick);
+        c.next = Play(Frames(kNextNoteSeconds), true);
+        Play(1, false, 0);
+        return c;
+    }
+
+    double Rate;
+    // Before the instance: no options file of the user's decides its first sound.
+    test::OwnHome home{"pelvonar_kick_hosted"};
+    PelvonarRig rig;
+    std::map<std::string, Sound, std::less<>> references;
+};
+
+constexpr double kRates[] = {44100.0, 48000.0, 96000.0};
+
+// "808" is picked while a note of "snare 01" or "acoustic 01" plays the silent tail of its buffer
+// (zeros, or values 100 dB or more below its peak) before the buffer's end. Nothing is left to hear
+// of the old kick, so the 808 waits for the next note as it does when picked after the old buffer's
+// end: the rest of the note stays silent, rather than the 808 fading in at the note's position, in
+// its middle, and ringing to its end. The next note plays the 808 from its first sample. Picked
+// while the old kick still sounds, the 808 is crossfaded in at the position and heard at once.
+TEST(PresetPickedBetweenBlocks, InTheOldKicksSilentTailTheNewKickWaitsForTheNextNote)
+{
+    struct Case
+    {
+        const char* old;
+        double pickAt; // seconds into the note
+        bool silentTail;
+    } cases[] = {
+        {"snare 01", 0.215, true},
+        {"acoustic 01", 0.29, true},
+        {"snare 01", 0.1, false},
+    };
+    for (double rate : kRates)
+    {
+        HostedKick host(rate);
+        const HostedKick::Sound& kick808 = host.Reference("808");
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.old << " at " << c.pickAt << " s, " << rate << " Hz");
+            const HostedKick::Change change = host.PickDuringANote(c.old, "808", c.pickAt);
+            const Stereo& old = change.oldKick;
+            const std::size_t pick = change.before[0].size();
+            ASSERT_LT(pick, old[0].size()) << "picked before the old buffer's end";
+            const double peak = Loudest(old);
+            const double rest = Loudest({std::vector<double>(old[0].begin() + pick, old[0].end()),
+                                         std::vector<double>(old[1].begin() + pick, old[1].end())});
+            if (c.silentTail)
+            {
+                ASSERT_LE(rest, 1e-5 * peak) << "nothing to hear of the old kick from the pick on";
+                EXPECT_LE(Loudest(change.after), 1e-5) << "silent until the next note";
+            }
+            else
+            {
+                ASSERT_GT(rest, 1e-2 * peak) << "the old kick still sounds at the pick";
+                EXPECT_GT(Loudest(change.after), 0.1) << "the 808 is heard at once";
+            }
+            EXPECT_EQ(change.next, kick808.next) << "the next note plays the 808 from its first sample";
+        }
+    }
+}
+
+// A note of "808" sounds, and "thumb" or "shorty" is picked before, near or past the new kick's
+// end. The 808 fades out over the crossfade, never cut in one sample: from the pick on no step is
+// larger than the larger of the 808's own largest step and the new kick's own from there on (what
+// it plays at all there: "shorty" starts with a click of its own). The next note plays the new kick
+// from its first sample, with nothing of the 808's fade ahead of it.
+TEST(PresetPickedBetweenBlocks, AShorterKickPickedWhileOneSoundsFadesItOutAndTheNextNoteStartsClean)
+{
+    struct Case
+    {
+        const char* now;
+        double pickAt; // seconds into the 808's note
+    } cases[] = {
+        {"thumb", 0.3}, {"thumb", 0.37}, {"thumb", 0.45}, {"shorty", 0.1}, {"shorty", 0.3}, {"shorty", 0.5},
+    };
+    for (double rate : kRates)
+    {
+        HostedKick host(rate);
+        const double step808 = LargestStep(host.Reference("808").first);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.now << " at " << c.pickAt << " s, " << rate << " Hz");
+            const HostedKick::Sound& now = host.Reference(c.now);
+            const HostedKick::Change change = host.PickDuringANote("808", c.now, c.pickAt);
+            const std::size_t pick = change.before[0].size();
+            Stereo fromPick{std::vector<double>{change.before[0].back()},
+                            std::vector<double>{change.before[1].back()}};
+            Append(fromPick, change.after);
+            // The reference holds a sample before the note: its sample pick + 1 is the note's pick.
+            EXPECT_LE(LargestStep(fromPick), std::max(step808, LargestStep(now.first, pick + 1)));
+            EXPECT_EQ(change.next, now.next) << "the next note plays the new kick from its first sample";
+        }
     }
 }
 

@@ -493,6 +493,7 @@ void Processor::HandOver(Outcome& outcome)
     double sampleRate = 0.0;
     ReadHubSampleRate(mManager->mHub, sampleRate);
     FadeTail(left.Samples, right.Samples, mRenderLength, sampleRate);
+    MarkSilentTail(left, right, mPeak);
     // Heard first, drawn afterwards: the published buffers are only read from here on, by the
     // audio thread and by the drawing below, and the writer's next slot is another one.
     mHandOver.Publish();

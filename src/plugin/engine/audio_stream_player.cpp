@@ -85,11 +85,11 @@ double AudioStreamPlayer::GetSample() noexcept
         StartRequested = false;
     }
 
+    // A fade plays out even where the position has passed the end of the buffer it switched to
+    // (a shorter one): it holds the old sound fading out, which must not be cut.
     double result = 0.0;
     bool haveResult = false;
-    if (!PositionInside(Buffer, Position) && !RestartPending)
-        haveResult = true;
-    else if (Fading)
+    if (Fading)
     {
         if (FadeIndex < FadeLength)
         {
@@ -220,9 +220,16 @@ void AudioStreamPlayer::MakeFade(AudioData* newBuffer, double newGain, int fadeL
     CompleteFade(newBuffer, newGain, noFadeIn);
 }
 
+// No fade runs, and the position has passed the buffer's end or the index from which it stays
+// silent: whatever is left of the old sound, nobody hears.
+bool AudioStreamPlayer::NothingLeftToHear() const noexcept
+{
+    return !Fading && (!PositionInside(Buffer, Position) || Position >= Buffer->SilentFrom);
+}
+
 void AudioStreamPlayer::PrepareFade(int fadeLength, bool newBufferFollows) noexcept
 {
-    if (newBufferFollows && !Fading && !PositionInside(Buffer, Position))
+    if (newBufferFollows && NothingLeftToHear())
     {
         PreparedLength = 0;
         return;
@@ -248,9 +255,9 @@ void AudioStreamPlayer::CompleteFade(AudioData* newBuffer, double newGain, bool 
     {
         if (newBuffer)
         {
-            // The old sound had ended, but the position runs on until the next start: a longer new
-            // sound would set in there, in its middle and at full level. It waits for the next
-            // start instead, as a one-shot sound starts only at its beginning.
+            // The old sound had ended or has only silence left, but the position runs on until the
+            // next start: a longer new sound would set in there, in its middle and at full level.
+            // It waits for the next start instead, as a one-shot sound starts only at its beginning.
             Position = kIdlePosition;
             Buffer = newBuffer;
             Gain = newGain;

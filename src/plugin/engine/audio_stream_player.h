@@ -35,8 +35,9 @@ class AudioStreamPlayer
     void StartPlay(int fadeLength) noexcept;
     // Silent at once and idle until the next start: nothing sounds on, no fade, no start pending.
     void Stop() noexcept;
-    // A new buffer while nothing plays (the old one has ended, or nothing started) is a plain
-    // switch: the player stays silent until its next start.
+    // A new buffer while nothing is left to hear (the old one has ended or reached its silent
+    // tail, or nothing started) is a plain switch: the player stays silent until its next start.
+    // A fade, once begun, plays out whatever the new buffer's length.
     void MakeFade(AudioData* newBuffer, double newGain, int fadeLength, bool noFadeIn) noexcept;
     // MakeFade in two halves, for a buffer that becomes readable only after the old one is
     // given up: PrepareFade reads only the current buffer, CompleteFade only the new one.
@@ -69,6 +70,7 @@ class AudioStreamPlayer
     bool PositionInside(const AudioData* data, long long position) const noexcept;
     double ReadScaled(const AudioData* data, long long position, double factor) const noexcept;
     int KeepOldFade() noexcept;
+    bool NothingLeftToHear() const noexcept;
 
     int Capacity;
     int PreparedLength = 0; // 0: the prepared change is a plain switch, nothing to crossfade

@@ -1,6 +1,7 @@
 #include "plugin/engine/audio_streams.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZADRIX
 {
@@ -21,7 +22,20 @@ void AudioData::Clear()
 {
     Samples.clear();
     PeakIndex = 0;
+    SilentFrom = kAudibleToTheEnd;
     Status = false;
+}
+
+void MarkSilentTail(AudioData& left, AudioData& right, double peak) noexcept
+{
+    const double level = std::abs(peak) * kSilenceBelowPeak;
+    auto heard = [level](const std::vector<double>& s, std::size_t i)
+    { return i < s.size() && !(std::abs(s[i]) <= level); };
+    std::size_t end = std::max(left.Samples.size(), right.Samples.size());
+    while (end > 0 && !heard(left.Samples, end - 1) && !heard(right.Samples, end - 1))
+        --end;
+    const int from = static_cast<int>(std::min<std::size_t>(end, AudioData::kAudibleToTheEnd));
+    left.SilentFrom = right.SilentFrom = from;
 }
 
 AudioStreams::AudioStreams()
@@ -52,6 +66,7 @@ void AudioStreams::ResizeStreams(int sampleCount, bool clear)
         if (clear) entry->Clear();
         entry->Samples.resize(static_cast<std::size_t>(sampleCount), 0.0);
         entry->PeakIndex = 0;
+        entry->SilentFrom = AudioData::kAudibleToTheEnd;
         entry->Status = false;
         entry->Samples.shrink_to_fit();
     }

@@ -68,13 +68,35 @@ void ExpectNoAllocation(bool blocks)
     test::StartCountingAllocations();
     h.Block(2048, none);
     allocations += test::StopCountingAllocations();
+    // A render that arrives while the kick plays only its silent tail, and a shorter one while it
+    // sounds (the old kick's fade plays on past the new one's end).
+    std::vector<double> tailed(6000, 0.0);
+    std::fill_n(tailed.begin(), 3000, 0.5);
+    h.kick.WriterLeft().Samples = tailed;
+    h.kick.WriterRight().Samples = tailed;
+    MarkSilentTail(h.kick.WriterLeft(), h.kick.WriterRight(), 0.5);
+    h.kick.SetWriterPeak(0.5);
+    h.kick.Publish();
+    h.Block(2048, oneNote);
+    h.Block(2048, none);
+    h.Render(render, render, 0.5);
+    std::vector<double> shorter(1000, 0.25);
+    test::StartCountingAllocations();
+    h.Block(2048, none);
+    h.Block(2048, oneNote);
+    allocations += test::StopCountingAllocations();
+    h.Render(shorter, shorter, 0.25);
+    test::StartCountingAllocations();
+    h.Block(2048, none);
+    allocations += test::StopCountingAllocations();
 
     EXPECT_EQ(allocations, 0);
 }
 
-// Notes, stops, retriggers, new renders with the limiter (one after the kick ended), the envelope,
-// gain changes, host parameter changes, the audition player, a transport stop and the host stopping
-// processing: the audio path allocates nothing, sample by sample or a block at a time.
+// Notes, stops, retriggers, new renders with the limiter (one after the kick ended, one in its
+// silent tail, a shorter one while it sounds), the envelope, gain changes, host parameter changes, the
+// audition player, a transport stop and the host stopping processing: the audio path allocates nothing,
+// sample by sample or a block at a time.
 TEST(AudioPath, AllocatesNothing)
 {
     for (const bool blocks : {false, true})

@@ -67,9 +67,56 @@ TEST(AudioStreams, NewRackAndResize)
         EXPECT_TRUE(s.Slots[i]->Samples.empty());
     }
     s.Slots[1]->PeakIndex = 7;
+    s.Slots[1]->SilentFrom = 3;
     s.ResizeStreams(5, false);
     EXPECT_EQ(s.Slots[2]->Samples, std::vector<double>(5, 0.0));
     EXPECT_EQ(s.Slots[1]->PeakIndex, 0);
+    EXPECT_EQ(s.Slots[1]->SilentFrom, AudioData::kAudibleToTheEnd) << "new samples, no silence known";
+    s.Slots[1]->SilentFrom = 3;
+    s.Slots[1]->Clear();
+    EXPECT_EQ(s.Slots[1]->SilentFrom, AudioData::kAudibleToTheEnd);
+}
+
+// A render is silent from the first index after which both channels stay 100 dB or more below its
+// peak; both channels get that index.
+TEST(AudioStreams, ASilentTailStartsWhereBothChannelsStayBelowTheLevel)
+{
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* what;
+        std::vector<double> left, right;
+        double peak;
+        int silentFrom;
+    } cases[] = {
+        {"sound to the end", {1.0, 0.5, 0.25}, {0.0, 0.0, 0.1}, 1.0, 3},
+        {"zeros after the sound", {1.0, 0.5, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}, 1.0, 2},
+        {"the later channel decides", {1.0, 0.0, 0.0, 0.0}, {1.0, 0.5, 0.2, 0.0}, 1.0, 3},
+        {"at the level is silence, above it sound",
+         {2.0, 2e-5, -2e-5, 1e-5},
+         {2.0, 0.0, 2.1e-5, 0.0},
+         2.0,
+         3},
+        {"a silent gap inside the sound is sound",
+         {1.0, 0.0, 0.0, 0.5, 0.0},
+         {1.0, 0.0, 0.0, 0.0, 0.0},
+         1.0,
+         4},
+        {"all silent", {0.0, 1e-9}, {0.0, 0.0}, 1.0, 0},
+        {"a silent render holds only zeros", {0.0, 1e-300}, {0.0, 0.0}, 0.0, 2},
+        {"NaN is sound", {1.0, nan, 0.0}, {1.0, 0.0, 0.0}, 1.0, 2},
+        {"channels of different lengths", {1.0, 0.5}, {1.0, 0.0, 0.0, 0.5, 0.0}, 1.0, 4},
+        {"empty", {}, {}, 1.0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        AudioData left, right;
+        left.Samples = c.left;
+        right.Samples = c.right;
+        MarkSilentTail(left, right, c.peak);
+        EXPECT_EQ(left.SilentFrom, c.silentFrom) << c.what;
+        EXPECT_EQ(right.SilentFrom, c.silentFrom) << c.what;
+    }
 }
 
 TEST(AudioStreamPlayer, PlaysBufferDividedByGainThenSilence)
@@ -173,6 +220,138 @@ TEST(AudioStreamPlayer, ALongerBufferAfterTheOldOneEndedWaitsForTheNextStart)
         const std::vector<double> started = Take(p, 50);
         EXPECT_EQ(started, std::vector<double>(newKick.Samples.begin(), newKick.Samples.begin() + 50))
             << c.playedBeforeSwitch << ": the next start plays the new sound from its beginning";
+    }
+}
+
+// A new sound arrives while the old one plays only its silent tail (zeros, or values far below its
+// peak, up to its buffer's end): there is nothing left to hear, so the player behaves as one past
+// the old sound's end. It is silent from there until its next start, which plays the new sound from
+// its beginning, rather than the new sound fading in at the position, in its middle. Before the
+// silent tail the old sound is still heard, and the new one is crossfaded in at the position as
+// ever: an edit is heard at once. A buffer whose silent tail nobody marked sounds to its end.
+TEST(AudioStreamPlayer, ANewBufferInTheOldOnesSilentTailWaitsForTheNextStart)
+{
+    // 3000 samples of sound, fading out, then 1000 of tail.
+    auto oldKick = [](double tail)
+    {
+        AudioData left = Sine(4000, 0.9, 300), right;
+        for (int i = 0; i < 4000; ++i)
+            left.Samples[i] = i < 3000 ? left.Samples[i] * (3000 - i) / 3000.0 : (i % 2 ? tail : -tail);
+        right.Samples = left.Samples;
+        MarkSilentTail(left, right, 0.9);
+        return left;
+    };
+    AudioData newKick = Sine(8000, 0.8, 400);
+    const double newStep = LargestStep(newKick.Samples);
+    struct Case
+    {
+        const char* what;
+        double tail;  // the old tail's level
+        bool marked;  // the renderer marked where the old sound falls silent
+        int switchAt; // samples played before the switch
+        bool halves;
+        bool waits; // the new sound waits for the next start
+    } cases[] = {
+        {"zeros", 0.0, true, 3200, true, true},
+        {"zeros, one call", 0.0, true, 3999, false, true},
+        {"right at the silence", 0.0, true, 3000, true, true},
+        {"far below the peak", 1e-7, true, 3500, true, true},
+        {"still sounding", 0.0, true, 2990, true, false},
+        {"a tail loud enough to hear", 1e-3, true, 3500, true, false},
+        {"not marked", 0.0, false, 3500, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioData old = oldKick(c.tail);
+        if (!c.marked) old.SilentFrom = AudioData::kAudibleToTheEnd;
+        AudioStreamPlayer p(1000);
+        p.Buffer = &old;
+        p.StartRequested = true;
+        const std::vector<double> before = Take(p, c.switchAt);
+        ASSERT_TRUE(p.IsPlaying());
+        if (c.halves)
+        {
+            p.PrepareFade(1000);
+            p.CompleteFade(&newKick, 1.0, false);
+        }
+        else
+            p.MakeFade(&newKick, 1.0, 1000, false);
+        EXPECT_EQ(p.Buffer, &newKick);
+        std::vector<double> after = Take(p, 3000);
+        if (c.waits)
+        {
+            EXPECT_EQ(after, std::vector<double>(after.size(), 0.0)) << "silent until the next start";
+            EXPECT_FALSE(p.IsPlaying());
+        }
+        else
+        {
+            // Crossfaded at the position: after the fade, the new sound where the old one had got to.
+            const auto at = newKick.Samples.begin() + c.switchAt + 1000;
+            EXPECT_EQ(std::vector<double>(after.begin() + 1000, after.end()),
+                      std::vector<double>(at, at + 2000));
+            after.insert(after.begin(), before.back());
+            EXPECT_LE(LargestStep(after), std::max(newStep, LargestStep(old.Samples)));
+        }
+        p.StartPlay(100);
+        if (!c.waits) Take(p, 100); // the restart's fade over the sound still playing
+        const std::vector<double> started = Take(p, 50);
+        EXPECT_EQ(started, std::vector<double>(newKick.Samples.begin(), newKick.Samples.begin() + 50))
+            << "the next start plays the new sound from its beginning";
+    }
+}
+
+// A new sound shorter than the old one arrives while the old one sounds, with the position before
+// the new sound's end, near it (the crossfade runs past it) or past it. The old sound fades out over
+// the whole crossfade whatever the new length, never cut in one sample: no step is larger than the
+// larger of the two sounds' own largest steps (from silence to silence). The player then ends, and
+// its next start plays the new sound exactly from its beginning, with nothing of the old fade.
+TEST(AudioStreamPlayer, ASwitchToAShorterBufferFadesTheOldOutAndTheNextStartIsClean)
+{
+    // A kick-like sine that decays to its end.
+    auto kick = [](int n, double amplitude, double period)
+    {
+        AudioData d = Sine(n, amplitude, period);
+        for (int i = 0; i < n; ++i)
+            d.Samples[i] *= static_cast<double>(n - i) / n;
+        return d;
+    };
+    auto ownStep = [](const AudioData& d)
+    {
+        std::vector<double> v = d.Samples;
+        v.insert(v.begin(), 0.0);
+        v.push_back(0.0);
+        return LargestStep(v);
+    };
+    struct Case
+    {
+        int oldLength, newLength, switchAt;
+    } cases[] = {
+        {12000, 3000, 500},  {12000, 3000, 2500}, {12000, 3000, 2999}, {12000, 3000, 3000},
+        {12000, 3000, 5000}, {12000, 800, 300},   {12000, 800, 6000},  {12000, 12000, 5000},
+        {4000, 3000, 3500},  {4000, 12000, 3500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.oldLength << " -> " << c.newLength << " at " << c.switchAt);
+        AudioData oldKick = kick(c.oldLength, 0.9, 350), newKick = kick(c.newLength, 0.8, 250);
+        const double largest = std::max(ownStep(oldKick), ownStep(newKick));
+        AudioStreamPlayer p(1000);
+        p.Buffer = &oldKick;
+        p.StartRequested = true;
+        std::vector<double> out = Take(p, c.switchAt);
+        p.PrepareFade(1000);
+        p.CompleteFade(&newKick, 1.0, false);
+        const std::vector<double> after = Take(p, std::max(c.oldLength, c.newLength) - c.switchAt + 1000);
+        out.insert(out.end(), after.begin(), after.end());
+        EXPECT_LE(LargestStep(out), largest);
+        EXPECT_FALSE(p.IsPlaying()) << "ended";
+
+        p.StartPlay(100);
+        std::vector<double> expected = newKick.Samples;
+        expected.resize(expected.size() + 10, 0.0);
+        EXPECT_EQ(Take(p, c.newLength + 10), expected)
+            << "the next start plays the new sound from its beginning";
     }
 }
 
