@@ -100,6 +100,11 @@ class InstrumentState
     // instance, and "load default config").
     void LoadDefaultConfig();
 
+    // The element a load reads a work state from: a preset file's state element wherever it stands
+    // in the loaded element (the first met, depth first), else the loaded element itself.
+    static constexpr std::string_view kPresetStateTag = "PresetPlugState";
+    static const StorageProcessor::StorageItem& WorkStateRoot(const StorageProcessor::StorageItem& loaded);
+
     // ---- publishing
     void PublishStateCache(bool tellHost);
     // The end of every idle step: a change of the master draw adjuster, the note envelope or the
@@ -175,8 +180,9 @@ class InstrumentState
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadViewLoopLength(const StorageProcessor::StorageItem& item, const std::string& text);
     void LoadDeviceChain(const LoadState_State& load, const StorageProcessor::StorageItem& root);
-    // Whether the chain of a work state (a slot, a preset) stays within the most a chain holds.
-    bool ChainFits(const StorageProcessor::StorageItem& root) const;
+    // Whether the chain a load of the element would build (a slot, a preset, a whole state: the
+    // chain of its WorkStateRoot) stays within the most a chain holds.
+    bool ChainFits(const StorageProcessor::StorageItem& loaded) const;
     void ConvertOldestForm(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadGlobalPhase(const StorageProcessor::StorageItem& root, const std::string& text);
     // Loads with a fall-back: on failure the sections read are loaded back from before.

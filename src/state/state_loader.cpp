@@ -204,6 +204,14 @@ bool InstrumentState::LoadGuarded(const LoadState_State& load)
     return false;
 }
 
+const StorageProcessor::StorageItem&
+InstrumentState::WorkStateRoot(const StorageProcessor::StorageItem& loaded)
+{
+    // A whole preset file loads as the state it carries.
+    const Item* preset = loaded.GetSIByTag(std::string(kPresetStateTag), true);
+    return preset ? *preset : loaded;
+}
+
 void InstrumentState::LoadState_Now(const LoadState_State& load)
 {
     LoadingDepthScope depth(LoadingDepth);
@@ -216,9 +224,7 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     DumpLoadStateToDisk(load, "LoadState_Now", Parts.HubRef.Globals ? &pitch : nullptr);
     LoadRenderPending = true;
 
-    // A whole preset file loads as the state it carries.
-    const Item* root = &load.SI;
-    if (const Item* preset = load.SI.GetSIByTag("PresetPlugState", true)) root = preset;
+    const Item* root = &WorkStateRoot(load.SI);
     const std::string& text = load.Storage;
 
     const size_t samplesBefore = Parts.Samples.Samples.size();
@@ -374,10 +380,10 @@ void InstrumentState::LoadDeviceChain(const LoadState_State& load, const Item& r
         Parts.Chain.StringToDevices(text, group);
 }
 
-bool InstrumentState::ChainFits(const Item& root) const
+bool InstrumentState::ChainFits(const Item& loaded) const
 {
     const std::size_t bound = Parts.Chain.MaxDevices();
-    const Item* group = DeviceGroup(root);
+    const Item* group = DeviceGroup(WorkStateRoot(loaded));
     return bound == 0 || !group || Parts.Chain.CountStoredDevices(*group, bound) <= bound;
 }
 

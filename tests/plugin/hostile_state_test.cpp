@@ -188,6 +188,13 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         {"10000 whole oscillators (138 MB)", [&] { return ChunkWithDevices(saved, oscillator, 10000); },
          true},
         {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, false},
+        // Slot A's sound inside a preset file's state element: the load reads the state from there.
+        {"300 whole oscillators wrapped in slot A (4.9 MB)",
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, 300))); }, true},
+        {"100000 equalisers wrapped in slot A",
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000))); }, true},
+        {"a chain at the bound wrapped in slot A",
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, bound))); }, false},
     };
     for (const Case& c : cases)
     {
