@@ -366,19 +366,28 @@ void InstrumentState::RecordUndoState(const int* slot, bool tellHost)
 bool InstrumentState::Undo()
 {
     if (LoadRenderPending) return false;
-    return AfterUndoRedo(ActiveHistory().StepBack());
+    UndoRedo& history = ActiveHistory();
+    const int position = history.Position;
+    if (AfterUndoRedo(history.StepBack())) return true;
+    history.Position = position; // a refused step leaves the history where it stood
+    return false;
 }
 
 bool InstrumentState::Redo()
 {
     if (LoadRenderPending) return false;
-    return AfterUndoRedo(ActiveHistory().StepForward());
+    UndoRedo& history = ActiveHistory();
+    const int position = history.Position;
+    if (AfterUndoRedo(history.StepForward())) return true;
+    history.Position = position;
+    return false;
 }
 
 bool InstrumentState::AfterUndoRedo(const std::shared_ptr<const std::string>& text)
 {
     if (!text) return false;
-    LoadState(*text, kUndoLoad, LoadTiming::Now, true);
+    if (LoadState(*text, kUndoLoad, LoadTiming::Now, true, "An undo step") != LoadOutcome::Loaded)
+        return false;
     ComparePanel.CurrentState->SlotText = *text;
     if (LoadingDepth == 0) WorkStateChanged = true;
     PublishStateCache(true);
@@ -403,9 +412,12 @@ void InstrumentState::SelectCompareSlot(int index)
     // A slot that never held a state starts from the current one; loading nothing would replace
     // the sound by defaults.
     if (ComparePanel.Slot(index).SlotText.empty()) AddUndoState(&index);
+    const int before = ComparePanel.CurrentIndex;
     ComparePanel.SetCurrent(index);
     const std::string text = ComparePanel.CurrentState->SlotText;
-    LoadState(text, kWholeLoad, LoadTiming::Now, false);
+    // A slot whose sound is refused stays inactive: the active slot mirrors the sound.
+    if (LoadState(text, kWholeLoad, LoadTiming::Now, false, "A compare slot's sound") != LoadOutcome::Loaded)
+        ComparePanel.SetCurrent(before);
 }
 
 void InstrumentState::CopyToCompareSlot(int index)
@@ -547,14 +559,18 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
 
 void InstrumentState::RefuseChainBeyondBound()
 {
-    if (Parts.HubRef.Notices)
-        Parts.HubRef.Notices->Show(
-            "A state from the host was not loaded: a sound in it holds more than " +
-            NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
-            " devices in one chain, the most a chain holds.<br>The instrument keeps the "
-            "sound it had.");
+    NoticeChainBeyondBound("A state from the host");
     // A new instance waited for this state instead of its first sound: it takes that now.
     if (FirstLoadPending) LoadDefaultConfig();
+}
+
+void InstrumentState::NoticeChainBeyondBound(std::string_view refused)
+{
+    if (Parts.HubRef.Notices)
+        Parts.HubRef.Notices->Show(std::string(refused) + " was not loaded: a sound in it holds more than " +
+                                   NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
+                                   " devices in one chain, the most a chain holds.<br>The instrument "
+                                   "keeps the sound it had.");
 }
 
 // ---- the initial sound and the options file
@@ -571,21 +587,24 @@ void InstrumentState::LoadDefaultConfig()
         RepairStoredText(*text);
         if (HoldsWorkState(*text))
         {
-            bool loaded = false;
+            LoadOutcome outcome = LoadOutcome::Failed;
             try
             {
                 LoadState_State load(std::move(*text), kWholeLoad, false);
-                loaded = LoadGuarded(load);
+                load.Origin = "The default configuration";
+                outcome = LoadGuarded(load);
             }
             catch (...)
             {
             }
-            if (loaded)
+            if (outcome == LoadOutcome::Loaded)
             {
                 PublishStateCache(false);
                 AddUndoState(nullptr);
                 return;
             }
+            // Refused, it leaves an instance's sound as it was; a new instance has none to keep.
+            if (outcome == LoadOutcome::Refused && !FirstLoadPending) return;
         }
     }
     ResetToInit();
