@@ -204,7 +204,8 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         SCOPED_TRACE(c.what);
         PelvonarRig rig(Hosting::kUnhosted);
         ZadrixPelvonar& main = rig.Main();
-        main.OnIdle();
+        // The first sound rendered: a render on its worker beside the restore would count in its height.
+        ASSERT_TRUE(rig.SettleMainChain());
         const std::string before = main.State.SaveState(kWorkStateText);
         Host::MemoryStream stream(c.chunk());
         const std::size_t bytes = stream.Bytes().size();
