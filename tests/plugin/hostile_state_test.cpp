@@ -192,7 +192,7 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
          true},
         {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, false},
         // Slot A's sound inside a preset file's state element: the load reads the state from there.
-        {"300 whole oscillators wrapped in slot A (4.9 MB)",
+        {"300 whole oscillators wrapped in slot A",
          [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, 300))); }, true},
         {"100000 equalisers wrapped in slot A",
          [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000))); }, true},
