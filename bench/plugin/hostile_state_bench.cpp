@@ -97,6 +97,14 @@ std::string Crafted(int which)
                                    "<Pad>" + std::string(200 << 10, 'x') + "</Pad></QX-OSC>";
         return WithDevices(saved, padded, DeviceManager::kMaxDevices + 1);
     }
+    // Compare slot A's sound wrapped in a preset file's state element: 300 whole oscillators (4.9 MB),
+    // 100,000 equalisers (1.6 MB) and 10,000 whole oscillators (161 MB).
+    case 17:
+        return WithSlotAWrapped(WithDevices(saved, DeviceElement(saved, "QX-OSC"), 300));
+    case 18:
+        return WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000));
+    case 19:
+        return WithSlotAWrapped(WithDevices(saved, DeviceElement(saved, "QX-OSC"), 10000));
     default:
         return saved;
     }
@@ -118,7 +126,10 @@ const char* const kNames[] = {"waves_4000",
                               "oscillators_at_the_bound",
                               "whole_oscillators_10000",
                               "nested_oscillators_10000",
-                              "padded_oscillators_257"};
+                              "padded_oscillators_257",
+                              "wrapped_slot_oscillators_300",
+                              "wrapped_slot_equalisers_100000",
+                              "wrapped_slot_oscillators_10000"};
 
 // A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
 long StatusBytes(const std::string& key)
@@ -160,6 +171,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
 BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(17, 19)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Chains that cost little text and much render: restored as above, then idle passes until the first
 // render of the loaded sound has been handed over. The time and the peak memory of both together.

@@ -1,8 +1,9 @@
 // The preset browser listing a folder of 200 one-megabyte presets (the scan worker's part and the
 // idle step's take-over), listing beside a 1 GB file and stopping a scan inside it, loading the
 // largest factory preset with its render, loading a preset file larger than a state may be and a
-// 60 MB one, a save with the reload that follows it, and a preset costly to parse (read on the worker,
-// stopped inside its parse by a teardown or a new pick) or that grows while it is read.
+// 60 MB one, a save with the reload that follows it, a preset costly to parse (read on the worker,
+// stopped inside its parse by a teardown or a new pick) or that grows while it is read, and one whose
+// chain holds more devices than a chain takes.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 
 #include "foundation/files.h"
 #include "foundation/program_globals.h"
+#include "plugin/engine/initial_preset.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "presets/factory_presets.h"
 #include "presets/preset_document.h"
@@ -601,6 +603,83 @@ void BM_PickAPresetThatGrowsWhileRead(benchmark::State& state)
     fs::remove(file);
 }
 BENCHMARK(BM_PickAPresetThatGrowsWhileRead)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
+
+// The peak of this process's resident memory ("VmHWM:") or its size now ("VmRSS:"), in bytes.
+long StatusBytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) * 1024;
+    return 0;
+}
+
+// A preset whose chain holds 300 devices, more than a chain takes, picked in an instance that holds
+// the initial sound: 300 equalisers (Arg 0, read on the idle thread) or 300 whole oscillators of the
+// initial sound padded to be read on the worker (Arg 1). The time until the instance is settled again
+// (the load refused, or built and rendered), and the peak memory that adds.
+void BM_PickAPresetBeyondTheDeviceBound(benchmark::State& state)
+{
+    const bool oscillators = state.range(0) == 1;
+    const fs::path folder = Home() / "Documents" / "Zadrix" / "PelvonarPresets" / "Bound";
+    fs::create_directories(folder);
+    const fs::path file =
+        folder / (oscillators ? "oscillators.ZadrixPelvonarPreset" : "equalisers.ZadrixPelvonarPreset");
+    double added = 0;
+    std::size_t devices = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto instance = std::make_unique<Instance>();
+        instance->Load(std::string(InitialPresetText()));
+        {
+            const std::string sound = instance->main.State.SaveState(kPresetStateText);
+            std::string device = "<QX-EQ></QX-EQ>";
+            if (oscillators)
+            {
+                const size_t at = sound.find("<QX-OSC>"), end = sound.find("</QX-OSC>", at);
+                device = sound.substr(at, end + 9 - at);
+            }
+            const size_t open = sound.find("<QX-Devices>") + 12, close = sound.find("</QX-Devices>");
+            std::string chain;
+            for (int i = 0; i < 300; ++i)
+                chain += device;
+            std::string state300 = sound.substr(0, open) + chain + sound.substr(close);
+            if (oscillators && state300.size() <= PresetManager::kLoadInBackgroundBytes)
+                state300 +=
+                    "<Filler>" + std::string(PresetManager::kLoadInBackgroundBytes, 'Q') + "</Filler>";
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                << MakePresetDocument({1, "a", "t", "01-01-2025 00:00:00"}, state300) << "\n";
+        }
+        PresetManager& presets = instance->main.Presets;
+        Item row;
+        row.Browser = &presets.Browser;
+        row.Setup(file);
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
+        const long before = StatusBytes("VmRSS:");
+        state.ResumeTiming();
+        presets.LoadPreset(row);
+        presets.BackgroundLoad.Wait();
+        instance->Settle();
+        if (presets.PlugStateLoadPending) instance->Settle();
+        state.PauseTiming();
+        added = static_cast<double>(StatusBytes("VmHWM:") - before);
+        devices = instance->main.MainChain.GetRenderedDevices().size();
+        instance.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(oscillators ? "oscillators_300" : "equalisers_300");
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+    state.counters["peak_added_MB"] = added / (1 << 20);
+    state.counters["devices"] = static_cast<double>(devices);
+    fs::remove(file);
+}
+BENCHMARK(BM_PickAPresetBeyondTheDeviceBound)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(Rounds(1));
 
 } // namespace
 } // namespace ZADRIX

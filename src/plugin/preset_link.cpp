@@ -188,19 +188,33 @@ void PresetLink::OnIdle()
         // Until its render is handed over, an offline block waits for it.
         Main.Loads.Asked();
         // A state its worker parsed is loaded from that tree: this pass parses nothing of it.
+        using Outcome = InstrumentState::LoadOutcome;
+        constexpr const char* kOrigin = "A preset";
+        Outcome outcome = Outcome::Failed;
         if (std::optional<StorageProcessor::StorageItem> tree = std::exchange(p.PlugStateTree, std::nullopt))
-            Main.State.LoadState(p.PlugStateText, std::move(*tree), kPresetLoad,
-                                 InstrumentState::LoadTiming::Now, false);
+            outcome = Main.State.LoadState(p.PlugStateText, std::move(*tree), kPresetLoad,
+                                           InstrumentState::LoadTiming::Now, false, kOrigin);
         else
-            Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now, false);
-        // A picked preset shows the whole sound in this window, as a host's restore of it does;
-        // fitted before the undo step, which then holds the view shown.
-        Main.FitLoadedViews(true);
-        Main.State.AddUndoState(nullptr);
-        if (p.ListenOnClickActive && p.AuditionRequested)
+            outcome = Main.State.LoadState(p.PlugStateText, kPresetLoad, InstrumentState::LoadTiming::Now,
+                                           false, kOrigin);
+        if (outcome != Outcome::Loaded)
         {
+            // The sound is still the one the work preset named before the pick.
+            p.StateLoadRefused(outcome == Outcome::Refused);
             p.AuditionRequested = false;
-            Main.Samplers.PlayAfterRenderPending = true;
+        }
+        else
+        {
+            p.StateLoaded();
+            // A picked preset shows the whole sound in this window, as a host's restore of it does;
+            // fitted before the undo step, which then holds the view shown.
+            Main.FitLoadedViews(true);
+            Main.State.AddUndoState(nullptr);
+            if (p.ListenOnClickActive && p.AuditionRequested)
+            {
+                p.AuditionRequested = false;
+                Main.Samplers.PlayAfterRenderPending = true;
+            }
         }
     }
     KeepValues();

@@ -31,7 +31,7 @@ void PresetFileLoad::Start(const std::filesystem::path& path, std::uintmax_t max
                 try
                 {
                     std::optional<std::string> text =
-                        ReadRegularFile(path.string(), maxBytes, nullptr, stop.In("read"));
+                        ReadRegularFile(path.string(), maxBytes, &result.Larger, stop.In("read"));
                     result.Read = text && !text->empty();
                     if (result.Read && !stop.Raised()) result.Parts = TakePresetDocumentApart(*text, stop);
                     // The state parsed here as well: a state of millions of elements takes seconds

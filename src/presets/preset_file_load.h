@@ -28,6 +28,8 @@ class PresetFileLoad
         // False when the file could not be read whole (gone, no regular file, grown past the
         // bound) or was empty; the parts are then empty.
         bool Read = false;
+        // Not read for being larger than the bound (grown past it since it was measured).
+        bool Larger = false;
         PresetDocumentParts Parts;
     };
 

@@ -152,11 +152,20 @@ class PresetManager
     // from elsewhere falls back to the presets folder.
     void RestoreFolders(const std::string& root, const std::string& current);
     // A user preset larger than a host state may be (HostStateHandOver::kMaxQueuedBytes) is
-    // refused before anything is read, with a notice in the strip; one larger than kLoadInBackgroundBytes is
-    // read on a worker and applied by the idle step, which then does what the load of a smaller one does at
-    // once. A file that grows past kLoadInBackgroundBytes while this thread reads it goes to the worker too.
-    // A pick never waits for the read of an earlier one.
+    // refused before anything is read; one larger than kLoadInBackgroundBytes is read on a worker
+    // and applied by the idle step, which then does what the load of a smaller one does at once. A
+    // file that grows past kLoadInBackgroundBytes while this thread reads it goes to the worker too.
+    // A pick never waits for the read of an earlier one. A file that cannot be read, is empty, holds
+    // no preset or grows past the bound is refused, at once or once its worker has read it: a
+    // refused pick leaves the work preset as it was (its binding back, once the worker's read is
+    // refused) and says why, in the strip and in the hub's notice.
     void LoadPreset(FileItem& row);
+    // The idle step's load of PlugStateText was refused for its chain beyond the bound (whose notice
+    // the load gives) or failed: the work preset goes back to what it was before the pick, and the
+    // strip says why.
+    void StateLoadRefused(bool tooManyDevices);
+    // The idle step has loaded PlugStateText: the pick's binding stands.
+    void StateLoaded() { WorkBeforePick.reset(); }
     // Stops the browser's scan and a preset read in flight and waits for their workers.
     void StopWorkers();
     // The strip's notice of a refused load, while the work preset is as it was when the load was
@@ -276,6 +285,9 @@ class PresetManager
         std::string Text;
         std::string WorkPresetWhenRefused;
     } Notice;
+    // The work preset before a pick bound it to the preset being loaded, until that load is applied
+    // or refused: the sound is still the one it names.
+    std::optional<WorkPreset> WorkBeforePick;
     int StripStep = -1; // -1 none, 1 next, anything else previous
     FileItem* PendingUpdateRow = nullptr;
     std::array<IRECT, 3> FactoryModeHitRects{};
@@ -285,6 +297,22 @@ class PresetManager
     std::map<std::string, std::string> IconTexts;
 
   private:
+    enum class Refusal
+    {
+        TooLarge,   // larger than a state may be, or grown past that while it was read
+        Unreadable, // no regular file (a FIFO, a device), gone, or a read error
+        Empty,
+        NoPreset, // no preset state found in it (none there, or its parse refused the text)
+        TooManyDevices,
+        LoadFailed, // its load failed part-way (memory ran out) and was undone
+    };
+    // A pick refused: the strip's notice (the reason, then the name) and, for all but the device
+    // bound, whose notice the state's load gives, the hub's. The work preset is left as it is.
+    void RefusePick(Refusal why, const std::string& name);
+    // The work preset bound to the picked row, the binding before it kept until its load is done.
+    void BindPick(const FileItem& row);
+    // The binding before the pick back, once its load is refused.
+    void UnbindPick();
     // What a load takes from a document, applied: the header's author and tags (placeholders
     // without them), the state to load at the next idle step, and the row (when it is listed)
     // fills the panel's fields and is selected.

@@ -12,6 +12,7 @@
 #include "presets/preset_document.h"
 #include "presets/preset_manager.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 
 namespace ZADRIX
 {
@@ -202,7 +203,7 @@ void PresetManager::LoadPreset(FileItem& row)
 {
     if (row.IsFolderRow()) return;
     // A preset is a state text, held to the bound of the host's state texts: a larger file is
-    // refused unread, with a notice the user sees; the work preset and the sound stay as they are.
+    // refused unread; the work preset and the sound stay as they are.
     constexpr std::uintmax_t kMaxBytes = HostStateHandOver::kMaxQueuedBytes;
     std::uintmax_t bytes = 0;
     if (std::error_code ec; !row.IsRamFile && fs::is_regular_file(fs::status(row.Path, ec)))
@@ -210,47 +211,103 @@ void PresetManager::LoadPreset(FileItem& row)
         bytes = fs::file_size(row.Path, ec);
         if (ec) bytes = 0;
     }
-    if (bytes > kMaxBytes)
-    {
-        // The reason first: a display too narrow for the whole text still shows it.
-        Notice = {"Too large to load (over " + std::to_string(kMaxBytes >> 20) + " MB): " + row.Name,
-                  Work.WorkPresetToString()};
-        RemoteControl.RePaintName();
-        return;
-    }
-    // A newer pick wins over a large preset still being read, and does not wait for that read.
-    BackgroundLoad.Drop();
+    if (bytes > kMaxBytes) return RefusePick(Refusal::TooLarge, row.Name);
     std::string text;
+    bool large = false;
     if (row.IsRamFile)
     {
         if (const std::string* data = row.GetRamFileData()) text = *data;
-        Work.IsRam = true;
-        Work.Path = MakePresetFileName(row.Name, true);
     }
     else
     {
-        Work.IsRam = false;
-        Work.Path = row.Path;
-        bool large = bytes > kLoadInBackgroundBytes;
+        large = bytes > kLoadInBackgroundBytes;
         // This thread reads no more than a small preset holds: a file that has grown past that
         // since it was measured is left to the worker as a large one is. A FIFO or a device at the
-        // path reads as empty.
+        // path is not read.
         if (!large)
-            text = ReadRegularFile(row.Path, kLoadInBackgroundBytes, &large,
-                                   StopCheck(nullptr, &WatchLoadStops).In("read on the idle thread"))
-                       .value_or(std::string());
+        {
+            std::optional<std::string> read =
+                ReadRegularFile(row.Path, kLoadInBackgroundBytes, &large,
+                                StopCheck(nullptr, &WatchLoadStops).In("read on the idle thread"));
+            if (!large && !read) return RefusePick(Refusal::Unreadable, row.Name);
+            if (read) text = std::move(*read);
+        }
         if (large)
         {
-            RemoteControl.RePaintName();
-            Work.IsAltered = false;
+            // A newer pick wins over a large preset still being read, and does not wait for that read.
+            BackgroundLoad.Drop();
+            BindPick(row);
             BackgroundLoad.Start(row.Path, kMaxBytes, WatchLoadStops);
             return;
         }
     }
-    RemoteControl.RePaintName();
+    if (text.empty()) return RefusePick(Refusal::Empty, row.Name);
+    PresetDocumentParts parts = TakePresetDocumentApart(text);
+    if (parts.State.empty()) return RefusePick(Refusal::NoPreset, row.Name);
+    BackgroundLoad.Drop();
+    BindPick(row);
+    ApplyLoadedDocument(std::move(parts), &row);
+}
+
+void PresetManager::BindPick(const FileItem& row)
+{
+    // A pick over one whose load is still to come keeps the binding the sound was loaded with.
+    if (!WorkBeforePick) WorkBeforePick = Work;
+    Work.IsRam = row.IsRamFile;
+    Work.Path = row.IsRamFile ? fs::path(MakePresetFileName(row.Name, true)) : fs::path(row.Path);
     Work.IsAltered = false;
-    if (text.empty()) return;
-    ApplyLoadedDocument(TakePresetDocumentApart(text), &row);
+    RemoteControl.RePaintName();
+}
+
+void PresetManager::UnbindPick()
+{
+    if (WorkBeforePick) Work = *WorkBeforePick;
+    WorkBeforePick.reset();
+    RemoteControl.RePaintName();
+}
+
+void PresetManager::RefusePick(Refusal why, const std::string& name)
+{
+    struct Reason
+    {
+        const char* Strip;    // the strip's, before the name: a display too narrow still shows it
+        const char* Sentence; // the hub notice's
+    };
+    static const std::string kLimit = std::to_string(HostStateHandOver::kMaxQueuedBytes >> 20) + " MB";
+    const Reason reason = [why]() -> Reason
+    {
+        switch (why)
+        {
+        case Refusal::TooLarge:
+            return {"Too large to load (over ", "it is larger than "};
+        case Refusal::Unreadable:
+            return {"Not a file that can be read", "it is no regular file that can be read"};
+        case Refusal::Empty:
+            return {"An empty file", "the file is empty"};
+        case Refusal::NoPreset:
+            return {"No preset in the file", "no preset could be read from the file"};
+        case Refusal::LoadFailed:
+            return {"Could not be loaded", "its load failed"};
+        case Refusal::TooManyDevices:
+            break;
+        }
+        return {"Too many devices to load", ""};
+    }();
+    const bool tooLarge = why == Refusal::TooLarge;
+    Notice = {std::string(reason.Strip) + (tooLarge ? kLimit + ")" : "") + ": " + name,
+              Work.WorkPresetToString()};
+    RemoteControl.RePaintName();
+    if (why == Refusal::TooManyDevices || !HubPtr || !HubPtr->Notices) return;
+    HubPtr->Notices->Show("The preset \"" + name + "\" was not loaded: " + reason.Sentence +
+                          (tooLarge ? kLimit + ", the most a preset holds" : "") +
+                          ".<br>The instrument keeps the sound it had.");
+}
+
+void PresetManager::StateLoadRefused(bool tooManyDevices)
+{
+    const std::string name = Work.GetName();
+    UnbindPick();
+    RefusePick(tooManyDevices ? Refusal::TooManyDevices : Refusal::LoadFailed, name);
 }
 
 void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row)
@@ -267,10 +324,20 @@ void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row
 void PresetManager::ApplyBackgroundLoad()
 {
     std::optional<PresetFileLoad::Result> loaded = BackgroundLoad.Take();
-    // A load, a save or a restore since the pick has bound the work preset elsewhere.
-    if (!loaded || Work.IsRam || Work.Path != loaded->Path) return;
-    // An unreadable file leaves the work preset bound to it without a state, as a small one does.
-    if (!loaded->Read) return;
+    if (!loaded) return;
+    // A load, a save or a restore since the pick has bound the work preset elsewhere: that binding
+    // stands.
+    if (Work.IsRam || Work.Path != loaded->Path)
+    {
+        WorkBeforePick.reset();
+        return;
+    }
+    const Refusal why = loaded->Larger ? Refusal::TooLarge : Refusal::Unreadable;
+    if (!loaded->Read || loaded->Parts.State.empty())
+    {
+        UnbindPick();
+        return RefusePick(loaded->Read ? Refusal::NoPreset : why, loaded->Path.stem().string());
+    }
     ApplyLoadedDocument(std::move(loaded->Parts), Browser.GetFileItemByPath(loaded->Path));
 }
 
@@ -321,6 +388,8 @@ bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool ove
         return false;
     }
 
+    // The save has bound the work preset anew: a pick whose load is still to come is not gone back to.
+    WorkBeforePick.reset();
     Browser.FileTable.ResetSelection();
     RequestListing(target);
     PlugStateLoadPending = true;

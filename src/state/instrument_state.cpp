@@ -58,11 +58,75 @@ void RepairStoredText(std::string& text)
     SanitizeLocaleNumbers(text);
 }
 
-// The devices of each compare slot's chain, counted as a host's text is scanned by the rules the
-// load reads a slot's chain with (its first "QX-Devices", or, in the older form, the devices beside
-// its "NoteEnvelope"): the scan ends as soon as one passes the bound, before anything of the text is
-// built. A chain is counted as its tags stand while they nest as written; the slots of a text whose
-// tags cross are counted once parsed.
+// The devices of one work state's chain, counted as its text is scanned by the rules the load reads
+// a chain with: the first "QX-Devices" of the element that holds the state, or, in the older form,
+// the devices beside its "NoteEnvelope". Base is the depth of that element.
+class WorkStateChainCount
+{
+  public:
+    WorkStateChainCount(const StoredDeviceTally& fresh, std::size_t base)
+        : Base(base), Grouped(fresh), Beside(fresh)
+    {
+    }
+
+    // An element inside the state's element opens.
+    void Opened(std::string_view name, std::size_t depth)
+    {
+        const std::size_t d = depth - Base; // 1: one of the state's own elements
+        if (d == 1)
+        {
+            if (name == "QX-Devices" && !SawGroup)
+                SawGroup = InGroup = true;
+            else if (name == "NoteEnvelope" && !SawEnvelope)
+                SawEnvelope = InEnvelope = true;
+        }
+        Beside.Opened(name, d - 1);
+        if (InGroup && d >= 2) Grouped.Opened(name, d - 2);
+    }
+
+    // An element inside the state's element closes.
+    void Closed(std::size_t depth, bool empty)
+    {
+        const std::size_t d = depth - Base;
+        Beside.Closed(d - 1);
+        if (InGroup)
+        {
+            if (d == 1)
+            {
+                InGroup = false;
+                GroupHolds = !empty;
+            }
+            else
+                Grouped.Closed(d - 2);
+        }
+        if (InEnvelope && d == 1)
+        {
+            InEnvelope = false;
+            EnvelopeHolds = !empty;
+        }
+    }
+
+    // The devices of the group counted so far: a group holding devices is the one the load reads.
+    std::size_t GroupedSoFar() const { return Grouped.Count(); }
+    // The chain once the state's element has closed. An empty element counts as missing: an empty
+    // group leaves the older form's devices.
+    std::size_t Count() const { return GroupHolds ? Grouped.Count() : EnvelopeHolds ? Beside.Count() : 0; }
+
+    const std::size_t Base;
+
+  private:
+    StoredDeviceTally Grouped; // the devices of the state's first "QX-Devices"
+    StoredDeviceTally Beside;  // the devices that stand in the state's element itself (the older form)
+    bool SawGroup = false, InGroup = false, GroupHolds = false;
+    bool SawEnvelope = false, InEnvelope = false, EnvelopeHolds = false;
+};
+
+// The devices of each compare slot's chain, counted as a host's text is scanned: the scan ends as
+// soon as one passes the bound, before anything of the text is built. The load reads a slot's
+// state from the slot itself or, where the slot holds a preset file's state element at any depth,
+// from the first of those (InstrumentState::WorkStateRoot): the slot's own chain and the chain of
+// every outermost such element are counted, each on its own. A chain is counted as its tags stand
+// while they nest as written; the slots of a text whose tags cross are counted once parsed.
 class SlotChainWatch final : public StorageProcessor::Parser::Watch
 {
   public:
@@ -72,11 +136,12 @@ class SlotChainWatch final : public StorageProcessor::Parser::Watch
 
     bool Opened(std::string_view tag, std::size_t depth) override
     {
+        const std::string_view name = tag.substr(1, tag.size() - 2);
         if (depth == 0)
         {
             // The load reads the first element of each slot's name.
             for (int i = 0; i < InstrumentState::kCompareSlots; ++i)
-                if (!Seen[i] && tag.substr(1, tag.size() - 2) == kSlotTags[i])
+                if (!Seen[i] && name == kSlotTags[i])
                 {
                     Seen[i] = true;
                     Slot.emplace(Fresh);
@@ -84,66 +149,48 @@ class SlotChainWatch final : public StorageProcessor::Parser::Watch
             return true;
         }
         if (!Slot) return true;
-        SlotCount& s = *Slot;
-        const std::string_view name = tag.substr(1, tag.size() - 2);
-        if (depth == 1)
-        {
-            if (name == "QX-Devices" && !s.SawGroup)
-                s.SawGroup = s.InGroup = true;
-            else if (name == "NoteEnvelope" && !s.SawEnvelope)
-                s.SawEnvelope = s.InEnvelope = true;
-        }
-        s.Beside.Opened(name, depth - 1);
-        if (s.InGroup && depth >= 2) s.Grouped.Opened(name, depth - 2);
+        Slot->Own.Opened(name, depth);
+        if (Slot->Wrapped)
+            Slot->Wrapped->Opened(name, depth);
+        else if (name == InstrumentState::kPresetStateTag)
+            Slot->Wrapped.emplace(Fresh, depth);
         return true;
     }
 
     bool Closed(std::size_t depth, bool empty) override
     {
         if (!Slot) return true;
-        SlotCount& s = *Slot;
         if (depth == 0)
         {
-            // An empty element counts as missing: an empty group leaves the older form's devices.
-            const std::size_t count = s.GroupHolds      ? s.Grouped.Count()
-                                      : s.EnvelopeHolds ? s.Beside.Count()
-                                                        : 0;
+            const std::size_t count = Slot->Own.Count();
             Slot.reset();
             Passed = count > Bound;
             return !Passed;
         }
-        s.Beside.Closed(depth - 1);
-        if (s.InGroup)
+        Slot->Own.Closed(depth, empty);
+        Passed = Slot->Own.GroupedSoFar() > Bound;
+        if (std::optional<WorkStateChainCount>& wrapped = Slot->Wrapped)
         {
-            if (depth == 1)
+            if (depth == wrapped->Base)
             {
-                s.InGroup = false;
-                s.GroupHolds = !empty;
+                Passed = Passed || wrapped->Count() > Bound;
+                wrapped.reset();
             }
             else
             {
-                s.Grouped.Closed(depth - 2);
-                // A group holding devices is the one the load reads.
-                Passed = s.Grouped.Count() > Bound;
-                if (Passed) return false;
+                wrapped->Closed(depth, empty);
+                Passed = Passed || wrapped->GroupedSoFar() > Bound;
             }
         }
-        if (s.InEnvelope && depth == 1)
-        {
-            s.InEnvelope = false;
-            s.EnvelopeHolds = !empty;
-        }
-        return true;
+        return !Passed;
     }
 
   private:
     struct SlotCount
     {
-        explicit SlotCount(const StoredDeviceTally& fresh) : Grouped(fresh), Beside(fresh) {}
-        StoredDeviceTally Grouped; // the devices of the slot's first "QX-Devices"
-        StoredDeviceTally Beside;  // the devices that stand in the slot itself (the older form)
-        bool SawGroup = false, InGroup = false, GroupHolds = false;
-        bool SawEnvelope = false, InEnvelope = false, EnvelopeHolds = false;
+        explicit SlotCount(const StoredDeviceTally& fresh) : Own(fresh, 0) {}
+        WorkStateChainCount Own;                    // the state the slot holds itself
+        std::optional<WorkStateChainCount> Wrapped; // the preset state element being scanned
     };
     const StoredDeviceTally Fresh;
     const std::size_t Bound;
@@ -319,19 +366,28 @@ void InstrumentState::RecordUndoState(const int* slot, bool tellHost)
 bool InstrumentState::Undo()
 {
     if (LoadRenderPending) return false;
-    return AfterUndoRedo(ActiveHistory().StepBack());
+    UndoRedo& history = ActiveHistory();
+    const int position = history.Position;
+    if (AfterUndoRedo(history.StepBack())) return true;
+    history.Position = position; // a refused step leaves the history where it stood
+    return false;
 }
 
 bool InstrumentState::Redo()
 {
     if (LoadRenderPending) return false;
-    return AfterUndoRedo(ActiveHistory().StepForward());
+    UndoRedo& history = ActiveHistory();
+    const int position = history.Position;
+    if (AfterUndoRedo(history.StepForward())) return true;
+    history.Position = position;
+    return false;
 }
 
 bool InstrumentState::AfterUndoRedo(const std::shared_ptr<const std::string>& text)
 {
     if (!text) return false;
-    LoadState(*text, kUndoLoad, LoadTiming::Now, true);
+    if (LoadState(*text, kUndoLoad, LoadTiming::Now, true, "An undo step") != LoadOutcome::Loaded)
+        return false;
     ComparePanel.CurrentState->SlotText = *text;
     if (LoadingDepth == 0) WorkStateChanged = true;
     PublishStateCache(true);
@@ -356,9 +412,12 @@ void InstrumentState::SelectCompareSlot(int index)
     // A slot that never held a state starts from the current one; loading nothing would replace
     // the sound by defaults.
     if (ComparePanel.Slot(index).SlotText.empty()) AddUndoState(&index);
+    const int before = ComparePanel.CurrentIndex;
     ComparePanel.SetCurrent(index);
     const std::string text = ComparePanel.CurrentState->SlotText;
-    LoadState(text, kWholeLoad, LoadTiming::Now, false);
+    // A slot whose sound is refused stays inactive: the active slot mirrors the sound.
+    if (LoadState(text, kWholeLoad, LoadTiming::Now, false, "A compare slot's sound") != LoadOutcome::Loaded)
+        ComparePanel.SetCurrent(before);
 }
 
 void InstrumentState::CopyToCompareSlot(int index)
@@ -500,15 +559,20 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
 
 void InstrumentState::RefuseChainBeyondBound()
 {
-    if (Parts.HubRef.Notices)
-        Parts.HubRef.Notices->Show(
-            "A state from the host was not loaded: a sound in it holds more than " +
-            NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
-            " devices in one chain, or devices nested more than " +
-            NumToString(StoredDeviceTally::MaxNestingDepth()) +
-            " levels deep, the most a chain holds.<br>The instrument keeps the sound it had.");
+    NoticeChainBeyondBound("A state from the host");
     // A new instance waited for this state instead of its first sound: it takes that now.
     if (FirstLoadPending) LoadDefaultConfig();
+}
+
+void InstrumentState::NoticeChainBeyondBound(std::string_view refused)
+{
+    if (Parts.HubRef.Notices)
+        Parts.HubRef.Notices->Show(std::string(refused) + " was not loaded: a sound in it holds more than " +
+                                   NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
+                                   " devices in one chain, or devices nested more than " +
+                                   NumToString(StoredDeviceTally::MaxNestingDepth()) +
+                                   " levels deep, the most a chain holds.<br>The instrument keeps the sound "
+                                   "it had.");
 }
 
 // ---- the initial sound and the options file
@@ -525,21 +589,24 @@ void InstrumentState::LoadDefaultConfig()
         RepairStoredText(*text);
         if (HoldsWorkState(*text))
         {
-            bool loaded = false;
+            LoadOutcome outcome = LoadOutcome::Failed;
             try
             {
                 LoadState_State load(std::move(*text), kWholeLoad, false);
-                loaded = LoadGuarded(load);
+                load.Origin = "The default configuration";
+                outcome = LoadGuarded(load);
             }
             catch (...)
             {
             }
-            if (loaded)
+            if (outcome == LoadOutcome::Loaded)
             {
                 PublishStateCache(false);
                 AddUndoState(nullptr);
                 return;
             }
+            // Refused, it leaves an instance's sound as it was; a new instance has none to keep.
+            if (outcome == LoadOutcome::Refused && !FirstLoadPending) return;
         }
     }
     ResetToInit();

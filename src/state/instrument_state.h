@@ -76,18 +76,26 @@ class InstrumentState
     std::string GetLowestRootNoteOfAllOscillators() const;
 
     // ---- loading
+    enum class LoadOutcome
+    {
+        Loaded,  // or left for a later idle step
+        Refused, // its chain passes the device bound: nothing of it was built
+        Failed,  // it failed part-way: what it read was brought back
+    };
     enum class LoadTiming
     {
         Now,    // applied and published at once
         OnIdle, // applied by a later idle step
     };
     // Never raises: a load that fails part-way brings back what the sections it read held before.
-    void LoadState(const std::string& text, StateSections sections, LoadTiming timing,
-                   bool comingFromUndoRedo);
+    // A work state whose chain holds more devices than a chain takes is refused before any of it
+    // is built, with a notice that names origin as not loaded.
+    LoadOutcome LoadState(const std::string& text, StateSections sections, LoadTiming timing,
+                          bool comingFromUndoRedo, const char* origin = "A sound");
     // The same for a text whose reader has parsed it already, off the idle thread: parsed is its
     // tree, taken as it is, so that a text of millions of elements costs this thread no parse.
-    void LoadState(std::string text, StorageProcessor::StorageItem parsed, StateSections sections,
-                   LoadTiming timing, bool comingFromUndoRedo);
+    LoadOutcome LoadState(std::string text, StorageProcessor::StorageItem parsed, StateSections sections,
+                          LoadTiming timing, bool comingFromUndoRedo, const char* origin = "A sound");
     void LoadState_Now(const LoadState_State& load);
     // The host's restore (or any published text): its samples, slots, work state and interface.
     // Never raises; a text that cannot be loaded leaves the instrument as it was. The text is read
@@ -99,6 +107,11 @@ class InstrumentState
     // The options file's state when there is one that loads, else the initial sound (a new
     // instance, and "load default config").
     void LoadDefaultConfig();
+
+    // The element a load reads a work state from: a preset file's state element wherever it stands
+    // in the loaded element (the first met, depth first), else the loaded element itself.
+    static constexpr std::string_view kPresetStateTag = "PresetPlugState";
+    static const StorageProcessor::StorageItem& WorkStateRoot(const StorageProcessor::StorageItem& loaded);
 
     // ---- publishing
     void PublishStateCache(bool tellHost);
@@ -167,7 +180,7 @@ class InstrumentState
 
   private:
     // Applies PendingLoad now or lists it for a later idle step.
-    void LoadPending(LoadTiming timing);
+    LoadOutcome LoadPending(LoadTiming timing);
     // AddUndoState, the publication telling the host or not.
     void RecordUndoState(const int* slot, bool tellHost);
     void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
@@ -175,16 +188,20 @@ class InstrumentState
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadViewLoopLength(const StorageProcessor::StorageItem& item, const std::string& text);
     void LoadDeviceChain(const LoadState_State& load, const StorageProcessor::StorageItem& root);
-    // Whether the chain of a work state (a slot, a preset) stays within the most a chain holds.
-    bool ChainFits(const StorageProcessor::StorageItem& root) const;
+    // Whether the chain a load of the element would build (a slot, a preset, a whole state: the
+    // chain of its WorkStateRoot) stays within the most a chain holds.
+    bool ChainFits(const StorageProcessor::StorageItem& loaded) const;
     void ConvertOldestForm(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadGlobalPhase(const StorageProcessor::StorageItem& root, const std::string& text);
-    // Loads with a fall-back: on failure the sections read are loaded back from before.
-    bool LoadGuarded(const LoadState_State& load);
+    // Loads with a fall-back: on failure the sections read are loaded back from before. A work
+    // state beyond the device bound is refused with the notice.
+    LoadOutcome LoadGuarded(const LoadState_State& load);
     void LoadHostStateParts(std::string_view text, bool hostStateRestore);
     // A host's state refused for a slot's chain beyond the bound: the notice, and a new instance's
     // first sound.
     void RefuseChainBeyondBound();
+    // The notice of a load refused for a chain beyond the bound; refused names what was not loaded.
+    void NoticeChainBeyondBound(std::string_view refused);
     // PublishStateCache, with the work state's text when the caller has just written it (taken from
     // it when the work state is published).
     void Publish(bool tellHost, std::string* workState);

@@ -117,43 +117,50 @@ LoadState_State::LoadState_State(std::string text, StorageProcessor::StorageItem
 {
 }
 
-void InstrumentState::LoadState(const std::string& text, StateSections sections, LoadTiming timing,
-                                bool comingFromUndoRedo)
+InstrumentState::LoadOutcome InstrumentState::LoadState(const std::string& text, StateSections sections,
+                                                        LoadTiming timing, bool comingFromUndoRedo,
+                                                        const char* origin)
 {
     try
     {
-        PendingLoad = std::make_shared<const LoadState_State>(text, sections, comingFromUndoRedo);
+        auto load = std::make_shared<LoadState_State>(text, sections, comingFromUndoRedo);
+        load->Origin = origin;
+        PendingLoad = std::move(load);
     }
     catch (...)
     {
-        return; // no memory for the text: the instrument stays as it is
+        return LoadOutcome::Failed; // no memory for the text: the instrument stays as it is
     }
-    LoadPending(timing);
+    return LoadPending(timing);
 }
 
-void InstrumentState::LoadState(std::string text, StorageProcessor::StorageItem parsed,
-                                StateSections sections, LoadTiming timing, bool comingFromUndoRedo)
+InstrumentState::LoadOutcome InstrumentState::LoadState(std::string text,
+                                                        StorageProcessor::StorageItem parsed,
+                                                        StateSections sections, LoadTiming timing,
+                                                        bool comingFromUndoRedo, const char* origin)
 {
     try
     {
-        PendingLoad = std::make_shared<const LoadState_State>(std::move(text), std::move(parsed), sections,
-                                                              comingFromUndoRedo);
+        auto load = std::make_shared<LoadState_State>(std::move(text), std::move(parsed), sections,
+                                                      comingFromUndoRedo);
+        load->Origin = origin;
+        PendingLoad = std::move(load);
     }
     catch (...)
     {
-        return; // no memory for the text: the instrument stays as it is
+        return LoadOutcome::Failed; // no memory for the text: the instrument stays as it is
     }
-    LoadPending(timing);
+    return LoadPending(timing);
 }
 
-void InstrumentState::LoadPending(LoadTiming timing)
+InstrumentState::LoadOutcome InstrumentState::LoadPending(LoadTiming timing)
 {
     if (timing == LoadTiming::Now)
     {
         const std::shared_ptr<const LoadState_State> load = PendingLoad;
-        LoadGuarded(*load);
+        const LoadOutcome outcome = LoadGuarded(*load);
         PublishStateCache(false);
-        return;
+        return outcome;
     }
     FuncStack_LoadState = [this]
     {
@@ -168,10 +175,17 @@ void InstrumentState::LoadPending(LoadTiming timing)
         if (std::find(stack.begin(), stack.end(), &FuncStack_LoadState) == stack.end())
             stack.push_back(&FuncStack_LoadState);
     }
+    return LoadOutcome::Loaded;
 }
 
-bool InstrumentState::LoadGuarded(const LoadState_State& load)
+InstrumentState::LoadOutcome InstrumentState::LoadGuarded(const LoadState_State& load)
 {
+    // Counted before anything is read: a refused load changes nothing.
+    if (load.Preset && !ChainFits(load.SI))
+    {
+        NoticeChainBeyondBound(load.Origin);
+        return LoadOutcome::Refused;
+    }
     const StateSections read{load.Interface, load.Preset, false, false};
     std::string before;
     try
@@ -184,7 +198,7 @@ bool InstrumentState::LoadGuarded(const LoadState_State& load)
     try
     {
         LoadState_Now(load);
-        return true;
+        return LoadOutcome::Loaded;
     }
     catch (...)
     {
@@ -201,7 +215,15 @@ bool InstrumentState::LoadGuarded(const LoadState_State& load)
     catch (...)
     {
     }
-    return false;
+    return LoadOutcome::Failed;
+}
+
+const StorageProcessor::StorageItem&
+InstrumentState::WorkStateRoot(const StorageProcessor::StorageItem& loaded)
+{
+    // A whole preset file loads as the state it carries.
+    const Item* preset = loaded.GetSIByTag(std::string(kPresetStateTag), true);
+    return preset ? *preset : loaded;
 }
 
 void InstrumentState::LoadState_Now(const LoadState_State& load)
@@ -216,9 +238,7 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     DumpLoadStateToDisk(load, "LoadState_Now", Parts.HubRef.Globals ? &pitch : nullptr);
     LoadRenderPending = true;
 
-    // A whole preset file loads as the state it carries.
-    const Item* root = &load.SI;
-    if (const Item* preset = load.SI.GetSIByTag("PresetPlugState", true)) root = preset;
+    const Item* root = &WorkStateRoot(load.SI);
     const std::string& text = load.Storage;
 
     const size_t samplesBefore = Parts.Samples.Samples.size();
@@ -374,10 +394,10 @@ void InstrumentState::LoadDeviceChain(const LoadState_State& load, const Item& r
         Parts.Chain.StringToDevices(text, group);
 }
 
-bool InstrumentState::ChainFits(const Item& root) const
+bool InstrumentState::ChainFits(const Item& loaded) const
 {
     const std::size_t bound = Parts.Chain.MaxDevices();
-    const Item* group = DeviceGroup(root);
+    const Item* group = DeviceGroup(WorkStateRoot(loaded));
     return bound == 0 || !group || Parts.Chain.CountStoredDevices(*group, bound) <= bound;
 }
 

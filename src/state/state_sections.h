@@ -49,6 +49,8 @@ struct LoadState_State
     bool ComingFromUndoRedo = false; // shown in the load dump only
     // The host's own restore: the host sets its parameters itself, so the load leaves them alone.
     bool HostStateRestore = false;
+    // What the notice of a load refused for its chain names as not loaded.
+    const char* Origin = "A sound";
 };
 
 } // namespace ZADRIX

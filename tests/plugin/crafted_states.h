@@ -112,6 +112,19 @@ inline std::string WithDevicesInOtherSlots(const std::string& saved, const std::
     return ReplaceValues(ReplaceValues(saved, "StateB", slot), "StateC", slot);
 }
 
+// Compare slot A's sound wrapped in a preset file's state element, as a preset's state stands in its
+// file.
+inline std::string WithSlotAWrapped(std::string text)
+{
+    const std::string open = "<StateA>", close = "</StateA>", wrap = "PresetPlugState";
+    const size_t at = text.find(open);
+    const size_t end = at == std::string::npos ? at : text.find(close, at);
+    if (end == std::string::npos) return text;
+    text.insert(end, "</" + wrap + ">");
+    text.insert(at + open.size(), "<" + wrap + ">");
+    return text;
+}
+
 // A host's chunk of a state text: its length, the text, the six parameters and the bypass word.
 // The text is given in pieces, which are written one after the other.
 inline std::vector<uint8_t> ChunkOfPieces(const std::vector<std::string_view>& pieces)
@@ -186,6 +199,7 @@ inline std::vector<std::pair<std::string, std::string>> CraftedStates(const std:
         {"devices", WithDevices(saved, "<QX-OSC><DeviceID>7e00000000000001</DeviceID></QX-OSC>", 257)},
         {"devices_in_other_slots",
          WithDevicesInOtherSlots(saved, "<QX-ENV><DeviceID>7e00000000000001</DeviceID></QX-ENV>", 257)},
+        {"devices_in_a_wrapped_slot", WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 257))},
     };
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,6 +18,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/samples/audio_handler.h"
 #include "host/host_objects.h"
+#include "presets/preset_document.h"
 #include "support/allocation_counter.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -206,13 +209,21 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         {"band splits nested as deep as a chain holds",
          [&] { return nested(DeviceManager::kMaxNestingDepth - 1); }, false,
          static_cast<size_t>(DeviceManager::kMaxNestingDepth) + 1},
+        // Slot A's sound inside a preset file's state element: the load reads the state from there.
+        {"300 whole oscillators wrapped in slot A",
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, 300))); }, true},
+        {"100000 equalisers wrapped in slot A",
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000))); }, true},
+        {"a chain at the bound wrapped in slot A",
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, bound))); }, false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         PelvonarRig rig(Hosting::kUnhosted);
         ZadrixPelvonar& main = rig.Main();
-        main.OnIdle();
+        // The first sound rendered: a render on its worker beside the restore would count in its height.
+        ASSERT_TRUE(rig.SettleMainChain());
         const std::string before = main.State.SaveState(kWorkStateText);
         Host::MemoryStream stream(c.chunk());
         const std::size_t bytes = stream.Bytes().size();
@@ -251,6 +262,105 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
     EXPECT_FALSE(main.HubPtr->Notices->Text().empty());
     EXPECT_EQ(main.MainChain.GetAllDevices().size(), 3u)
         << "the initial sound: an oscillator, its equaliser and envelope";
+}
+
+// Every other way a sound comes in holds it to the same bound as a host's state: a preset picked
+// in the browser (read on the idle thread or, when large, on its worker), the default configuration,
+// a compare slot and an undo step. A chain beyond it is refused before any of it is built: the
+// instance keeps its sound, the work preset and where it stands in its slots and history, and
+// shows why.
+TEST_F(HostileState, EveryLoadOfAChainBeyondTheDeviceBoundIsRefusedAndSaysWhy)
+{
+    PelvonarRig rig(Hosting::kUnhosted);
+    ZadrixPelvonar& main = rig.Main();
+    ASSERT_TRUE(rig.SettleMainChain());
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    InstrumentState& state = main.State;
+    PresetManager& presets = main.Presets;
+    const std::string sound = state.SaveState(kPresetStateText);
+    const std::string oscillator = DeviceElement(sound, "QX-OSC");
+    ASSERT_NE(oscillator.find("<DeviceID>"), std::string::npos);
+    const std::string equaliser = "<QX-EQ></QX-EQ>";
+    const std::filesystem::path folder = home.Path();
+    auto preset = [&](const std::string& name, const std::string& device, size_t count)
+    {
+        const std::filesystem::path file = folder / (name + ".ZadrixPelvonarPreset");
+        std::ofstream(file, std::ios::binary)
+            << MakePresetDocument({1, "a", "t", "01-01-2025 00:00:00"}, WithDevices(sound, device, count))
+            << "\n";
+        return file;
+    };
+    auto pick = [&](const std::filesystem::path& file)
+    {
+        FileBrowser::FileItem row;
+        row.Browser = &presets.Browser;
+        row.Setup(file);
+        presets.LoadPreset(row);
+        presets.BackgroundLoad.Wait();
+        main.OnIdle();
+        if (presets.PlugStateLoadPending) main.OnIdle(); // a read that finished during the pass
+    };
+    const std::string work = WithDevices(state.SaveState(kWorkStateText), equaliser, 300);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"a picked preset of 300 equalisers", [&] { pick(preset("equalisers", equaliser, 300)); }},
+        {"a picked preset of 300 oscillators", [&] { pick(preset("oscillators", oscillator, 300)); }},
+        {"a picked preset of 600 oscillators, read on its worker",
+         [&]
+         {
+             const std::filesystem::path file = preset("more oscillators", oscillator, 600);
+             ASSERT_GT(std::filesystem::file_size(file), PresetManager::kLoadInBackgroundBytes);
+             pick(file);
+         }},
+        {"the default configuration",
+         [&]
+         {
+             state.OptionsFile.FilePath = (folder / "options.txt").string();
+             std::ofstream(state.OptionsFile.FilePath, std::ios::binary)
+                 << WithDevices(state.SaveState(kWholeStateText), equaliser, 300);
+             state.LoadDefaultConfig();
+         }},
+        {"a compare slot",
+         [&]
+         {
+             state.ComparePanel.Slot(1).SlotText = work;
+             state.SelectCompareSlot(1);
+         }},
+        {"an undo step",
+         [&]
+         {
+             UndoRedo& history = state.UndoRedoSlots[0];
+             const std::string now = *history.History.back();
+             history.AddChange(work);
+             history.AddChange(now);
+             const int step = history.Position;
+             state.RenderFinished();
+             EXPECT_FALSE(state.Undo());
+             EXPECT_EQ(history.Position, step);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(rig.SettleMainChain());
+        main.HubPtr->Notices->Show("");
+        const std::string before = state.SaveState(kWorkStateText);
+        const std::string workPreset = presets.Work.WorkPresetToString();
+        const int slot = state.ComparePanel.CurrentIndex;
+        c.load();
+        ASSERT_TRUE(rig.SettleMainChain());
+        EXPECT_EQ(state.SaveState(kWorkStateText), before);
+        EXPECT_EQ(main.MainChain.GetRenderedDevices().size(), 3u);
+        EXPECT_EQ(presets.Work.WorkPresetToString(), workPreset);
+        EXPECT_EQ(state.ComparePanel.CurrentIndex, slot);
+        const std::string& notice = main.HubPtr->Notices->Text();
+        EXPECT_NE(notice.find("more than 256 devices in one chain"), std::string::npos) << notice;
+    }
 }
 
 // An idle pass holds the state-call guard for its whole length, a long load included. Neither the

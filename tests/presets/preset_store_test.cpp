@@ -12,6 +12,7 @@
 
 #include "presets_fixture.h"
 #include "support/child_process.h"
+#include "ui/notice.h"
 
 namespace ZADRIX::test
 {
@@ -45,6 +46,16 @@ std::uint64_t BytesReadSoFar()
     while (io >> key >> value)
         if (key == "rchar:") return value;
     return 0;
+}
+
+// n opening tags of one name, without their closings.
+std::string OpeningTags(std::size_t n)
+{
+    std::string tags;
+    tags.reserve(3 * n);
+    for (std::size_t i = 0; i < n; ++i)
+        tags += "<a>";
+    return tags;
 }
 
 // A preset whose header holds the author, with a state of the given size behind it.
@@ -182,19 +193,27 @@ TEST(PresetDocument, AHeadIsReadWithinItsBound)
 
 using Store = PresetsTest;
 
+// The strip's reasons of a refused load.
+const std::string kTooLarge = "Too large to load (over 64 MB)";
+const std::string kUnreadable = "Not a file that can be read";
+const std::string kEmpty = "An empty file";
+const std::string kNoPreset = "No preset in the file";
+
 // Files a user or another program may put in the presets folder: each is listed beside the others
-// from a head of at most the bound, and a load either refuses it unread with a notice in the strip
-// (larger than a state may be), binds the work preset without a state (nothing to read), or loads
-// it (a large one off the idle thread). Nothing waits on the file: the idle thread reads no more
-// than a small preset holds, and a parse that takes seconds is stopped where it is by a new pick
-// or a teardown.
+// from a head of at most the bound, and a load either loads it (a large one off the idle thread) or
+// refuses it, at once or once its worker has read it (larger than a state may be, nothing to read,
+// no preset in it): a refused load leaves the work preset as it was and says why, in the strip and
+// in the notice over the window. Nothing waits on the file: the idle thread reads no more than a
+// small preset holds, and a parse that takes seconds is stopped where it is by a new pick or a
+// teardown.
 TEST_F(Store, HostileFilesInThePresetsFolder)
 {
     Build();
+    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
     enum Outcome
     {
         kRefused,
-        kBoundWithoutState,
+        kRefusedOnceRead, // read on the worker, then refused
         kLoaded,
         kLoadedInTheBackground,
         kStoppedInsideItsParse, // read on the worker, held inside its parse while it is stopped
@@ -206,18 +225,19 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
         const char* name;
         std::function<void(const fs::path&)> make;
         Outcome outcome;
+        std::string notice; // the strip's reason of a refusal
         const char* author; // the column the browser reads; null: not listed (no regular file)
         // What happens to the file at a stop question of its load, by stage.
         std::function<void(const fs::path&, std::string_view)> whileRead = {};
     } cases[] = {
         {"a 1 GB file of nothing", [](const fs::path& f) { WriteSparse(f, "", std::uintmax_t{1} << 30); },
-         kRefused, ""},
+         kRefused, kTooLarge, ""},
         {"a 1 GB file with a header",
          [](const fs::path& f) {
              WriteSparse(f, "<ZadrixPreset><PresetHeader><PresetAuthor>Ann</PresetAuthor>",
                          std::uintmax_t{1} << 30);
          },
-         kRefused, "Ann"},
+         kRefused, kTooLarge, "Ann"},
         {"a document just over 64 MiB",
          [&](const fs::path& f)
          {
@@ -225,23 +245,30 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
              const size_t tail = doc.find("</PresetPlugState>");
              WriteSparse(f, doc.substr(0, tail), (std::uintmax_t{64} << 20) + 1, doc.substr(tail));
          },
-         kRefused, "Big"},
-        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, kBoundWithoutState,
+         kRefused, kTooLarge, "Big"},
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, kRefused, kUnreadable,
          nullptr},
-        {"a link to the zero device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
-         kBoundWithoutState, nullptr},
-        {"an empty file", [](const fs::path& f) { Write(f, ""); }, kBoundWithoutState, ""},
+        {"a link to the zero device", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, kRefused,
+         kUnreadable, nullptr},
+        {"an empty file", [](const fs::path& f) { Write(f, ""); }, kRefused, kEmpty, ""},
+        // More opening tags than a stored text of its size may hold: its parse finds no element.
+        {"a document of more elements than its size holds",
+         [&](const fs::path& f) { Write(f, DocumentWithState("Dense", state + OpeningTags(1'000'000))); },
+         kRefused, kNoPreset, "Dense"},
+        {"a large document of more elements than its size holds",
+         [&](const fs::path& f) { Write(f, DocumentWithState("Denser", state + OpeningTags(2'000'000))); },
+         kRefusedOnceRead, kNoPreset, "Denser"},
         {"a header past the bound",
          [&](const fs::path& f)
          {
              Write(f, "<ZadrixPreset>" + std::string(kPresetHeadBytes, ' ') +
                           DocumentWithState("Late", state).substr(14));
          },
-         kLoaded, ""},
+         kLoaded, "", ""},
         {"a document of 5 MiB",
          [&](const fs::path& f)
          { Write(f, DocumentWithState("Five", state + std::string(std::size_t{5} << 20, 'Q'))); },
-         kLoadedInTheBackground, "Five"},
+         kLoadedInTheBackground, "", "Five"},
         // Nested elements as densely as a text may hold them, past the size read on the worker (a
         // user's 66 MB of them take seconds to scan; this is 5.6 MB).
         {"a document costly to parse",
@@ -264,7 +291,7 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
                  out << block;
              out << doc.substr(tail);
          },
-         kStoppedInsideItsParse, "Costly"},
+         kStoppedInsideItsParse, "", "Costly"},
         // 3 MiB when it is picked, 8 MiB by the time its read has begun (a user's grew to 63 MB).
         {"a document that grows while it is read",
          [&](const fs::path& f)
@@ -273,13 +300,24 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
              Write(f, doc.substr(0, doc.find("</PresetPlugState>")) + "<Filler>" +
                           std::string(std::size_t{3} << 20, 'Q'));
          },
-         kLoadedInTheBackground, "Grows",
+         kLoadedInTheBackground, "", "Grows",
          [grown = false](const fs::path& f, std::string_view stage) mutable
          {
              if (grown || stage != "read on the idle thread") return;
              grown = true;
              std::ofstream(f, std::ios::binary | std::ios::app)
                  << std::string(std::size_t{5} << 20, 'Q') << "</Filler></PresetPlugState></ZadrixPreset>\n";
+         }},
+        // 5 MiB when it is picked, past 64 MiB once its worker has begun to read it.
+        {"a document that grows past the bound while its worker reads it",
+         [&](const fs::path& f)
+         { Write(f, DocumentWithState("Balloon", state + std::string(std::size_t{5} << 20, 'Q'))); },
+         kRefusedOnceRead, kTooLarge, "Balloon",
+         [grown = false](const fs::path& f, std::string_view stage) mutable
+         {
+             if (grown || stage != "read") return;
+             grown = true;
+             fs::resize_file(f, (std::uintmax_t{64} << 20) + 1);
          }},
     };
     for (const Case& c : cases)
@@ -311,13 +349,30 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
             if (c.whileRead) c.whileRead(file, stage);
             if (c.outcome == kStoppedInsideItsParse) parse(stage);
         };
+        editor.hub.Notices->Show("");
         presets->LoadPreset(*row);
+        const fs::path before = Root() / "before.ZadrixPelvonarPreset";
+        // A refused load leaves the work preset as it was, and says why.
+        auto refusedAsItWas = [&]
+        {
+            EXPECT_EQ(presets->Work.Path, before);
+            EXPECT_TRUE(presets->Work.IsAltered);
+            EXPECT_EQ(presets->LoadNoticeText(), c.notice + ": " + c.name);
+            const std::string& notice = editor.hub.Notices->Text();
+            EXPECT_NE(notice.find(c.name), std::string::npos) << notice;
+            EXPECT_FALSE(presets->PlugStateLoadPending);
+        };
         const bool refused = c.outcome == kRefused;
-        const bool inBackground = c.outcome == kLoadedInTheBackground || c.outcome == kStoppedInsideItsParse;
-        EXPECT_EQ(presets->Work.Path, refused ? Root() / "before.ZadrixPelvonarPreset" : file);
-        EXPECT_EQ(presets->Work.IsAltered, refused);
-        EXPECT_EQ(presets->LoadNoticeText(),
-                  refused ? "Too large to load (over 64 MB): " + std::string(c.name) : "");
+        const bool inBackground = c.outcome == kLoadedInTheBackground ||
+                                  c.outcome == kStoppedInsideItsParse || c.outcome == kRefusedOnceRead;
+        if (refused)
+            refusedAsItWas();
+        else
+        {
+            EXPECT_EQ(presets->Work.Path, file);
+            EXPECT_FALSE(presets->Work.IsAltered);
+            EXPECT_EQ(presets->LoadNoticeText(), "");
+        }
         EXPECT_EQ(presets->BackgroundLoad.Pending(), inBackground);
         EXPECT_EQ(presets->PlugStateLoadPending, c.outcome == kLoaded);
         EXPECT_LE(readOnIdle, static_cast<int>(PresetManager::kLoadInBackgroundBytes >> 16) + 1);
@@ -347,9 +402,10 @@ TEST_F(Store, HostileFilesInThePresetsFolder)
             fs::remove(file);
             continue;
         }
-        presets->WatchLoadStops = {};
         presets->BackgroundLoad.Wait();
+        presets->WatchLoadStops = {};
         presets->OnIdle();
+        if (refused || c.outcome == kRefusedOnceRead) refusedAsItWas();
         const bool loaded = c.outcome == kLoaded || c.outcome == kLoadedInTheBackground;
         EXPECT_EQ(presets->PlugStateLoadPending, loaded);
         EXPECT_EQ(presets->PlugStateText.find("<Sound>sound</Sound>") != std::string::npos, loaded);
