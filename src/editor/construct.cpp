@@ -86,8 +86,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu", -1, nullptr, nullptr, nullptr, true, false);
 
     // The transport follower (it publishes the host's samples per beat and sample rate to the
-    // whole program) and the note scheduler belong to the playback engine.
-    Engine.Sync.SetProcessor(processor);
+    // whole program) and the note scheduler belong to the playback engine. No host has set the
+    // processor up yet: the rate the other instances play at stays published.
+    Engine.Sync.SetProcessor(processor, false);
     hub.Sync = &Engine.Sync;
     Engine.Midi.SinkContext = processor;
     Engine.Midi.Sink = [](void* context, const IMidiMsg& msg) noexcept
