@@ -24,7 +24,6 @@
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
 #include "editor/layout_table.h"
-#include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/record_length.h"
@@ -212,11 +211,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         ShowParameterInEditor(k);
     }
 
-    // The chain view's grid starts at a sixty-fourth note of a four-beat bar.
+    // The chain view's grid starts at a sixty-fourth note of a four-beat bar, at this instance's
+    // own tempo (what is published may be another instance's).
     GridLines& grid = ChainViewPort.Grid;
     grid.GridNumerator = 1.0;
     grid.GridDenominator = 64.0;
-    grid.GridLength = ZADRIX::SamplesPerBeat.load() * 4.0 / 64.0;
+    grid.GridLength = Engine.Sync.SamplesPerBeat.load() * 4.0 / 64.0;
     const DataPixelBridge& time = ChainViewPort.DataBridge;
     grid.GridSpacing =
         time.GetDataSize() > 0 ? time.DataToPixel(grid.GridLength) - time.DataToPixel(0.0) : 0.0;
