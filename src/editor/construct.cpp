@@ -24,7 +24,6 @@
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
 #include "editor/layout_table.h"
-#include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "framework/shell/iplug_vst3.h"
 #include "plugin/engine/record_length.h"
@@ -86,8 +85,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     hub.Menu = std::make_unique<ContextMenu>(&hub, "ContextMenu", -1, nullptr, nullptr, nullptr, true, false);
 
     // The transport follower (it publishes the host's samples per beat and sample rate to the
-    // whole program) and the note scheduler belong to the playback engine.
-    Engine.Sync.SetProcessor(processor);
+    // whole program) and the note scheduler belong to the playback engine. No host has set the
+    // processor up yet: the rate the other instances play at stays published.
+    Engine.Sync.SetProcessor(processor, false);
     hub.Sync = &Engine.Sync;
     Engine.Midi.SinkContext = processor;
     Engine.Midi.Sink = [](void* context, const IMidiMsg& msg) noexcept
@@ -204,11 +204,12 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         ShowParameterInEditor(k);
     }
 
-    // The chain view's grid starts at a sixty-fourth note of a four-beat bar.
+    // The chain view's grid starts at a sixty-fourth note of a four-beat bar, at this instance's
+    // own tempo (what is published may be another instance's).
     GridLines& grid = ChainViewPort.Grid;
     grid.GridNumerator = 1.0;
     grid.GridDenominator = 64.0;
-    grid.GridLength = ZADRIX::SamplesPerBeat.load() * 4.0 / 64.0;
+    grid.GridLength = Engine.Sync.SamplesPerBeat.load() * 4.0 / 64.0;
     const DataPixelBridge& time = ChainViewPort.DataBridge;
     grid.GridSpacing =
         time.GetDataSize() > 0 ? time.DataToPixel(grid.GridLength) - time.DataToPixel(0.0) : 0.0;

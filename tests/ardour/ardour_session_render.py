@@ -17,6 +17,12 @@ track, without notes) saves with other parameter values. Every such export, from
 must be our host's render of that preset: neither the sound before the load, nor a mix of the two,
 nor the tail of the kick the export before it ended with.
 
+Last, a session of four tracks, each with an instance set to one factory preset through Ardour's
+preset functions, is saved and then opened by many fresh processes, each exporting at once: every
+export must be the sum of the four instances' sounds. A session load makes the instances one after
+another while those made before take in their states; a fault there shows in about one export in ten,
+so the runs are many, a few at a time.
+
 Ardour's tools exit 0 when they fail, so every step is checked by its output and its files.
 A bundle built with a sanitizer needs its runtime loaded into Ardour's programs first: the
 environment variable PELVONAR_ARDOUR_PRELOAD names it (the build sets it); Ardour's own leaks at
@@ -27,6 +33,7 @@ Exit status: 0 pass, 1 fail (with the reason on stderr).
 
 import argparse
 import base64
+import concurrent.futures
 import math
 import os
 import re
@@ -66,6 +73,14 @@ SECOND_INSTANCE_SETS = {0: 3.0, 1: 30.0, 2: 55.0}
 SECOND_INSTANCE_PRESET = "pelvonar second instance"
 # An export that plays another sound, even for a few samples, differs by far more than this.
 LOAD_TOLERANCE = 1e-4
+# A session of several instances, each set to the same factory preset through Ardour's preset
+# functions and playing the notes, saved; then fresh processes each open it and export the first
+# note's stretch at once. Every export must be the sum of the instances' sounds, our host's render
+# of the preset that many times. The processes run a few at a time, as they would on a busy machine.
+INSTANCE_TRACKS = 4
+INSTANCE_PRESET = "razor"
+INSTANCE_RUNS = 25
+INSTANCE_RUNS_AT_ONCE = 4
 
 
 def fail(message):
@@ -250,6 +265,73 @@ close_session()
        "sets": ", ".join("[%d] = %r" % kv for kv in sorted(SECOND_INSTANCE_SETS.items())),
        "second": SECOND_INSTANCE_PRESET, "step_done": STEP_DONE,
        "steps": ", ".join('"%s"' % name for name in steps)}
+
+
+INSTRUMENT_LUA = """local function instrument(track)
+  local route = Session:route_by_name(track)
+  if route:isnil() then return nil end
+  for i = 0, 16 do
+    local proc = route:nth_plugin(i)
+    if proc:isnil() then break end
+    local pi = proc:to_insert()
+    if not pi:isnil() and pi:type() == ARDOUR.PluginType.VST3 then return pi end
+  end
+  return nil
+end
+"""
+
+
+def instance_track(i):
+    return "instance %d" % (i + 1)
+
+
+def instances_create_script(session_dir, uid, label):
+    # INSTANCE_TRACKS tracks, each with the notes and an instance that loads the preset through
+    # Ardour's preset functions; the session is saved with the instances' states.
+    return """AudioEngine:set_backend("None (Dummy)", "", "")
+local s = create_session("%(dir)s", "instances", %(rate)d)
+if not s then print("no session"); os.exit(1) end
+local info = ARDOUR.LuaAPI.new_plugin_info("%(uid)s", ARDOUR.PluginType.VST3)
+if info:isnil() then print("plug-in not found"); os.exit(1) end
+%(instrument)s
+for _, name in ipairs({ %(tracks)s }) do
+  local tl = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+    ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, name,
+    ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+  if tl:size() ~= 1 then print("no track " .. name); os.exit(1) end
+  local gen = ARDOUR.LuaAPI.new_luaproc(Session, "Kick Notes")
+  if gen:isnil() then print("no note processor"); os.exit(1) end
+  if not tl:front():add_processor_by_index(gen, 0, nil, true) then print("note processor not added"); os.exit(1) end
+  local insert = instrument(name)
+  if not insert then print("the instrument is not on " .. name); os.exit(1) end
+  local plugin = insert:plugin(0)
+  local preset = plugin:preset_by_label("%(label)s")
+  if not preset or not preset.valid then print("no preset %(label)s"); os.exit(1) end
+  if not plugin:load_preset(preset) then print("the preset did not load on " .. name); os.exit(1) end
+end
+Session:save_state("", false, false, false, false, false)
+print("%(done)s create")
+close_session()
+""" % {"dir": session_dir, "rate": RATE, "uid": uid, "done": DONE, "label": label, "instrument": INSTRUMENT_LUA,
+       "tracks": ", ".join('"%s"' % instance_track(i) for i in range(INSTANCE_TRACKS))}
+
+
+def instances_export_script(session_dir, out_dir, name):
+    # The session opened in a fresh process and exported at once.
+    start = round(LOAD_EXPORT_START * RATE)
+    return """AudioEngine:set_backend("None (Dummy)", "", "")
+local s = load_session("%(dir)s", "instances")
+if not s then print("no session"); os.exit(1) end
+local se = Session:simple_export()
+se:set_folder("%(out)s")
+if not se:set_preset("%(preset)s") then print("no export preset"); os.exit(1) end
+se:set_name("%(name)s")
+se:set_range(%(start)d, %(end)d)
+if not se:run_export() then print("export %(name)s failed"); os.exit(1) end
+print("%(done)s export")
+close_session()
+""" % {"dir": session_dir, "out": out_dir, "preset": EXPORT_PRESET_ID, "name": name, "done": DONE,
+       "start": start, "end": start + round(LOAD_EXPORT_SECONDS * RATE)}
 
 
 def run(cmd, env, what, timeout=600):
@@ -458,6 +540,59 @@ def check_loads(args, work, out_dir, documents):
         fail("exports made right after a load do not play the loaded sound:\n  " + "\n  ".join(wrong))
 
 
+def instances_export(session, out_dir, work, env, k):
+    """One fresh process opens its own copy of the instances' session and exports at once; a run
+    that Ardour kills with a signal is made again from a fresh copy. Returns the export's path."""
+    name = "instances-%d" % k
+    copy = os.path.join(work, name)
+    path = os.path.join(work, name + ".lua")
+    with open(path, "w") as f:
+        f.write(instances_export_script(copy, out_dir, name))
+    for attempt in range(1, ATTEMPTS + 1):
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(session, copy)
+        rc, out = run([LUA, path], env, "ardour7-lua " + name)
+        wav = os.path.join(out_dir, name + ".wav")
+        if (DONE + " export") in out and os.path.exists(wav):
+            shutil.rmtree(copy, ignore_errors=True)
+            return wav
+        if rc >= 0 or attempt == ATTEMPTS:
+            break
+        sys.stderr.write("ardour render: ardour7-lua %s died by signal %d (attempt %d of %d), again\n"
+                         % (name, -rc, attempt, ATTEMPTS))
+    fail("ardour7-lua %s did not finish (exit %d):\n%s" % (name, rc, out[-4000:]))
+
+
+def check_instances(args, work, env, uid, document):
+    """A session of several instances of one preset, each export made at once by a fresh process,
+    is the sum of the instances' sounds."""
+    session = os.path.join(work, "instances")
+    out_dir = os.path.join(work, "instances-out")
+    os.makedirs(out_dir)
+    run_lua(instances_create_script(session, uid, load_label(INSTANCE_PRESET)),
+            os.path.join(work, "instances-create.lua"), env, "create",
+            lambda: shutil.rmtree(session, ignore_errors=True))
+    one = host_render(args, work, INSTANCE_PRESET, ["--preset", document])
+    expected = [INSTANCE_TRACKS * v for v in one]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=INSTANCE_RUNS_AT_ONCE) as pool:
+        exports = list(pool.map(lambda k: instances_export(session, out_dir, work, env, k),
+                                range(1, args.instance_runs + 1)))
+    wrong = []
+    for path in exports:
+        rate, channels, values = read_float_wav(path)
+        if rate != RATE or channels != 2 or len(values) < len(expected):
+            fail("%s is %d Hz, %d channels, %d frames; expected %d Hz stereo, %d frames"
+                 % (path, rate, channels, len(values) // max(channels, 1), RATE, len(expected) // 2))
+        largest = max(abs(values[i] - expected[i]) for i in range(len(expected)))
+        if largest > INSTANCE_TRACKS * LOAD_TOLERANCE:
+            wrong.append("%s differs by up to %.4f" % (os.path.basename(path), largest))
+    print("ardour instances: %d of %d fresh processes exported %d instances of %s right"
+          % (len(exports) - len(wrong), len(exports), INSTANCE_TRACKS, INSTANCE_PRESET))
+    if wrong:
+        fail("exports of %d instances of %s made at once by a fresh process are not the instances' sum:\n  %s"
+             % (INSTANCE_TRACKS, INSTANCE_PRESET, "\n  ".join(wrong)))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--bundle", required=True)
@@ -467,7 +602,9 @@ def main():
     ap.add_argument("--set", action="append", default=[], metavar="INDEX=VALUE",
                     help="make the state with our host, these parameters set (in place of --state)")
     ap.add_argument("--presets", required=True,
-                    help="the factory presets' folder, which holds the presets of LOAD_PRESETS")
+                    help="the factory presets' folder, which holds LOAD_PRESETS and INSTANCE_PRESET")
+    ap.add_argument("--instance-runs", type=int, default=INSTANCE_RUNS,
+                    help="how many fresh processes export the session of several instances")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = ap.parse_args()
 
@@ -535,7 +672,7 @@ def main():
         vst_presets = os.path.join(home, ".vst3", "presets", vendor, plugin_name)
         os.makedirs(vst_presets, exist_ok=True)
         load_documents = {}
-        for name in LOAD_PRESETS:
+        for name in LOAD_PRESETS + [INSTANCE_PRESET]:
             document = os.path.join(args.presets, name + ".ZadrixPelvonarPreset")
             made_state = os.path.join(work, name + ".state")
             rc, out = run([args.host, "state", "save", args.bundle, "--out", made_state, "--preset", document],
@@ -591,6 +728,7 @@ def main():
         if abs(ardour_peak - host_peak) > TOLERANCE_DB or abs(ardour_rms - host_rms) > TOLERANCE_DB:
             fail("Ardour's export and our host's render differ by more than %.1f dB" % TOLERANCE_DB)
         check_loads(args, work, out_dir, load_documents)
+        check_instances(args, work, env, uid, load_documents[INSTANCE_PRESET])
         print("ardour render: passed")
     finally:
         if args.keep:

@@ -20,15 +20,29 @@ long long RoundHalfAwayFromZero(double v) noexcept
 }
 } // namespace
 
-void SyncEngine::SetProcessor(const IPlugProcessor* processor) noexcept
+void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) noexcept
 {
     Processor = processor;
     // Until the host's first block tells the tempo, the processor's own holds.
     const double rate = GetSampleRate();
     const double spb = processor ? processor->GetSamplesPerBeat() : 0.0;
     SamplesPerBeat = spb;
-    ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
-    ZADRIX::SamplesPerBeat.store(spb, std::memory_order_relaxed);
+    if (hostSetUp)
+    {
+        ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
+        ZADRIX::SamplesPerBeat.store(spb, std::memory_order_relaxed);
+    }
+    else
+    {
+        // A processor no host has set up yet holds the framework's defaults. The other instances
+        // of the process play at the rate and tempo their host published, and a load of theirs
+        // that reads them meanwhile would work out its lengths at the defaults: only a program
+        // that has none yet takes them.
+        double none = 0.0;
+        ZADRIX::SampleRate.compare_exchange_strong(none, rate, std::memory_order_relaxed);
+        none = 0.0;
+        ZADRIX::SamplesPerBeat.compare_exchange_strong(none, spb, std::memory_order_relaxed);
+    }
     PreviousSampleRate = rate;
     PreviousSamplesPerBeat = spb;
     PositionSamples = 0;

@@ -17,7 +17,10 @@ class SyncEngine
     // The framework processor is the one store of the host's sample rate (the host
     // sets it before processing starts); the follower reads it there. Sets the
     // starting samples per beat from it, at the processor's tempo. Not owned.
-    void SetProcessor(const IPlugProcessor* processor) noexcept;
+    // hostSetUp: the host has set the processor up (an activation), and its rate and
+    // tempo are published to the whole program. A new instance passes false: its
+    // processor's defaults are published only where nothing has been yet.
+    void SetProcessor(const IPlugProcessor* processor, bool hostSetUp = true) noexcept;
     // The rate the host processes at; 0 without a processor.
     double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
 

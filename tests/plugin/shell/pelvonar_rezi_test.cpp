@@ -1,6 +1,7 @@
 // The plug-in class in-process: host parameter changes inside the audio
 // callback never wait for the main object's mutex, an offline block plays
-// the load asked for before it, and a stop of processing resets the sound.
+// the load asked for before it (also while other instances are being made),
+// and a stop of processing resets the sound.
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "framework/graphics/igraphics.h"
@@ -17,7 +18,9 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -188,6 +191,45 @@ TEST_F(OfflineLoads, NoBlockWaitsForAHeldUpIdleSideBeyondItsLimit)
         main.Loads.Limit = LoadWait::kLongestWait;
         ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
         EXPECT_EQ(FirstDifference(RenderNote(*rig.host), sounds[1]), -1);
+    }
+}
+
+// A session of several instances opened at once, as Ardour opens one: it makes the instances one
+// after another, and those made before take in their restored states on their own idle threads
+// meanwhile. Held up until the others are made, the first instance's load works out the sound's
+// length (stored in milliseconds) while they come; it plays what a lone instance plays all the same,
+// and so does each of the others, restored and activated after it.
+TEST_F(OfflineLoads, InstancesMadeWhileAnotherLoadsLeaveItsSoundAsItIs)
+{
+    constexpr int kOthers = 3;
+    Rig first;
+    ASSERT_TRUE(first.host->Setup(kRate, 512, false, 2, true));
+    ASSERT_TRUE(first.host->Activate());
+    std::vector<std::unique_ptr<Rig>> others;
+    {
+        std::promise<void> locked, unlock;
+        std::thread holder(
+            [&]
+            {
+                std::lock_guard<std::recursive_mutex> lock(first.plug->GetMain()->Mutex);
+                locked.set_value();
+                unlock.get_future().wait();
+            });
+        locked.get_future().wait();
+        EXPECT_EQ(first.host->SetState(states[1]), kResultOk);
+        for (int i = 0; i < kOthers; ++i)
+            others.push_back(std::make_unique<Rig>());
+        unlock.set_value();
+        holder.join();
+    }
+    EXPECT_EQ(FirstDifference(RenderNote(*first.host), sounds[1]), -1) << "the first instance";
+    for (int i = 0; i < kOthers; ++i)
+    {
+        Host::PluginInstance& other = *others[static_cast<std::size_t>(i)]->host;
+        ASSERT_EQ(other.SetState(states[1]), kResultOk);
+        ASSERT_TRUE(other.Setup(kRate, 512, false, 2, true));
+        ASSERT_TRUE(other.Activate());
+        EXPECT_EQ(FirstDifference(RenderNote(other), sounds[1]), -1) << "instance " << i + 2;
     }
 }
 
