@@ -256,16 +256,23 @@ TEST_F(IdlePass, ATransportStopAsksForARender)
     ASSERT_TRUE(rig.SettleMainChain());
     Processor& render = main.MainChain.mProcessor;
     ASSERT_FALSE(render.mRendering || render.mRenderRequested);
+    // The audio path takes the settled render, so that a new one shows as ready.
+    sample left = 0.0, right = 0.0;
+    sample* outs[2] = {&left, &right};
+    main.ProcessAudio(0, nullptr, outs, 1);
+    ASSERT_FALSE(render.NewRenderReady());
     ITimeInfo playing;
     playing.mTransportIsRunning = true;
     ITimeInfo stopped;
     main.UpdateSyncEngine(playing, 0, 1);
     main.UpdateSyncEngine(stopped, 0, 1);
     EXPECT_TRUE(main.TransportStoppedPending.load());
-    EXPECT_FALSE(render.mRendering || render.mRenderRequested) << "nothing started on the audio thread";
+    EXPECT_FALSE(render.mRendering || render.mRenderRequested || render.NewRenderReady())
+        << "nothing started on the audio thread";
     main.OnIdle();
     EXPECT_FALSE(main.TransportStoppedPending.load());
-    EXPECT_TRUE(render.mRendering || render.mRenderRequested);
+    // Started, or already finished and handed over within the pass.
+    EXPECT_TRUE(render.mRendering || render.mRenderRequested || render.NewRenderReady());
     render.WaitForRender();
 }
 
