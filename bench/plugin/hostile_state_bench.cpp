@@ -97,6 +97,9 @@ std::string Crafted(int which)
                                    "<Pad>" + std::string(200 << 10, 'x') + "</Pad></QX-OSC>";
         return WithDevices(saved, padded, DeviceManager::kMaxDevices + 1);
     }
+    // The whole oscillators of row 14 after a stray closing tag: 138 MB.
+    case 17:
+        return "</zz>" + WithDevices(saved, DeviceElement(saved, "QX-OSC"), 10000);
     default:
         return saved;
     }
@@ -118,7 +121,8 @@ const char* const kNames[] = {"waves_4000",
                               "oscillators_at_the_bound",
                               "whole_oscillators_10000",
                               "nested_oscillators_10000",
-                              "padded_oscillators_257"};
+                              "padded_oscillators_257",
+                              "stray_tag_oscillators_10000"};
 
 // A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
 long StatusBytes(const std::string& key)
@@ -159,7 +163,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
-BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 17)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

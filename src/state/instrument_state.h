@@ -182,9 +182,11 @@ class InstrumentState
     // Loads with a fall-back: on failure the sections read are loaded back from before.
     bool LoadGuarded(const LoadState_State& load);
     void LoadHostStateParts(std::string_view text, bool hostStateRestore);
-    // A host's state refused for a slot's chain beyond the bound: the notice, and a new instance's
-    // first sound.
+    // A host's state refused for a slot's chain beyond the bound, or for holding nothing a host
+    // load reads: the notice that says why, and a new instance's first sound.
     void RefuseChainBeyondBound();
+    void RefuseUnreadable();
+    void RefuseHostState(const std::string& why);
     // PublishStateCache, with the work state's text when the caller has just written it (taken from
     // it when the work state is published).
     void Publish(bool tellHost, std::string* workState);
