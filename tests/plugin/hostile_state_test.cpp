@@ -245,8 +245,9 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
 }
 
 // A host's text that holds nothing the instrument reads is refused whole and says so, as one over
-// the device bound does: a text nested deeper than any stored text (a deep chain the instrument
-// writes nests about 110 elements), one with long text beside its elements, one of tags alone.
+// the device bound does: a text nested deeper than any stored text (a chain nested as deep as a
+// load reads nests 72 elements in a host's text, 103 with band splits between), one with long text
+// beside its elements, one whose elements are none of the parts a host load reads.
 // A deep chain within the bounds loads.
 TEST_F(HostileState, AStateThatHoldsNothingReadableIsRefusedWholeAndSaysWhy)
 {
@@ -274,7 +275,7 @@ TEST_F(HostileState, AStateThatHoldsNothingReadableIsRefusedWholeAndSaysWhy)
                        "<QX-OSC>" + Repeat("<Children>", depth) + Repeat("</Children>", depth) + "</QX-OSC>"),
          true},
         {"elements nested beyond the bound, nothing else",
-         Repeat("<a>", depth + 1) + Repeat("</a>", depth + 1), true},
+         Repeat("<a>1", depth + 1) + Repeat("</a>", depth + 1), true},
         {"long text beside the elements", beside + saved, true},
         {"long text beside a slot's elements", InsertAfterEach(saved, "<StateA>", "<", beside), true},
         {"elements none of which a host load reads", "<a><b>1</b></a><c>2</c>", true},
