@@ -98,22 +98,70 @@ bool MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
         if (stop(k)) return false;
         tokens.push_back(make(closings[k].rest, closings[k].pos, -1 - static_cast<int32_t>(k)));
     }
-    // Positions are distinct, so the order is total.
-    try
+    // The tokens of each name together, in the order of their positions. A text of the few
+    // names a stored text uses has each name looked up once a token and its tokens gathered by
+    // name; a sort of millions of tokens of one long name would compare its bytes at every step.
+    // A text of very many names (a hostile one) is sorted instead.
+    constexpr std::size_t kMaxGatheredNames = std::size_t{1} << 16;
+    const std::size_t openingTokens = tokens.size() - closings.size();
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<uint32_t> idOf;
+    idOf.reserve(tokens.size());
+    for (size_t k = 0; k < tokens.size(); ++k)
     {
-        std::size_t comparisons = 0;
-        std::sort(tokens.begin(), tokens.end(),
-                  AskingWhileSorting(
-                      [&nameOrder](const Token& a, const Token& b)
-                      {
-                          const int order = nameOrder(a, b);
-                          return order != 0 ? order < 0 : a.pos < b.pos;
-                      },
-                      stop, comparisons));
+        if (stop(k)) return false;
+        const auto [named, fresh] = ids.try_emplace(nameOf(tokens[k]), static_cast<uint32_t>(ids.size()));
+        if (fresh && ids.size() > kMaxGatheredNames) break;
+        idOf.push_back(named->second);
     }
-    catch (const SortStopped&)
+    if (idOf.size() == tokens.size())
     {
-        return false;
+        // Openings come before closings in tokens, each in the order of their positions: a name's
+        // openings and closings are gathered apart and merged.
+        std::vector<size_t> from(ids.size() + 1, 0), openings(ids.size(), 0);
+        for (size_t k = 0; k < idOf.size(); ++k)
+        {
+            ++from[idOf[k] + 1];
+            if (k < openingTokens) ++openings[idOf[k]];
+        }
+        for (size_t i = 0; i < ids.size(); ++i)
+            from[i + 1] += from[i];
+        std::vector<size_t> at(from.begin(), from.end() - 1);
+        std::vector<Token> gathered(tokens.size());
+        for (size_t k = 0; k < tokens.size(); ++k)
+        {
+            if (stop(k)) return false;
+            gathered[at[idOf[k]]++] = tokens[k];
+        }
+        const auto byPosition = [](const Token& a, const Token& b) { return a.pos < b.pos; };
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            if (stop(i)) return false;
+            const auto first = gathered.begin() + static_cast<std::ptrdiff_t>(from[i]);
+            std::inplace_merge(first, first + static_cast<std::ptrdiff_t>(openings[i]),
+                               gathered.begin() + static_cast<std::ptrdiff_t>(from[i + 1]), byPosition);
+        }
+        tokens.swap(gathered);
+    }
+    else
+    {
+        // Positions are distinct, so the order is total.
+        try
+        {
+            std::size_t comparisons = 0;
+            std::sort(tokens.begin(), tokens.end(),
+                      AskingWhileSorting(
+                          [&nameOrder](const Token& a, const Token& b)
+                          {
+                              const int order = nameOrder(a, b);
+                              return order != 0 ? order < 0 : a.pos < b.pos;
+                          },
+                          stop, comparisons));
+        }
+        catch (const SortStopped&)
+        {
+            return false;
+        }
     }
 
     std::vector<int32_t> stack;
