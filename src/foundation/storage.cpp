@@ -43,10 +43,10 @@ template <class Less> auto AskingWhileSorting(Less less, const StopCheck& stop, 
 
 // The matching of a text whose tags do not nest, with its stray tags resolved. Tags of
 // different names never affect each other, so every opening and every closing kept from
-// the scan is sorted by name (and position), and each name is matched on its own: a
+// the scan is put in order by name (and position), and each name is matched on its own: a
 // closing closes the newest open element of its name, and the stray tags of a name
 // touch only the elements of that name. However the tags of a hostile text cross, the
-// cost is the sort, never a walk over all tags per tag. With only given, the tags of other
+// cost is that ordering, never a walk over all tags per tag. With only given, the tags of other
 // names are left as the scan closed them: a name with no tag left open and no closing kept has
 // nothing to match. False on a stop, with tags half matched.
 bool MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::vector<Closing>& closings,
