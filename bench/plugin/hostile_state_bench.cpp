@@ -105,6 +105,9 @@ std::string Crafted(int which)
         return WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000));
     case 19:
         return WithSlotAWrapped(WithDevices(saved, DeviceElement(saved, "QX-OSC"), 10000));
+    // The whole oscillators of row 14 after a stray closing tag: 138 MB.
+    case 20:
+        return "</zz>" + WithDevices(saved, DeviceElement(saved, "QX-OSC"), 10000);
     default:
         return saved;
     }
@@ -129,7 +132,8 @@ const char* const kNames[] = {"waves_4000",
                               "padded_oscillators_257",
                               "wrapped_slot_oscillators_300",
                               "wrapped_slot_equalisers_100000",
-                              "wrapped_slot_oscillators_10000"};
+                              "wrapped_slot_oscillators_10000",
+                              "stray_tag_oscillators_10000"};
 
 // A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
 long StatusBytes(const std::string& key)
@@ -171,7 +175,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
 BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HostileStateRestore)->DenseRange(17, 19)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(17, 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Chains that cost little text and much render: restored as above, then idle passes until the first
 // render of the loaded sound has been handed over. The time and the peak memory of both together.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ZADRIX
 {
@@ -41,12 +43,15 @@ template <class Less> auto AskingWhileSorting(Less less, const StopCheck& stop, 
 
 // The matching of a text whose tags do not nest, with its stray tags resolved. Tags of
 // different names never affect each other, so every opening and every closing kept from
-// the scan is sorted by name (and position), and each name is matched on its own: a
+// the scan is put in order by name (and position), and each name is matched on its own: a
 // closing closes the newest open element of its name, and the stray tags of a name
 // touch only the elements of that name. However the tags of a hostile text cross, the
-// cost is the sort, never a walk over all tags per tag. False on a stop, with tags half matched.
+// cost is that ordering, never a walk over all tags per tag. With only given, the tags of other
+// names are left as the scan closed them: a name with no tag left open and no closing kept has
+// nothing to match. False on a stop, with tags half matched.
 bool MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::vector<Closing>& closings,
-                 int32_t stopAt, const StopCheck& stop)
+                 int32_t stopAt, const StopCheck& stop,
+                 const std::unordered_set<std::string_view>* only = nullptr)
 {
     if (stop()) return false;
     // 16 bytes a tag: the name's first 8 bytes, most significant first, so most comparisons of
@@ -84,29 +89,79 @@ bool MatchByName(std::vector<StorageProcessor::Parser::Tag>& tags, const std::ve
     for (size_t k = 0; k < tags.size(); ++k)
     {
         if (stop(k)) return false;
-        tokens.push_back(make(tags[k].OpeningTag.substr(1), tags[k].start, static_cast<int32_t>(k)));
+        const std::string_view name = tags[k].OpeningTag.substr(1);
+        if (only && !only->contains(name)) continue;
+        tokens.push_back(make(name, tags[k].start, static_cast<int32_t>(k)));
     }
     for (size_t k = 0; k < closings.size(); ++k)
     {
         if (stop(k)) return false;
         tokens.push_back(make(closings[k].rest, closings[k].pos, -1 - static_cast<int32_t>(k)));
     }
-    // Positions are distinct, so the order is total.
-    try
+    // The tokens of each name together, in the order of their positions. A text of the few
+    // names a stored text uses has each name looked up once a token and its tokens gathered by
+    // name; a sort of millions of tokens of one long name would compare its bytes at every step.
+    // A text of very many names (a hostile one) is sorted instead.
+    constexpr std::size_t kMaxGatheredNames = std::size_t{1} << 16;
+    const std::size_t openingTokens = tokens.size() - closings.size();
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<uint32_t> idOf;
+    idOf.reserve(tokens.size());
+    for (size_t k = 0; k < tokens.size(); ++k)
     {
-        std::size_t comparisons = 0;
-        std::sort(tokens.begin(), tokens.end(),
-                  AskingWhileSorting(
-                      [&nameOrder](const Token& a, const Token& b)
-                      {
-                          const int order = nameOrder(a, b);
-                          return order != 0 ? order < 0 : a.pos < b.pos;
-                      },
-                      stop, comparisons));
+        if (stop(k)) return false;
+        const auto [named, fresh] = ids.try_emplace(nameOf(tokens[k]), static_cast<uint32_t>(ids.size()));
+        if (fresh && ids.size() > kMaxGatheredNames) break;
+        idOf.push_back(named->second);
     }
-    catch (const SortStopped&)
+    if (idOf.size() == tokens.size())
     {
-        return false;
+        // Openings come before closings in tokens, each in the order of their positions: a name's
+        // openings and closings are gathered apart and merged.
+        std::vector<size_t> from(ids.size() + 1, 0), openings(ids.size(), 0);
+        for (size_t k = 0; k < idOf.size(); ++k)
+        {
+            ++from[idOf[k] + 1];
+            if (k < openingTokens) ++openings[idOf[k]];
+        }
+        for (size_t i = 0; i < ids.size(); ++i)
+            from[i + 1] += from[i];
+        std::vector<size_t> at(from.begin(), from.end() - 1);
+        std::vector<Token> gathered(tokens.size());
+        for (size_t k = 0; k < tokens.size(); ++k)
+        {
+            if (stop(k)) return false;
+            gathered[at[idOf[k]]++] = tokens[k];
+        }
+        const auto byPosition = [](const Token& a, const Token& b) { return a.pos < b.pos; };
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            if (stop(i)) return false;
+            const auto first = gathered.begin() + static_cast<std::ptrdiff_t>(from[i]);
+            std::inplace_merge(first, first + static_cast<std::ptrdiff_t>(openings[i]),
+                               gathered.begin() + static_cast<std::ptrdiff_t>(from[i + 1]), byPosition);
+        }
+        tokens.swap(gathered);
+    }
+    else
+    {
+        // Positions are distinct, so the order is total.
+        try
+        {
+            std::size_t comparisons = 0;
+            std::sort(tokens.begin(), tokens.end(),
+                      AskingWhileSorting(
+                          [&nameOrder](const Token& a, const Token& b)
+                          {
+                              const int order = nameOrder(a, b);
+                              return order != 0 ? order < 0 : a.pos < b.pos;
+                          },
+                          stop, comparisons));
+        }
+        catch (const SortStopped&)
+        {
+            return false;
+        }
     }
 
     std::vector<int32_t> stack;
@@ -277,6 +332,25 @@ void StorageProcessor::Parser::buildTagMap(std::string_view text, std::vector<Ta
     bool nested = true;
     std::vector<Closing> pending;
     int32_t stopAt = -1;
+    // Once the tags no longer nest as written, open holds them as they most plausibly nest, for
+    // the watch alone (the matching by name decides the elements): how many elements of each name
+    // it holds, so that a closing tag finds whether it closes one without a walk down the stack.
+    std::unordered_map<std::string_view, size_t> openByName;
+    const auto nameOf = [&tags](size_t k) { return tags[k].OpeningTag.substr(1); };
+    // Closes open's newest element for the watch; false when the watch ends the scan.
+    const auto closeNewest = [&](size_t closingStart)
+    {
+        const Tag& closed = tags[open.back()];
+        if (!nested) --openByName[nameOf(open.back())];
+        open.pop_back();
+        return !watch || watch->Closed(open.size(), closingStart == static_cast<size_t>(closed.start) +
+                                                                        closed.OpeningTag.size());
+    };
+
+    // The text since the last tag, and that tag when it opened an element: a long run of text is
+    // only allowed as the whole value of one element.
+    size_t textFrom = 0;
+    std::string_view lastOpening;
 
     size_t p = 0;
     size_t gt = std::string_view::npos; // first ">" at or after the last u, reused while still ahead
@@ -303,34 +377,50 @@ void StorageProcessor::Parser::buildTagMap(std::string_view text, std::vector<Ta
             continue;
         }
         const std::string_view tagText = src.substr(u, e - u + 1);
-        if (tagText.size() < 2 || tagText[1] != '/')
+        const bool opening = tagText.size() < 2 || tagText[1] != '/';
+        const std::string_view rest = opening ? std::string_view() : src.substr(u + 2, e - u - 1);
+        if (u - textFrom > kMaxTextBesideElements &&
+            (opening || lastOpening.empty() || lastOpening.substr(1) != rest))
+            return refuse();
+        textFrom = e + 1;
+        lastOpening = opening ? tagText : std::string_view();
+        if (opening)
         {
             if (tags.size() == maxTags) return refuse();
-            if (nested)
-            {
-                if (watch && !watch->Opened(tagText, open.size())) return refuse();
-                open.push_back(tags.size());
-            }
+            if (watch && !watch->Opened(tagText, open.size())) return refuse();
+            open.push_back(tags.size());
             tags.push_back(Tag{tagText, static_cast<int32_t>(u), -1});
+            if (!nested) ++openByName[tagText.substr(1)];
         }
         else
         {
             if (++closingTags > maxTags) return refuse();
-            const std::string_view rest = src.substr(u + 2, e - u - 1);
-            if (nested && !open.empty() && tags[open.back()].OpeningTag.substr(1) == rest)
+            if (nested && !open.empty() && nameOf(open.back()) == rest)
             {
-                Tag& closed = tags[open.back()];
-                closed.end = static_cast<int32_t>(e);
-                open.pop_back();
-                if (watch && !watch->Closed(open.size(), u == static_cast<size_t>(closed.start) +
-                                                                  closed.OpeningTag.size()))
-                    return refuse();
+                tags[open.back()].end = static_cast<int32_t>(e);
+                if (!closeNewest(u)) return refuse();
             }
             else
             {
-                if (nested && watch) watch->NestingEnds();
-                nested = false;
+                if (nested)
+                {
+                    nested = false;
+                    if (watch) watch->NestingEnds();
+                    for (size_t k : open)
+                        ++openByName[nameOf(k)];
+                }
                 pending.push_back(Closing{rest, static_cast<int32_t>(e)});
+                const auto named = openByName.find(rest);
+                if (named != openByName.end() && named->second > 0)
+                {
+                    // Every element opened inside the newest of this name closes with it.
+                    bool closedIt = false;
+                    while (!closedIt)
+                    {
+                        closedIt = nameOf(open.back()) == rest;
+                        if (!closeNewest(u)) return refuse();
+                    }
+                }
             }
             if (!stopTag.empty() && rest.size() == stopTag.size() + 1 && rest.back() == '>' &&
                 rest.substr(0, stopTag.size()) == stopTag)
@@ -341,6 +431,7 @@ void StorageProcessor::Parser::buildTagMap(std::string_view text, std::vector<Ta
         }
         p = e + 1;
     }
+    if (stopAt < 0 && n - textFrom > kMaxTextBesideElements) return refuse();
 
     if (nested)
     {
@@ -348,6 +439,12 @@ void StorageProcessor::Parser::buildTagMap(std::string_view text, std::vector<Ta
             for (size_t k : open)
                 tags[k].end = stopAt;
         if (stopAt >= 0 || open.empty()) return;
+        // Only the names of the elements left open have anything to match.
+        std::unordered_set<std::string_view> names;
+        for (size_t k : open)
+            names.insert(nameOf(k));
+        if (!MatchByName(tags, pending, stopAt, stop.In("match"), &names)) refuse();
+        return;
     }
     if (!MatchByName(tags, pending, stopAt, stop.In("match"))) refuse();
 }
@@ -426,6 +523,8 @@ StorageProcessor::StorageItem StorageProcessor::Parser::Nest(std::vector<Tag>& s
             childCount.push_back(0);
             if (in) ++childrenOf(up);
             open.push_back(static_cast<int32_t>(k));
+            // Refused here, before the tree of a text millions of elements deep has been made.
+            if (open.size() > kMaxNestingDepth) return StorageItem();
         }
     }
     childCount.push_back(rootChildren); // [count] is the root's

@@ -41,9 +41,23 @@ struct StorageProcessor
             int32_t end = -1;            // index of the closing tag's ">", -1 while open
         };
 
-        // What a scan shows of the elements as their tags come, while the tags nest as written
-        // (every closing tag closes the newest open element): a reader that counts a few kinds of
-        // element learns of them before any tree is built, and may end the scan there.
+        // No stored text nests its elements this deep (the factory sounds 13, a chain of devices
+        // nested as deep as a load reads them about 110): a text whose tree would is no stored text
+        // and holds no element, so no reader of a tree meets one millions of elements deep.
+        static constexpr std::size_t kMaxNestingDepth = 1024;
+        // Text beside elements (before, between or after them, not an element's whole value) is a
+        // few bytes in a stored text (12 at most in the factory sounds); long values (a sample's
+        // channels) stand alone in their elements. A text with a run beside its elements longer
+        // than any padding a test or a hand would put there holds no element.
+        static constexpr std::size_t kMaxTextBesideElements = std::size_t{16} << 20;
+
+        // What a scan shows of the elements as their tags come (a reader that counts a few kinds of
+        // element learns of them before any tree is built, and may end the scan there). While the
+        // tags nest as written (every closing tag closes the newest open element), it hears
+        // exactly the elements the tree will hold. From the first closing tag that does not, it
+        // hears them as they most plausibly nest: a closing tag closes the newest open element of
+        // its name with every element opened inside it, and one whose name is not open closes
+        // nothing. A stray tag therefore hides nothing that follows it.
         struct Watch
         {
             virtual ~Watch() = default;
@@ -53,22 +67,23 @@ struct StorageProcessor
             // The newest open element closes, at the depth it opened at; empty: nothing stands
             // between its tags. False ends the scan.
             virtual bool Closed(std::size_t depth, bool empty) = 0;
-            // A closing tag that is not the newest open element's: the tags nest otherwise than
-            // as written from here on, and the watch hears nothing more.
+            // The first closing tag that is not the newest open element's: from here on the tags
+            // nest otherwise than as written, and what the watch hears is their likeliest nesting.
             virtual void NestingEnds() {}
         };
 
         // Fills tags (passed empty) with every element the scan recognises. An empty
         // stopTag scans to the end; otherwise the scan ends at the closing tag of
-        // stopTag and every element still open ends there too. A watch that ends the scan, or a
-        // stop, leaves tags empty; the scan asks stop under "scan", and the matching of a text
-        // whose tags cross under "match".
+        // stopTag and every element still open ends there too. A watch that ends the scan, a
+        // stop, or a text beyond the bounds above, leaves tags empty; the scan asks stop under
+        // "scan", and the matching of a text whose tags cross under "match".
         static void buildTagMap(std::string_view text, std::vector<Tag>& tags, const std::string& stopTag,
                                 Watch* watch = nullptr, const StopCheck& stop = {});
 
         // Nests the elements by their starts. A null or empty tags scans the text first.
         static StorageItem GetStructure(const std::string& text, std::vector<Tag>* tags);
-        // Nests the elements of a finished scan (sorting tags by their starts); no tags, no element.
+        // Nests the elements of a finished scan (sorting tags by their starts); no tags, no element,
+        // and none either when they nest deeper than kMaxNestingDepth.
         // With tops given, only the top-level elements whose opening tags (brackets included) are
         // among them come into the tree, each with everything it holds, as a whole scan nests them.
         // Asks stop under "nest"; a stop gives no element.

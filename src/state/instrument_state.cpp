@@ -484,14 +484,29 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
         return !watch || !watch->Over();
     };
     if (!scan(given)) return RefuseChainBeyondBound();
+    // The parts are nested before the text is copied: a text that holds none of them, or that the
+    // parse holds to have no element (nested deeper than any stored text, or with long text beside
+    // its elements), is refused having cost its scan alone.
+    const auto holdsAPart = [](const Item& parts)
+    {
+        return std::any_of(parts.children.begin(), parts.children.end(),
+                           [](const std::shared_ptr<Item>& part) { return part->GetValueLength(false) > 0; });
+    };
+    Item parts = StorageProcessor::Parser::Nest(tags, kHostParts);
+    if (!holdsAPart(parts)) return RefuseUnreadable();
 
     LoadState_State load;
     load.Storage.assign(given);
     RepairStoredText(load.Storage);
     DumpHostStateToDisk(load.Storage, hostStateRestore);
     // The tags found stand where they stood unless the repair changed the text (an older form).
-    if (load.Storage != given && !scan(load.Storage)) return RefuseChainBeyondBound();
-    load.SI = StorageProcessor::Parser::Nest(tags, kHostParts);
+    if (load.Storage != given)
+    {
+        if (!scan(load.Storage)) return RefuseChainBeyondBound();
+        parts = StorageProcessor::Parser::Nest(tags, kHostParts);
+        if (!holdsAPart(parts)) return RefuseUnreadable();
+    }
+    load.SI = std::move(parts);
     load.HostStateRestore = hostStateRestore;
     const Item root = load.SI; // the parts below are loaded one after the other through load.SI
     const std::string& storage = load.Storage;
@@ -560,6 +575,20 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
 void InstrumentState::RefuseChainBeyondBound()
 {
     NoticeChainBeyondBound("A state from the host");
+    // A new instance waited for this state instead of its first sound: it takes that now.
+    if (FirstLoadPending) LoadDefaultConfig();
+}
+
+void InstrumentState::RefuseUnreadable()
+{
+    RefuseHostState("it holds nothing the instrument can read");
+}
+
+void InstrumentState::RefuseHostState(const std::string& why)
+{
+    if (Parts.HubRef.Notices)
+        Parts.HubRef.Notices->Show("A state from the host was not loaded: " + why +
+                                   ".<br>The instrument keeps the sound it had.");
     // A new instance waited for this state instead of its first sound: it takes that now.
     if (FirstLoadPending) LoadDefaultConfig();
 }

@@ -197,11 +197,14 @@ class InstrumentState
     // state beyond the device bound is refused with the notice.
     LoadOutcome LoadGuarded(const LoadState_State& load);
     void LoadHostStateParts(std::string_view text, bool hostStateRestore);
-    // A host's state refused for a slot's chain beyond the bound: the notice, and a new instance's
-    // first sound.
+    // A host's state refused for a slot's chain beyond the bound, or for holding nothing a host
+    // load reads: the notice that says why, and a new instance's first sound.
     void RefuseChainBeyondBound();
     // The notice of a load refused for a chain beyond the bound; refused names what was not loaded.
     void NoticeChainBeyondBound(std::string_view refused);
+    void RefuseUnreadable();
+    // The notice of a host state refused for why, and a new instance's first sound.
+    void RefuseHostState(const std::string& why);
     // PublishStateCache, with the work state's text when the caller has just written it (taken from
     // it when the work state is published).
     void Publish(bool tellHost, std::string* workState);

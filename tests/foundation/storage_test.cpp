@@ -276,8 +276,21 @@ TEST(TagText, DeepNestingDoesNotExhaustTheStack)
     text += "<v>1</v>";
     for (int i = 0; i < kDepth; ++i)
         text += "</a>";
+    // No parse makes a tree this deep (a text nested deeper than any stored text holds no
+    // element), but a tree made by hand may be one: its walks and its end take no stack a level.
+    EXPECT_TRUE(StorageProcessor::StorageItem(text, "").children.empty());
     {
-        const StorageProcessor::StorageItem root(text, "");
+        StorageProcessor::StorageItem root;
+        StorageProcessor::StorageItem* at = &root;
+        const int32_t last = static_cast<int32_t>(text.size()) - 1;
+        for (int i = 0; i < kDepth; ++i)
+        {
+            at->children.push_back(
+                std::make_shared<StorageProcessor::StorageItem>("<a>", 4 * i, last - 4 * i));
+            at = at->children.back().get();
+        }
+        at->children.push_back(
+            std::make_shared<StorageProcessor::StorageItem>("<v>", 4 * kDepth, 4 * kDepth + 7));
         const auto* v = root.GetSIByTag("v", true);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->GetValue(text, false, false), "1");
@@ -620,6 +633,63 @@ TEST(TagText, TextsDenserInTagsThanAnyStoredTextHoldNoElement)
     EXPECT_EQ(StorageProcessor::StorageItem(repeat("<></>", 200), "").children.size(), 40u);
 }
 
+// No stored text nests deeper than a few dozen elements, nor holds long text beside its elements
+// (its long values stand alone in theirs): a text beyond either bound is no stored text and holds
+// no element, and is given up before a tree of it is made. The depth is the tree's: unclosed
+// openings that the parse drops or lets the next element absorb do not count.
+TEST(TagText, TextsNestedTooDeepOrWithLongTextBesideElementsHoldNoElement)
+{
+    using Parser = StorageProcessor::Parser;
+    const auto repeat = [](const std::string& unit, size_t times)
+    {
+        std::string s;
+        for (size_t i = 0; i < times; ++i)
+            s += unit;
+        return s;
+    };
+    // Each level takes the bytes of a stored element with a name and a value.
+    const auto nested = [&repeat](size_t depth) { return repeat("<a>1", depth) + repeat("</a>", depth); };
+    const std::string beside(Parser::kMaxTextBesideElements, ' ');
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        size_t elements; // in the whole tree; 0: the text holds none
+    } cases[] = {
+        {"nested as deep as the bound", nested(Parser::kMaxNestingDepth), Parser::kMaxNestingDepth},
+        {"one deeper", nested(Parser::kMaxNestingDepth + 1), 0},
+        {"one deeper inside a part", "<S>" + nested(Parser::kMaxNestingDepth) + "</S><T>1</T>", 0},
+        {"one deeper where crossing tags nest it",
+         "<S>" + repeat("<a>1", Parser::kMaxNestingDepth) + "</S>" + repeat("</a>", Parser::kMaxNestingDepth),
+         0},
+        {"unclosed openings beyond the bound before an element",
+         repeat("<a>1234567", 4 * Parser::kMaxNestingDepth) + "<a>1</a><b>2</b>", 2},
+        {"a long value", "<A>" + beside + "x<y" + beside + "</A>", 1},
+        {"text beside elements as long as the bound", beside + "<A>1</A>" + beside + "<B>2</B>" + beside, 2},
+        {"longer, before them", " " + beside + "<A>1</A>", 0},
+        {"longer, between them", "<S><A>1</A> " + beside + "<B>2</B></S>", 0},
+        {"longer, after them", "<A>1</A>" + beside + " ", 0},
+        {"longer, before the closing tag of another element", "<S><A>" + beside + " </S></A>", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const StorageProcessor::StorageItem root(c.text, "");
+        std::vector<const StorageProcessor::StorageItem*> all;
+        std::vector<const StorageProcessor::StorageItem*> pending{&root};
+        while (!pending.empty())
+        {
+            const StorageProcessor::StorageItem* item = pending.back();
+            pending.pop_back();
+            for (const auto& child : item->children)
+            {
+                all.push_back(child.get());
+                pending.push_back(child.get());
+            }
+        }
+        EXPECT_EQ(all.size(), c.elements) << c.what;
+    }
+}
+
 // Texts of about 1 MB shaped so that matching by searching costs a pass over
 // every tag per tag (many minutes); matched per name they read at once.
 TEST(TagText, HostileShapesReadInOnePass)
@@ -665,7 +735,8 @@ TEST(TagText, HostileShapesReadInOnePass)
 }
 
 // What a watch hears of a scan: each element as it opens and closes while the tags nest as
-// written, until a closing tag crosses them; a watch that says no ends the scan with no element.
+// written, and as they most plausibly nest once a closing tag crosses them; a watch that says no
+// ends the scan with no element.
 TEST(TagText, AWatchHearsTheElementsWhileTheyNestAsWritten)
 {
     struct Listen final : StorageProcessor::Parser::Watch
@@ -688,8 +759,29 @@ TEST(TagText, AWatchHearsTheElementsWhileTheyNestAsWritten)
     Listen all;
     std::vector<StorageProcessor::Parser::Tag> tags;
     StorageProcessor::Parser::buildTagMap(text, tags, "", &all);
-    EXPECT_EQ(all.heard, "<A>0<B>1/1e<C>1/1/0<D>0/0|");
+    EXPECT_EQ(all.heard, "<A>0<B>1/1e<C>1/1/0<D>0/0|<E>0/0e");
     EXPECT_EQ(tags.size(), 5u) << "the watch changes nothing of the scan";
+
+    // Past a tag that does not nest, the watch goes on hearing the elements as they most plausibly
+    // nest: a closing tag closes the newest open element of its name with all opened inside it,
+    // one whose name is not open closes nothing, so no stray tag hides what follows it.
+    struct Case
+    {
+        const char* text;
+        const char* heard;
+    } cases[] = {
+        {"</zz><A><B>1</B></A>", "|<A>0<B>1/1/0"},
+        {"<A></zz><B>1</B></A><C></C>", "<A>0|<B>1/1/0<C>0/0e"},
+        {"<A><B></A></B><C></C>", "<A>0<B>1|/1e/0<C>0/0e"},
+        {"<A><x><B></A><C></C>", "<A>0<x>1<B>2|/2e/1/0<C>0/0e"},
+        {"<A><B></A><C></C></B><D></D>", "<A>0<B>1|/1e/0<C>0/0e<D>0/0e"},
+    };
+    for (const Case& c : cases)
+    {
+        Listen listen;
+        StorageProcessor::Parser::buildTagMap(c.text, tags = {}, "", &listen);
+        EXPECT_EQ(listen.heard, c.heard) << c.text;
+    }
 
     Listen until;
     until.stopAt = "<C>";

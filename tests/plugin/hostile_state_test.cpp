@@ -216,6 +216,16 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
          [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000))); }, true},
         {"a chain at the bound wrapped in slot A",
          [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, bound))); }, false},
+        // A stray or crossing tag does not end the count: the chains after it are counted as their
+        // tags most plausibly nest, and the state is refused as it is scanned.
+        {"a stray closing tag before 10000 whole oscillators",
+         [&] { return ChunkWithDevices("</zz>" + saved, oscillator, 10000); }, true},
+        {"a stray closing tag in the chain before 10000 heads",
+         [&] { return Chunk(WithDevices(saved, "</zz>" + Repeat(head, 10000), 1)); }, true},
+        {"crossing tags before 10000 heads",
+         [&] { return Chunk("<a><b></a></b>" + WithDevices(saved, head, 10000)); }, true},
+        {"a stray closing tag before a chain at the bound",
+         [&] { return Chunk("</zz>" + WithDevices(saved, oscillator, bound)); }, false},
     };
     for (const Case& c : cases)
     {
@@ -360,6 +370,69 @@ TEST_F(HostileState, EveryLoadOfAChainBeyondTheDeviceBoundIsRefusedAndSaysWhy)
         EXPECT_EQ(state.ComparePanel.CurrentIndex, slot);
         const std::string& notice = main.HubPtr->Notices->Text();
         EXPECT_NE(notice.find("more than 256 devices in one chain"), std::string::npos) << notice;
+    }
+}
+
+// A host's text that holds nothing the instrument reads is refused whole and says so, as one over
+// the device bound does: a text nested deeper than any stored text (a chain nested as deep as a
+// load reads nests 72 elements in a host's text, 103 with band splits between), one with long text
+// beside its elements, one whose elements are none of the parts a host load reads.
+// A deep chain within the bounds loads.
+TEST_F(HostileState, AStateThatHoldsNothingReadableIsRefusedWholeAndSaysWhy)
+{
+    const std::string& saved = Saved();
+    const std::string oscillator = DeviceElement(saved, "QX-OSC");
+    ASSERT_FALSE(oscillator.empty());
+    const size_t depth = StorageProcessor::Parser::kMaxNestingDepth;
+    const std::string beside(StorageProcessor::Parser::kMaxTextBesideElements + 1, ' ');
+    // Oscillators nested in each other's children as deep as a chain reads them.
+    const std::string open = "<QX-OSC>";
+    ASSERT_EQ(oscillator.compare(0, open.size(), open), 0);
+    std::string chain = oscillator;
+    for (int i = 1; i < DeviceManager::kMaxNestingDepth; ++i)
+        chain = open + "<Children>" + chain + "</Children>" + oscillator.substr(open.size());
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"children nested beyond the bound in the chain",
+         ReplaceValues(saved, "QX-Devices",
+                       "<QX-OSC>" + Repeat("<Children>", depth) + Repeat("</Children>", depth) + "</QX-OSC>"),
+         true},
+        {"elements nested beyond the bound, nothing else",
+         Repeat("<a>1", depth + 1) + Repeat("</a>", depth + 1), true},
+        {"long text beside the elements", beside + saved, true},
+        {"long text beside a slot's elements", InsertAfterEach(saved, "<StateA>", "<", beside), true},
+        {"elements none of which a host load reads", "<a><b>1</b></a><c>2</c>", true},
+        {"a chain nested as deep as a chain reads", ReplaceValues(saved, "QX-Devices", chain), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PelvonarRig rig(Hosting::kUnhosted);
+        ZadrixPelvonar& main = rig.Main();
+        main.OnIdle();
+        const std::string before = main.State.SaveState(kWorkStateText);
+        Host::MemoryStream stream(Chunk(c.text));
+        ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        main.ApplyPendingState();
+        const std::string& notice = main.HubPtr->Notices->Text();
+        if (c.refused)
+        {
+            EXPECT_EQ(main.State.SaveState(kWorkStateText), before);
+            EXPECT_NE(notice.find("holds nothing the instrument can read"), std::string::npos) << notice;
+        }
+        else
+        {
+            EXPECT_TRUE(notice.empty()) << notice;
+            EXPECT_EQ(main.MainChain.GetAllDevices().size(),
+                      static_cast<size_t>(DeviceManager::kMaxNestingDepth));
+        }
     }
 }
 
