@@ -203,7 +203,7 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
          true},
         {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, false},
         // Few devices, but a render built each shown band twice: 20 levels took 12 s and 943 MB.
-        {"band splits nested 20 levels deep", [&] { return nested(20); }, true},
+        {"band splits nested 40 levels deep", [&] { return nested(40); }, true},
         {"band splits nested one level beyond the bound",
          [&] { return nested(DeviceManager::kMaxNestingDepth); }, true},
         {"band splits nested as deep as a chain holds",
@@ -252,7 +252,10 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
             for (int slot = 0; slot < InstrumentState::kCompareSlots; ++slot)
                 EXPECT_LE(main.State.ComparePanel.Slot(slot).SlotText.size(), before.size());
             EXPECT_NE(notice.find("more than 256 devices in one chain"), std::string::npos) << notice;
-            EXPECT_NE(notice.find("nested more than 8 levels deep"), std::string::npos) << notice;
+            EXPECT_NE(notice.find("nested more than " + std::to_string(DeviceManager::kMaxNestingDepth) +
+                                  " levels deep"),
+                      std::string::npos)
+                << notice;
         }
         else
         {

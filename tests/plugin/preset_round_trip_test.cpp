@@ -182,19 +182,23 @@ TEST_F(PresetRoundTrip, ALargePresetsStateIsParsedOnItsWorker)
     Settle();
     ASSERT_NE(Main().MainChain.DevicesToString(), expected);
 
-    // The "808" with 200,000 nested elements and 4 MiB of text beside its state's parts, so that it
-    // is read on the worker.
+    // The "808" with 200,000 elements, nested 500 deep at a time (as deep as a stored text may nest
+    // comes well after), and 4 MiB of text beside its state's parts, so that it is read on the worker.
     constexpr std::size_t kElements = 200'000;
+    constexpr std::size_t kDepth = 500;
     const std::filesystem::path file = presets.MakePresetPath("nested");
     {
         const size_t end = document.find("</PresetPlugState>");
         std::ofstream out(file, std::ios::binary);
         out << document.substr(0, end) << "<Filler>"
             << std::string(PresetManager::kLoadInBackgroundBytes, 'Q') << "</Filler>";
-        for (std::size_t i = 0; i < kElements; ++i)
-            out << "<a>x";
-        for (std::size_t i = 0; i < kElements; ++i)
-            out << "</a>";
+        for (std::size_t run = 0; run < kElements / kDepth; ++run)
+        {
+            for (std::size_t i = 0; i < kDepth; ++i)
+                out << "<a>x";
+            for (std::size_t i = 0; i < kDepth; ++i)
+                out << "</a>";
+        }
         out << document.substr(end) << "\n";
     }
     ASSERT_GT(std::filesystem::file_size(file), PresetManager::kLoadInBackgroundBytes);

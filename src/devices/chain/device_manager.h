@@ -37,9 +37,10 @@ class DeviceManager
     // so that no text can exhaust the stack nor the time and memory of a load. A stored chain
     // beyond either bound counts as beyond the device bound, so that a load refuses it whole; a
     // device nested deeper is neither added nor read. No real sound comes near them: the factory
-    // sounds nest 2 deep and the largest has 11 devices, and a chain of 256 tiles is 38,400 pixels
-    // wide at the design size.
-    static constexpr int kMaxNestingDepth = 8;
+    // sounds nest 2 deep and the largest has 11 devices (a chain of every effect, each processing
+    // the one before as its child, nests 9), and a chain of 256 tiles is 38,400 pixels wide at the
+    // design size.
+    static constexpr int kMaxNestingDepth = 16;
     static constexpr int kMaxDevices = 256;
 
     DeviceManager();

@@ -225,7 +225,8 @@ const Case kCases[] = {
          h.engine.StartAtGainInForce();
          h.Play(1000);
      }},
-    {"new render while playing, limiter on and off", 0xfcc61ba2f2e877eaull,
+    // The second render is shorter than where the kick stands: the old kick fades out over it.
+    {"new render while playing, limiter on and off", 0x6ce41dcae69ccb10ull,
      [](BitsHarness& h)
      {
          h.Envelope(0.1, 0.3, 0.6, 0.2);
