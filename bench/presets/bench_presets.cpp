@@ -450,11 +450,17 @@ const fs::path& CostlyPreset(bool withValues)
     const std::size_t count = withValues ? 8'200'000 : 9'400'000;
     std::ofstream out(path, std::ios::binary);
     out << document.substr(0, end);
+    // Nested 512 deep at a time: a text nested deeper than a stored text may is refused before it is
+    // parsed, and this one is to be parsed whole.
+    constexpr std::size_t kDepth = 512;
     const std::string open = withValues ? "<a>x" : "<a>";
-    for (std::size_t i = 0; i < count; ++i)
-        out << open;
-    for (std::size_t i = 0; i < count; ++i)
-        out << "</a>";
+    for (std::size_t run = 0; run < count / kDepth; ++run)
+    {
+        for (std::size_t i = 0; i < kDepth; ++i)
+            out << open;
+        for (std::size_t i = 0; i < kDepth; ++i)
+            out << "</a>";
+    }
     out << document.substr(end) << "\n";
     return path;
 }
