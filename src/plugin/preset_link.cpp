@@ -206,6 +206,9 @@ void PresetLink::OnIdle()
         else
         {
             p.StateLoaded();
+            // The undo step holds the sound with the preset it was loaded from, which undo and redo
+            // bring back together.
+            KeepWorkPreset();
             // A picked preset shows the whole sound in this window, as a host's restore of it does;
             // fitted before the undo step, which then holds the view shown.
             Main.FitLoadedViews(true);

@@ -195,6 +195,8 @@ void ZadrixPelvonar::OnIdle()
     {
         Presets.Work.IsAltered = true;
         Presets.RemoteControl.RePaintName();
+        // The step holds the mark with the changed sound.
+        PresetPage.KeepWorkPreset();
         State.AddUndoState(nullptr);
     }
     SampleAnalysis.OnIdle();

@@ -1,8 +1,9 @@
 // The instrument's own preset manager: a preset saved from the sound brings that sound's chain
 // back after the sound was changed, a save is one undo step bound to the file it wrote, a host's
 // state carries the preset the instrument stands on, a large preset is parsed whole on its worker,
-// and the browser's first listing has the instrument's columns. The browser scans on its worker
-// beside the idle passes, so this also runs under ThreadSanitizer.
+// the browser's first listing has the instrument's columns, and an undo step brings its sound back
+// with the preset it came from. The browser scans on its worker beside the idle passes, so this also
+// runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "browser/browser_settle.h"
+#include "devices/chain/device_manager.h"
 #include "presets/factory_preset_table.h"
 #include "presets/factory_presets.h"
 #include "state/state_sections.h"
@@ -34,6 +36,29 @@ struct PresetsHome : test::OwnHome
     }
 };
 
+// The "808" as a user preset whose chain holds the given devices; with filler, larger than a preset
+// read on the idle thread.
+std::string PresetWithChain(const std::string& devices, bool large)
+{
+    std::string document(FactoryPresetDocument(0));
+    const std::string open = "<QX-Devices>", close = "</QX-Devices>";
+    const size_t from = document.find(open) + open.size();
+    document.replace(from, document.find(close, from) - from, devices);
+    if (large)
+        document.insert(document.find("</PresetPlugState>"),
+                        "<Filler>" + std::string(PresetManager::kLoadInBackgroundBytes, 'Q') + "</Filler>");
+    return document + "\n";
+}
+
+// n equalisers in a row, or each inside the one before.
+std::string Equalisers(int n, bool nested)
+{
+    std::string chain;
+    for (int i = 0; i < n; ++i)
+        chain = nested ? "<QX-EQ><Children>" + chain + "</Children></QX-EQ>" : chain + "<QX-EQ></QX-EQ>";
+    return chain;
+}
+
 struct PresetRoundTrip : ::testing::Test
 {
     ZadrixPelvonar& Main() { return rig.Main(); }
@@ -48,6 +73,47 @@ struct PresetRoundTrip : ::testing::Test
             p.WaitForRender();
         }
         ADD_FAILURE() << "the chain kept rendering";
+    }
+
+    // The first sound settled, and the presets folder listed with the user presets alone, in the
+    // order of their names; it holds "Good", the "808" with two equalisers.
+    std::filesystem::path ListUserPresets()
+    {
+        Settle();
+        PresetManager& presets = Main().Presets;
+        EXPECT_TRUE(presets.EnsurePresetsFolder());
+        const std::filesystem::path folder = presets.PresetsFolder();
+        Write(folder / "Good.ZadrixPelvonarPreset", PresetWithChain(Equalisers(2, false), false));
+        presets.SetShowFactoryPresets(PresetManager::kFactoryOff, false);
+        presets.SetStandardRootFolder(true);
+        test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+        EXPECT_EQ(presets.GetCurrentFolder(), folder.string());
+        return folder;
+    }
+    void Write(const std::filesystem::path& file, const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    // A click on a listed preset: the table selects its row, which loads it.
+    void Pick(const std::filesystem::path& file)
+    {
+        PresetManager& presets = Main().Presets;
+        test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+        for (const VarTable::VarPtr& listed : presets.Browser.FileTable.TopLevel())
+            if (const FileBrowser::FileItem* item = FileBrowser::ItemOf(listed);
+                std::filesystem::path(item->Path) == file)
+                return presets.Browser.FileTable.SetSelection(listed, true);
+        ADD_FAILURE() << file << " is not listed";
+    }
+    std::filesystem::path Selected()
+    {
+        const FileBrowser::FileItem* item = Main().Presets.Browser.GetSelected();
+        return item ? std::filesystem::path(item->Path) : std::filesystem::path();
+    }
+    void UndoOrRedo(bool undo)
+    {
+        EXPECT_TRUE(undo ? Main().State.Undo() : Main().State.Redo());
+        Settle();
     }
 
     PresetsHome home;
@@ -115,16 +181,16 @@ TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
         std::function<void()> before, save;
         std::filesystem::path expected;
     };
+    // The panel's save of a new preset of the name.
+    auto panelSave = [&](FileBrowser::FileItem& newRow, const char* name)
+    {
+        newRow.Browser = &presets.Browser;
+        newRow.Setup(presets.MakePresetPath(name));
+        newRow.AddAttribute("Name", name);
+        ASSERT_TRUE(presets.SavePreset(newRow, "", false));
+    };
     const Case cases[] = {
-        {"the panel's save", [] {},
-         [&]
-         {
-             row.Browser = &presets.Browser;
-             row.Setup(presets.MakePresetPath("mine"));
-             row.AddAttribute("Name", "mine");
-             ASSERT_TRUE(presets.SavePreset(row, "", false));
-         },
-         folder / "mine.ZadrixPelvonarPreset"},
+        {"the panel's save", [] {}, [&] { panelSave(row, "mine"); }, folder / "mine.ZadrixPelvonarPreset"},
         {"the strip's save of a factory preset",
          [&]
          {
@@ -234,6 +300,58 @@ TEST_F(PresetRoundTrip, TheFirstListingHasTheInstrumentsColumns)
         EXPECT_FALSE(item->GetAttributeValue("Note").empty());
     }
     EXPECT_EQ(factoryRows, static_cast<int>(kFactoryPresetTable.size()));
+}
+
+// An undo step holds its sound with the work preset as it stood with that sound: undo and redo bring
+// back the preset a pick loaded (its author and tags with it) and the mark of an edit, whether the
+// list shows that preset's row selected or none (as while a listing is being read).
+TEST_F(PresetRoundTrip, AnUndoStepHoldsThePresetItsSoundCameFrom)
+{
+    PresetManager& presets = Main().Presets;
+    DeviceManager& chain = Main().MainChain;
+    const std::filesystem::path folder = ListUserPresets();
+    const std::filesystem::path good = folder / "Good.ZadrixPelvonarPreset";
+    auto edit = [&]
+    {
+        ASSERT_NE(chain.AddDeviceOfType(PelvonarDevice::kEQ, -1, nullptr, false), nullptr);
+        chain.mUserInteracted = true; // as the add-device menu marks it
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        bool altered;
+    };
+    const Case cases[] = {
+        {"a pick", [&] { Pick(good); }, false},
+        {"an edit", edit, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.act();
+        Settle();
+        EXPECT_EQ(presets.Work.Path, good);
+        EXPECT_EQ(presets.Work.Author, "Zadrix") << "the author the preset names";
+        EXPECT_EQ(presets.Work.IsAltered, c.altered);
+        const std::string work = presets.Work.WorkPresetToString();
+        const std::string sound = chain.DevicesToString();
+        for (const bool rowSelected : {true, false})
+        {
+            SCOPED_TRACE(rowSelected ? "its row selected" : "no row selected");
+            if (rowSelected)
+                EXPECT_EQ(Selected(), good);
+            else
+                presets.Browser.FileTable.ResetSelection();
+            UndoOrRedo(true);
+            EXPECT_NE(chain.DevicesToString(), sound);
+            UndoOrRedo(false);
+            EXPECT_EQ(chain.DevicesToString(), sound);
+            EXPECT_EQ(presets.Work.WorkPresetToString(), work);
+            EXPECT_EQ(presets.RemoteControl.DisplayText(), c.altered ? "*Good" : "Good");
+        }
+    }
 }
 
 } // namespace
