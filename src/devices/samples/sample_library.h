@@ -3,6 +3,7 @@
 #include "devices/samples/audio_handler.h"
 #include "foundation/storage.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -74,6 +75,8 @@ class SampleLibrary
     std::string SampleToString(Sample* sample);
     // The same text without a copy: the one the sample keeps (written now if it has none).
     std::shared_ptr<const std::string> SampleText(Sample* sample);
+    // The size of that text, without writing it.
+    std::size_t SampleTextSize(Sample* sample);
     std::string SampleDataToChannelString(Sample* sample);
     SampleLibrary StringToLibrary(const StorageProcessor::StorageItem& item, const std::string& text,
                                   bool clear);
