@@ -78,9 +78,11 @@ std::string CarriedSamplesElement(SampleLibrary& library, const std::string& con
 
     std::size_t left = room - open.size() - close.size();
     std::string value;
+    std::size_t carried = 0;
     for (const Candidate& candidate : candidates)
     {
-        if (candidate.Bytes > left) continue;
+        if (candidate.Bytes > left || carried == kMaxCarriedSamples) continue;
+        ++carried;
         value += *library.SampleText(candidate.Sample);
         left -= candidate.Bytes;
     }
@@ -107,7 +109,7 @@ CarriedSamples::CarriedSamples(const Item& root, const std::string& text, const 
     SampleLibrary reader;
     for (const auto& child : carried->children)
     {
-        if (wanted.empty()) break;
+        if (wanted.empty() || Samples.size() == kMaxCarriedSamples) break;
         if (!child || child->tag != "<Sample>" || child->GetValueLength(false) <= 0) continue;
         const std::string id = child->GetVal(text, "UniqueID");
         if (wanted.count(id) == 0) continue;
@@ -121,8 +123,7 @@ CarriedSamples::CarriedSamples(const Item& root, const std::string& text, const 
 
 void CarriedSamples::AddTo(SampleLibrary& library)
 {
-    for (SampleLibrary::Sample& sample : Samples)
-        library.AddSampleToLibrary(std::move(sample));
+    library.AddNewSamples(std::move(Samples));
     Samples.clear();
     Ids.clear();
 }

@@ -66,6 +66,9 @@ class SampleLibrary
     Sample* AddSampleToLibrary(Sample&& sample);
     Sample* AddSampleToLibrary(const std::string& name, double rate, const std::vector<double>& left,
                                const std::vector<double>& right);
+    // Samples of ids the library does not hold yet, each moved in (one of an id it holds is left),
+    // in one pass over the library; the change function once.
+    void AddNewSamples(std::vector<Sample>&& samples);
     Sample* DuplicateSampleWithDifferentRange(Sample* sample, int start, int end);
 
     std::optional<Sample> PathToSample(const std::filesystem::path& path);
