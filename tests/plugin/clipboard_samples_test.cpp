@@ -4,7 +4,6 @@
 // samples makes them again within what a load makes again, and is refused beyond it.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,44 +37,6 @@ PelvonarOscillator* Oscillator(ZadrixPelvonar& main)
         main.MainChain.GetAllDevicesOfThisType<PelvonarOscillator>();
     return found.empty() ? nullptr : found.front();
 }
-
-// Waves as the wave designer leaves them: each a cycle of its own (a 48 kHz "WaveTableWave" sample of
-// one channel), designed by a chain of four devices.
-struct DesignedTable
-{
-    explicit DesignedTable(std::size_t waves)
-    {
-        for (std::size_t i = 0; i < waves; ++i)
-        {
-            SampleLibrary::Sample cycle;
-            cycle.FileName = "WaveTableWave";
-            cycle.SampleRate = 48000;
-            const std::size_t length = 700 + 53 * i;
-            cycle.Channels.assign(1, std::vector<double>(length));
-            for (std::size_t k = 0; k < length; ++k)
-                cycle.Channels[0][k] = std::sin(6.283185307179586 * static_cast<double>((i % 5 + 1) * k) /
-                                                static_cast<double>(length)) *
-                                       (1.0 - 0.03 * static_cast<double>(i));
-            cycle.SetUniqueID();
-            SampleLibrary::Sample* held = library.AddSampleToLibrary(cycle);
-            Ids.push_back(held->UniqueID);
-            Elements += *library.SampleText(held);
-            Waves += DesignedWave(static_cast<double>(i) / static_cast<double>(waves), held->UniqueID,
-                                  "<QX-WD></QX-WD><QX-WS></QX-WS><QX-EQ></QX-EQ><QX-EQ></QX-EQ>");
-        }
-    }
-    // The saved text with the waves in its tables and their samples in its library.
-    std::string In(const std::string& saved) const
-    {
-        return InsertAfterEach(ReplaceValues(saved, "WaveTableStorage", Waves), "<SampleLibrary>",
-                               "</SampleLibrary>", Elements);
-    }
-
-    SampleLibrary library;
-    std::vector<std::string> Ids;
-    std::string Elements;
-    std::string Waves;
-};
 
 struct ClipboardSamples : ::testing::Test
 {
@@ -166,7 +127,7 @@ TEST_F(ClipboardSamples, ADeviceWithItsDesignedWavesPastesIntoAnotherInstanceWit
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const DesignedTable designed(c.waves);
+        const DesignedTable designed(c.waves, "<QX-WD></QX-WD><QX-WS></QX-WS><QX-EQ></QX-EQ><QX-EQ></QX-EQ>");
         PelvonarRig first(Hosting::kUnhosted), second(Hosting::kUnhosted);
         ZadrixPelvonar& from = first.Main();
         ZadrixPelvonar& to = second.Main();

@@ -234,6 +234,40 @@ struct DesignedSample
     std::string Element;
 };
 
+// Waves as the wave designer leaves them, count of them: each a cycle of its own (a 48 kHz sample of
+// one channel of 2,048 values), designed by chain.
+struct DesignedTable
+{
+    DesignedTable(size_t count, const std::string& chain)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            SampleLibrary::Sample cycle;
+            cycle.FileName = "WaveTableWave";
+            cycle.SampleRate = 48000;
+            cycle.Channels.assign(1, std::vector<double>(WaveTable::kTableLength));
+            for (size_t k = 0; k < cycle.Channels[0].size(); ++k)
+                cycle.Channels[0][k] =
+                    (1.0 - 0.03 * static_cast<double>(i % 20)) *
+                    WaveTable::SineOfPhase(static_cast<double>((i % 7 + 1) * k) / WaveTable::kTableLength);
+            cycle.SetUniqueID();
+            SampleLibrary::Sample* held = library.AddSampleToLibrary(cycle);
+            Elements += *library.SampleText(held);
+            Waves += DesignedWave(static_cast<double>(i) / static_cast<double>(count), held->UniqueID, chain);
+        }
+    }
+    // The text with the waves in its tables and their samples in its library.
+    std::string In(const std::string& text) const
+    {
+        return InsertAfterEach(ReplaceValues(text, "WaveTableStorage", Waves), "<SampleLibrary>",
+                               "</SampleLibrary>", Elements);
+    }
+
+    SampleLibrary library;
+    std::string Elements;
+    std::string Waves;
+};
+
 // Each hostile shape of a host state, a little beyond the bound it meets and small enough to fuzz
 // from: named texts made from a real saved text.
 inline std::vector<std::pair<std::string, std::string>> CraftedStates(const std::string& saved)
