@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devices/samples/sample_library.h"
+#include "support/clipboard_samples.h"
 #include "wavetable/wave_table.h"
 
 namespace ZADRIX::Testing
@@ -234,23 +235,16 @@ struct DesignedSample
     std::string Element;
 };
 
-// Waves as the wave designer leaves them, count of them: each a cycle of its own (a 48 kHz sample of
-// one channel of 2,048 values), designed by chain.
+// Waves as the wave designer leaves them, count of them: each a cycle of its own, designed by chain.
 struct DesignedTable
 {
     DesignedTable(size_t count, const std::string& chain)
     {
         for (size_t i = 0; i < count; ++i)
         {
-            SampleLibrary::Sample cycle;
-            cycle.FileName = "WaveTableWave";
-            cycle.SampleRate = 48000;
-            cycle.Channels.assign(1, std::vector<double>(WaveTable::kTableLength));
-            for (size_t k = 0; k < cycle.Channels[0].size(); ++k)
-                cycle.Channels[0][k] =
-                    (1.0 - 0.03 * static_cast<double>(i % 20)) *
-                    WaveTable::SineOfPhase(static_cast<double>((i % 7 + 1) * k) / WaveTable::kTableLength);
-            cycle.SetUniqueID();
+            SampleLibrary::Sample cycle =
+                test::DesignedCycle(WaveTable::kTableLength, static_cast<int>(i % 7 + 1),
+                                    1.0 - 0.03 * static_cast<double>(i % 20));
             SampleLibrary::Sample* held = library.AddSampleToLibrary(cycle);
             Elements += *library.SampleText(held);
             Waves += DesignedWave(static_cast<double>(i) / static_cast<double>(count), held->UniqueID, chain);

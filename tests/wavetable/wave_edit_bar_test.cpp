@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <fstream>
 #include <list>
 #include <memory>
 #include <string>
@@ -9,8 +7,7 @@
 
 #include "devices/chain/stored_designer_work.h"
 #include "foundation/clipboard.h"
-#include "foundation/files.h"
-#include "support/carried_samples_text.h"
+#include "support/clipboard_samples.h"
 #include "ui/context_menu.h"
 #include "ui/headless_editor.h"
 #include "ui/notice.h"
@@ -67,6 +64,16 @@ struct EditBar : ::testing::Test
         return *w;
     }
     std::vector<ContextMenu::MenuPoint>& Points() { return editor.hub.Menu->CurrentMenu.Points; }
+    // The hover menu's paste at the middle of the bar, with no notice showing.
+    void PasteInTheMiddle()
+    {
+        editor.hub.Notices->Show("");
+        bar.AnchorX = X(0.5);
+        bar.MenuIndex = WaveTableEditor::kNoMenu;
+        editor.Move(X(0.5), kY);
+        ASSERT_EQ(Points().back().Text, "+");
+        Points()[Points().size() - 2].Action();
+    }
 
     static constexpr IRECT kBar{100, 300, 400, 320};
     static constexpr float kY = 310;
@@ -377,12 +384,7 @@ TEST_F(EditBar, APastedWaveBeyondWhatALoadMakesAgainIsRefusedWithANotice)
         source.WaveToClipBoard();
         table.ClearWaves();
         Calls.clear();
-        editor.hub.Notices->Show("");
-        bar.AnchorX = X(0.5);
-        bar.MenuIndex = WaveTableEditor::kNoMenu;
-        editor.Move(X(0.5), kY);
-        ASSERT_EQ(Points().back().Text, "+");
-        Points()[Points().size() - 2].Action();
+        PasteInTheMiddle();
         const std::string& notice = editor.hub.Notices->Text();
         if (*c.why == 0)
         {
@@ -407,11 +409,7 @@ TEST_F(EditBar, APastedWaveBringsItsSampleAndIsNotMadeAgain)
 {
     editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
     int renders = 0;
-    table.mCallbacks.RenderDesignerFunc = [&renders]
-    {
-        ++renders;
-        return std::vector<double>(600, 0.25);
-    };
+    test::CountDesignerRenders(table, renders);
     struct Case
     {
         const char* what;
@@ -420,9 +418,8 @@ TEST_F(EditBar, APastedWaveBringsItsSampleAndIsNotMadeAgain)
         bool pasted;
         int renders = 0;
     };
-    const auto asCopied = [](const std::string& file) { return file; };
     const Case cases[] = {
-        {"a wave of 100 devices, as copied", 100, asCopied, true},
+        {"a wave of 100 devices, as copied", 100, test::AsCopied, true},
         {"the same without its sample", 100, test::WithoutCarried, false},
         {"the same with other audio under its sample's name", 100, test::CarriedAsOtherAudio, false},
         {"a wave of 4 devices without its sample", 4, test::WithoutCarried, true, 1},
@@ -433,13 +430,7 @@ TEST_F(EditBar, APastedWaveBringsItsSampleAndIsNotMadeAgain)
         SCOPED_TRACE(c.what);
         SampleLibrary& theirs = libraries.emplace_back();
         SampleLibrary& ours = libraries.emplace_back();
-        SampleLibrary::Sample cycle;
-        cycle.FileName = "WaveTableWave";
-        cycle.SampleRate = 48000;
-        cycle.Channels.assign(1, std::vector<double>(900));
-        for (std::size_t k = 0; k < 900; ++k)
-            cycle.Channels[0][k] = std::sin(6.283185307179586 * 3.0 * static_cast<double>(k) / 900.0);
-        cycle.SetUniqueID();
+        SampleLibrary::Sample cycle = test::DesignedCycle(2048, 3);
         std::string chain;
         for (std::size_t i = 0; i < c.devices; ++i)
             chain += "<QX-EQ></QX-EQ>";
@@ -453,19 +444,12 @@ TEST_F(EditBar, APastedWaveBringsItsSampleAndIsNotMadeAgain)
         other.Waves.push_back(source);
         other.UpdateBufferedDSP();
         source->WaveToClipBoard();
-        const std::string path = GetClipBoardPath();
-        const std::string file = c.file(ReadFile(path));
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+        test::RewriteClipboardFile(c.file);
 
         table.ClearWaves();
         table.Library = &ours;
         renders = 0;
-        editor.hub.Notices->Show("");
-        bar.AnchorX = X(0.5);
-        bar.MenuIndex = WaveTableEditor::kNoMenu;
-        editor.Move(X(0.5), kY);
-        ASSERT_EQ(Points().back().Text, "+");
-        Points()[Points().size() - 2].Action();
+        PasteInTheMiddle();
         const std::string& notice = editor.hub.Notices->Text();
         EXPECT_EQ(renders, c.renders);
         if (!c.pasted)

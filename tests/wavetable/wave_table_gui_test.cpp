@@ -5,17 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/chain/stored_designer_work.h"
-#include "foundation/clipboard.h"
-#include "foundation/files.h"
 #include "foundation/storage.h"
-#include "support/carried_samples_text.h"
+#include "support/clipboard_samples.h"
 #include "ui/headless_editor.h"
 #include "ui/notice.h"
 #include "ui/tables/variable.h"
@@ -46,6 +43,23 @@ struct Panel : ::testing::Test
         editor.Move(x, y);
         editor.Press(x, y);
         editor.Release(x, y);
+    }
+    // The panel attached with notices, its paste button shown as when the clipboard holds a table.
+    void ShowPasteButton()
+    {
+        editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
+        panel.ClipBoardHasWaveTableFunc = [] { return true; };
+        panel.Attach(editor.G(), -1);
+        for (int i = 0; i <= WaveTableEditorGUI::kClipboardCheckEvery; ++i)
+            panel.OnIdle();
+        ASSERT_TRUE(panel.PasteShown());
+    }
+    // The paste button clicked, with no notice showing before.
+    void ClickPaste()
+    {
+        editor.hub.Notices->Show("");
+        const IRECT r = panel.PasteButton.Rect();
+        Click(r.MW(), r.MH());
     }
 
     HeadlessEditor editor;
@@ -255,12 +269,7 @@ TEST_F(Panel, PasteButtonFollowsTheSmoothedClipboardCheck)
 // and a notice says why: the table keeps the waves it had.
 TEST_F(Panel, APastedTableBeyondWhatALoadMakesAgainIsRefusedWithANotice)
 {
-    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
-    panel.ClipBoardHasWaveTableFunc = [] { return true; };
-    panel.Attach(editor.G(), -1);
-    for (int i = 0; i <= WaveTableEditorGUI::kClipboardCheckEvery; ++i)
-        panel.OnIdle();
-    ASSERT_TRUE(panel.PasteShown());
+    ShowPasteButton();
     struct Case
     {
         const char* what;
@@ -291,9 +300,7 @@ TEST_F(Panel, APastedTableBeyondWhatALoadMakesAgainIsRefusedWithANotice)
         source.WaveTableToClipBoard();
         table.ClearWaves();
         table.AddWaveFunction(0.5, WT::Cosine, 0);
-        editor.hub.Notices->Show("");
-        const IRECT r = panel.PasteButton.Rect();
-        Click(r.MW(), r.MH());
+        ClickPaste();
         const std::string& notice = editor.hub.Notices->Text();
         if (c.pasted)
         {
@@ -316,19 +323,10 @@ TEST_F(Panel, APastedTableBeyondWhatALoadMakesAgainIsRefusedWithANotice)
 // is refused; such a copy of 16 waves pastes, its waves made again.
 TEST_F(Panel, APastedTableBringsItsWavesSamplesAndMakesNoneAgain)
 {
-    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
-    panel.ClipBoardHasWaveTableFunc = [] { return true; };
-    panel.Attach(editor.G(), -1);
-    for (int i = 0; i <= WaveTableEditorGUI::kClipboardCheckEvery; ++i)
-        panel.OnIdle();
-    ASSERT_TRUE(panel.PasteShown());
+    ShowPasteButton();
     int renders = 0;
     table.mCallbacks.StringToDesignerFunc = [](const std::string&, WT::Wave*) {};
-    table.mCallbacks.RenderDesignerFunc = [&renders]
-    {
-        ++renders;
-        return std::vector<double>(600, 0.25);
-    };
+    CountDesignerRenders(table, renders);
     struct Case
     {
         const char* what;
@@ -337,9 +335,8 @@ TEST_F(Panel, APastedTableBringsItsWavesSamplesAndMakesNoneAgain)
         bool pasted;
         bool madeAgain = false;
     };
-    const auto asCopied = [](const std::string& file) { return file; };
     const Case cases[] = {
-        {"20 waves of 4 devices, as copied", 20, asCopied, true},
+        {"20 waves of 4 devices, as copied", 20, AsCopied, true},
         {"the same without their samples", 20, WithoutCarried, false},
         {"the same with other audio under their samples' names", 20, CarriedAsOtherAudio, false},
         {"16 waves of 4 devices without their samples", 16, WithoutCarried, true, true},
@@ -354,14 +351,8 @@ TEST_F(Panel, APastedTableBringsItsWavesSamplesAndMakesNoneAgain)
         source.Library = &theirs;
         for (std::size_t i = 0; i < c.waves; ++i)
         {
-            SampleLibrary::Sample cycle;
-            cycle.FileName = "WaveTableWave";
-            cycle.SampleRate = 48000;
-            cycle.Channels.assign(1, std::vector<double>(500 + 40 * i));
-            for (std::size_t k = 0; k < cycle.Channels[0].size(); ++k)
-                cycle.Channels[0][k] = std::sin(6.283185307179586 * static_cast<double>((i % 4 + 1) * k) /
-                                                static_cast<double>(cycle.Channels[0].size()));
-            cycle.SetUniqueID();
+            SampleLibrary::Sample cycle =
+                DesignedCycle(2048, static_cast<int>(i % 4 + 1), 1.0 - 0.02 * static_cast<double>(i));
             auto wave = std::make_shared<WT::Wave>();
             wave->Library = &theirs;
             wave->Pos = static_cast<double>(i) / static_cast<double>(c.waves);
@@ -372,17 +363,13 @@ TEST_F(Panel, APastedTableBringsItsWavesSamplesAndMakesNoneAgain)
         }
         source.UpdateBufferedDSP();
         source.WaveTableToClipBoard();
-        const std::string path = GetClipBoardPath();
-        const std::string file = c.file(ReadFile(path));
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+        RewriteClipboardFile(c.file);
 
         table.Library = &ours;
         table.ClearWaves();
         table.AddWaveFunction(0.5, WT::Cosine, 0);
         renders = 0;
-        editor.hub.Notices->Show("");
-        const IRECT r = panel.PasteButton.Rect();
-        Click(r.MW(), r.MH());
+        ClickPaste();
         const std::string& notice = editor.hub.Notices->Text();
         if (!c.pasted)
         {
