@@ -27,16 +27,17 @@ inline constexpr const char* kCarriedSamplesTag = "SampleLibrary";
 inline constexpr std::size_t kMaxCarriedSamples = 1024;
 
 // The element to append to content: each sample of library that content names, once, while the
-// element fits in room bytes, kMaxCarriedSamples at most. The waves' own samples (a "UniqueID" element names
-// them) come first, the others (samplers', and those the samplers of a wave's designer chain name) after, the
-// shortest first within each, so that a long recording never crowds out the single cycles. Empty when none is
-// carried.
+// element fits in room bytes, kMaxCarriedSamples at most. The waves' own samples (a "UniqueID"
+// element names them) come first, the others (samplers', and those the samplers of a wave's
+// designer chain name) after, the shortest first within each, so that a long recording never
+// crowds out the single cycles. Empty when none is carried.
 std::string CarriedSamplesElement(SampleLibrary& library, const std::string& content, std::size_t room);
 
 // What a paste takes of the samples a clipboard text carries: those the rest of the text names that
-// the library does not hold, kMaxCarriedSamples at most, each only where its audio is what it is named by
-// (samples are named by their content: a name alone proves nothing). Each carried element is read once at
-// most, and one that nothing names is not read at all, so a paste costs what its text holds.
+// the library does not hold, kMaxCarriedSamples at most, each only where its audio is what it is
+// named by (samples are named by their content: a name alone proves nothing). Each carried element
+// is read once at most, and one that nothing names is not read at all, so a paste costs what its
+// text holds.
 class CarriedSamples
 {
   public:
