@@ -37,7 +37,7 @@ namespace
 
 const char* kUsage = R"(usage:
   pelvonar-host info <bundle>
-  pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--block N] [--precision 32|64]
+  pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--tempo BPM] [--block N] [--precision 32|64]
                 [--notes "START:NOTE:VELOCITY:LENGTH,..."] [--length SECONDS] [--set INDEX=VALUE ...]
                 [--state FILE | --preset FILE.ZadrixPelvonarPreset]
   pelvonar-host state save <bundle> --out FILE [--preset FILE.ZadrixPelvonarPreset] [--set INDEX=VALUE ...]
@@ -344,10 +344,11 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         err << "pelvonar-host: render needs one bundle and --out FILE.wav\n" << kUsage;
         return 2;
     }
-    double rate = 48000, lengthSeconds = -1;
+    double rate = 48000, lengthSeconds = -1, tempo = 120;
     int block = 256, precision = 32;
     auto get = [&](const char* key) { return Named(o, key); };
     if (!NumberOption(o, "rate", rate, 8000.0, 384000.0, err) ||
+        !NumberOption(o, "tempo", tempo, 20.0, 999.0, err) ||
         !NumberOption(o, "block", block, 1, 65536, err) ||
         !NumberOption(o, "length", lengthSeconds, 0.0, 3600.0, err))
         return 2;
@@ -393,6 +394,7 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         err << "pelvonar-host: the plug-in refused the processing set-up\n";
         return 1;
     }
+    plug->Context().tempo = tempo;
     // After the activation, which has taken in a restored state: the values set here are the last
     // word, as a host's automation is after it loads a project.
     if (!ApplySets(*plug, o.sets, err)) return 2;
@@ -957,7 +959,7 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     static const std::map<std::string, std::vector<std::string>> kOptions = {
         {"info", {}},
-        {"render", {"out", "rate", "block", "precision", "notes", "length", "set", "state", "preset"}},
+        {"render", {"out", "rate", "tempo", "block", "precision", "notes", "length", "set", "state", "preset"}},
         {"state", {"out", "in", "set", "preset"}},
         {"stress", {"rounds", "seed", "presets"}},
     };
