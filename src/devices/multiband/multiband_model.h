@@ -110,6 +110,11 @@ class PelvonarMultiband : public PelvonarDevice
         std::vector<double> Splits; // Hz, ascending
         double SampleRate = kFallbackSampleRate;
         PelvonarMultiband* Device = nullptr;
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarMultiband();
