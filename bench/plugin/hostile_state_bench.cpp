@@ -8,7 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -179,49 +181,70 @@ BENCHMARK(BM_HostileStateRestore)->DenseRange(17, 20)->Unit(benchmark::kMillisec
 
 // Chains that cost little text and much render: restored as above, then idle passes until the first
 // render of the loaded sound has been handed over. The time and the peak memory of both together.
-std::string CraftedChain(int which)
+struct CraftedChainRow
 {
-    const std::string& saved = Saved();
-    const std::string oscillator = "<QX-OSC></QX-OSC>";
-    auto nested = [&](int levels)
-    {
-        return WithDevices(saved,
-                           oscillator + Repeat("<QX-MB><Children>", static_cast<size_t>(levels)) +
-                               "<QX-EQ></QX-EQ>" + Repeat("</Children></QX-MB>", static_cast<size_t>(levels)),
-                           1);
-    };
-    // An oscillator and 255 equalisers at the given work length.
-    auto equalisers = [&](const std::string& length)
-    {
-        const std::string chain =
-            WithDevices(saved, oscillator + Repeat("<QX-EQ></QX-EQ>", DeviceManager::kMaxDevices - 1), 1);
-        return length.empty() ? chain : ReplaceValues(chain, "SLMOD", length);
-    };
-    switch (which)
-    {
-    case 0:
-        return nested(6);
-    case 1:
-        return nested(16);
-    case 2:
-        return nested(20);
-    case 3:
-        return equalisers("");
-    case 4:
-        return equalisers("10000.00 ms|2");
-    default:
-        return equalisers("16000.00 ms|2");
-    }
+    const char* name;
+    std::string (*chain)(const std::string& saved);
+    const char* length = ""; // the work length ("16000.00 ms|2"); empty: the saved sound's
+    // Rendered at the saved sound's length when the build's check only proves that the program runs
+    // (PELVONAR_BENCH_CHECK set): at its own length it takes gigabytes.
+    bool heavy = false;
+};
+
+// An oscillator, then band splits each in the shown band of the one before, the innermost holding an
+// equaliser: levels + 1 levels.
+template <int Levels> std::string NestedBandSplits(const std::string& saved)
+{
+    return WithDevices(saved,
+                       "<QX-OSC></QX-OSC>" + Repeat("<QX-MB><Children>", Levels) + "<QX-EQ></QX-EQ>" +
+                           Repeat("</Children></QX-MB>", Levels),
+                       1);
 }
 
-const char* const kChainNames[] = {"nested_multibands_6",   "nested_multibands_16",
-                                   "nested_multibands_20",  "equalisers_256_default_length",
-                                   "equalisers_256_at_10s", "equalisers_256_at_16s"};
+// An oscillator with equalisers each the child of the one before: levels levels.
+template <int Levels> std::string NestedEqualisers(const std::string& saved)
+{
+    return WithDevices(saved,
+                       "<QX-OSC><Children>" + Repeat("<QX-EQ><Children>", Levels - 2) + "<QX-EQ></QX-EQ>" +
+                           Repeat("</Children></QX-EQ>", Levels - 2) + "</Children></QX-OSC>",
+                       1);
+}
+
+// An oscillator and 255 equalisers.
+std::string Equalisers(const std::string& saved)
+{
+    return WithDevices(saved, "<QX-OSC></QX-OSC>" + Repeat("<QX-EQ></QX-EQ>", DeviceManager::kMaxDevices - 1),
+                       1);
+}
+
+constexpr int kDeepest = DeviceManager::kMaxNestingDepth;
+const CraftedChainRow kChains[] = {
+    {"nested_multibands_6", NestedBandSplits<6>},
+    // As deep as a chain holds, and one level beyond (refused).
+    {"nested_multibands_32_levels", NestedBandSplits<kDeepest - 1>},
+    {"nested_multibands_33_levels", NestedBandSplits<kDeepest>},
+    {"nested_multibands_32_levels_at_1s", NestedBandSplits<kDeepest - 1>, "1000.00 ms|2"},
+    {"nested_multibands_32_levels_at_16s", NestedBandSplits<kDeepest - 1>, "16000.00 ms|2", true},
+    {"nested_equalisers_32_levels_at_1s", NestedEqualisers<kDeepest>, "1000.00 ms|2"},
+    {"nested_equalisers_32_levels_at_16s", NestedEqualisers<kDeepest>, "16000.00 ms|2", true},
+    {"equalisers_256_default_length", Equalisers},
+    {"equalisers_256_at_10s", Equalisers, "10000.00 ms|2"},
+    {"equalisers_256_at_16s", Equalisers, "16000.00 ms|2"},
+};
+constexpr int kChainRows = static_cast<int>(std::size(kChains));
+
+std::string CraftedChain(int which)
+{
+    const CraftedChainRow& row = kChains[which];
+    const std::string chain = row.chain(Saved());
+    const bool check = row.heavy && std::getenv("PELVONAR_BENCH_CHECK");
+    return *row.length && !check ? ReplaceValues(chain, "SLMOD", row.length) : chain;
+}
 
 void BM_HostileChainRender(benchmark::State& state)
 {
     const int which = static_cast<int>(state.range(0));
-    state.SetLabel(kChainNames[which]);
+    state.SetLabel(kChains[which].name);
     const std::vector<uint8_t> chunk = Chunk(CraftedChain(which));
     double added = 0;
     for (auto _ : state)
@@ -254,7 +277,7 @@ void BM_HostileChainRender(benchmark::State& state)
     state.counters["text_KB"] = static_cast<double>(chunk.size()) / 1024.0;
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
-BENCHMARK(BM_HostileChainRender)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileChainRender)->DenseRange(0, kChainRows - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -234,13 +234,24 @@ void ZadrixPelvonar::ResetOrLoadHostState()
     if (!HostState.OnIdle()) return;
     // Applied here rather than after the first audio block: a host that restores and saves
     // without ever processing audio still saves the restored sound.
+    ApplyHostState();
+    // Restored into an open window (a host's preset menu), the views show as the window's opening
+    // would show them. The published text stays the one restored: the host reads back what it gave.
+    FitLoadedViews(false);
+}
+
+void ZadrixPelvonar::ApplyHostState()
+{
+    const std::uint64_t chainLoads = StoredMainChain.Loads;
     HostState.Busy.store(true);
     State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
     HostState.LoadApplied();
-    // Restored into an open window (a host's preset menu), the views show as the window's opening
-    // would show them. The published text stays the one restored: the host reads back what it gave.
-    FitLoadedViews(false);
+    // The kick rendered before the restore is another sound, or this one at another length: it is
+    // heard no more, whether or not the restore's own render (at the host's rate and the state's
+    // length, which the pass or the activation applies first) comes while a note sounds, or comes
+    // at all. A refused restore changed nothing, and what plays stays.
+    if (StoredMainChain.Loads != chainLoads) MainChain.mProcessor.mHandOver.PublishNothing();
 }
 
 void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
@@ -293,12 +304,7 @@ void ZadrixPelvonar::ApplyPendingState()
         if (!HostState.HasQueued()) State.LoadDefaultConfig();
     }
     while (HostState.OnIdle())
-    {
-        HostState.Busy.store(true);
-        State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
-        HostState.Busy.store(false);
-        HostState.LoadApplied();
-    }
+        ApplyHostState();
     // The loaded length reaches the chain before a host save reads the text, and so do the
     // preset folders as the preset manager keeps them.
     UpdateLengthSelectors(false);
@@ -338,17 +344,24 @@ void ZadrixPelvonar::OnActivate()
     // first block: a note that comes at once plays the sound.
     Engine.Sync.SetProcessor(Processor);
     UpdateLengthSelectors(true);
-    MainChain.mProcessor.UpdateKick();
+    auto& main = MainChain.mProcessor;
+    main.UpdateKick();
     // A render that a device's change restarts is waited for too, a few times at most.
+    bool handedOver = false;
     for (int step = 0; step < 8; ++step)
     {
         WaveDesignerChain.mProcessor.WaitForRender();
         WaveDesignerChain.mProcessor.Process();
-        MainChain.mProcessor.WaitForRender();
-        const Processor::Outcome outcome = MainChain.mProcessor.Process();
-        if (outcome.Settled || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
-            break;
+        main.WaitForRender();
+        const Processor::Outcome outcome = main.Process();
+        handedOver = handedOver || outcome.HandedOver;
+        if (outcome.Settled || (!main.mRendering && !main.mRenderRequested)) break;
     }
+    // The kick that plays was rendered before this rate and the length at it applied (at the
+    // framework's default rate before any set-up, at the rate before the host's change, at a length
+    // worked out at another rate): where the activation rendered none, because the sound is not
+    // rendered at its settings, that kick is not heard in its place.
+    if (!handedOver && !main.mRendering && !main.mRenderRequested) main.mHandOver.PublishNothing();
     // A host save that follows without an idle pass between finds the length of the set-up.
     State.PublishStateCache(false);
     Engine.StartAtGainInForce();

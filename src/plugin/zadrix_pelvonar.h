@@ -522,6 +522,8 @@ class ZadrixPelvonar
     void UpdateChainWindowEdges();
     // Idle pass steps that are more than one call.
     void ResetOrLoadHostState();
+    // The host state that waits, taken in (idle pass or activation, under Mutex).
+    void ApplyHostState();
     // The length selectors: a tempo or sample-rate change (or timingChanged, the host's set-up)
     // re-reads their texts; a new length of the work area reaches the main chain.
     void UpdateLengthSelectors(bool timingChanged);

@@ -222,6 +222,41 @@ TEST(SampleToDevices, SuccessSwitchesTheOldChainOffAndAddsTheImitation)
     EXPECT_EQ(d.analysis.LowEQ->Bands().BandChain.Points.size(), 3u);
 }
 
+// The imitation stands at the top level and one below it wherever the analysed sampler stands: from a
+// sampler as deep as a chain holds, the chain the build leaves, the sample's copy included, nests
+// within the bound and loads again.
+TEST(SampleToDevices, TheImitationOfTheDeepestSamplerNestsWithinTheBound)
+{
+    Driver d;
+    PelvonarDevice* parent = nullptr;
+    for (int level = 1; level < DeviceManager::kMaxNestingDepth; ++level)
+        parent = d.main.AddDevice<PelvonarEQ>(-1, parent, false);
+    auto* deep = static_cast<PelvonarSampler*>(d.main.AddDevice<PelvonarSampler>(-1, parent, false));
+    ASSERT_NE(deep, nullptr);
+    ASSERT_EQ(d.main.NestingDepth(deep), DeviceManager::kMaxNestingDepth - 1);
+    deep->LoadSample(d.sampler->mSample, false, false);
+    deep->mDSP->mDrawL = d.sampler->mDSP->mDrawL;
+    d.analysis.ProcessFunc = FakeSuccess;
+    d.analysis.ShowAnalyzePanel(true, deep);
+    d.RunToEnd();
+    d.analysis.OnIdle();
+    ASSERT_NE(d.analysis.SampleCopy, nullptr);
+    for (PelvonarDevice* built :
+         {static_cast<PelvonarDevice*>(d.analysis.Oscillator),
+          static_cast<PelvonarDevice*>(d.analysis.Envelope), static_cast<PelvonarDevice*>(d.analysis.LowEQ),
+          static_cast<PelvonarDevice*>(d.analysis.HighEQ), d.analysis.SampleCopy})
+    {
+        ASSERT_NE(built, nullptr);
+        EXPECT_LE(d.main.NestingDepth(built), 1);
+    }
+    const std::string text = d.main.DevicesToString();
+    const StorageProcessor::StorageItem root(text, "");
+    const auto bound = static_cast<std::size_t>(DeviceManager::kMaxDevices);
+    ASSERT_NE(FindDirectChild(root, "QX-Devices"), nullptr);
+    EXPECT_LE(DeviceManager::CountStoredDevices(*FindDirectChild(root, "QX-Devices"), ChainKind::Main, bound),
+              bound);
+}
+
 TEST(SampleToDevices, CancelLeavesTheSoundAsItWas)
 {
     Driver d;

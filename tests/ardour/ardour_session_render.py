@@ -8,7 +8,8 @@ the plug-in's stored state is replaced by the given state (optional: a host stat
 host makes from a preset document and parameter values), and a second run loads the session, saves
 the instrument's state as an Ardour preset, moves its gain, loads the preset back and exports the
 session to a 32-bit float WAV. The export must be finite and not silent, and its
-peak and RMS must agree with our host's render of the same notes within 0.5 dB.
+peak and RMS must agree with our host's render of the same notes within 0.5 dB. Every session runs
+at one sample rate (--rate, 48 kHz unless given), and our host renders at it too.
 
 Then, in the same run, sounds are loaded through Ardour's preset functions and each is exported at
 once, with no time between the load and the export for the plug-in's own idle work: two factory
@@ -46,6 +47,7 @@ import tempfile
 ARDOUR_LIB = "/usr/lib/ardour7"
 SCANNER = os.path.join(ARDOUR_LIB, "ardour-vst3-scanner")
 LUA = "/usr/bin/ardour7-lua"
+# The sample rate of every session and of our host's renders it is compared with (--rate).
 RATE = 48000
 SECONDS = 5
 # (start, length) in seconds, note 36 at velocity 127.
@@ -594,6 +596,7 @@ def check_instances(args, work, env, uid, document):
 
 
 def main():
+    global RATE
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--bundle", required=True)
     ap.add_argument("--host", required=True, help="our host, pelvonar-host")
@@ -603,10 +606,15 @@ def main():
                     help="make the state with our host, these parameters set (in place of --state)")
     ap.add_argument("--presets", required=True,
                     help="the factory presets' folder, which holds LOAD_PRESETS and INSTANCE_PRESET")
+    ap.add_argument("--rate", type=int, default=RATE,
+                    help="the sample rate of the sessions, their exports and our host's renders (default %(default)d)")
     ap.add_argument("--instance-runs", type=int, default=INSTANCE_RUNS,
                     help="how many fresh processes export the session of several instances")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = ap.parse_args()
+    if args.rate <= 0:
+        fail("--rate must be a positive number of samples a second")
+    RATE = args.rate
 
     for tool in (SCANNER, LUA):
         if not os.access(tool, os.X_OK):

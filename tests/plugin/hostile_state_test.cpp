@@ -58,6 +58,28 @@ struct HostileState : ::testing::Test
         return text;
     }
 
+    // A preset document of the state in the test's home.
+    std::filesystem::path WritePreset(const std::string& name, const std::string& state) const
+    {
+        const std::filesystem::path file = home.Path() / (name + ".ZadrixPelvonarPreset");
+        std::ofstream(file, std::ios::binary)
+            << MakePresetDocument({1, "a", "t", "01-01-2025 00:00:00"}, state) << "\n";
+        return file;
+    }
+
+    // The preset picked in the browser: read (on its worker when large), then taken by the idle pass.
+    static void Pick(ZadrixPelvonar& main, const std::filesystem::path& file)
+    {
+        PresetManager& presets = main.Presets;
+        FileBrowser::FileItem row;
+        row.Browser = &presets.Browser;
+        row.Setup(file);
+        presets.LoadPreset(row);
+        presets.BackgroundLoad.Wait();
+        main.OnIdle();
+        if (presets.PlugStateLoadPending) main.OnIdle(); // a read that finished during the pass
+    }
+
     test::TempFolder home{"pelvonar_hostile"};
 };
 
@@ -277,6 +299,93 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         << "the initial sound: an oscillator, its equaliser and envelope";
 }
 
+// A sound nested as deep as a chain holds, built with the add rows, comes back whole through the
+// host and through a saved preset, as one an earlier build saved at that depth does. One level
+// deeper, which no edit makes, is refused whole by both: the instance keeps its sound and says why.
+TEST_F(HostileState, ASoundNestedAsDeepAsAChainHoldsComesBackWholeAndOneLevelDeeperIsRefused)
+{
+    // Loads have always read devices this deep: what earlier builds saved nests at most so far.
+    constexpr int kLevels = 32;
+    const std::string beyond = "nested more than " + std::to_string(kLevels) + " levels deep";
+    PelvonarRig rig(Hosting::kUnhosted);
+    ZadrixPelvonar& main = rig.Main();
+    ASSERT_TRUE(rig.SettleMainChain());
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    DeviceManager& chain = main.MainChain;
+    const std::string& notice = main.HubPtr->Notices->Text();
+
+    // Saturators under the oscillator, each the child of the one before, until an add is refused.
+    PelvonarDevice* deepest = chain.GetAllDevices().front();
+    ASSERT_EQ(chain.NestingDepth(deepest), 0);
+    int levels = 1;
+    while (PelvonarDevice* added = chain.AddDeviceOfType(PelvonarDevice::kSaturator, -1, deepest, false))
+    {
+        deepest = added;
+        ++levels;
+    }
+    ASSERT_EQ(levels, kLevels);
+    EXPECT_NE(notice.find("not added"), std::string::npos) << notice;
+    main.HubPtr->Notices->Show("");
+    chain.mDeviceTable.Changed = true; // as the add rows leave it, so that the edit is published
+    ASSERT_TRUE(rig.SettleMainChain());
+    const std::string deep = chain.DevicesToString();
+    const std::string host = main.StateTextForHost();
+    const std::string sound = main.State.SaveState(kPresetStateText);
+    // The deepest saturator of each chain given a child.
+    auto deeper = [](std::string text)
+    {
+        const std::string open = "<QX-SAT>";
+        for (size_t at = text.find("<QX-Devices>"); at != std::string::npos;
+             at = text.find("<QX-Devices>", at + 1))
+        {
+            const size_t last = text.rfind(open, text.find("</QX-Devices>", at));
+            if (last == std::string::npos || last < at) continue;
+            text.insert(last + open.size(), "<Children><QX-SAT></QX-SAT></Children>");
+        }
+        return text;
+    };
+    ASSERT_NE(host.find("<QX-SAT>"), std::string::npos) << "the host saves the sound as it stands";
+    ASSERT_TRUE(deeper(host) != host);
+
+    for (const bool refused : {false, true})
+    {
+        SCOPED_TRACE(refused ? "through the host, one level deeper" : "through the host");
+        PelvonarRig other(Hosting::kUnhosted);
+        ZadrixPelvonar& restored = other.Main();
+        ASSERT_TRUE(other.SettleMainChain());
+        const std::string before = restored.MainChain.DevicesToString();
+        Host::MemoryStream stream(Chunk(refused ? deeper(host) : host));
+        ASSERT_EQ(other.plug->setState(&stream), Steinberg::kResultOk);
+        std::lock_guard<std::recursive_mutex> held(restored.Mutex);
+        restored.ApplyPendingState();
+        const std::string& said = restored.HubPtr->Notices->Text();
+        EXPECT_TRUE(restored.MainChain.DevicesToString() == (refused ? before : deep));
+        EXPECT_EQ(said.find(beyond) != std::string::npos, refused) << said;
+    }
+
+    auto pick = [&](const std::string& name, const std::string& state)
+    {
+        Pick(main, WritePreset(name, state));
+        ASSERT_TRUE(rig.SettleMainChain());
+    };
+    {
+        SCOPED_TRACE("a picked preset, one level deeper");
+        pick("deeper", deeper(sound));
+        EXPECT_TRUE(chain.DevicesToString() == deep);
+        EXPECT_NE(notice.find(beyond), std::string::npos) << notice;
+    }
+    {
+        SCOPED_TRACE("a picked preset");
+        main.HubPtr->Notices->Show("");
+        chain.DeleteDevice(deepest);
+        chain.DeleteDeviceOnIdle();
+        ASSERT_TRUE(chain.DevicesToString() != deep);
+        pick("deep", sound);
+        EXPECT_TRUE(chain.DevicesToString() == deep);
+        EXPECT_EQ(notice, "");
+    }
+}
+
 // Every other way a sound comes in holds it to the same bound as a host's state: a preset picked
 // in the browser (read on the idle thread or, when large, on its worker), the default configuration,
 // a compare slot and an undo step. A chain beyond it is refused before any of it is built: the
@@ -296,23 +405,8 @@ TEST_F(HostileState, EveryLoadOfAChainBeyondTheDeviceBoundIsRefusedAndSaysWhy)
     const std::string equaliser = "<QX-EQ></QX-EQ>";
     const std::filesystem::path folder = home.Path();
     auto preset = [&](const std::string& name, const std::string& device, size_t count)
-    {
-        const std::filesystem::path file = folder / (name + ".ZadrixPelvonarPreset");
-        std::ofstream(file, std::ios::binary)
-            << MakePresetDocument({1, "a", "t", "01-01-2025 00:00:00"}, WithDevices(sound, device, count))
-            << "\n";
-        return file;
-    };
-    auto pick = [&](const std::filesystem::path& file)
-    {
-        FileBrowser::FileItem row;
-        row.Browser = &presets.Browser;
-        row.Setup(file);
-        presets.LoadPreset(row);
-        presets.BackgroundLoad.Wait();
-        main.OnIdle();
-        if (presets.PlugStateLoadPending) main.OnIdle(); // a read that finished during the pass
-    };
+    { return WritePreset(name, WithDevices(sound, device, count)); };
+    auto pick = [&](const std::filesystem::path& file) { Pick(main, file); };
     const std::string work = WithDevices(state.SaveState(kWorkStateText), equaliser, 300);
 
     struct Case

@@ -112,6 +112,12 @@ void DeviceManager::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* ch
         TerminateProcessThread();
         if (PelvonarDevice* moved = GetSelectedDevice()) UpdateSoloAndOnOffStateforMovedOrAddedDevice(moved);
     };
+    // A moved device takes the devices under it along: all of them must nest within the bound.
+    mDeviceTable.AcceptMoveFunc = [this](const VarTable::VarPtr& moved, const VarTable::VarPtr& parent)
+    {
+        const PelvonarDevice* device = DeviceOfRow(moved);
+        return !device || NestingFits(DeviceOfRow(parent), NestedLevels(device), "moved");
+    };
 }
 
 // ---------------------------------------------------------------- tree

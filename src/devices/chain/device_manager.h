@@ -32,15 +32,16 @@ class DeviceManager
     using DeviceAdder = PelvonarDevice* (*)(DeviceManager& manager, int position, PelvonarDevice* parent,
                                             bool select);
 
-    // Bounds on what a chain holds: devices nest at most kMaxNestingDepth deep (a top-level device
-    // is at depth 0), and a chain takes no device beyond kMaxDevices (those of every band counted),
-    // so that no text can exhaust the stack nor the time and memory of a load. A stored chain
-    // beyond either bound counts as beyond the device bound, so that a load refuses it whole; a
-    // device nested deeper is neither added nor read. No real sound comes near them: the factory
-    // sounds nest 2 deep and the largest has 11 devices (a chain of every effect, each processing
-    // the one before as its child, nests 9), and a chain of 256 tiles is 38,400 pixels wide at the
-    // design size.
-    static constexpr int kMaxNestingDepth = 16;
+    // Bounds on what a chain holds: devices nest at most kMaxNestingDepth levels (a top-level device
+    // is at depth 0, so the deepest at kMaxNestingDepth - 1), and a chain takes no device beyond
+    // kMaxDevices (those of every band counted), so that no text can exhaust the stack nor the time
+    // and memory of a load. A stored chain beyond either bound counts as beyond the device bound, so
+    // that a load refuses it whole; an edit that would pass either (an add, a paste, a move in the
+    // table) is refused with a notice, so that every chain the instrument saves loads again. The
+    // nesting bound is where loads have always stopped reading: a sound saved by an earlier build
+    // loads as it did. No real sound comes near the device bound: the largest factory sound has 11
+    // devices, and a chain of 256 tiles is 38,400 pixels wide at the design size.
+    static constexpr int kMaxNestingDepth = 32;
     static constexpr int kMaxDevices = 256;
 
     DeviceManager();
@@ -130,6 +131,13 @@ class DeviceManager
                                          std::size_t limit, int depth = 0);
     // How deep a device of the chain nests: 0 at the top level.
     int NestingDepth(const PelvonarDevice* device) const;
+    // How many levels a device and the devices under it take (those of every band counted): 1 for a
+    // device without children, 0 for none.
+    int NestedLevels(const PelvonarDevice* device) const;
+    // Whether `levels` levels of devices fit under parent (at the top level without one) within
+    // kMaxNestingDepth. When they do not, a notice says that the device was not `done` ("added",
+    // "moved") and the caller changes nothing.
+    bool NestingFits(const PelvonarDevice* parent, int levels, const char* done) const;
     // Whether the chain takes another device: it holds fewer than kMaxDevices.
     bool HasRoomForDevice() const;
     // How many more devices the chain takes.

@@ -1,5 +1,6 @@
 // The chain as stored text: a "QX-Devices" group of device elements, each with its children.
 
+#include <algorithm>
 #include <map>
 
 #include "devices/chain/device_manager.h"
@@ -7,6 +8,8 @@
 #include "devices/chain/stored_device_tally.h"
 #include "devices/chain/stored_values.h"
 #include "foundation/number_text.h"
+#include "ui/hub.h"
+#include "ui/notice.h"
 
 namespace ZADRIX
 {
@@ -219,6 +222,39 @@ int DeviceManager::NestingDepth(const PelvonarDevice* device) const
     for (const PelvonarDevice* d = device ? device->GetParent() : nullptr; d; d = d->GetParent())
         ++depth;
     return depth;
+}
+
+namespace
+{
+
+// The levels a row's device and every device under it take, those of every band counted.
+int RowLevels(const VarTable::Var& row)
+{
+    int below = 0;
+    for (const auto& chain : row.SubChains)
+        if (chain)
+            for (const VarTable::VarPtr& child : chain->Vars)
+                if (DeviceOfRow(child)) below = std::max(below, RowLevels(*child));
+    return below + 1;
+}
+
+} // namespace
+
+int DeviceManager::NestedLevels(const PelvonarDevice* device) const
+{
+    const VarTable::VarPtr row = GetVariableByDevice(device);
+    return row ? RowLevels(*row) : 0;
+}
+
+bool DeviceManager::NestingFits(const PelvonarDevice* parent, int levels, const char* done) const
+{
+    const int first = parent ? NestingDepth(parent) + 1 : 0;
+    if (first + levels <= kMaxNestingDepth) return true;
+    if (mHub && mHub->Notices)
+        mHub->Notices->Show(std::string("The device was not ") + done +
+                            ": there it would nest devices more than " + NumToString(kMaxNestingDepth) +
+                            " levels deep, the most a chain holds.<br>The chain keeps the devices it had.");
+    return false;
 }
 
 bool DeviceManager::HasRoomForDevice() const

@@ -32,7 +32,7 @@ template <class T> PelvonarDevice* DeviceManager::AddDevice(int position, Pelvon
     // Refused types, any device once the chain is full and one nested beyond the bound are told
     // apart before anything is built.
     if (!ChainAcceptsType(Kind(), T::kDeviceType) || !HasRoomForDevice()) return nullptr;
-    if (parent && NestingDepth(parent) + 1 >= kMaxNestingDepth) return nullptr;
+    if (!NestingFits(parent, 1, "added")) return nullptr;
     auto device = std::make_shared<T>();
     device->Construct(mHub, mMain, mChainView, this);
     PelvonarDevice* added = InsertDevice(device, position, parent);

@@ -26,6 +26,11 @@ class RenderHandOver
     AudioData& WriterRight() noexcept { return *RightStreams.Slots[HandOver.WriterSlot()]; }
     void SetWriterPeak(double peak) noexcept { Peaks[HandOver.WriterSlot()] = peak; }
     void Publish() noexcept { HandOver.Publish(); }
+    // Writer side: hands over no sound in place of a render that is no longer the instrument's (made
+    // before a restore replaced the sound, or before the host's rate and the work length in force
+    // applied). What sounds of it fades out as a replaced render does, and nothing plays until the
+    // next render is handed over. The buffers keep their storage for the renders to come.
+    void PublishNothing() noexcept;
 
     // Audio side.
     bool NewReady() const noexcept { return HandOver.NewReady(); }
@@ -46,6 +51,18 @@ inline RenderHandOver::RenderHandOver()
 {
     LeftStreams.ResizeRack(SlotHandOver::kSlotCount, true);
     RightStreams.ResizeRack(SlotHandOver::kSlotCount, true);
+}
+
+inline void RenderHandOver::PublishNothing() noexcept
+{
+    for (AudioData* data : {&WriterLeft(), &WriterRight()})
+    {
+        data->Samples.clear();
+        data->PeakIndex = 0;
+        data->SilentFrom = 0;
+    }
+    SetWriterPeak(0.0);
+    Publish();
 }
 
 } // namespace ZADRIX

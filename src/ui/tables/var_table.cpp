@@ -404,14 +404,23 @@ VarTable::Var* VarTable::GetVariableByName(const std::string& name) const
 void VarTable::RepairParentsOfVar(const VarPtr& row, VarList* rows)
 {
     if (!row) return;
-    VarList* list = rows ? rows : row->CurrentList();
-    if (!list) return;
-    for (VarPtr& entry : *list)
+    auto repair = [&row, this](VarList& list)
     {
-        if (!entry) continue;
-        entry->Parent = row;
-        RepairParentsOfVar(entry, nullptr);
+        for (VarPtr& entry : list)
+        {
+            if (!entry) continue;
+            entry->Parent = row;
+            RepairParentsOfVar(entry, nullptr);
+        }
+    };
+    if (rows)
+    {
+        repair(*rows);
+        return;
     }
+    // The rows of the child lists not shown belong to the row as much as those shown.
+    for (const auto& chain : row->SubChains)
+        if (chain) repair(chain->Vars);
 }
 
 void VarTable::Hide(bool hide)

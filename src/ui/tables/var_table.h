@@ -219,6 +219,9 @@ class VarTable
     Settings TableSettings;
     std::function<void()> AfterReorderFunc;
     std::function<void()> BeforeChangeFunc;
+    // Asked before a dropped row moves into parent's current list (the root's for the top level):
+    // false keeps every row where it was. Empty: every move is taken.
+    std::function<bool(const VarPtr& moved, const VarPtr& parent)> AcceptMoveFunc;
     bool UpdateRectsOnIdle = false;
     std::function<IRECT(VarPtr)> GetSubItemRect;
     std::weak_ptr<Var> DropTarget;

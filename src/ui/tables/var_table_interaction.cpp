@@ -414,6 +414,17 @@ void VarTable::UpdateDragItem_OnIdle()
 
     VarPtr sel = Selected.lock();
     VarPtr target = DropTarget.lock();
+    // Between rows the row joins the target's list, onto a row that row's own.
+    VarPtr owner = target && DropMode == 1 ? target->Parent.lock() : target;
+    if (target && !owner) owner = Root;
+    if (sel && target && AcceptMoveFunc && !AcceptMoveFunc(sel, owner))
+    {
+        DropTarget.reset();
+        DropMode = 0;
+        DropIndex = -1;
+        RepaintTable();
+        return;
+    }
     if (sel)
     {
         if (BeforeChangeFunc) BeforeChangeFunc();
@@ -422,8 +433,6 @@ void VarTable::UpdateDragItem_OnIdle()
         {
             if (DropMode == 1)
             {
-                VarPtr owner = target->Parent.lock();
-                if (!owner) owner = Root;
                 int index = 0;
                 if (VarList* list = owner->CurrentList())
                 {
@@ -433,7 +442,7 @@ void VarTable::UpdateDragItem_OnIdle()
                 AddVar(copy, index, owner, true, false);
             }
             else
-                AddVar(copy, -1, target, true, false);
+                AddVar(copy, -1, owner, true, false);
             // The copy shares the moved row's child lists: the old entry goes
             // without emptying them.
             DeleteVarImpl(sel, false, false);

@@ -4,6 +4,9 @@
 // and a stop of processing resets the sound.
 #include "plugin/shell/pelvonar_rezi.h"
 
+#include "../crafted_states.h"
+#include "devices/chain/render_bound.h"
+#include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
 #include "host/host_commands.h"
 #include "host/plugin_instance.h"
@@ -17,9 +20,13 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Steinberg;
@@ -61,17 +68,32 @@ long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
     return at == a.end() && a.size() == b.size() ? -1 : static_cast<long>(at - a.begin());
 }
 
+// The host state of a new instance given the factory preset `name`, as our host gives it.
+std::vector<uint8_t> StateOfFactoryPreset(std::string_view name)
+{
+    std::vector<uint8_t> state;
+    Rig rig;
+    for (std::size_t i = 0; i < kFactoryPresetTable.size(); ++i)
+    {
+        if (std::string_view(kFactoryPresetTable[i].Name) == name)
+        {
+            EXPECT_TRUE(Host::LoadPresetDocument(*rig.host, std::string(FactoryPresetDocument(i))));
+        }
+    }
+    EXPECT_EQ(rig.host->GetState(state), kResultOk);
+    return state;
+}
+
 // Two host states of different sounds: a new instance's, and the factory "shorty" (both short,
 // quick to render). Index 1 is the other sound.
 std::array<std::vector<uint8_t>, 2> TwoSounds()
 {
     std::array<std::vector<uint8_t>, 2> states;
-    Rig rig;
-    EXPECT_EQ(rig.host->GetState(states[0]), kResultOk);
-    for (std::size_t i = 0; i < kFactoryPresetTable.size(); ++i)
-        if (std::string_view(kFactoryPresetTable[i].Name) == "shorty")
-            EXPECT_TRUE(Host::LoadPresetDocument(*rig.host, std::string(FactoryPresetDocument(i))));
-    EXPECT_EQ(rig.host->GetState(states[1]), kResultOk);
+    {
+        Rig rig;
+        EXPECT_EQ(rig.host->GetState(states[0]), kResultOk);
+    }
+    states[1] = StateOfFactoryPreset("shorty");
     EXPECT_NE(states[0], states[1]);
     return states;
 }
@@ -230,6 +252,213 @@ TEST_F(OfflineLoads, InstancesMadeWhileAnotherLoadsLeaveItsSoundAsItIs)
         ASSERT_TRUE(other.Setup(kRate, 512, false, 2, true));
         ASSERT_TRUE(other.Activate());
         EXPECT_EQ(FirstDifference(RenderNote(other), sounds[1]), -1) << "instance " << i + 2;
+    }
+}
+
+// ---- the first sound after a restore, whatever the order of the host's calls
+
+// The orders in which hosts make their calls around a restore. Ardour sets the instance up and
+// activates it, then restores, and its idle side takes the restore in; our host restores first, then
+// sets up and activates. Between the calls the instance's own idle passes may run: after its first
+// sound is made (before any set-up, at the framework's default rate), or after the restore and the
+// set-up, before the activation (the restore taken in at the rate published then).
+enum class Order
+{
+    kRestoreWhenActive,
+    kRestoreBeforeSetUp,
+    kPassBeforeRestore,
+    kPassBeforeActivation,
+};
+
+constexpr std::array<std::pair<Order, const char*>, 4> kOrders{{
+    {Order::kRestoreWhenActive, "set up, activated, restored"},
+    {Order::kRestoreBeforeSetUp, "restored, set up, activated"},
+    {Order::kPassBeforeRestore, "first sound rendered, restored, set up, activated"},
+    {Order::kPassBeforeActivation, "first sound rendered, restored, set up, taken in, activated"},
+}};
+
+// The first note of a new instance after a restore of state (none: its own first sound) with the
+// host's calls in `order`, offline at rate, as in a fresh process: nothing is published yet, so the
+// instance publishes the framework's default rate. The idle passes run where the order has them and
+// in the offline blocks, which run them until the restore sounds.
+std::vector<double> FirstNote(const std::vector<uint8_t>* state, Order order, double rate)
+{
+    SampleRate.store(0.0);
+    SamplesPerBeat.store(0.0);
+    Rig rig;
+    rig.plug->HandIdleToRunLoop(); // the test's thread is the host's main thread, and turns no loop
+    Host::PluginInstance& host = *rig.host;
+    const auto restore = [&]
+    {
+        if (state)
+        {
+            EXPECT_EQ(host.SetState(*state), kResultOk);
+        }
+    };
+    const auto setUpAndActivate = [&]
+    {
+        EXPECT_TRUE(host.Setup(rate, 512, false, 2, true));
+        EXPECT_TRUE(host.Activate());
+    };
+    switch (order)
+    {
+    case Order::kRestoreWhenActive:
+        setUpAndActivate();
+        restore();
+        break;
+    case Order::kRestoreBeforeSetUp:
+        restore();
+        setUpAndActivate();
+        break;
+    case Order::kPassBeforeRestore:
+        EXPECT_TRUE(rig.SettleMainChain());
+        restore();
+        setUpAndActivate();
+        break;
+    case Order::kPassBeforeActivation:
+        EXPECT_TRUE(rig.SettleMainChain());
+        restore();
+        EXPECT_TRUE(host.Setup(rate, 512, false, 2, true));
+        EXPECT_TRUE(rig.SettleMainChain());
+        EXPECT_TRUE(host.Activate());
+        break;
+    }
+    return RenderNote(host, rate);
+}
+
+bool Silent(const std::vector<double>& out)
+{
+    return std::all_of(out.begin(), out.end(), [](double v) { return v == 0.0; });
+}
+
+// The state text of a saved state (its 32-bit length and the bytes it leads).
+std::string TextOf(const std::vector<uint8_t>& state)
+{
+    int32_t size = 0;
+    std::memcpy(&size, state.data(), sizeof size);
+    return std::string(state.begin() + sizeof size, state.begin() + sizeof size + size);
+}
+
+// A saved state with `equalisers` more devices at the end of its chain and the work length `length`
+// (as the length field stores it).
+std::vector<uint8_t> WithEqualisersAndLength(std::vector<uint8_t> state, std::size_t equalisers,
+                                             const std::string& length)
+{
+    std::string text = ReplaceValues(TextOf(state), "SLMOD", length);
+    text = InsertAfterEach(text, "<QX-Devices>", "</QX-Devices>", Repeat("<QX-EQ></QX-EQ>", equalisers));
+    EXPECT_TRUE(Host::ReplaceStateText(state, text));
+    return state;
+}
+
+// The factory "808" (three devices) with equalisers, at 15 s.
+constexpr double kLongSeconds = 15.0;
+const std::string kLongLength = "15000.00 ms|2";
+constexpr std::size_t k808Devices = 3;
+
+constexpr std::size_t LongSamples(double rate)
+{
+    return static_cast<std::size_t>(kLongSeconds * rate);
+}
+
+// Sounds the render bound refuses (the asserts below say so; a changed bound needs sounds it
+// refuses): 32 devices at 15 s at every rate from 44.1 kHz, and 8 at 15 s at 192 kHz, which it
+// renders at 8 kHz with room for the chain's tail.
+constexpr std::size_t kRefusedEverywhere = 32, kRefusedAtHighRates = 8;
+constexpr double kLowRate = 8000.0, kHighRate = 192000.0;
+static_assert(!RenderFitsTheBound(kRefusedEverywhere, LongSamples(44100.0)));
+static_assert(RenderFitsTheBound(kRefusedAtHighRates, 2 * LongSamples(kLowRate)) &&
+              !RenderFitsTheBound(kRefusedAtHighRates, LongSamples(kHighRate)));
+
+struct FirstSound : ::testing::Test
+{
+    static void SetUpTestSuite()
+    {
+        shorty = TwoSounds()[1];
+        // One device more than a chain holds: the restore is refused whole.
+        refused = shorty;
+        EXPECT_TRUE(Host::ReplaceStateText(refused, WithDevices(TextOf(shorty), "<QX-EQ></QX-EQ>", 257)));
+        const std::vector<uint8_t> kick = StateOfFactoryPreset("808");
+        notRenderedAnywhere = WithEqualisersAndLength(kick, kRefusedEverywhere - k808Devices, kLongLength);
+        notRenderedAtHighRates =
+            WithEqualisersAndLength(kick, kRefusedAtHighRates - k808Devices, kLongLength);
+    }
+    static inline std::vector<uint8_t> shorty, refused, notRenderedAnywhere, notRenderedAtHighRates;
+    static constexpr double kRates[] = {44100.0, 48000.0, 96000.0};
+};
+
+// Whatever the order of the host's calls and whatever ran between them, the first note after a
+// restore is the one Ardour's order plays: the state's sound rendered at the host's rate and the
+// state's length; and a restore refused whole leaves the first sound, rendered at the host's rate
+// (not at the framework's default rate the instance was made at).
+TEST_F(FirstSound, EveryOrderOfTheHostsCallsPlaysTheSameFirstNote)
+{
+    for (const double rate : kRates)
+    {
+        SCOPED_TRACE(rate);
+        const std::vector<double> restored = FirstNote(&shorty, Order::kRestoreWhenActive, rate);
+        const std::vector<double> first = FirstNote(nullptr, Order::kRestoreWhenActive, rate);
+        ASSERT_FALSE(Silent(restored));
+        ASSERT_NE(FirstDifference(restored, first), -1);
+        for (const auto& [order, name] : kOrders)
+        {
+            EXPECT_EQ(FirstDifference(FirstNote(&shorty, order, rate), restored), -1) << name;
+            EXPECT_EQ(FirstDifference(FirstNote(&refused, order, rate), first), -1) << name << ", refused";
+        }
+    }
+}
+
+// A restored sound that is not rendered at the host's rate (the render bound refuses it) plays
+// nothing, in every order: neither the first sound rendered at the host's rate before the restore
+// (Ardour's order), nor the one made at the framework's default rate (a pass before the restore).
+TEST_F(FirstSound, ARestoredSoundThatIsNotRenderedPlaysNothingInEveryOrder)
+{
+    for (const double rate : kRates)
+        for (const auto& [order, name] : kOrders)
+            EXPECT_TRUE(Silent(FirstNote(&notRenderedAnywhere, order, rate))) << name << " at " << rate;
+}
+
+// The host sets the instance up again at a higher rate, at which its sound is not rendered: the
+// kick rendered at the lower rate is not played at the higher one.
+TEST_F(FirstSound, ANewRateTheSoundIsNotRenderedAtPlaysNothingOfTheOldRatesKick)
+{
+    Rig rig;
+    rig.plug->HandIdleToRunLoop();
+    Host::PluginInstance& host = *rig.host;
+    ASSERT_EQ(host.SetState(notRenderedAtHighRates), kResultOk);
+    ASSERT_TRUE(host.Setup(kLowRate, 512, false, 2, true));
+    ASSERT_TRUE(host.Activate());
+    ASSERT_FALSE(Silent(RenderNote(host, kLowRate)));
+    host.Deactivate();
+    ASSERT_TRUE(host.Setup(kHighRate, 512, false, 2, true));
+    ASSERT_TRUE(host.Activate());
+    EXPECT_TRUE(Silent(RenderNote(host, kHighRate)));
+}
+
+// In real time no block waits for a restore: a note that comes after the restore is taken in and
+// before its render is handed over plays nothing of the sound from before (it plays nothing, or the
+// restored sound where the render came within the pass); the next note after the render plays the
+// restored sound.
+TEST_F(FirstSound, ARealTimeNoteBeforeTheRestoresRenderPlaysNothingOfTheSoundBefore)
+{
+    for (const double rate : kRates)
+    {
+        SCOPED_TRACE(rate);
+        const std::vector<double> restored = RenderOfRestored(shorty, rate);
+        Rig rig;
+        rig.plug->HandIdleToRunLoop();
+        Host::PluginInstance& host = *rig.host;
+        ASSERT_TRUE(host.Setup(rate, 512, false, 2, false));
+        ASSERT_TRUE(host.Activate());
+        const std::vector<double> before = RenderNote(host, rate);
+        ASSERT_FALSE(Silent(before));
+        ASSERT_EQ(host.SetState(shorty), kResultOk);
+        rig.Main().OnIdle(); // takes the restore in and starts its render
+        const std::vector<double> meanwhile = RenderNote(host, rate);
+        EXPECT_TRUE(Silent(meanwhile) || FirstDifference(meanwhile, restored) == -1)
+            << "differs from the restored sound from sample " << FirstDifference(meanwhile, restored)
+            << ", from the sound before from sample " << FirstDifference(meanwhile, before);
+        ASSERT_TRUE(rig.SettleMainChain());
+        EXPECT_EQ(FirstDifference(RenderNote(host, rate), restored), -1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -417,10 +418,76 @@ TEST_F(TableFixture, DragReorderOutcomes)
     ASSERT_TRUE(movedB);
     EXPECT_EQ(movedB->Parent.lock(), a);
     ASSERT_EQ(movedB->SubChains.size(), 2u);
-    EXPECT_EQ(movedB->SubChains[1]->Vars.size(), 1u);
+    ASSERT_EQ(movedB->SubChains[1]->Vars.size(), 1u);
+    EXPECT_EQ(movedB->SubChains[1]->Vars[0]->Parent.lock(), movedB)
+        << "a row of the list not shown belongs to the moved row, not to the one it replaced";
 
     dropOnSubItem(a, movedB); // onto its own child
     EXPECT_TRUE(table->DropTarget.expired());
+}
+
+// The owner is asked about every drop before anything moves, with the list the row would join:
+// a drop it refuses keeps every row where it was and reports no reorder.
+TEST_F(TableFixture, AMoveTheOwnerRefusesLeavesEveryRowWhereItWas)
+{
+    table->TableSettings.PlusRows = true;
+    table->TableSettings.DragReorder = true;
+    table->RowHeight = 40.f;
+    struct Rows
+    {
+        VarPtr a, b, child; // A, then B with its child C
+    };
+    using Pick = std::function<VarPtr(const Rows&)>;
+    struct Case
+    {
+        const char* name;
+        Pick moved, target;
+        Pick parent;       // the list the row would join (the root's for the top level)
+        std::string moves; // the order once the move is taken
+    };
+    const Case cases[] = {
+        {"onto a row", [](const Rows& r) { return r.a; }, [](const Rows& r) { return r.child; },
+         [](const Rows& r) { return r.child; }, "+B+C+A+++"},
+        {"between rows of a child list", [](const Rows& r) { return r.a; },
+         [](const Rows& r) { return r.b->CurrentList()->back(); }, [](const Rows& r) { return r.b; },
+         "+B+C+A++"},
+        {"between rows of the top level", [](const Rows& r) { return r.child; },
+         [this](const Rows&) { return table->TopLevel().front(); },
+         [this](const Rows&) { return table->Root; }, "+C+A+B+"},
+    };
+    for (const Case& c : cases)
+        for (const bool accept : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (accept ? ", taken" : ", refused"));
+            table->Clear();
+            Rows rows;
+            rows.a = Add("A");
+            rows.b = Add("B");
+            rows.child = Add("C", -1, rows.b);
+            const std::string before = Order();
+            int reorders = 0;
+            table->AfterReorderFunc = [&] { ++reorders; };
+            VarPtr asked, askedParent;
+            table->AcceptMoveFunc = [&](const VarPtr& moved, const VarPtr& parent)
+            {
+                asked = moved;
+                askedParent = parent;
+                return accept;
+            };
+            const VarPtr target = c.target(rows);
+            table->Selected = c.moved(rows);
+            table->DropTarget = target;
+            table->DropMode = target->IsPlus ? 1 : 2;
+            table->DropPending = true;
+            table->Changed = false;
+            table->UpdateDragItem_OnIdle();
+            EXPECT_EQ(asked, c.moved(rows));
+            EXPECT_EQ(askedParent, c.parent(rows));
+            EXPECT_EQ(Order(), accept ? c.moves : before);
+            EXPECT_EQ(table->Changed, accept);
+            EXPECT_EQ(reorders, accept ? 1 : 0);
+            EXPECT_TRUE(table->DropTarget.expired());
+        }
 }
 
 TEST_F(TableFixture, DroppingNextToItselfIsNoMove)
