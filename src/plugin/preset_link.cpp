@@ -165,7 +165,10 @@ void PresetLink::KeepValues()
 
 void PresetLink::KeepWorkPreset()
 {
-    Record = Main.Settings.WorkPresetRecord = Main.Presets.Work.WorkPresetToString();
+    // Until a pick's load is applied (a large file is read on its worker first, and the load may be
+    // refused), the sound is the one the binding before the pick names: that is what a host saves
+    // and an undo step records.
+    Record = Main.Settings.WorkPresetRecord = Main.Presets.LoadedWorkPreset().WorkPresetToString();
 }
 
 void PresetLink::Exchange()
@@ -206,6 +209,9 @@ void PresetLink::OnIdle()
         else
         {
             p.StateLoaded();
+            // The undo step holds the sound with the preset it was loaded from, which undo and redo
+            // bring back together.
+            KeepWorkPreset();
             // A picked preset shows the whole sound in this window, as a host's restore of it does;
             // fitted before the undo step, which then holds the view shown.
             Main.FitLoadedViews(true);
@@ -217,7 +223,26 @@ void PresetLink::OnIdle()
             }
         }
     }
+    EndNoticeOnceTheSoundMoves();
     KeepValues();
+}
+
+void PresetLink::EndNoticeOnceTheSoundMoves()
+{
+    PresetManager& p = Main.Presets;
+    const InstrumentState& state = Main.State;
+    const UndoRedo& history = state.UndoRedoSlots[static_cast<size_t>(state.ComparePanel.CurrentIndex)];
+    std::shared_ptr<const std::string> step;
+    if (history.Position >= 0 && static_cast<size_t>(history.Position) < history.History.size())
+        step = history.History[static_cast<size_t>(history.Position)];
+    const std::string notice = p.Notice.Text + p.Notice.WorkPresetWhenRefused;
+    if (notice != NoticeSeen)
+    {
+        NoticeSeen = notice;
+        NoticeStep = step;
+    }
+    else if (!p.Notice.Text.empty() && step != NoticeStep.lock())
+        p.EndLoadNotice();
 }
 
 } // namespace ZADRIX

@@ -3,6 +3,7 @@
 // it picks. Its browser lives on the options panel's presets page, its strip in the menu.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace ZADRIX
@@ -38,11 +39,18 @@ class PresetLink
   private:
     void TakeRestoredValues();
     void KeepValues();
+    // A refused load's notice lasts while the instrument stands on the undo step it stood on when
+    // the load was refused: an edit, an undo or redo, another compare slot or a load moves it on.
+    void EndNoticeOnceTheSoundMoves();
 
     ZadrixPelvonar& Main;
     // The manager's values as the settings last held them: a difference is a state load's.
     std::string Record, Root, Current;
     int Mode = -1;
+    // The notice last seen and the step it stands on (held weakly: a step the history let go of is
+    // not kept for it).
+    std::string NoticeSeen;
+    std::weak_ptr<const std::string> NoticeStep;
 };
 
 } // namespace ZADRIX

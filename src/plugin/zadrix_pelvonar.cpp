@@ -193,8 +193,9 @@ void ZadrixPelvonar::OnIdle()
     const bool lengthEdited = ViewLoopSelector.TakeEdited();
     if (chainEdited || lengthEdited)
     {
-        Presets.Work.IsAltered = true;
-        Presets.RemoteControl.RePaintName();
+        Presets.MarkAltered();
+        // The step holds the mark with the changed sound.
+        PresetPage.KeepWorkPreset();
         State.AddUndoState(nullptr);
     }
     SampleAnalysis.OnIdle();

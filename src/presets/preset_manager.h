@@ -158,7 +158,8 @@ class PresetManager
     // A pick never waits for the read of an earlier one. A file that cannot be read, is empty, holds
     // no preset or grows past the bound is refused, at once or once its worker has read it: a
     // refused pick leaves the work preset as it was (its binding back, once the worker's read is
-    // refused) and says why, in the strip and in the hub's notice.
+    // refused) and the list's selection on its row, and says why, in the strip and in the hub's
+    // notice.
     void LoadPreset(FileItem& row);
     // The idle step's load of PlugStateText was refused for its chain beyond the bound (whose notice
     // the load gives) or failed: the work preset goes back to what it was before the pick, and the
@@ -166,11 +167,19 @@ class PresetManager
     void StateLoadRefused(bool tooManyDevices);
     // The idle step has loaded PlugStateText: the pick's binding stands.
     void StateLoaded() { WorkBeforePick.reset(); }
+    // The work preset the sound was loaded with, which the state keeps and a host saves: until a
+    // pick's load is applied, the one before the pick.
+    const WorkPreset& LoadedWorkPreset() const { return WorkBeforePick ? *WorkBeforePick : Work; }
+    // The sound was changed since it was loaded: the work preset it was loaded with is altered.
+    void MarkAltered();
     // Stops the browser's scan and a preset read in flight and waits for their workers.
     void StopWorkers();
     // The strip's notice of a refused load, while the work preset is as it was when the load was
     // refused (a load, a save or a change of the sound ends it); empty otherwise.
     std::string LoadNoticeText() const;
+    // The notice of a refused load is over: the strip names the work preset again, whatever it is
+    // bound to later.
+    void EndLoadNotice();
     // False, with nothing changed (file, list, work preset), when the row is a factory preset,
     // the name is no single path component, something that is not a preset file is in the way,
     // a preset is in the way and overwrite is off, or the file cannot be written. A replaced
@@ -279,11 +288,20 @@ class PresetManager
     // Sees every stop question of a preset file's read and parse, on the worker and on this
     // thread, with the stage that asks (a test acts at a chosen one). Set before a load.
     StopCheck::Watcher WatchLoadStops;
-    // A refused load's notice and the work preset's stored text when it was refused.
+    // A picked row as the work preset names it: a factory preset by its name with the preset
+    // extension, a user preset by its file's path.
+    struct PickedRow
+    {
+        bool IsRam = false;
+        std::filesystem::path Path;
+    };
+    // A refused load's notice, the work preset's stored text when it was refused and the row that
+    // was refused.
     struct LoadNotice
     {
         std::string Text;
         std::string WorkPresetWhenRefused;
+        PickedRow Row;
     } Notice;
     // The work preset before a pick bound it to the preset being loaded, until that load is applied
     // or refused: the sound is still the one it names.
@@ -307,8 +325,16 @@ class PresetManager
         LoadFailed, // its load failed part-way (memory ran out) and was undone
     };
     // A pick refused: the strip's notice (the reason, then the name) and, for all but the device
-    // bound, whose notice the state's load gives, the hub's. The work preset is left as it is.
-    void RefusePick(Refusal why, const std::string& name);
+    // bound, whose notice the state's load gives, the hub's. The work preset is left as it is, and
+    // the browser shows it selected again.
+    void RefusePick(Refusal why, const PickedRow& row);
+    PickedRow PickOf(const FileItem& row) const;
+    // The listed row of a pick; null when the file table does not list it.
+    VarTable::VarPtr ListedRow(const PickedRow& row) const;
+    // The work preset's row selected quietly (none when it is not listed), and no pick of the user's
+    // left for a listing to select: the strip's save writes into the selected row, and a restore
+    // binds the work preset to it.
+    void SelectWorkPresetRow();
     // The work preset bound to the picked row, the binding before it kept until its load is done.
     void BindPick(const FileItem& row);
     // The binding before the pick back, once its load is refused.

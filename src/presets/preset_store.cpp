@@ -211,7 +211,7 @@ void PresetManager::LoadPreset(FileItem& row)
         bytes = fs::file_size(row.Path, ec);
         if (ec) bytes = 0;
     }
-    if (bytes > kMaxBytes) return RefusePick(Refusal::TooLarge, row.Name);
+    if (bytes > kMaxBytes) return RefusePick(Refusal::TooLarge, PickOf(row));
     std::string text;
     bool large = false;
     if (row.IsRamFile)
@@ -229,7 +229,7 @@ void PresetManager::LoadPreset(FileItem& row)
             std::optional<std::string> read =
                 ReadRegularFile(row.Path, kLoadInBackgroundBytes, &large,
                                 StopCheck(nullptr, &WatchLoadStops).In("read on the idle thread"));
-            if (!large && !read) return RefusePick(Refusal::Unreadable, row.Name);
+            if (!large && !read) return RefusePick(Refusal::Unreadable, PickOf(row));
             if (read) text = std::move(*read);
         }
         if (large)
@@ -241,9 +241,9 @@ void PresetManager::LoadPreset(FileItem& row)
             return;
         }
     }
-    if (text.empty()) return RefusePick(Refusal::Empty, row.Name);
+    if (text.empty()) return RefusePick(Refusal::Empty, PickOf(row));
     PresetDocumentParts parts = TakePresetDocumentApart(text);
-    if (parts.State.empty()) return RefusePick(Refusal::NoPreset, row.Name);
+    if (parts.State.empty()) return RefusePick(Refusal::NoPreset, PickOf(row));
     BackgroundLoad.Drop();
     BindPick(row);
     ApplyLoadedDocument(std::move(parts), &row);
@@ -253,8 +253,9 @@ void PresetManager::BindPick(const FileItem& row)
 {
     // A pick over one whose load is still to come keeps the binding the sound was loaded with.
     if (!WorkBeforePick) WorkBeforePick = Work;
-    Work.IsRam = row.IsRamFile;
-    Work.Path = row.IsRamFile ? fs::path(MakePresetFileName(row.Name, true)) : fs::path(row.Path);
+    const PickedRow picked = PickOf(row);
+    Work.IsRam = picked.IsRam;
+    Work.Path = picked.Path;
     Work.IsAltered = false;
     RemoteControl.RePaintName();
 }
@@ -266,7 +267,38 @@ void PresetManager::UnbindPick()
     RemoteControl.RePaintName();
 }
 
-void PresetManager::RefusePick(Refusal why, const std::string& name)
+PresetManager::PickedRow PresetManager::PickOf(const FileItem& row) const
+{
+    if (row.IsRamFile) return {true, fs::path(MakePresetFileName(row.Name, true))};
+    return {false, row.Path};
+}
+
+VarTable::VarPtr PresetManager::ListedRow(const PickedRow& row) const
+{
+    if (row.Path.empty()) return nullptr;
+    const std::string name = row.Path.stem().string();
+    for (const VarTable::VarPtr& var : Browser.FileTable.TopLevel())
+        if (const FileItem* item = FileBrowser::ItemOf(var);
+            item && !item->IsFolderRow() && item->IsRamFile == row.IsRam &&
+            (row.IsRam ? item->Name == name : item->Path == row.Path))
+            return var;
+    return nullptr;
+}
+
+void PresetManager::SelectWorkPresetRow()
+{
+    Browser.UsersPick = {};
+    if (const VarTable::VarPtr row = ListedRow({Work.IsRam, Work.Path}))
+    {
+        Browser.FileTable.SetSelection(row, false);
+        UpdatePresetInputFields(*FileBrowser::ItemOf(row));
+    }
+    else
+        Browser.FileTable.ResetSelection();
+    Browser.FileTable.TablePlane.RePaint(nullptr);
+}
+
+void PresetManager::RefusePick(Refusal why, const PickedRow& row)
 {
     struct Reason
     {
@@ -294,8 +326,12 @@ void PresetManager::RefusePick(Refusal why, const std::string& name)
         return {"Too many devices to load", ""};
     }();
     const bool tooLarge = why == Refusal::TooLarge;
+    const std::string name = row.Path.stem().string();
     Notice = {std::string(reason.Strip) + (tooLarge ? kLimit + ")" : "") + ": " + name,
-              Work.WorkPresetToString()};
+              Work.WorkPresetToString(), row};
+    // The click or step that picked the row selected it; left so, a restore (an undo) would bind
+    // the work preset to it and the strip's save would write the sound into it.
+    SelectWorkPresetRow();
     RemoteControl.RePaintName();
     if (why == Refusal::TooManyDevices || !HubPtr || !HubPtr->Notices) return;
     HubPtr->Notices->Show("The preset \"" + name + "\" was not loaded: " + reason.Sentence +
@@ -305,9 +341,9 @@ void PresetManager::RefusePick(Refusal why, const std::string& name)
 
 void PresetManager::StateLoadRefused(bool tooManyDevices)
 {
-    const std::string name = Work.GetName();
+    const PickedRow picked{Work.IsRam, Work.Path};
     UnbindPick();
-    RefusePick(tooManyDevices ? Refusal::TooManyDevices : Refusal::LoadFailed, name);
+    RefusePick(tooManyDevices ? Refusal::TooManyDevices : Refusal::LoadFailed, picked);
 }
 
 void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row)
@@ -336,9 +372,16 @@ void PresetManager::ApplyBackgroundLoad()
     if (!loaded->Read || loaded->Parts.State.empty())
     {
         UnbindPick();
-        return RefusePick(loaded->Read ? Refusal::NoPreset : why, loaded->Path.stem().string());
+        return RefusePick(loaded->Read ? Refusal::NoPreset : why, {false, loaded->Path});
     }
     ApplyLoadedDocument(std::move(loaded->Parts), Browser.GetFileItemByPath(loaded->Path));
+}
+
+void PresetManager::MarkAltered()
+{
+    // A pick whose load is still to come brings a sound of its own, unchanged.
+    (WorkBeforePick ? *WorkBeforePick : Work).IsAltered = true;
+    RemoteControl.RePaintName();
 }
 
 void PresetManager::StopWorkers()
@@ -351,6 +394,12 @@ std::string PresetManager::LoadNoticeText() const
 {
     if (Notice.Text.empty() || Work.WorkPresetToString() != Notice.WorkPresetWhenRefused) return {};
     return Notice.Text;
+}
+
+void PresetManager::EndLoadNotice()
+{
+    Notice = {};
+    RemoteControl.RePaintName();
 }
 
 bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool overwrite)
@@ -534,6 +583,10 @@ bool PresetManager::IsListed(const FileItem* item) const
 
 void PresetManager::SelectAdjacent(bool next)
 {
+    // A step goes on from a refused preset, although the list shows the work preset's row again.
+    if (!LoadNoticeText().empty())
+        if (const VarTable::VarPtr refused = ListedRow(Notice.Row))
+            Browser.FileTable.SetSelection(refused, false);
     Browser.SelectNextPrev(next);
     if (ListenOnClickActive) AuditionRequested = true;
 }

@@ -1,16 +1,24 @@
 // The instrument's own preset manager: a preset saved from the sound brings that sound's chain
 // back after the sound was changed, a save is one undo step bound to the file it wrote, a host's
 // state carries the preset the instrument stands on, a large preset is parsed whole on its worker,
-// and the browser's first listing has the instrument's columns. The browser scans on its worker
-// beside the idle passes, so this also runs under ThreadSanitizer.
+// the browser's first listing has the instrument's columns, an undo step brings its sound back with
+// the preset it came from, and a refused pick leaves no trace. The browser scans and large presets
+// are read on workers beside the idle passes, so this also runs under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "browser/browser_settle.h"
+#include "devices/chain/device_manager.h"
 #include "presets/factory_preset_table.h"
 #include "presets/factory_presets.h"
 #include "state/state_sections.h"
@@ -34,6 +42,78 @@ struct PresetsHome : test::OwnHome
     }
 };
 
+// Holds a worker at its first call of Hold until let go, so that idle passes run while it works
+// (the read of a preset file, the scan of a listing). What it waits on is shared with the worker,
+// and a gate that goes lets it go.
+class WorkerGate
+{
+  public:
+    ~WorkerGate() { Release(); }
+    std::function<void()> Hold() const
+    {
+        return [shared = state]
+        {
+            std::unique_lock<std::mutex> hold(shared->Lock);
+            if (shared->Inside) return;
+            shared->Inside = true;
+            shared->Changed.notify_all();
+            shared->Changed.wait(hold, [&] { return shared->Released; });
+        };
+    }
+    // The read of a preset file held at its first question.
+    StopCheck::Watcher HoldRead() const
+    {
+        return [hold = Hold()](const char* stage)
+        {
+            if (std::string_view(stage) == "read") hold();
+        };
+    }
+    void WaitInside()
+    {
+        std::unique_lock<std::mutex> hold(state->Lock);
+        state->Changed.wait(hold, [this] { return state->Inside; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> hold(state->Lock);
+        state->Released = true;
+        state->Changed.notify_all();
+    }
+
+  private:
+    struct State
+    {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        bool Inside = false;
+        bool Released = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+};
+
+// The "808" as a user preset whose chain holds the given devices; with filler, larger than a preset
+// read on the idle thread.
+std::string PresetWithChain(const std::string& devices, bool large)
+{
+    std::string document(FactoryPresetDocument(0));
+    const std::string open = "<QX-Devices>", close = "</QX-Devices>";
+    const size_t from = document.find(open) + open.size();
+    document.replace(from, document.find(close, from) - from, devices);
+    if (large)
+        document.insert(document.find("</PresetPlugState>"),
+                        "<Filler>" + std::string(PresetManager::kLoadInBackgroundBytes, 'Q') + "</Filler>");
+    return document + "\n";
+}
+
+// n equalisers in a row, or each inside the one before.
+std::string Equalisers(int n, bool nested)
+{
+    std::string chain;
+    for (int i = 0; i < n; ++i)
+        chain = nested ? "<QX-EQ><Children>" + chain + "</Children></QX-EQ>" : chain + "<QX-EQ></QX-EQ>";
+    return chain;
+}
+
 struct PresetRoundTrip : ::testing::Test
 {
     ZadrixPelvonar& Main() { return rig.Main(); }
@@ -48,6 +128,47 @@ struct PresetRoundTrip : ::testing::Test
             p.WaitForRender();
         }
         ADD_FAILURE() << "the chain kept rendering";
+    }
+
+    // The first sound settled, and the presets folder listed with the user presets alone, in the
+    // order of their names; it holds "Good", the "808" with two equalisers.
+    std::filesystem::path ListUserPresets()
+    {
+        Settle();
+        PresetManager& presets = Main().Presets;
+        EXPECT_TRUE(presets.EnsurePresetsFolder());
+        const std::filesystem::path folder = presets.PresetsFolder();
+        Write(folder / "Good.ZadrixPelvonarPreset", PresetWithChain(Equalisers(2, false), false));
+        presets.SetShowFactoryPresets(PresetManager::kFactoryOff, false);
+        presets.SetStandardRootFolder(true);
+        test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+        EXPECT_EQ(presets.GetCurrentFolder(), folder.string());
+        return folder;
+    }
+    void Write(const std::filesystem::path& file, const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    // A click on a listed preset: the table selects its row, which loads it.
+    void Pick(const std::filesystem::path& file)
+    {
+        PresetManager& presets = Main().Presets;
+        test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+        for (const VarTable::VarPtr& listed : presets.Browser.FileTable.TopLevel())
+            if (const FileBrowser::FileItem* item = FileBrowser::ItemOf(listed);
+                std::filesystem::path(item->Path) == file)
+                return presets.Browser.FileTable.SetSelection(listed, true);
+        ADD_FAILURE() << file << " is not listed";
+    }
+    std::filesystem::path Selected()
+    {
+        const FileBrowser::FileItem* item = Main().Presets.Browser.GetSelected();
+        return item ? std::filesystem::path(item->Path) : std::filesystem::path();
+    }
+    void UndoOrRedo(bool undo)
+    {
+        EXPECT_TRUE(undo ? Main().State.Undo() : Main().State.Redo());
+        Settle();
     }
 
     PresetsHome home;
@@ -97,8 +218,9 @@ TEST_F(PresetRoundTrip, ASavedPresetBringsItsSoundBack)
 }
 
 // A save from the preset panel, or from the strip (a factory preset becomes a user preset), binds the
-// work preset to the file it wrote: the next idle pass loads the state it captured once, as one
-// undo step, and that step and what a host saves name the new file.
+// work preset to the file it wrote, also while a preset picked before it is still being read: the
+// next idle pass loads the state it captured once, as one undo step, and that step and what a host
+// saves name the new file.
 TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
 {
     Settle();
@@ -108,23 +230,24 @@ TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
     test::Settle(presets.Browser, [this] { Main().OnIdle(); });
     const std::filesystem::path folder = presets.GetCurrentFolder();
 
-    FileBrowser::FileItem row;
+    FileBrowser::FileItem row, picked, saved;
+    WorkerGate reading;
     struct Case
     {
         const char* what;
         std::function<void()> before, save;
         std::filesystem::path expected;
     };
+    // The panel's save of a new preset of the name.
+    auto panelSave = [&](FileBrowser::FileItem& newRow, const char* name)
+    {
+        newRow.Browser = &presets.Browser;
+        newRow.Setup(presets.MakePresetPath(name));
+        newRow.AddAttribute("Name", name);
+        ASSERT_TRUE(presets.SavePreset(newRow, "", false));
+    };
     const Case cases[] = {
-        {"the panel's save", [] {},
-         [&]
-         {
-             row.Browser = &presets.Browser;
-             row.Setup(presets.MakePresetPath("mine"));
-             row.AddAttribute("Name", "mine");
-             ASSERT_TRUE(presets.SavePreset(row, "", false));
-         },
-         folder / "mine.ZadrixPelvonarPreset"},
+        {"the panel's save", [] {}, [&] { panelSave(row, "mine"); }, folder / "mine.ZadrixPelvonarPreset"},
         {"the strip's save of a factory preset",
          [&]
          {
@@ -139,6 +262,18 @@ TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
          },
          [&] { presets.PendingUpdateRow = presets.Browser.GetSelected(); },
          folder / "808.ZadrixPelvonarPreset"},
+        {"the panel's save while a picked preset is read",
+         [&]
+         {
+             const std::filesystem::path large = folder / "large.ZadrixPelvonarPreset";
+             std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
+             presets.WatchLoadStops = reading.HoldRead();
+             picked.Browser = &presets.Browser;
+             picked.Setup(large);
+             presets.LoadPreset(picked);
+             reading.WaitInside();
+         },
+         [&] { panelSave(saved, "mine too"); }, folder / "mine too.ZadrixPelvonarPreset"},
     };
     const UndoRedo& history = Main().State.UndoRedoSlots[0];
     for (const Case& c : cases)
@@ -162,6 +297,11 @@ TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
         // The listing the save asked for is in place before the next case picks a row from it.
         test::Settle(presets.Browser, [this] { Main().OnIdle(); });
     }
+    // The pick the last save came after is not applied once read.
+    reading.Release();
+    presets.BackgroundLoad.Wait();
+    Settle();
+    EXPECT_EQ(presets.Work.Path, cases[2].expected);
 }
 
 // A preset read on its worker is parsed there whole, its state as well: the idle pass that loads it
@@ -234,6 +374,263 @@ TEST_F(PresetRoundTrip, TheFirstListingHasTheInstrumentsColumns)
         EXPECT_FALSE(item->GetAttributeValue("Note").empty());
     }
     EXPECT_EQ(factoryRows, static_cast<int>(kFactoryPresetTable.size()));
+}
+
+// An undo step holds its sound with the work preset as it stood with that sound: undo and redo bring
+// back the preset a pick loaded (its author and tags with it) and the mark of an edit, also an edit
+// made while a pick that is then refused was being read, whether the list shows that preset's row
+// selected or none (as while a listing is being read).
+TEST_F(PresetRoundTrip, AnUndoStepHoldsThePresetItsSoundCameFrom)
+{
+    PresetManager& presets = Main().Presets;
+    DeviceManager& chain = Main().MainChain;
+    const std::filesystem::path folder = ListUserPresets();
+    const std::filesystem::path good = folder / "Good.ZadrixPelvonarPreset";
+    const std::filesystem::path refused = folder / "Refused.ZadrixPelvonarPreset";
+    Write(refused, PresetWithChain(Equalisers(DeviceManager::kMaxDevices + 1, false), true));
+    presets.Browser.UpdateFileList("", "", "", "");
+    auto edit = [&]
+    {
+        ASSERT_NE(chain.AddDeviceOfType(PelvonarDevice::kEQ, -1, nullptr, false), nullptr);
+        chain.mUserInteracted = true; // as the add-device menu marks it
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        bool altered;
+    };
+    const Case cases[] = {
+        {"a pick", [&] { Pick(good); }, false},
+        {"an edit", edit, true},
+        {"an edit while a pick is read and then refused",
+         [&]
+         {
+             // The step before the edit stands on the preset unaltered.
+             UndoOrRedo(true);
+             ASSERT_FALSE(presets.Work.IsAltered);
+             WorkerGate gate;
+             presets.WatchLoadStops = gate.HoldRead();
+             Pick(refused);
+             gate.WaitInside();
+             edit();
+             Settle();
+             gate.Release();
+             presets.BackgroundLoad.Wait();
+             presets.WatchLoadStops = {};
+             Settle();
+             ASSERT_NE(presets.LoadNoticeText().find("Refused"), std::string::npos);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.act();
+        Settle();
+        EXPECT_EQ(presets.Work.Path, good);
+        EXPECT_EQ(presets.Work.Author, "Zadrix") << "the author the preset names";
+        EXPECT_EQ(presets.Work.IsAltered, c.altered);
+        const std::string work = presets.Work.WorkPresetToString();
+        const std::string sound = chain.DevicesToString();
+        for (const bool rowSelected : {true, false})
+        {
+            SCOPED_TRACE(rowSelected ? "its row selected" : "no row selected");
+            if (rowSelected)
+                EXPECT_EQ(Selected(), good);
+            else
+                presets.Browser.FileTable.ResetSelection();
+            UndoOrRedo(true);
+            EXPECT_NE(chain.DevicesToString(), sound);
+            UndoOrRedo(false);
+            EXPECT_EQ(chain.DevicesToString(), sound);
+            EXPECT_EQ(presets.Work.WorkPresetToString(), work);
+            EXPECT_EQ(presets.RemoteControl.DisplayText(), c.altered ? "*Good" : "Good");
+        }
+    }
+}
+
+// A pick the instrument refuses, for its chain beyond the bounds or for holding no preset, read in
+// place or on the worker, leaves no trace: after it, and after any number of undos and redos that
+// follow, the instrument stands where it stood without it (the sound, the work preset and the strip
+// that names it, the list's selected row, the history and what a host saves), also while the file
+// is being read. A step of the strip's arrows goes on past the refused preset, and the strip's save
+// then writes into the preset the sound came from, never into a refused one.
+TEST_F(PresetRoundTrip, ARefusedPickLeavesNoTrace)
+{
+    PresetManager& presets = Main().Presets;
+    InstrumentState& state = Main().State;
+    const std::filesystem::path folder = ListUserPresets();
+    const std::filesystem::path good = folder / "Good.ZadrixPelvonarPreset";
+    const std::string noPreset = "<ZadrixPreset><PresetHeader></PresetHeader></ZadrixPreset>\n";
+    const std::string beyondCount = Equalisers(DeviceManager::kMaxDevices + 1, false);
+    const std::string beyondDepth = Equalisers(DeviceManager::kMaxNestingDepth + 1, true);
+    struct Case
+    {
+        const char* what;
+        std::string document;
+        bool large;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"one device more than a chain takes", PresetWithChain(beyondCount, false), false,
+         "Too many devices to load"},
+        {"nested one level deeper than a chain takes", PresetWithChain(beyondDepth, false), false,
+         "Too many devices to load"},
+        {"one device too many, read on the worker", PresetWithChain(beyondCount, true), true,
+         "Too many devices to load"},
+        {"nested too deep, read on the worker", PresetWithChain(beyondDepth, true), true,
+         "Too many devices to load"},
+        {"an empty file", "", false, "An empty file"},
+        {"no preset in the file", noPreset, false, "No preset in the file"},
+        {"no preset in the file, read on the worker",
+         noPreset + std::string(PresetManager::kLoadInBackgroundBytes, ' '), true, "No preset in the file"},
+    };
+    std::vector<std::filesystem::path> files;
+    for (const Case& c : cases)
+    {
+        files.push_back(folder / ("Refused " + std::to_string(files.size() + 1) + ".ZadrixPelvonarPreset"));
+        Write(files.back(), c.document);
+    }
+    presets.Browser.UpdateFileList("", "", "", "");
+
+    struct Standing
+    {
+        std::string Sound, Work, Strip, Published;
+        std::filesystem::path Selected;
+        std::vector<std::string> History;
+        int Position = 0;
+    };
+    auto standing = [&]
+    {
+        Standing now{Main().MainChain.DevicesToString(),
+                     presets.Work.WorkPresetToString(),
+                     presets.RemoteControl.DisplayText(),
+                     state.PublishedText(),
+                     Selected(),
+                     {},
+                     state.UndoRedoSlots[0].Position};
+        for (const auto& step : state.UndoRedoSlots[0].History)
+            now.History.push_back(*step);
+        return now;
+    };
+    auto expectAt = [](const Standing& now, const Standing& expected, bool strip = true)
+    {
+        EXPECT_TRUE(now.Sound == expected.Sound) << "the sound";
+        EXPECT_EQ(now.Work, expected.Work);
+        if (strip) EXPECT_EQ(now.Strip, expected.Strip);
+        EXPECT_TRUE(now.Published == expected.Published) << "what a host saves";
+        EXPECT_EQ(now.Selected, expected.Selected);
+        EXPECT_TRUE(now.History == expected.History) << "the history";
+        EXPECT_EQ(now.Position, expected.Position);
+    };
+
+    // Where the instrument stands without a refused pick: on the preset, and one step back.
+    Pick(good);
+    Settle();
+    ASSERT_EQ(presets.Work.Path, good);
+    UndoOrRedo(true);
+    const Standing undone = standing();
+    UndoOrRedo(false);
+    const Standing picked = standing();
+    ASSERT_NE(undone.Sound, picked.Sound);
+
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        WorkerGate gate;
+        presets.WatchLoadStops = gate.HoldRead();
+        Pick(files[i]);
+        EXPECT_EQ(presets.BackgroundLoad.Pending(), c.large);
+        if (c.large)
+        {
+            gate.WaitInside();
+            Main().OnIdle(); // a pass while the file is being read
+            EXPECT_TRUE(state.PublishedText() == picked.Published) << "what a host saves meanwhile";
+            gate.Release();
+            presets.BackgroundLoad.Wait();
+        }
+        presets.WatchLoadStops = {};
+        Settle();
+        expectAt(standing(), picked, false);
+        EXPECT_EQ(presets.LoadNoticeText(), std::string(c.notice) + ": " + files[i].stem().string());
+        for (int round = 0; round < 3; ++round)
+        {
+            UndoOrRedo(true);
+            expectAt(standing(), undone);
+            UndoOrRedo(false);
+            expectAt(standing(), picked);
+        }
+    }
+
+    // The strip's arrow steps on from a refused preset: to the next one, which is refused too.
+    Pick(files[0]);
+    Settle();
+    presets.StripStep = 1;
+    Settle();
+    EXPECT_EQ(presets.LoadNoticeText(), "Too many devices to load: " + files[1].stem().string());
+    expectAt(standing(), picked, false);
+    UndoOrRedo(true);
+    UndoOrRedo(false);
+
+    // The strip's save writes the sound into the preset it came from.
+    auto contents = [](const std::filesystem::path& file)
+    { return (std::ostringstream() << std::ifstream(file, std::ios::binary).rdbuf()).str(); };
+    std::vector<std::string> documents;
+    for (const std::filesystem::path& file : files)
+        documents.push_back(contents(file));
+    const std::string before = contents(good);
+    presets.PendingUpdateRow = presets.Browser.GetSelected();
+    Settle();
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_TRUE(contents(files[i]) == documents[i]) << files[i] << " was written";
+    EXPECT_NE(contents(good), before);
+    EXPECT_EQ(presets.Work.Path, good);
+}
+
+// A listing asked for before a preset is picked, and read until after the pick is refused, selects
+// no row for that pick: kept selected, the refused preset would be what a restore binds the work
+// preset to and what the strip's save writes into.
+TEST_F(PresetRoundTrip, AListingEndingAfterARefusedPickDoesNotSelectIt)
+{
+    PresetManager& presets = Main().Presets;
+    const std::filesystem::path folder = ListUserPresets();
+    const std::filesystem::path good = folder / "Good.ZadrixPelvonarPreset";
+    const std::filesystem::path elsewhere = folder / "Elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    Write(elsewhere / "Refused.ZadrixPelvonarPreset",
+          PresetWithChain(Equalisers(DeviceManager::kMaxDevices + 1, false), false));
+    presets.Browser.UpdateFileList("", "", "", "");
+    Pick(good);
+    Settle();
+    ASSERT_EQ(presets.Work.Path, good);
+    presets.Browser.UpdateFileList(folder, elsewhere, "", "");
+    test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+    ASSERT_EQ(Selected(), std::filesystem::path());
+
+    // The listing's scan is held at its first row; the strip's arrow picks the refused preset in the
+    // pass that starts that scan.
+    WorkerGate gate;
+    const std::function<void(FileBrowser::FileItem&)> setup = presets.Browser.FileItemSetupFunc;
+    presets.Browser.FileItemSetupFunc = [hold = gate.Hold(), setup](FileBrowser::FileItem& row)
+    {
+        hold();
+        setup(row);
+    };
+    presets.Browser.UpdateFileList("", "", "", "");
+    presets.StripStep = 1;
+    Main().OnIdle();
+    EXPECT_EQ(presets.LoadNoticeText(), "Too many devices to load: Refused");
+    gate.WaitInside();
+    gate.Release();
+    presets.Browser.FileItemSetupFunc = setup;
+    test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+    EXPECT_EQ(Selected(), std::filesystem::path());
+    UndoOrRedo(true);
+    UndoOrRedo(false);
+    EXPECT_EQ(presets.Work.Path, good);
 }
 
 } // namespace

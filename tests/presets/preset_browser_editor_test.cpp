@@ -4,8 +4,8 @@
 
 #include "framework/graphics/icontrol.h"
 #include "presets_fixture.h"
-#include "ui/plane_graphics.h"
 #include "support/test_paths.h"
+#include "ui/plane_graphics.h"
 
 namespace ZADRIX::test
 {
@@ -327,8 +327,11 @@ TEST_F(BrowserEditor, StripShowsTheWorkPresetAndStepsThroughTheList)
     fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
     Open(Root());
     p.PlugStateLoadPending = false;
-    Select("huge");
+    Click(RowRect("huge"));
     EXPECT_FALSE(p.PlugStateLoadPending);
+    // The list shows the preset the instrument stands on selected again.
+    ASSERT_NE(p.Browser.GetSelected(), nullptr);
+    EXPECT_EQ(p.Browser.GetSelected()->Path, p.Work.Path);
     const std::string notice = "Too large to load (over 64 MB): huge";
     EXPECT_EQ(strip.ShownText, notice);
     ASSERT_TRUE(strip.NameIsCut);
