@@ -235,7 +235,6 @@ TEST(SampleToDevices, TheImitationOfTheDeepestSamplerNestsWithinTheBound)
     ASSERT_NE(deep, nullptr);
     ASSERT_EQ(d.main.NestingDepth(deep), DeviceManager::kMaxNestingDepth - 1);
     deep->LoadSample(d.sampler->mSample, false, false);
-    deep->mDSP->mDrawL = d.sampler->mDSP->mDrawL;
     d.analysis.ProcessFunc = FakeSuccess;
     d.analysis.ShowAnalyzePanel(true, deep);
     d.RunToEnd();
