@@ -154,13 +154,19 @@ bool ChainProcessor::ProcessChain(std::size_t record)
     return RunNode(*mRoot, mEngine->mRenderL, mEngine->mRenderR, 0);
 }
 
-void ChainProcessor::KeepOrLetGo(DeviceDSP& dsp, std::size_t before) noexcept
+std::size_t ChainProcessor::KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage stage) noexcept
 {
-    const std::size_t after = dsp.KeptWorkBytes();
-    mKeptWork = mKeptWork - std::min(mKeptWork, before) + after;
-    if (mKeptWork <= mMaxKeptWork) return;
-    dsp.LetGoOfKeptWork();
-    mKeptWork -= after;
+    std::size_t now = dsp.KeptWorkBytes();
+    mKeptWork = mKeptWork - std::min(mKeptWork, held) + now;
+    if (mKeptWork <= mMaxKeptWork) return now;
+    // Before its mix the device still reads its mix lane, while its children render: it keeps that.
+    if (stage == Stage::Mixed)
+        dsp.LetGoOfKeptWork();
+    else
+        dsp.LetGoOfWorkButTheMixLane();
+    const std::size_t left = dsp.KeptWorkBytes();
+    mKeptWork -= now - left;
+    return left;
 }
 
 bool ChainProcessor::RenderDeviceAlone(DeviceDSP& dsp, std::vector<double>& L, std::vector<double>& R)
@@ -225,13 +231,14 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
         DeviceDSP* dsp = child ? child->mDSP : nullptr;
         if (!dsp) continue;
         const bool audible = mAnySolo ? dsp->mIsSolo : dsp->mIsOn;
-        const std::size_t kept = dsp->KeptWorkBytes();
+        std::size_t kept = dsp->KeptWorkBytes();
         dsp->EvaluateLanes();
         if (!child->mBranches.empty())
         {
             if (!RunBranches(*child, L, R, depth)) return false;
+            kept = KeepOrLetGo(*dsp, kept, Stage::OwnRenderDone);
             if (audible) dsp->MixAudio(L, L, level.SumL, R, R, level.SumR);
-            KeepOrLetGo(*dsp, kept);
+            KeepOrLetGo(*dsp, kept, Stage::Mixed);
             continue;
         }
         {
@@ -244,11 +251,12 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             dsp->mNextDrawFactor = mPictureFactor;
             dsp->mNextBandDraws.clear();
             dsp->mNextDrawReady = true;
+            kept = KeepOrLetGo(*dsp, kept, Stage::OwnRenderDone);
             if (child->mChain.empty())
             {
                 // Without children the device's result is its output as it stands.
                 if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
-                KeepOrLetGo(*dsp, kept);
+                KeepOrLetGo(*dsp, kept, Stage::Mixed);
                 continue;
             }
             CopyRenderBuffer(level.WetL, dsp->mOutL);
@@ -256,7 +264,7 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
         }
         if (!RunNode(*child, level.WetL, level.WetR, depth + 1)) return false;
         if (audible) dsp->MixAudio(L, L, level.WetL, R, R, level.WetR);
-        KeepOrLetGo(*dsp, kept);
+        KeepOrLetGo(*dsp, kept, Stage::Mixed);
     }
     return true;
 }

@@ -86,9 +86,15 @@ class ChainProcessor
     bool RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
     // Runs the branches of a device depth deep; their mixed sum is left in that level's SumL, SumR.
     bool RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
-    // After a device's render: counts what it keeps, and lets go of it beyond the budget. before:
-    // what it kept when its render started.
-    void KeepOrLetGo(DeviceDSP& dsp, std::size_t before) noexcept;
+    // After a device's own render, and after its mix into the signal: counts what it keeps, up
+    // from `held` (what it kept before), and lets go of it beyond the budget, but for the mix lane
+    // when its mix is still to come. What it keeps now.
+    enum class Stage
+    {
+        OwnRenderDone,
+        Mixed,
+    };
+    std::size_t KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage stage) noexcept;
 
     std::size_t mLevels = 0;               // nesting levels of the tree being built
     std::vector<bool> mWetLevels;          // ... at which a device has children

@@ -110,9 +110,15 @@ std::size_t DeviceDSP::KeptWorkBytes() const noexcept
 
 void DeviceDSP::LetGoOfKeptWork() noexcept
 {
+    LetGoOfWorkButTheMixLane();
+    if (!mLaneStates.empty() && mLaneStates.front()) LetGoOfBuffer(mLaneStates.front()->Data);
+}
+
+void DeviceDSP::LetGoOfWorkButTheMixLane() noexcept
+{
     LetGoOfTypeWork();
-    for (const auto& state : mLaneStates)
-        if (state) LetGoOfBuffer(state->Data);
+    for (std::size_t i = 1; i < mLaneStates.size(); ++i)
+        if (mLaneStates[i]) LetGoOfBuffer(mLaneStates[i]->Data);
 }
 
 const DeviceDSP::LaneState* DeviceDSP::Lane(std::size_t index) const noexcept

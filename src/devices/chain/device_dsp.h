@@ -112,6 +112,9 @@ class DeviceDSP : public DeviceDSPState
     // devices keep more than their budget (render_bound.h); the next render sizes it again.
     std::size_t KeptWorkBytes() const noexcept;
     void LetGoOfKeptWork() noexcept;
+    // The same but for the mix lane ("Mix-Vol"), which the device's mix into the signal reads once
+    // its children have rendered.
+    void LetGoOfWorkButTheMixLane() noexcept;
 
   protected:
     // The device type's part of the above: its own buffers sized by the render's length.

@@ -1,8 +1,8 @@
 // What a chain's render holds, in bytes, by what it is for:
 // - the sound itself: the render's two channels and the three hand-over slots they rotate through,
 //   the buffers the chain lends each device in turn (its input and output), at every nesting level
-//   what a device's children or a band split's bands work on, and the main view's picture of the
-//   sound. This grows with the length and the nesting depth, never with the number of devices; a
+//   what a device's children or a band split's bands work on (and the mix lane its mix reads once
+//   they are done), and the main view's picture of the sound. This grows with the length and the nesting depth, never with the number of devices; a
 //   render of more than kMaxSoundBytes is not made, and a notice says why.
 // - the devices' pictures: each device's oscillogram (and each band's), the one shown and the one
 //   the running render makes. Kept within kMaxPictureBytes: beyond it every picture holds the
@@ -23,8 +23,8 @@ namespace ZADRIX
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 // The longest sound a factory preset makes (8 bars at 60 BPM: 32 s) at 192 kHz, nested 2 deep,
-// holds about 870 MB; 2 GiB leave room for deeper nesting (16 levels of band splits at 16 s at
-// 96 kHz: 1.3 GB).
+// holds about 960 MiB; 2 GiB leave room for deeper nesting (16 levels of band splits at 16 s at
+// 96 kHz: 1.1 GiB).
 inline constexpr std::size_t kMaxSoundBytes = std::size_t{2048} * kMiB;
 inline constexpr std::size_t kMaxPictureBytes = 64 * kMiB;
 inline constexpr std::size_t kMaxKeptWorkBytes = 128 * kMiB;
@@ -43,8 +43,9 @@ struct RenderShape
 constexpr std::size_t SoundBytesPerSample(const RenderShape& shape) noexcept
 {
     // Render channels and the three hand-over slots (4 x 2), the lent input and output (4), each
-    // wet level's two channels and each band level's branch and sum (4).
-    return sizeof(double) * (8 + 4 + 2 * shape.WetLevels + 4 * shape.BandLevels);
+    // wet level's two channels and each band level's branch and sum (4), and at each level the mix
+    // lane of the device whose children or bands render (its mix comes after them).
+    return sizeof(double) * (8 + 4 + 3 * shape.WetLevels + 5 * shape.BandLevels);
 }
 
 // The main view's picture of the sound: one double a sample of the record, and the window's

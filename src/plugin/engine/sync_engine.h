@@ -25,6 +25,10 @@ class SyncEngine
     double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
+    // Before the first block after the processor was set (offline, ahead of the wait for loads):
+    // publishes the block's tempo as the block itself would, so that a length in note values and
+    // the render the block waits for are worked out at it. True when the samples per beat changed.
+    bool TakeFirstBlockTempo(const ITimeInfo& timeInfo) noexcept;
     // The same as UpdateSyncEngine for every sample from `from` to `to` - 1 of a block of n;
     // the position is published once, for the last of them.
     void UpdateSyncEngineRun(const ITimeInfo* timeInfo, int from, int to, int n) noexcept;
@@ -53,6 +57,8 @@ class SyncEngine
     double LoopStart = 0.0, LoopEnd = 0.0;
 
   private:
+    // The rate and the block's tempo published, the change flags raised; the samples per beat now.
+    double PublishTiming(const ITimeInfo& timeInfo) noexcept;
     void Advance(int i) noexcept;
     void AdvancePPQ(int i) noexcept;
 
@@ -61,6 +67,7 @@ class SyncEngine
     double PreviousSampleRate = 0.0;
     double PreviousTempo = 0.0;
     bool PreviousPlaying = false;
+    bool BlockTimingSeen = false; // a block told its timing since the processor was set
 };
 
 } // namespace ZADRIX

@@ -362,17 +362,17 @@ TEST(ChainRenderBound, SoundAndPictureBytesTable)
     constexpr std::size_t k16sAt192k = 16 * 192000, k32sAt192k = 32 * 192000, k32sAt48k = 32 * 48000;
     const Case cases[] = {
         {"nothing to render", {0, 0, 0, 0, 0}, 96, true, 1},
-        {"the longest factory sound at 192 kHz, nested 2 deep", {k32sAt192k, 4000, 2, 0, 11}, 128, true, 64},
+        {"the longest factory sound at 192 kHz, nested 2 deep", {k32sAt192k, 4000, 2, 0, 11}, 144, true, 64},
         {"256 devices at 32 s at 192 kHz: the devices cost the sound nothing",
          {k32sAt192k, 4000, 0, 0, 256},
          96,
          true,
          1024},
-        {"a band split per level, 16 levels, 16 s at 96 kHz", {k16sAt192k / 2, 0, 16, 16, 48}, 864, true, 64},
-        {"32 levels of children at 32 s at 192 kHz", {k32sAt192k, 0, 32, 0, 33}, 608, false, 128},
-        {"32 levels of children at 32 s at 48 kHz", {k32sAt48k, 0, 32, 0, 33}, 608, true, 32},
+        {"a band split per level, 16 levels, 16 s at 96 kHz", {k16sAt192k / 2, 0, 16, 16, 48}, 1120, true, 64},
+        {"32 levels of children at 32 s at 192 kHz", {k32sAt192k, 0, 32, 0, 33}, 864, false, 128},
+        {"32 levels of children at 32 s at 48 kHz", {k32sAt48k, 0, 32, 0, 33}, 864, true, 32},
         {"a record of a billion samples", {std::size_t{1} << 30, 0, 0, 0, 1}, 96, false, 512},
-        {"2 devices at 1 s at 48 kHz: pictures at every sample", {48000, 2400, 1, 0, 2}, 112, true, 1},
+        {"2 devices at 1 s at 48 kHz: pictures at every sample", {48000, 2400, 1, 0, 2}, 120, true, 1},
     };
     for (const Case& c : cases)
     {
@@ -421,7 +421,7 @@ TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
               std::string::npos)
         << notice;
     EXPECT_NE(notice.find("more than the 2048 MB a sound may"), std::string::npos) << notice;
-    // 2 GiB at 8 + 4 + 2 x 7 doubles a sample of the record and tail, and 20 bytes more of the record.
+    // 2 GiB at 8 + 4 + 3 x 7 doubles a sample of the record and tail, and 20 bytes more of the record.
     RenderShape fitting = shape;
     fitting.Tail = static_cast<std::size_t>(f.main.mTailLength);
     fitting.Record = LongestRecordThatFits(fitting);

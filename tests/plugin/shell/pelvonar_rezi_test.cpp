@@ -453,6 +453,46 @@ TEST_F(FirstSound, ARealTimeNoteBeforeTheRestoresRenderPlaysNothingOfTheSoundBef
     }
 }
 
+// An export at a tempo other than the framework's 120 BPM, of a sound whose work length is in bars:
+// the first block tells the tempo, and the sound is rendered at the length the bars take at it before
+// the block plays, in our host's order of calls and in Ardour's. "808" at 8 bars at 60 BPM plays
+// for 32 s, where at 120 BPM it ends before 16 s.
+TEST_F(FirstSound, TheFirstOfflineBlocksTempoSetsAWorkLengthInBars)
+{
+    constexpr double kTempo = 60.0;
+    const std::vector<uint8_t> kick = StateOfFactoryPreset("808");
+    std::vector<uint8_t> eightBars = kick;
+    ASSERT_TRUE(Host::ReplaceStateText(eightBars, ReplaceValues(TextOf(kick), "SLMOD", "8 / 1|1")));
+    for (const Order order : {Order::kRestoreWhenActive, Order::kRestoreBeforeSetUp})
+    {
+        SCOPED_TRACE(order == Order::kRestoreWhenActive ? "set up, activated, restored"
+                                                        : "restored, set up, activated");
+        SampleRate.store(0.0);
+        SamplesPerBeat.store(0.0);
+        Rig rig;
+        rig.plug->HandIdleToRunLoop();
+        Host::PluginInstance& host = *rig.host;
+        if (order == Order::kRestoreBeforeSetUp) ASSERT_EQ(host.SetState(eightBars), kResultOk);
+        ASSERT_TRUE(host.Setup(kLowRate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        if (order == Order::kRestoreWhenActive) ASSERT_EQ(host.SetState(eightBars), kResultOk);
+        host.Context().tempo = kTempo;
+        Host::EventList note;
+        note.AddNoteOn(0, 0, 36, 1.0f);
+        ASSERT_EQ(host.Process(512, &note), kResultOk);
+        EXPECT_EQ(rig.Main().MainChain.mRecordLength, static_cast<int>(32 * kLowRate));
+        double late = 0.0; // the loudest sample from 20 s on
+        for (int block = 1; block < static_cast<int>(31 * kLowRate / 512); ++block)
+        {
+            ASSERT_EQ(host.Process(512), kResultOk);
+            if (block * 512 >= 20 * kLowRate)
+                for (int i = 0; i < 512; ++i)
+                    late = std::max(late, std::abs(host.Output(0, i)));
+        }
+        EXPECT_GT(late, 1e-3) << "the note sounds on past 16 s";
+    }
+}
+
 // A host that stops and starts processing resets the instrument (Ardour does so after each export):
 // what it processes next starts from silence, not with the rest of a kick from before.
 TEST(PelvonarRezi, ProcessingStoppedAndStartedAgainStartsFromSilence)
