@@ -149,6 +149,7 @@ bool ChainProcessor::ProcessChain(std::size_t record)
     std::fill(mEngine->mRenderR.begin(), mEngine->mRenderR.end(), 0.0);
     mPictureFactor = PictureFactor(Shape(record, 0), mMaxPictureBytes);
     mKeptWork = 0;
+    mLargestDeviceWork = 0;
     for (const DeviceDSP* dsp : mRenderedDSPs)
         mKeptWork += dsp->KeptWorkBytes();
     return RunNode(*mRoot, mEngine->mRenderL, mEngine->mRenderR, 0);
@@ -157,6 +158,7 @@ bool ChainProcessor::ProcessChain(std::size_t record)
 std::size_t ChainProcessor::KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage stage) noexcept
 {
     std::size_t now = dsp.KeptWorkBytes();
+    mLargestDeviceWork = std::max(mLargestDeviceWork, now);
     mKeptWork = mKeptWork - std::min(mKeptWork, held) + now;
     if (mKeptWork <= mMaxKeptWork) return now;
     // Before its mix the device still reads its mix lane, while its children render: it keeps that.

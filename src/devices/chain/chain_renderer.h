@@ -77,6 +77,9 @@ class ChainProcessor
     std::size_t mMaxKeptWork = kMaxKeptWorkBytes;
     std::size_t mKeptWork = 0;
     std::size_t mMaxPictureBytes = kMaxPictureBytes; // the budget of the devices' pictures
+    // The most one device held of what it keeps between renders in the last render, before it let go
+    // of it: what a render holds beyond its account for a moment.
+    std::size_t mLargestDeviceWork = 0;
     std::size_t mPictureFactor = 1; // samples a picture value stands for in the running render
 
   private:
