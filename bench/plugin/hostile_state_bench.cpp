@@ -147,11 +147,12 @@ long StatusBytes(const std::string& key)
     return 0;
 }
 
-void BM_HostileStateRestore(benchmark::State& state)
+// Each iteration restores the chunk into a fresh instance: the time of the restore, and the peak
+// memory it adds.
+// first: a state restored before, unmeasured.
+void RestoreIntoFreshInstances(benchmark::State& state, const std::vector<uint8_t>& chunk,
+                               const std::vector<uint8_t>& first = {})
 {
-    const int which = static_cast<int>(state.range(0));
-    state.SetLabel(kNames[which]);
-    const std::vector<uint8_t> chunk = Chunk(Crafted(which));
     double added = 0;
     for (auto _ : state)
     {
@@ -159,6 +160,13 @@ void BM_HostileStateRestore(benchmark::State& state)
         PelvonarRezi* plug = static_cast<PelvonarRezi*>(MakePlug());
         ZadrixPelvonar& main = *plug->GetMain();
         main.OnIdle();
+        if (!first.empty())
+        {
+            Host::MemoryStream earlier(first);
+            plug->setState(&earlier);
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            main.ApplyPendingState();
+        }
         Host::MemoryStream stream(chunk);
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
         const long before = StatusBytes("VmRSS:");
@@ -175,6 +183,13 @@ void BM_HostileStateRestore(benchmark::State& state)
     }
     state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
     state.counters["peak_added_MB"] = added / (1 << 20);
+}
+
+void BM_HostileStateRestore(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    state.SetLabel(kNames[which]);
+    RestoreIntoFreshInstances(state, Chunk(Crafted(which)));
 }
 BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HostileStateRestore)->DenseRange(17, 20)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -278,6 +293,68 @@ void BM_HostileChainRender(benchmark::State& state)
     state.counters["peak_added_MB"] = added / (1 << 20);
 }
 BENCHMARK(BM_HostileChainRender)->DenseRange(0, kChainRows - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Wavetables of sampled waves, each designed by a chain of the wave designer. Waves whose samples are
+// missing are made again when their table is read, each chain built and rendered on the thread that
+// loads: 16, 64 and 256 waves of 256 equalisers, and within what a load makes again: a wave of 64
+// devices, 62 of them reverbs (the most costly device there), and 16 waves of 4 devices. As many
+// waves and designer devices as a table holds, with the sample they name in the state, make nothing
+// again.
+std::string CraftedWaves(int which)
+{
+    const std::string& saved = Saved();
+    const std::string equalisers =
+        "<QX-WS></QX-WS>" + Repeat("<QX-EQ></QX-EQ>", DeviceManager::kMaxDevices - 1);
+    switch (which)
+    {
+    case 0:
+        return WithDesignedWaves(saved, 16, equalisers);
+    case 1:
+        return WithDesignedWaves(saved, 64, equalisers);
+    case 2:
+        return WithDesignedWaves(saved, WaveTable::kMaxWaves, equalisers);
+    case 3:
+        return WithDesignedWaves(saved, 1,
+                                 "<QX-WD></QX-WD><QX-WS></QX-WS>" + Repeat("<QX-ROOM></QX-ROOM>", 62));
+    case 4:
+        return WithDesignedWaves(saved, 16, "<QX-WD></QX-WD><QX-WS></QX-WS><QX-EQ></QX-EQ><QX-EQ></QX-EQ>");
+    default:
+    {
+        static const DesignedSample sample;
+        return WithDesignedWaves(sample.In(saved), WaveTable::kMaxWaves, equalisers, sample.Id);
+    }
+    }
+}
+
+// A sound whose first wave, its sample held, is open in the wave designer with a chain of 256
+// devices: the designer's chain that a load builds again after each wave it makes.
+std::string WithDesignerHolding256()
+{
+    static const DesignedSample sample;
+    const std::string equalisers =
+        "<QX-WS></QX-WS>" + Repeat("<QX-EQ></QX-EQ>", DeviceManager::kMaxDevices - 1);
+    return ReplaceValues(WithDesignedWaves(sample.In(Saved()), 1, equalisers, sample.Id),
+                         "WaveTableEditState", "<DeviceType>1</DeviceType><CEWT>0</CEWT><CEW>0</CEW>");
+}
+
+const char* const kWaveNames[] = {"designed_waves_16x256",
+                                  "designed_waves_64x256",
+                                  "designed_waves_256x256",
+                                  "designed_wave_64_with_62_reverbs",
+                                  "designed_waves_16x4",
+                                  "designed_waves_256x256_samples_held",
+                                  "designer_256_then_wave_64_with_62_reverbs"};
+
+void BM_HostileDesignedWaves(benchmark::State& state)
+{
+    const int which = static_cast<int>(state.range(0));
+    state.SetLabel(kWaveNames[which]);
+    if (which == 6)
+        RestoreIntoFreshInstances(state, Chunk(CraftedWaves(3)), Chunk(WithDesignerHolding256()));
+    else
+        RestoreIntoFreshInstances(state, Chunk(CraftedWaves(which)));
+}
+BENCHMARK(BM_HostileDesignedWaves)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

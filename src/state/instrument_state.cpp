@@ -483,7 +483,7 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
         StorageProcessor::Parser::buildTagMap(text, tags, "", watch ? &*watch : nullptr);
         return !watch || !watch->Over();
     };
-    if (!scan(given)) return RefuseChainBeyondBound();
+    if (!scan(given)) return RefuseChainBeyondBound({false, {}});
     // The parts are nested before the text is copied: a text that holds none of them, or that the
     // parse holds to have no element (nested deeper than any stored text, or with long text beside
     // its elements), is refused having cost its scan alone.
@@ -502,7 +502,7 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
     // The tags found stand where they stood unless the repair changed the text (an older form).
     if (load.Storage != given)
     {
-        if (!scan(load.Storage)) return RefuseChainBeyondBound();
+        if (!scan(load.Storage)) return RefuseChainBeyondBound({false, {}});
         parts = StorageProcessor::Parser::Nest(tags, kHostParts);
         if (!holdsAPart(parts)) return RefuseUnreadable();
     }
@@ -524,10 +524,14 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
         }
     }
 
+    // The slots' stored waves are counted against the samples this state brings.
+    const Item* library = Present(root, "SampleLibrary");
     for (const char* tag : kSlotTags)
-        if (const Item* part = Present(root, tag); part && !ChainFits(*part)) return RefuseChainBeyondBound();
+        if (const Item* part = Present(root, tag))
+            if (const LoadBounds bounds = ChainFits(*part, storage, library); !bounds.Fit())
+                return RefuseChainBeyondBound(bounds);
 
-    if (const Item* library = Present(root, "SampleLibrary"))
+    if (library)
     {
         // Only samples a slot or the interface still refers to come in (looked for where the parts
         // stand in the text).
@@ -572,9 +576,9 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
     AddUndoState(nullptr);
 }
 
-void InstrumentState::RefuseChainBeyondBound()
+void InstrumentState::RefuseChainBeyondBound(const LoadBounds& bounds)
 {
-    NoticeChainBeyondBound("A state from the host");
+    NoticeChainBeyondBound("A state from the host", bounds);
     // A new instance waited for this state instead of its first sound: it takes that now.
     if (FirstLoadPending) LoadDefaultConfig();
 }
@@ -593,15 +597,17 @@ void InstrumentState::RefuseHostState(const std::string& why)
     if (FirstLoadPending) LoadDefaultConfig();
 }
 
-void InstrumentState::NoticeChainBeyondBound(std::string_view refused)
+void InstrumentState::NoticeChainBeyondBound(std::string_view refused, const LoadBounds& bounds)
 {
-    if (Parts.HubRef.Notices)
-        Parts.HubRef.Notices->Show(std::string(refused) + " was not loaded: a sound in it holds more than " +
-                                   NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
-                                   " devices in one chain, or devices nested more than " +
-                                   NumToString(StoredDeviceTally::MaxNestingDepth()) +
-                                   " levels deep, the most a chain holds.<br>The instrument keeps the sound "
-                                   "it had.");
+    if (!Parts.HubRef.Notices) return;
+    const std::string why =
+        bounds.DevicesFit
+            ? bounds.Designer.Why()
+            : "a sound in it holds more than " + NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
+                  " devices in one chain, or devices nested more than " +
+                  NumToString(StoredDeviceTally::MaxNestingDepth()) + " levels deep, the most a chain holds";
+    Parts.HubRef.Notices->Show(std::string(refused) + " was not loaded: " + why +
+                               ".<br>The instrument keeps the sound it had.");
 }
 
 // ---- the initial sound and the options file

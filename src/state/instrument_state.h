@@ -188,9 +188,18 @@ class InstrumentState
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadViewLoopLength(const StorageProcessor::StorageItem& item, const std::string& text);
     void LoadDeviceChain(const LoadState_State& load, const StorageProcessor::StorageItem& root);
-    // Whether the chain a load of the element would build (a slot, a preset, a whole state: the
-    // chain of its WorkStateRoot) stays within the most a chain holds.
-    bool ChainFits(const StorageProcessor::StorageItem& loaded) const;
+    // What a load of the element (a slot, a preset, a whole state: its WorkStateRoot) would build,
+    // held to the bounds: the devices of its chain, and the wave designer's work of making again the
+    // stored waves whose samples the library lacks and library (the library element the load brings
+    // first, or null) does not bring.
+    struct LoadBounds
+    {
+        bool DevicesFit = true;
+        StoredDesignerWork Designer;
+        bool Fit() const { return DevicesFit && Designer.Fits(); }
+    };
+    LoadBounds ChainFits(const StorageProcessor::StorageItem& loaded, const std::string& text,
+                         const StorageProcessor::StorageItem* library) const;
     void ConvertOldestForm(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadGlobalPhase(const StorageProcessor::StorageItem& root, const std::string& text);
     // Loads with a fall-back: on failure the sections read are loaded back from before. A work
@@ -199,9 +208,9 @@ class InstrumentState
     void LoadHostStateParts(std::string_view text, bool hostStateRestore);
     // A host's state refused for a slot's chain beyond the bound, or for holding nothing a host
     // load reads: the notice that says why, and a new instance's first sound.
-    void RefuseChainBeyondBound();
+    void RefuseChainBeyondBound(const LoadBounds& bounds);
     // The notice of a load refused for a chain beyond the bound; refused names what was not loaded.
-    void NoticeChainBeyondBound(std::string_view refused);
+    void NoticeChainBeyondBound(std::string_view refused, const LoadBounds& bounds);
     void RefuseUnreadable();
     // The notice of a host state refused for why, and a new instance's first sound.
     void RefuseHostState(const std::string& why);

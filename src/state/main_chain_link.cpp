@@ -39,6 +39,17 @@ std::optional<StoredDeviceTally> MainChainLink::DeviceTally() const
     return StoredDeviceTally(Chain.Kind());
 }
 
+StoredDesignerWork
+MainChainLink::CountStoredDesignerWork(const StorageProcessor::StorageItem& group, const std::string& text,
+                                       const std::function<bool(const std::string&)>& known) const
+{
+    StoredDesignerContext context = DesignerContextOf(Chain);
+    context.Known = known;
+    StoredDesignerWork work;
+    AddStoredDevices(group, Chain.Kind(), text, context, work);
+    return work;
+}
+
 std::vector<OscillatorPitch> MainChainLink::OscillatorPitches() const
 {
     // A stored start note may be any finite number; a keyboard beyond a million keys names no note

@@ -23,6 +23,9 @@ class MainChainLink : public StoredChain
     std::size_t CountStoredDevices(const StorageProcessor::StorageItem& group,
                                    std::size_t limit) const override;
     std::optional<StoredDeviceTally> DeviceTally() const override;
+    StoredDesignerWork
+    CountStoredDesignerWork(const StorageProcessor::StorageItem& group, const std::string& text,
+                            const std::function<bool(const std::string&)>& known) const override;
     std::vector<OscillatorPitch> OscillatorPitches() const override;
     void SetOscillatorsPhaseStart(double fraction, bool inverted) override;
     std::string EditedWaveToString() override;

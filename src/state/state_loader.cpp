@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "devices/samples/sample_library.h"
 #include "foundation/files.h"
@@ -95,6 +96,45 @@ const Item* DeviceGroup(const Item& root)
     if (root.GetSIByTag("NoteEnvelope", false)) return &root;
     return nullptr;
 }
+
+// The samples the library will hold when a load reads the waves of its sound: those it holds now,
+// and those of the library element the load brings first whose content is named as they are stored.
+// Samples are named by their content, so a stored name alone proves nothing: a sample that names a
+// missing wave is read to see whether it is that wave's, once.
+class SamplesAfterLoad
+{
+  public:
+    SamplesAfterLoad(SampleLibrary& library, const Item* brought, const std::string& text)
+        : Library(library), Brought(brought), Text(text)
+    {
+        for (const auto& sample : library.Samples)
+            if (sample) Answers.emplace(sample->UniqueID, true);
+    }
+
+    bool Holds(const std::string& id)
+    {
+        if (const auto known = Answers.find(id); known != Answers.end()) return known->second;
+        if (Brought && !Indexed)
+            // The direct sample elements, which every load of a library takes, by their stored names.
+            for (const auto& child : Brought->children)
+                if (child && child->tag == "<Sample>" && child->GetValueLength(false) > 0)
+                    Named.emplace(StoredSampleID(*child, Text), child.get());
+        Indexed = true;
+        bool holds = false;
+        for (auto [at, end] = Named.equal_range(id); at != end && !holds; ++at)
+            holds = Library.ItemToSample(*at->second, Text).UniqueID == id;
+        Answers.emplace(id, holds);
+        return holds;
+    }
+
+  private:
+    SampleLibrary& Library;
+    const Item* Brought;
+    const std::string& Text;
+    std::unordered_map<std::string, bool> Answers;
+    std::unordered_multimap<std::string, const Item*> Named;
+    bool Indexed = false;
+};
 
 struct LoadingDepthScope
 {
@@ -181,10 +221,18 @@ InstrumentState::LoadOutcome InstrumentState::LoadPending(LoadTiming timing)
 InstrumentState::LoadOutcome InstrumentState::LoadGuarded(const LoadState_State& load)
 {
     // Counted before anything is read: a refused load changes nothing.
-    if (load.Preset && !ChainFits(load.SI))
+    if (load.Preset)
     {
-        NoticeChainBeyondBound(load.Origin);
-        return LoadOutcome::Refused;
+        const Item* library = nullptr;
+        if (load.SampleLibrary)
+            if (const Item* found = WorkStateRoot(load.SI).GetSIByTag("SampleLibrary", false);
+                found && found->GetValueLength(false) > 0)
+                library = found;
+        if (const LoadBounds bounds = ChainFits(load.SI, load.Storage, library); !bounds.Fit())
+        {
+            NoticeChainBeyondBound(load.Origin, bounds);
+            return LoadOutcome::Refused;
+        }
     }
     const StateSections read{load.Interface, load.Preset, false, false};
     std::string before;
@@ -394,11 +442,19 @@ void InstrumentState::LoadDeviceChain(const LoadState_State& load, const Item& r
         Parts.Chain.StringToDevices(text, group);
 }
 
-bool InstrumentState::ChainFits(const Item& loaded) const
+InstrumentState::LoadBounds InstrumentState::ChainFits(const Item& loaded, const std::string& text,
+                                                       const Item* library) const
 {
-    const std::size_t bound = Parts.Chain.MaxDevices();
+    LoadBounds bounds;
     const Item* group = DeviceGroup(WorkStateRoot(loaded));
-    return bound == 0 || !group || Parts.Chain.CountStoredDevices(*group, bound) <= bound;
+    if (!group) return bounds;
+    const std::size_t bound = Parts.Chain.MaxDevices();
+    bounds.DevicesFit = bound == 0 || Parts.Chain.CountStoredDevices(*group, bound) <= bound;
+    if (!bounds.DevicesFit) return bounds;
+    SamplesAfterLoad known(Parts.Samples, library, text);
+    bounds.Designer = Parts.Chain.CountStoredDesignerWork(
+        *group, text, [&known](const std::string& id) { return known.Holds(id); });
+    return bounds;
 }
 
 void InstrumentState::ConvertOldestForm(const LoadState_State& load, const Item& root)

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "devices/chain/stored_designer_work.h"
 #include "devices/chain/stored_device_tally.h"
 #include "devices/samples/sample_library.h"
 #include "foundation/storage.h"
@@ -38,6 +40,15 @@ class StoredChain
     // The same count of a group whose elements are met as a text is scanned, before it is parsed;
     // none for a chain without a bound.
     virtual std::optional<StoredDeviceTally> DeviceTally() const { return std::nullopt; }
+    // What building the group's devices would ask of the wave designer to make again their stored
+    // waves whose samples are not known (known: whether the library will hold a sample then). None
+    // for a chain without a designer.
+    virtual StoredDesignerWork CountStoredDesignerWork(const StorageProcessor::StorageItem&,
+                                                       const std::string&,
+                                                       const std::function<bool(const std::string&)>&) const
+    {
+        return {};
+    }
     // The chain's oscillators in chain order.
     virtual std::vector<OscillatorPitch> OscillatorPitches() const = 0;
     // Every oscillator takes this phase start as its own.

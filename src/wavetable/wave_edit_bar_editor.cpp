@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <memory>
 
+#include "devices/chain/stored_designer_work.h"
 #include "foundation/clipboard.h"
 #include "foundation/drawing/image_drawing.h"
 #include "foundation/drawing/text_drawing.h"
@@ -622,7 +623,8 @@ void WaveTableEditor::Paste()
     if (!Table || !WaveTable::Wave::ClipBoardHasWave()) return;
     const std::optional<std::string> record = ReadRegularFile(GetClipBoardPath(), kMaxClipboardFileBytes);
     if (!record) return;
-    const std::shared_ptr<WaveTable::Wave> wave = Table->AddWaveFromString(*record);
+    const std::shared_ptr<WaveTable::Wave> wave =
+        Table->AddWaveFromString(*record, StoredWavesPasteCheck(*Table, HubPtr, false));
     if (!wave) return; // a record the table would not keep: nothing was added
     wave->Pos = MenuPos();
     Finish();

@@ -185,13 +185,36 @@ class WaveTable
 
     std::string WaveTableToString() const;
     void StringToWaveTable(const StorageProcessor::StorageItem& item, const std::string& source);
-    std::shared_ptr<Wave> AddWaveFromString(const std::string& waveRecord);
+    // A paste's look at the parsed text before anything of it is taken: false refuses it whole.
+    using PasteCheck =
+        std::function<bool(const StorageProcessor::StorageItem& root, const std::string& text)>;
+    // The wave a record describes, added unless the table is full, the record holds nothing the table
+    // keeps or check refuses it.
+    std::shared_ptr<Wave> AddWaveFromString(const std::string& waveRecord, const PasteCheck& check = nullptr);
     void WaveTableToClipBoard() const;
-    void ClipBoardToWaveTable();
+    void ClipBoardToWaveTable(const PasteCheck& check = nullptr);
     static bool ClipBoardHasWaveTable();
     // The clipboard tests and the paste on a given file (".zdxwt" with "WaveTableStorage" before "Pos").
     static bool FileHoldsWaveTable(const std::filesystem::path& path);
-    bool FileToWaveTable(const std::filesystem::path& path);
+    bool FileToWaveTable(const std::filesystem::path& path, const PasteCheck& check = nullptr);
+
+    // How a read takes one stored wave element: whether it keeps the wave (a sampled wave needs a
+    // designer text) and, for a sampled wave, its sample's identifier and its designer element. A
+    // kept sampled wave whose sample the library lacks is rendered again from its designer text.
+    struct StoredWave
+    {
+        bool Kept = true;
+        bool Sampled = false;
+        std::string UniqueID;
+        const StorageProcessor::StorageItem* Designer = nullptr; // "WaveDesignerStorage", not empty
+    };
+    static StoredWave ReadStoredWave(const StorageProcessor::StorageItem& item, const std::string& source);
+    // The element a read takes a table's waves from ("WaveTableStorage"), given the element
+    // StringToWaveTable is given; null without one.
+    static const StorageProcessor::StorageItem* StoredWaves(const StorageProcessor::StorageItem& item);
+    // Its wave elements that a read keeps, in order: at most kMaxWaves.
+    static std::vector<const StorageProcessor::StorageItem*>
+    KeptWaves(const StorageProcessor::StorageItem& storage, const std::string& source);
 
     static constexpr int kTableLength = 2048;
     // The most waves a table holds: twice the largest table the wave builder makes from a sample,
@@ -200,10 +223,8 @@ class WaveTable
     static constexpr std::size_t kMaxWaves = 256;
 
   private:
-    // The wave a record describes (rendering a sampled wave whose sample is missing), not yet
-    // in the table; null when the record is dropped.
-    std::shared_ptr<Wave> WaveFromString(const std::string& waveRecord);
-    // The same from a wave's element where it stands in an already parsed text.
+    // The wave a wave's element describes where it stands in a parsed text (rendering a sampled wave
+    // whose sample is missing), not yet in the table; null when the record is dropped.
     std::shared_ptr<Wave> WaveFromItem(const StorageProcessor::StorageItem& item, const std::string& source);
 };
 

@@ -24,10 +24,10 @@ bool WaveTable::ClipBoardHasWaveTable()
     return FileHoldsWaveTable(GetClipBoardPath());
 }
 
-void WaveTable::ClipBoardToWaveTable()
+void WaveTable::ClipBoardToWaveTable(const PasteCheck& check)
 {
     const std::string path = GetClipBoardPath();
-    if (FileHoldsWaveTable(path)) FileToWaveTable(path);
+    if (FileHoldsWaveTable(path)) FileToWaveTable(path, check);
 }
 
 void WaveTable::Wave::WaveToClipBoard() const

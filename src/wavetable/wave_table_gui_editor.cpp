@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/chain/stored_designer_work.h"
 #include "foundation/storage.h"
 #include "framework/graphics/igraphics.h"
 #include "ui/hub.h"
@@ -193,7 +194,7 @@ void WaveTableEditorGUI::BuildButtons(const std::string& name)
                     [this]
                     {
                         if (!Table) return;
-                        Table->ClipBoardToWaveTable();
+                        Table->ClipBoardToWaveTable(StoredWavesPasteCheck(*Table, HubPtr, true));
                         EditBar.UserInterActedFunc();
                         EditBar.UpdateFunc();
                     });

@@ -97,10 +97,13 @@ std::string WaveTable::WaveTableToString() const
     return MakeStorageString("WaveTableStorage", value);
 }
 
-std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string& waveRecord)
+std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string& waveRecord,
+                                                              const PasteCheck& check)
 {
     if (Waves.size() >= kMaxWaves) return nullptr;
-    std::shared_ptr<Wave> wave = WaveFromString(waveRecord);
+    const StorageProcessor::StorageItem item(waveRecord, "");
+    if (check && !check(item, waveRecord)) return nullptr;
+    std::shared_ptr<Wave> wave = WaveFromItem(item, waveRecord);
     if (!wave) return nullptr;
     if (wave->LibrarySample == nullptr && wave->WaveDesignerStorage.empty() && wave->WFT == Sampled)
         return wave;
@@ -110,69 +113,90 @@ std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string&
     return wave;
 }
 
-std::shared_ptr<WaveTable::Wave> WaveTable::WaveFromString(const std::string& waveRecord)
+WaveTable::StoredWave WaveTable::ReadStoredWave(const StorageProcessor::StorageItem& item,
+                                                const std::string& source)
 {
-    return WaveFromItem(StorageProcessor::StorageItem(waveRecord, ""), waveRecord);
+    Wave fields;
+    fields.StringToWave(item, source);
+    StoredWave stored;
+    if (fields.WFT != Sampled) return stored;
+    stored.Sampled = true;
+    if (const StorageProcessor::StorageItem* id = item.GetChild("UniqueID"))
+        stored.UniqueID = id->GetValue(source, false, false);
+    stored.Designer = item.GetChild("WaveDesignerStorage");
+    stored.Kept = stored.Designer != nullptr;
+    return stored;
+}
+
+const StorageProcessor::StorageItem* WaveTable::StoredWaves(const StorageProcessor::StorageItem& item)
+{
+    return item.GetSIByTag("WaveTableStorage", false);
+}
+
+std::vector<const StorageProcessor::StorageItem*>
+WaveTable::KeptWaves(const StorageProcessor::StorageItem& storage, const std::string& source)
+{
+    std::vector<const StorageProcessor::StorageItem*> kept;
+    for (const auto& child : storage.children)
+    {
+        if (kept.size() == kMaxWaves) break;
+        if (child && child->GetTagName() == "Wave" && ReadStoredWave(*child, source).Kept)
+            kept.push_back(child.get());
+    }
+    return kept;
 }
 
 std::shared_ptr<WaveTable::Wave> WaveTable::WaveFromItem(const StorageProcessor::StorageItem& item,
                                                          const std::string& source)
 {
+    const StoredWave stored = ReadStoredWave(item, source);
+    if (!stored.Kept) return nullptr;
     auto wave = std::make_shared<Wave>();
     wave->Library = Library;
     wave->StringToWave(item, source);
-    if (wave->WFT == Sampled)
+    if (!stored.Sampled) return wave;
+    const std::string designer = stored.Designer->GetValue(source, false, false);
+    SampleLibrary::Sample* known = nullptr;
+    if (!stored.UniqueID.empty() && Library != nullptr)
+        for (const auto& sample : Library->Samples)
+            if (sample && sample->UniqueID == stored.UniqueID)
+            {
+                known = sample.get();
+                break;
+            }
+    if (known != nullptr)
+        wave->SetSamplePointer(nullptr, known, designer);
+    else if (mCallbacks.StringToDesignerFunc && mCallbacks.RenderDesignerFunc && Library != nullptr)
     {
-        const StorageProcessor::StorageItem* idItem = item.GetChild("UniqueID");
-        const StorageProcessor::StorageItem* designerItem = item.GetChild("WaveDesignerStorage");
-        const std::string id = idItem ? idItem->GetValue(source, false, false) : std::string();
-        const std::string designer =
-            designerItem ? designerItem->GetValue(source, false, false) : std::string();
-        if (designer.empty()) return nullptr;
-        SampleLibrary::Sample* known = nullptr;
-        if (!id.empty() && Library != nullptr)
-            for (const auto& sample : Library->Samples)
-                if (sample && sample->UniqueID == id)
-                {
-                    known = sample.get();
-                    break;
-                }
-        if (known != nullptr)
-            wave->SetSamplePointer(nullptr, known, designer);
-        else if (mCallbacks.StringToDesignerFunc && mCallbacks.RenderDesignerFunc && Library != nullptr)
-        {
-            mCallbacks.StringToDesignerFunc(designer, nullptr);
-            std::vector<double> cycle = mCallbacks.RenderDesignerFunc();
-            if (cycle.empty()) cycle.assign(kTableLength, 0.0);
-            SampleLibrary::Sample sample;
-            sample.Channels.push_back(std::move(cycle));
-            sample.SampleRate = 48000;
-            sample.SetUniqueID();
-            wave->SetSamplePointer(nullptr, Library->AddSampleToLibrary(sample), designer);
-        }
-        else
-            // Without a way to render it now, the wave keeps its designer text, so it is stored
-            // again and can be rendered where the hooks exist; it reads as silence meanwhile.
-            wave->WaveDesignerStorage = designer;
+        // What this costs is counted before a load or a paste takes any of it (the stored waves' designer
+        // work, devices/chain/stored_designer_work.h): a text beyond that bound never gets here.
+        mCallbacks.StringToDesignerFunc(designer, nullptr);
+        std::vector<double> cycle = mCallbacks.RenderDesignerFunc();
+        if (cycle.empty()) cycle.assign(kTableLength, 0.0);
+        SampleLibrary::Sample sample;
+        sample.Channels.push_back(std::move(cycle));
+        sample.SampleRate = 48000;
+        sample.SetUniqueID();
+        wave->SetSamplePointer(nullptr, Library->AddSampleToLibrary(sample), designer);
     }
+    else
+        // Without a way to render it now, the wave keeps its designer text, so it is stored
+        // again and can be rendered where the hooks exist; it reads as silence meanwhile.
+        wave->WaveDesignerStorage = designer;
     return wave;
 }
 
 void WaveTable::StringToWaveTable(const StorageProcessor::StorageItem& item, const std::string& source)
 {
-    const StorageProcessor::StorageItem* storage = item.GetSIByTag("WaveTableStorage", false);
+    const StorageProcessor::StorageItem* storage = StoredWaves(item);
     if (storage == nullptr) return;
     if (const StorageProcessor::StorageItem* snap = storage->GetSIByTag("SnapToFullWave", false);
         snap != nullptr && snap != storage)
         SnapToFullWave = snap->GetValue(source, false, false) == "1";
     // The table is sorted and its audio copy built once, when every wave is read.
     std::vector<std::shared_ptr<Wave>> collected;
-    for (const auto& child : storage->children)
-    {
-        if (collected.size() == kMaxWaves) break;
-        if (child && child->GetTagName() == "Wave")
-            if (auto wave = WaveFromItem(*child, source)) collected.push_back(std::move(wave));
-    }
+    for (const StorageProcessor::StorageItem* child : KeptWaves(*storage, source))
+        if (auto wave = WaveFromItem(*child, source)) collected.push_back(std::move(wave));
     if (collected.empty()) return;
     Waves = std::move(collected);
     sortWavesByPos();
@@ -189,12 +213,13 @@ bool WaveTable::Wave::FileHoldsWave(const std::filesystem::path& path)
     return FileHolds(path, ".zdxwave", "ZadrixWave");
 }
 
-bool WaveTable::FileToWaveTable(const std::filesystem::path& path)
+bool WaveTable::FileToWaveTable(const std::filesystem::path& path, const PasteCheck& check)
 {
     if (!FileHoldsWaveTable(path)) return false;
     const std::optional<std::string> text = ReadRegularFile(path.string(), kMaxClipboardFileBytes);
     if (!text) return false;
     const StorageProcessor::StorageItem root(*text, "");
+    if (check && !check(root, *text)) return false;
     StringToWaveTable(root, *text);
     return true;
 }

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "devices/samples/sample_library.h"
+#include "wavetable/wave_table.h"
+
 namespace ZADRIX::Testing
 {
 
@@ -173,6 +176,64 @@ inline std::vector<uint8_t> ChunkWithDevices(const std::string& text, const std:
     return ChunkOfPieces(pieces);
 }
 
+// A sampled wave's element as a table stores it: at pos, naming the sample id, designed by chain (the
+// devices of a wave designer's chain).
+inline std::string DesignedWave(double pos, const std::string& id, const std::string& chain)
+{
+    return "<Wave><ZadrixWave>1</ZadrixWave><Pos>" + std::to_string(pos) + "</Pos><UniqueID>" + id +
+           "</UniqueID><WaveDesignerStorage><OSCWaveDesigner>" + chain +
+           "</OSCWaveDesigner></WaveDesignerStorage><WFT>6</WFT></Wave>";
+}
+
+// Every wavetable of the text holding count waves designed by chain. Each names the sample id, or
+// without one a sample of its own that no library holds: a load makes each such wave again.
+inline std::string WithDesignedWaves(const std::string& text, size_t count, const std::string& chain,
+                                     const std::string& id = {})
+{
+    std::string waves;
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::string own = std::to_string(i + 1);
+        own.insert(0, 64 - own.size(), 'f');
+        waves +=
+            DesignedWave(static_cast<double>(i) / static_cast<double>(count), id.empty() ? own : id, chain);
+    }
+    return ReplaceValues(text, "WaveTableStorage", waves);
+}
+
+// A cycle of the wave designer and its sample's element, as a saved state holds a designed wave's.
+struct DesignedSample
+{
+    DesignedSample()
+    {
+        SampleLibrary::Sample cycle;
+        cycle.FileName = "WaveTableWave";
+        cycle.SampleRate = 48000;
+        cycle.Channels.assign(1, std::vector<double>(WaveTable::kTableLength));
+        for (size_t i = 0; i < cycle.Channels[0].size(); ++i)
+            cycle.Channels[0][i] = WaveTable::SineOfPhase(static_cast<double>(i) / WaveTable::kTableLength);
+        cycle.SetUniqueID();
+        SampleLibrary::Sample* held = library.AddSampleToLibrary(cycle);
+        Id = held->UniqueID;
+        Element = *library.SampleText(held);
+    }
+    // The text with the sample in its library.
+    std::string In(const std::string& text) const
+    {
+        return InsertAfterEach(text, "<SampleLibrary>", "</SampleLibrary>", Element);
+    }
+    // The same with an element that gives itself the sample's name but holds other audio.
+    std::string NamedByOtherAudio(const std::string& text) const
+    {
+        return InsertAfterEach(text, "<SampleLibrary>", "</SampleLibrary>",
+                               ReplaceValues(Element, "C0", "AAAAAAAAAAA="));
+    }
+
+    SampleLibrary library;
+    std::string Id;
+    std::string Element;
+};
+
 // Each hostile shape of a host state, a little beyond the bound it meets and small enough to fuzz
 // from: named texts made from a real saved text.
 inline std::vector<std::pair<std::string, std::string>> CraftedStates(const std::string& saved)
@@ -200,6 +261,9 @@ inline std::vector<std::pair<std::string, std::string>> CraftedStates(const std:
         {"devices_in_other_slots",
          WithDevicesInOtherSlots(saved, "<QX-ENV><DeviceID>7e00000000000001</DeviceID></QX-ENV>", 257)},
         {"devices_in_a_wrapped_slot", WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 257))},
+        // Waves whose samples are missing, made again from designer chains one device beyond what a
+        // load renders.
+        {"designed_waves", WithDesignedWaves(saved, 5, "<QX-WS></QX-WS>" + Repeat("<QX-EQ></QX-EQ>", 12))},
     };
 }
 

@@ -12,11 +12,16 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crafted_states.h"
+#include "devices/chain/device_manager_editor.h"
+#include "devices/chain/stored_designer_work.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/samples/audio_handler.h"
+#include "devices/samples/sample_library.h"
+#include "foundation/clipboard.h"
 #include "host/host_objects.h"
 #include "presets/preset_document.h"
 #include "support/allocation_counter.h"
@@ -78,6 +83,21 @@ struct HostileState : ::testing::Test
         presets.BackgroundLoad.Wait();
         main.OnIdle();
         if (presets.PlugStateLoadPending) main.OnIdle(); // a read that finished during the pass
+    }
+
+    // Restores the chunk through the host's call and the pass that applies it: the heap the restore
+    // holds at its height beyond what the instance held before, and the chunk's size.
+    static std::pair<long long, std::size_t> RestoreCountingHeight(PelvonarRig& rig,
+                                                                   std::vector<uint8_t> chunk)
+    {
+        Host::MemoryStream stream(std::move(chunk));
+        const std::size_t bytes = stream.Bytes().size();
+        test::ResetPeakHeapBytes();
+        const long long held = test::LiveHeapBytes();
+        EXPECT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+        std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+        rig.Main().ApplyPendingState();
+        return {test::PeakHeapBytes() - held, bytes};
     }
 
     test::TempFolder home{"pelvonar_hostile"};
@@ -257,14 +277,8 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         // The first sound rendered: a render on its worker beside the restore would count in its height.
         ASSERT_TRUE(rig.SettleMainChain());
         const std::string before = main.State.SaveState(kWorkStateText);
-        Host::MemoryStream stream(c.chunk());
-        const std::size_t bytes = stream.Bytes().size();
-        test::ResetPeakHeapBytes();
-        const long long held = test::LiveHeapBytes();
-        ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+        const auto [height, bytes] = RestoreCountingHeight(rig, c.chunk());
         std::lock_guard<std::recursive_mutex> lock(main.Mutex);
-        main.ApplyPendingState();
-        const long long height = test::PeakHeapBytes() - held;
         const std::string& notice = main.HubPtr->Notices->Text();
         if (c.refused)
         {
@@ -386,6 +400,92 @@ TEST_F(HostileState, ASoundNestedAsDeepAsAChainHoldsComesBackWholeAndOneLevelDee
     }
 }
 
+// A wave whose sample is missing is made again when its table is read: its designer chain is built in
+// the wave designer and rendered there and then, on the thread that loads (16 waves of 256 equalisers
+// took 12 s). A host's state whose waves would have the designer render more than a load may (or build
+// more, or hold a chain beyond the device bound) is refused whole before anything of it is taken, and
+// says why; one within the bound loads, its waves made again. A sound whose designed waves bring their
+// samples makes none of them again, however many waves and designer devices it holds.
+TEST_F(HostileState, AStateWhoseWavesAskTooMuchOfTheWaveDesignerIsRefusedWholeAndSaysWhy)
+{
+    const std::string& saved = Saved();
+    const DesignedSample sample;
+    const std::string equaliser = "<QX-EQ></QX-EQ>";
+    const std::string largest = "<QX-WS></QX-WS>" + Repeat(equaliser, DeviceManager::kMaxDevices - 1);
+    const std::string designed = "<QX-WD></QX-WD><QX-WS></QX-WS>" + Repeat(equaliser, 2);
+    // Slot A's sound in slot B, its waves designed by chain: the active slot A stays as saved.
+    auto inSlotB = [&](const std::string& chain)
+    {
+        const size_t from = saved.find("<StateA>") + 8;
+        const std::string slot = saved.substr(from, saved.find("</StateA>") - from);
+        return ReplaceValues(saved, "StateB", WithDesignedWaves(slot, 16, chain));
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool refused;
+        const char* why = "the wave designer render";
+        size_t made = 0; // waves made again by a load that goes through
+    };
+    const Case cases[] = {
+        {"16 waves of 256 equalisers", WithDesignedWaves(saved, 16, largest), true},
+        {"256 waves of 256 equalisers (1 MB)", WithDesignedWaves(saved, WaveTable::kMaxWaves, largest), true},
+        {"one wave of 65 devices",
+         WithDesignedWaves(saved, 1, "<QX-WS></QX-WS>" + Repeat(equaliser, kMaxStoredWaveRenderedDevices)),
+         true},
+        {"a wave whose chain passes the device bound",
+         WithDesignedWaves(saved, 1, largest + Repeat(equaliser, 1)), true, "more than 256 devices"},
+        {"16 waves of 256 equalisers in another compare slot", inSlotB(largest), true},
+        {"16 waves of 5 devices whose samples are named by other audio",
+         WithDesignedWaves(sample.NamedByOtherAudio(saved), 16, designed + equaliser, sample.Id), true},
+        {"16 waves of 4 devices", WithDesignedWaves(saved, 16, designed), false, "", 16},
+        {"one wave of 64 devices",
+         WithDesignedWaves(saved, 1, "<QX-WD></QX-WD><QX-WS></QX-WS>" + Repeat(equaliser, 62)), false, "", 1},
+        // As many waves and designer devices as a table holds, each wave's sample brought along.
+        {"256 waves of 256 equalisers whose samples the state brings",
+         WithDesignedWaves(sample.In(saved), WaveTable::kMaxWaves, largest, sample.Id), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PelvonarRig rig(Hosting::kUnhosted);
+        ZadrixPelvonar& main = rig.Main();
+        ASSERT_TRUE(rig.SettleMainChain());
+        const std::string before = main.State.SaveState(kWorkStateText);
+        const size_t samples = main.SampleStore.Samples.size();
+        const auto [height, bytes] = RestoreCountingHeight(rig, Chunk(c.text));
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        const std::string& notice = main.HubPtr->Notices->Text();
+        PelvonarOscillator* osc = Oscillator(main);
+        ASSERT_NE(osc, nullptr);
+        if (c.refused)
+        {
+            // The text, its copy and its parsed tree.
+            EXPECT_LT(height, 16 * static_cast<long long>(bytes) + (8 << 20));
+            EXPECT_EQ(main.State.SaveState(kWorkStateText), before);
+            EXPECT_EQ(main.SampleStore.Samples.size(), samples);
+            EXPECT_NE(notice.find(c.why), std::string::npos) << notice;
+            EXPECT_NE(notice.find("The instrument keeps the sound it had"), std::string::npos) << notice;
+        }
+        else
+        {
+            EXPECT_TRUE(notice.empty()) << notice;
+            const size_t waves = c.made ? c.made : WaveTable::kMaxWaves;
+            ASSERT_EQ(osc->mWaveTable.Waves.size(), waves);
+            for (const auto& wave : osc->mWaveTable.Waves)
+                EXPECT_NE(wave->LibrarySample, nullptr);
+            // A wave made again joins the library as a sample of its own cycle; a brought one is taken.
+            EXPECT_LE(main.SampleStore.Samples.size(), samples + (c.made ? c.made : 1));
+            if (!c.made)
+            {
+                EXPECT_EQ(osc->mWaveTable.Waves.front()->UniqueID, sample.Id);
+            }
+        }
+    }
+}
+
 // Every other way a sound comes in holds it to the same bound as a host's state: a preset picked
 // in the browser (read on the idle thread or, when large, on its worker), the default configuration,
 // a compare slot and an undo step. A chain beyond it is refused before any of it is built: the
@@ -467,6 +567,139 @@ TEST_F(HostileState, EveryLoadOfAChainBeyondTheDeviceBoundIsRefusedAndSaysWhy)
         EXPECT_EQ(state.ComparePanel.CurrentIndex, slot);
         const std::string& notice = main.HubPtr->Notices->Text();
         EXPECT_NE(notice.find("more than 256 devices in one chain"), std::string::npos) << notice;
+    }
+}
+
+// Every other way a sound comes in holds its waves to what a load asks of the wave designer, as a
+// host's state does: a preset picked in the browser, the default configuration, a compare slot, an
+// undo step and a device pasted from another instance (whose samples stay behind). Waves whose
+// samples are missing and whose designer chains pass the bound are refused before any of them is
+// made: the instance keeps its sound, the work preset and where it stands in its slots and history,
+// and shows why. The same waves whose samples come with them or are held already load.
+TEST_F(HostileState, EveryLoadOfWavesBeyondTheDesignersBoundIsRefusedAndSaysWhy)
+{
+    const std::filesystem::path folder = home.Path();
+    // Five waves of 13 devices: one beyond what a load renders.
+    const size_t waves = 5;
+    const std::string chain = "<QX-WD></QX-WD><QX-WS></QX-WS>" + Repeat("<QX-EQ></QX-EQ>", 11);
+    const DesignedSample sample;
+    auto designed = [&](const std::string& text, bool ownSample) {
+        return WithDesignedWaves(ownSample ? text : sample.In(text), waves, chain,
+                                 ownSample ? "" : sample.Id);
+    };
+    auto designedWork = [&](ZadrixPelvonar& main, bool missing) {
+        return WithDesignedWaves(main.State.SaveState(kWorkStateText), waves, chain,
+                                 missing ? "" : sample.Id);
+    };
+    auto pick = [&](ZadrixPelvonar& main, const std::string& sound)
+    { Pick(main, WritePreset("waves", sound)); };
+    // A refused step leaves the history where it stood.
+    auto undo = [&](ZadrixPelvonar& main, const std::string& work, bool refused)
+    {
+        UndoRedo& history = main.State.UndoRedoSlots[0];
+        ASSERT_FALSE(history.History.empty());
+        const std::string now = *history.History.back();
+        history.AddChange(work);
+        history.AddChange(now);
+        const int step = history.Position;
+        main.State.RenderFinished();
+        EXPECT_EQ(main.State.Undo(), !refused);
+        EXPECT_EQ(history.Position, refused ? step : step - 1);
+    };
+    auto paste = [&](ZadrixPelvonar& main, const std::string& oscillator)
+    {
+        const std::filesystem::path file = folder / "QX-OSC.PelvonarDevice";
+        std::ofstream(file, std::ios::binary) << oscillator << "\n";
+        CopyToClipBoard(file.string());
+        main.MainChain.mEditor->RequestPaste(nullptr, -1, false);
+        main.OnIdle();
+    };
+    auto oscillator = [](ZadrixPelvonar& main)
+    { return DeviceElement(main.State.SaveState(kPresetStateText), "QX-OSC"); };
+    auto hold = [&](ZadrixPelvonar& main)
+    {
+        SampleLibrary::Sample copy = *sample.library.Samples.front();
+        main.SampleStore.AddSampleToLibrary(copy);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(ZadrixPelvonar&)> load;
+        bool refused = true;
+    };
+    const Case cases[] = {
+        {"a picked preset",
+         [&](ZadrixPelvonar& main) { pick(main, designed(main.State.SaveState(kPresetStateText), true)); }},
+        {"the default configuration",
+         [&](ZadrixPelvonar& main)
+         {
+             main.State.OptionsFile.FilePath = (folder / "options.txt").string();
+             std::ofstream(main.State.OptionsFile.FilePath, std::ios::binary)
+                 << designed(main.State.SaveState(kWholeStateText), true);
+             main.State.LoadDefaultConfig();
+         }},
+        {"a compare slot",
+         [&](ZadrixPelvonar& main)
+         {
+             main.State.ComparePanel.Slot(1).SlotText = designedWork(main, true);
+             main.State.SelectCompareSlot(1);
+         }},
+        {"an undo step", [&](ZadrixPelvonar& main) { undo(main, designedWork(main, true), true); }},
+        {"a pasted oscillator",
+         [&](ZadrixPelvonar& main) { paste(main, WithDesignedWaves(oscillator(main), waves, chain)); }},
+        {"a picked preset that brings the waves' sample",
+         [&](ZadrixPelvonar& main) { pick(main, designed(main.State.SaveState(kPresetStateText), false)); },
+         false},
+        {"an undo step whose waves' sample the instance holds",
+         [&](ZadrixPelvonar& main)
+         {
+             hold(main);
+             undo(main, designedWork(main, false), false);
+         },
+         false},
+        {"a pasted oscillator whose waves' sample the instance holds",
+         [&](ZadrixPelvonar& main)
+         {
+             hold(main);
+             paste(main, WithDesignedWaves(oscillator(main), waves, chain, sample.Id));
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PelvonarRig rig(Hosting::kUnhosted);
+        ZadrixPelvonar& main = rig.Main();
+        SetClipboardTransport(nullptr); // the process's own clipboard
+        ASSERT_TRUE(rig.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        InstrumentState& state = main.State;
+        const std::string before = state.SaveState(kWorkStateText);
+        const std::string workPreset = main.Presets.Work.WorkPresetToString();
+        const size_t devices = main.MainChain.GetRenderedDevices().size();
+        c.load(main);
+        ASSERT_TRUE(rig.SettleMainChain());
+        const std::string& notice = main.HubPtr->Notices->Text();
+        if (c.refused)
+        {
+            EXPECT_EQ(state.SaveState(kWorkStateText), before);
+            EXPECT_EQ(main.MainChain.GetRenderedDevices().size(), devices);
+            EXPECT_EQ(main.Presets.Work.WorkPresetToString(), workPreset);
+            EXPECT_EQ(state.ComparePanel.CurrentIndex, 0);
+            EXPECT_NE(notice.find("would have the wave designer render 65 devices"), std::string::npos)
+                << notice;
+        }
+        else
+        {
+            EXPECT_TRUE(notice.empty()) << notice;
+            const std::vector<PelvonarOscillator*> oscillators =
+                main.MainChain.GetAllDevicesOfThisType<PelvonarOscillator>();
+            ASSERT_FALSE(oscillators.empty());
+            const WaveTable& table = oscillators.back()->mWaveTable;
+            ASSERT_EQ(table.Waves.size(), waves);
+            EXPECT_EQ(table.Waves.front()->UniqueID, sample.Id);
+        }
     }
 }
 

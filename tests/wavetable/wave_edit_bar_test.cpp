@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "devices/chain/stored_designer_work.h"
 #include "foundation/clipboard.h"
 #include "ui/context_menu.h"
 #include "ui/headless_editor.h"
+#include "ui/notice.h"
 #include "ui/tool_tips.h"
 #include "wavetable/wave_edit_bar_editor.h"
 
@@ -338,6 +340,58 @@ TEST_F(EditBar, MenuActions)
     paste();
     EXPECT_TRUE(table.Waves.empty());
     EXPECT_TRUE(Calls.empty());
+}
+
+// A pasted wave whose sample is missing is made again from its designer chain there and then; one
+// whose chain asks more of the wave designer than a load may (or holds more devices than a chain) is
+// not pasted, and a notice says why.
+TEST_F(EditBar, APastedWaveBeyondWhatALoadMakesAgainIsRefusedWithANotice)
+{
+    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
+    struct Case
+    {
+        const char* what;
+        std::size_t devices;
+        const char* why; // empty: pasted
+    };
+    const std::size_t bound = kMaxStoredWaveRenderedDevices;
+    const Case cases[] = {
+        {"a chain as long as a load renders", bound, ""},
+        {"one device more", bound + 1, "render 65 devices"},
+        {"a chain beyond the device bound", 257, "more than 256 devices"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string chain;
+        for (std::size_t i = 0; i < c.devices; ++i)
+            chain += "<QX-EQ></QX-EQ>";
+        WT::Wave source; // sampled, and no library holds its sample
+        source.UniqueID = std::string(64, 'e');
+        source.WaveDesignerStorage = MakeStorageString(kStoredDesignerTag, chain);
+        source.WaveToClipBoard();
+        table.ClearWaves();
+        Calls.clear();
+        editor.hub.Notices->Show("");
+        bar.AnchorX = X(0.5);
+        bar.MenuIndex = WaveTableEditor::kNoMenu;
+        editor.Move(X(0.5), kY);
+        ASSERT_EQ(Points().back().Text, "+");
+        Points()[Points().size() - 2].Action();
+        const std::string& notice = editor.hub.Notices->Text();
+        if (*c.why == 0)
+        {
+            EXPECT_EQ(table.Waves.size(), 1u);
+            EXPECT_TRUE(notice.empty()) << notice;
+        }
+        else
+        {
+            EXPECT_TRUE(table.Waves.empty());
+            EXPECT_TRUE(Calls.empty());
+            EXPECT_NE(notice.find(c.why), std::string::npos) << notice;
+            EXPECT_NE(notice.find("The wave was not pasted"), std::string::npos) << notice;
+        }
+    }
 }
 
 TEST_F(EditBar, IdleClosesTheMenuWhenTheMouseLeavesTheArea)

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "devices/chain/stored_designer_work.h"
 #include "foundation/storage.h"
 #include "ui/headless_editor.h"
+#include "ui/notice.h"
 #include "ui/tables/variable.h"
 #include "ui/tool_tips.h"
 #include "wavetable/wave_table_gui_editor.h"
@@ -239,6 +241,65 @@ TEST_F(Panel, PasteButtonFollowsTheSmoothedClipboardCheck)
             EXPECT_EQ(asked, static_cast<int>(next) + 1);
             EXPECT_EQ(p.PasteShown(), c.shown[next]) << "check " << next;
             EXPECT_EQ(p.PasteButton.DrawEnabled, c.shown[next]);
+        }
+    }
+}
+
+// A pasted wavetable's waves whose samples are missing are made again from their designer chains
+// there and then; a table whose waves ask more of the wave designer than a load may is not pasted,
+// and a notice says why: the table keeps the waves it had.
+TEST_F(Panel, APastedTableBeyondWhatALoadMakesAgainIsRefusedWithANotice)
+{
+    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
+    panel.ClipBoardHasWaveTableFunc = [] { return true; };
+    panel.Attach(editor.G(), -1);
+    for (int i = 0; i <= WaveTableEditorGUI::kClipboardCheckEvery; ++i)
+        panel.OnIdle();
+    ASSERT_TRUE(panel.PasteShown());
+    struct Case
+    {
+        const char* what;
+        std::size_t waves;
+        std::size_t devices; // of each wave's chain
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"16 waves of 4 devices", 16, 4, true},
+        {"5 waves of 13 devices", 5, 13, false},
+        {"256 waves of 256 devices", WT::kMaxWaves, 256, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string chain;
+        for (std::size_t i = 0; i < c.devices; ++i)
+            chain += "<QX-EQ></QX-EQ>";
+        WT source;
+        for (std::size_t i = 0; i < c.waves; ++i)
+        {
+            auto wave = std::make_shared<WT::Wave>();
+            wave->Pos = static_cast<double>(i) / static_cast<double>(c.waves);
+            wave->UniqueID = std::string(64, 'e');
+            wave->WaveDesignerStorage = MakeStorageString(kStoredDesignerTag, chain);
+            source.Waves.push_back(wave);
+        }
+        source.WaveTableToClipBoard();
+        table.ClearWaves();
+        table.AddWaveFunction(0.5, WT::Cosine, 0);
+        editor.hub.Notices->Show("");
+        const IRECT r = panel.PasteButton.Rect();
+        Click(r.MW(), r.MH());
+        const std::string& notice = editor.hub.Notices->Text();
+        if (c.pasted)
+        {
+            EXPECT_EQ(table.Waves.size(), c.waves);
+            EXPECT_TRUE(notice.empty()) << notice;
+        }
+        else
+        {
+            ASSERT_EQ(table.Waves.size(), 1u);
+            EXPECT_EQ(table.Waves.front()->WFT, WT::Cosine);
+            EXPECT_NE(notice.find("The wavetable was not pasted"), std::string::npos) << notice;
         }
     }
 }

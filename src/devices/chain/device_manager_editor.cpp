@@ -11,6 +11,7 @@
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_types.h"
+#include "devices/chain/stored_designer_work.h"
 #include "foundation/clipboard.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/files.h"
@@ -427,6 +428,16 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
                 NumToString(DeviceManager::kMaxDevices) + " devices, or devices nested more than " +
                 NumToString(DeviceManager::kMaxNestingDepth) +
                 " levels deep, the most a chain holds.<br>The chain keeps the devices it had.");
+        return;
+    }
+    // Its designed waves come without their samples from another instance: each is made again.
+    StoredDesignerWork work;
+    AddStoredDevice(item, Manager.Kind(), depth, text, DesignerContextOf(Manager), work);
+    if (!work.Fits())
+    {
+        if (Hub* hub = Manager.mHub; hub && hub->Notices)
+            hub->Notices->Show("The device was not pasted: " + work.Why() +
+                               ".<br>The chain keeps the devices it had.");
         return;
     }
 

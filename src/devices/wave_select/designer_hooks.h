@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/chain/stored_designer_work.h"
 #include "wavetable/wave_table.h"
 
 namespace ZADRIX
@@ -21,7 +22,7 @@ namespace WaveDesigner
 {
 
 // The designer text's element: a devices text of the designer chain without its wrapper.
-inline constexpr const char* kDesignerTag = "OSCWaveDesigner";
+inline constexpr const char* kDesignerTag = kStoredDesignerTag;
 // The name and rate of the library sample that holds a designed cycle.
 inline constexpr const char* kSampleName = "WaveTableWave";
 inline constexpr double kSampleRate = 48000.0;

@@ -8,6 +8,8 @@
 #include <regex>
 
 #include "chain_fixture.h"
+#include "devices/chain/stored_designer_work.h"
+#include "wavetable/wave_table.h"
 
 namespace ZADRIX::test
 {
@@ -376,6 +378,98 @@ TEST(ChainText, AChainHoldsAtMostItsBoundAndAStoredChainCountsAsALoadBuildsIt)
     ASSERT_NE(FindDirectChild(root, "QX-Devices"), nullptr);
     EXPECT_EQ(DeviceManager::CountStoredDevices(*FindDirectChild(root, "QX-Devices"), ChainKind::Main, kMax),
               static_cast<std::size_t>(DeviceManager::kMaxNestingDepth));
+}
+
+// A stored wave whose sample the library will not hold is made again when its table is read: its
+// designer chain is built in the wave designer's place and rendered, and the designer's own chain is
+// built again after it. The count follows the reads: the waves a table keeps, the devices each chain
+// builds, the tables of the devices the chain builds.
+TEST(ChainText, StoredWavesCountAsTheirReadsMakeThemAgain)
+{
+    auto repeat = [](const std::string& unit, std::size_t n)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i)
+            text += unit;
+        return text;
+    };
+    auto chain = [&](std::size_t devices)
+    { return MakeStorageString(kStoredDesignerTag, repeat("<QX-EQ></QX-EQ>", devices)); };
+    auto wave = [](const std::string& id, const std::string& designer, const char* type = "6")
+    {
+        return MakeStorageString("Wave", MakeStorageString("UniqueID", id) +
+                                             MakeStorageString("WaveDesignerStorage", designer) +
+                                             MakeStorageString("WFT", type));
+    };
+    // A device's table stands deep in its own element.
+    auto device = [](const char* tag, const std::string& waves, const std::string& children = {})
+    {
+        const std::string table = MakeStorageString(
+            "OSCWaveTableEditor",
+            MakeStorageString("WaveTableEditorGUI",
+                              MakeStorageString("WaveTable", MakeStorageString("WaveTableStorage", waves))));
+        return MakeStorageString(tag,
+                                 (children.empty() ? "" : MakeStorageString("Children", children)) + table);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string devices; // the elements of a main chain's group
+        std::size_t waves, rendered, built;
+        bool beyond = false;
+        std::size_t designer = 3; // the devices of the designer's own chain
+    };
+    const Case cases[] = {
+        {"a wave whose sample is held", device("QX-OSC", wave("held", chain(2))), 0, 0, 0},
+        {"a wave whose sample is missing", device("QX-OSC", wave("lost", chain(4))), 1, 4, 1 + 4 + 3},
+        {"a wave that names no sample", device("QX-OSC", wave("", chain(2))), 1, 2, 1 + 2 + 3},
+        {"an analytic wave", device("QX-OSC", wave("lost", chain(2), "0")), 0, 0, 0},
+        {"a sampled wave without designer text, which the table drops", device("QX-OSC", wave("lost", "")), 0,
+         0, 0},
+        {"designer text without a chain, which renders the designer's own",
+         device("QX-OSC", wave("lost", "<QX-EQ></QX-EQ>")), 1, 3, 1},
+        {"devices the designer does not take",
+         device("QX-OSC",
+                wave("lost", MakeStorageString(kStoredDesignerTag, "<QX-OSC></QX-OSC><QX-EQ></QX-EQ>"))),
+         1, 1, 1 + 1 + 3},
+        {"a chain beyond the device bound",
+         device("QX-OSC", wave("lost", chain(static_cast<std::size_t>(DeviceManager::kMaxDevices) + 1))), 1,
+         0, 1, true},
+        {"the tables of children, not of devices the chain does not build",
+         device("QX-OSC", wave("lost", chain(2)), device("QX-OSC", wave("lost", chain(2)))) +
+             device("QX-WD", wave("lost", chain(2))),
+         2, 4, 2 * (1 + 2 + 3)},
+        {"the waves a table keeps",
+         device("QX-OSC", repeat(wave("lost", MakeStorageString(kStoredDesignerTag, "x")), 300)),
+         WaveTable::kMaxWaves, 0, WaveTable::kMaxWaves, false, 0},
+    };
+    const StoredDesignerContext held{[](const std::string& id) { return id == "held"; }, 3};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text = MakeStorageString("QX-Devices", c.devices);
+        const StorageProcessor::StorageItem root(text, "");
+        ASSERT_NE(FindDirectChild(root, "QX-Devices"), nullptr);
+        StoredDesignerContext context = held;
+        context.DesignerDevices = c.designer;
+        StoredDesignerWork work;
+        AddStoredDevices(*FindDirectChild(root, "QX-Devices"), ChainKind::Main, text, context, work);
+        EXPECT_EQ(work.Waves, c.waves);
+        EXPECT_EQ(work.Rendered, c.rendered);
+        EXPECT_EQ(work.Built, c.built);
+        EXPECT_EQ(work.ChainBeyondBound, c.beyond);
+    }
+
+    // The bounds themselves: what a load renders and what it builds.
+    StoredDesignerWork work;
+    work.Rendered = kMaxStoredWaveRenderedDevices;
+    work.Built = kMaxStoredWaveBuiltDevices;
+    EXPECT_TRUE(work.Fits());
+    ++work.Rendered;
+    EXPECT_FALSE(work.Fits());
+    --work.Rendered;
+    ++work.Built;
+    EXPECT_FALSE(work.Fits());
 }
 
 TEST(ChainText, ATypeWhoseClassComesLaterKeepsItsElement)
