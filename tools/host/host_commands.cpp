@@ -44,7 +44,7 @@ const char* kUsage = R"(usage:
   pelvonar-host state restore <bundle> --in FILE
   pelvonar-host stress <bundle> [--rounds N] [--seed N] [--presets FOLDER]
   pelvonar-host editor <bundle> [--seconds S] [--script "STEP; ..."] [--screenshot FILE.png] [--reopen N]
-                [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset] [--scale S]
+                [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset] [--scale S] [--rate HZ]
 editor: the script runs in the last opening, or in each with --every-round (a shot name's "%d"
 is the opening's number); --destroy-open destroys the instance before its open editor is removed;
 --scale tells the editor its screen's scale, as a host does that knows it (else the editor takes
