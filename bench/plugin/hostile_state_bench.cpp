@@ -202,7 +202,7 @@ struct CraftedChainRow
     std::string (*chain)(const std::string& saved);
     const char* length = ""; // the work length ("16000.00 ms|2"); empty: the saved sound's
     // Rendered at the saved sound's length when the build's check only proves that the program runs
-    // (PELVONAR_BENCH_CHECK set): at its own length it takes gigabytes.
+    // (PELVONAR_BENCH_CHECK set): at its own length it takes seconds and up to gigabytes.
     bool heavy = false;
 };
 
@@ -243,8 +243,8 @@ const CraftedChainRow kChains[] = {
     {"nested_equalisers_32_levels_at_1s", NestedEqualisers<kDeepest>, "1000.00 ms|2"},
     {"nested_equalisers_32_levels_at_16s", NestedEqualisers<kDeepest>, "16000.00 ms|2", true},
     {"equalisers_256_default_length", Equalisers},
-    {"equalisers_256_at_10s", Equalisers, "10000.00 ms|2"},
-    {"equalisers_256_at_16s", Equalisers, "16000.00 ms|2"},
+    {"equalisers_256_at_10s", Equalisers, "10000.00 ms|2", true},
+    {"equalisers_256_at_16s", Equalisers, "16000.00 ms|2", true},
 };
 constexpr int kChainRows = static_cast<int>(std::size(kChains));
 
