@@ -13,6 +13,8 @@
 #include "host/host_commands.h"
 #include "host/host_objects.h"
 
+#include "support/process_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -37,18 +39,6 @@ std::string WithFirst(const std::string& document, const std::string& devices)
     const std::string open = "<QX-Devices>";
     const std::size_t at = document.find(open) + open.size();
     return document.substr(0, at) + devices + document.substr(at);
-}
-
-std::string ChainTwice(const std::string& document)
-{
-    const std::string open = "<QX-Devices>", close = "</QX-Devices>";
-    const std::size_t start = document.find(open) + open.size();
-    const std::size_t end = document.rfind(close);
-    std::string copy = document.substr(start, end - start);
-    const std::string id = "<DeviceID>";
-    for (std::size_t at = copy.find(id); at != std::string::npos; at = copy.find(id, at + 1))
-        copy[at + id.size()] = copy[at + id.size()] == 'f' ? 'e' : 'f';
-    return document.substr(0, end) + copy + document.substr(end);
 }
 
 struct Row
@@ -78,20 +68,12 @@ const std::vector<Row>& Rows()
                                  Repeat("</Children></QX-MB>", 31)),
              96000.0, "8 / 1|1"},
             {"808_and_31_nested_equalisers_8_bars_96k",
-             WithFirst(kick, Repeat("<QX-EQ><Children>", 31) + "<QX-EQ></QX-EQ>" + Repeat("</Children></QX-EQ>", 31)),
+             WithFirst(kick, Repeat("<QX-EQ><Children>", 31) + "<QX-EQ></QX-EQ>" +
+                                 Repeat("</Children></QX-EQ>", 31)),
              96000.0, "8 / 1|1"},
         };
     }();
     return rows;
-}
-
-long StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) * 1024;
-    return 0;
 }
 
 double Megabytes(double bytes)
@@ -116,7 +98,7 @@ void BM_LongSound(benchmark::State& state)
             Host::PluginInstance& host = *rig.host;
             host.Setup(row.Rate, 512, false, 2, true);
             host.Activate();
-            std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
+            ResetPeakMemory(); // the peak from here on
             const long before = StatusBytes("VmRSS:");
             state.ResumeTiming();
             Host::LoadPresetDocument(host, document);

@@ -39,19 +39,6 @@ std::string AtEightBars(const std::string& document)
     return ReplaceValues(document, "SLMOD", "8 / 1|1");
 }
 
-// A document whose chain is its own twice over, the second copy with device ids of its own.
-std::string ChainTwice(const std::string& document)
-{
-    const std::string open = "<QX-Devices>", close = "</QX-Devices>";
-    const std::size_t start = document.find(open) + open.size();
-    const std::size_t end = document.rfind(close);
-    std::string copy = document.substr(start, end - start);
-    const std::string id = "<DeviceID>";
-    for (std::size_t at = copy.find(id); at != std::string::npos; at = copy.find(id, at + 1))
-        copy[at + id.size()] = copy[at + id.size()] == 'f' ? 'e' : 'f';
-    return document.substr(0, end) + copy + document.substr(end);
-}
-
 std::size_t DevicesIn(const std::string& document)
 {
     std::size_t count = 0;

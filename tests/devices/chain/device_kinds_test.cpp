@@ -20,8 +20,8 @@
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
 #include "devices/sampler/sampler_model.h"
-#include "devices/saturator/saturator_model.h"
 #include "devices/samples/sample_library.h"
+#include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
@@ -156,10 +156,10 @@ TEST(DeviceKinds, WhatTheyKeepBetweenRendersIsLetGoWithoutChangingTheSound)
     auto* split = f.Add<PelvonarMultiband>();
     devices.push_back(split);
     devices.push_back(f.Add<PelvonarRoom>(split)); // in the split's current band
-    devices.insert(devices.end(), {f.Add<PelvonarEnvelope>(), f.Add<PelvonarEQ>(), f.Add<PelvonarFilter>(),
-                                   f.Add<PelvonarDistortion>(), f.Add<PelvonarPitch>(), f.Add<PelvonarTool>(),
-                                   f.Add<PelvonarDisperser>(), f.Add<PelvonarSaturator>(),
-                                   f.Add<PelvonarClipper>()});
+    devices.insert(devices.end(),
+                   {f.Add<PelvonarEnvelope>(), f.Add<PelvonarEQ>(), f.Add<PelvonarFilter>(),
+                    f.Add<PelvonarDistortion>(), f.Add<PelvonarPitch>(), f.Add<PelvonarTool>(),
+                    f.Add<PelvonarDisperser>(), f.Add<PelvonarSaturator>(), f.Add<PelvonarClipper>()});
     for (PelvonarDevice* device : devices)
     {
         ASSERT_NE(device, nullptr);

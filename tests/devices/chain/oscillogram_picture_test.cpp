@@ -81,11 +81,13 @@ TEST(Oscillogram, RunsHoldTheExtremesOfThePictureAtEverySample)
         {
             std::int64_t first, last;
         };
-        for (const Range range : {Range{0, 0}, Range{3, 40}, Range{100, 999}, Range{990, 5000}, Range{-5, 10}})
+        for (const Range range :
+             {Range{0, 0}, Range{3, 40}, Range{100, 999}, Range{990, 5000}, Range{-5, 10}})
         {
             float lo = 0.f, hi = 0.f;
             columns.MinMax(range.first, range.last, lo, hi);
-            const auto from = static_cast<std::size_t>(std::max<std::int64_t>(range.first, 0)) / factor * factor;
+            const auto from =
+                static_cast<std::size_t>(std::max<std::int64_t>(range.first, 0)) / factor * factor;
             const auto to = std::min(kN, (static_cast<std::size_t>(range.last) / factor + 1) * factor);
             EXPECT_EQ(lo, static_cast<float>(*std::min_element(full.begin() + from, full.begin() + to)))
                 << range.first << ".." << range.last;
