@@ -18,7 +18,7 @@ namespace
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-TEST(Oscillogram, EverySampleTable)
+TEST(OscillogramPicture, EverySampleTable)
 {
     struct Case
     {
@@ -49,7 +49,7 @@ TEST(Oscillogram, EverySampleTable)
 // Each run's minimum and maximum are those of the picture at every sample over the run's samples,
 // the last run as long as the samples left; the columns of the runs answer any range from the runs
 // it touches.
-TEST(Oscillogram, RunsHoldTheExtremesOfThePictureAtEverySample)
+TEST(OscillogramPicture, RunsHoldTheExtremesOfThePictureAtEverySample)
 {
     constexpr std::size_t kN = 1000, kTail = 37;
     std::vector<double> L(kN + kTail), R(kN + kTail);
@@ -103,7 +103,7 @@ TEST(Oscillogram, RunsHoldTheExtremesOfThePictureAtEverySample)
 
 // A picture's storage follows its size: one of runs after one at every sample holds no more than
 // twice what it needs, so the pictures' budget counts what they hold.
-TEST(Oscillogram, AShorterPictureLetsGoOfTheLongerOnesStorage)
+TEST(OscillogramPicture, AShorterPictureLetsGoOfTheLongerOnesStorage)
 {
     const std::vector<double> L(100000, 0.5), R(100000, 0.5);
     std::vector<double> picture;
