@@ -9,7 +9,9 @@ at 10 s at 48 kHz.
 
 For each render the table gives the peak resident size of the host process, its CPU time, whether
 the render is silent, and a digest of its samples; with --reference BUNDLE the same render through
-that bundle is given beside it, and whether the two are identical sample for sample.
+that bundle is given beside it, and whether the two are identical sample for sample. The reference
+is rendered in Ardour's order (set up, activated, a block played, the preset restored), in which a
+build that takes the tempo only from a block renders a work length in bars at the host's tempo.
 
   scripts/long-sounds.py --host build/tools/pelvonar-host --bundle build/Pelvonar.vst3 \\
       [--reference old/Pelvonar.vst3] [--only "rumb 07,razor"] [--rows 120:192000,...] [--jobs 2]
@@ -97,10 +99,10 @@ def read_wav(path):
     return rate, channels, samples
 
 
-def render(host, bundle, preset_path, rate, tempo, seconds, workdir, tag):
+def render(host, bundle, preset_path, rate, tempo, seconds, workdir, tag, order):
     out = os.path.join(workdir, "%s.wav" % tag)
     cmd = ["/usr/bin/time", "-f", "%M %U %S %e", host, "render", bundle, "--out", out, "--rate", str(rate),
-           "--tempo", str(tempo), "--preset", preset_path, "--notes", "0:36:127:%g" % seconds,
+           "--tempo", str(tempo), "--order", order, "--preset", preset_path, "--notes", "0:36:127:%g" % seconds,
            "--length", "%g" % seconds]
     p = subprocess.run(cmd, capture_output=True, text=True)
     row = {"ok": p.returncode == 0, "rss_mb": None, "cpu_s": None, "wall_s": None, "silent": True,
@@ -128,6 +130,11 @@ def main():
     ap.add_argument("--host", required=True)
     ap.add_argument("--bundle", required=True)
     ap.add_argument("--reference", help="a second bundle to render every row with, for comparison")
+    ap.add_argument("--order", default="restore-first",
+                    help="our host's order of restore and activation for --bundle (restore-first, active-first)")
+    ap.add_argument("--reference-order", default="active-first",
+                    help="the same for --reference: a build that takes the tempo only from a block before the "
+                         "restore renders a length in bars at the host's tempo in active-first order")
     ap.add_argument("--presets", default=PRESETS)
     ap.add_argument("--only", help="comma-separated preset names (and '22 devices', '255 equalisers')")
     ap.add_argument("--rows", help="comma-separated TEMPO:RATE pairs for the factory presets")
@@ -157,15 +164,16 @@ def main():
         wanted = set(s.strip() for s in args.only.split(","))
         cases = [c for c in cases if c[0] in wanted]
 
-    bundles = [("new", args.bundle)] + ([("ref", args.reference)] if args.reference else [])
-    jobs = [(i, which, bundle) for i in range(len(cases)) for which, bundle in bundles]
+    bundles = [("new", args.bundle, args.order)] + ([("ref", args.reference, args.reference_order)]
+                                                    if args.reference else [])
+    jobs = [(i, which, bundle, order) for i in range(len(cases)) for which, bundle, order in bundles]
     results = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = {}
-        for i, which, bundle in jobs:
+        for i, which, bundle, order in jobs:
             name, path, tempo, rate, seconds = cases[i]
             tag = "%d-%s" % (i, which)
-            futures[pool.submit(render, args.host, bundle, path, rate, tempo, seconds, work, tag)] = (i, which)
+            futures[pool.submit(render, args.host, bundle, path, rate, tempo, seconds, work, tag, order)] = (i, which)
         for f in concurrent.futures.as_completed(futures):
             results[futures[f]] = f.result()
 

@@ -39,7 +39,7 @@ const char* kUsage = R"(usage:
   pelvonar-host info <bundle>
   pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--tempo BPM] [--block N] [--precision 32|64]
                 [--notes "START:NOTE:VELOCITY:LENGTH,..."] [--length SECONDS] [--set INDEX=VALUE ...]
-                [--state FILE | --preset FILE.ZadrixPelvonarPreset]
+                [--state FILE | --preset FILE.ZadrixPelvonarPreset] [--order restore-first|active-first]
   pelvonar-host state save <bundle> --out FILE [--preset FILE.ZadrixPelvonarPreset] [--set INDEX=VALUE ...]
   pelvonar-host state restore <bundle> --in FILE
   pelvonar-host stress <bundle> [--rounds N] [--seed N] [--presets FOLDER]
@@ -378,16 +378,28 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         err << "pelvonar-host: " << error << "\n";
         return 1;
     }
-    if (get("state"))
+    // Our order restores first, then sets up and activates; Ardour's sets up and activates, plays,
+    // and restores (a preset loaded into a session).
+    const std::string order = get("order") ? *get("order") : "restore-first";
+    if (order != "restore-first" && order != "active-first")
     {
-        std::vector<uint8_t> bytes;
-        if (!ReadFile(*get("state"), bytes) || plug->SetState(bytes) != kResultOk)
-        {
-            err << "pelvonar-host: cannot restore state from " << *get("state") << "\n";
-            return 1;
-        }
+        err << "pelvonar-host: --order must be restore-first or active-first (got \"" << order << "\")\n";
+        return 2;
     }
-    if (get("preset") && !LoadPresetOrSay(*plug, *get("preset"), err)) return 1;
+    auto restore = [&]
+    {
+        if (get("state"))
+        {
+            std::vector<uint8_t> bytes;
+            if (!ReadFile(*get("state"), bytes) || plug->SetState(bytes) != kResultOk)
+            {
+                err << "pelvonar-host: cannot restore state from " << *get("state") << "\n";
+                return false;
+            }
+        }
+        return !get("preset") || LoadPresetOrSay(*plug, *get("preset"), err);
+    };
+    if (order == "restore-first" && !restore()) return 1;
     // A render is offline work, as a DAW's export is.
     if (!plug->Setup(rate, block, precision == 64, 2, true) || !plug->Activate())
     {
@@ -395,6 +407,13 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         return 1;
     }
     plug->Context().tempo = tempo;
+    if (order == "active-first")
+    {
+        // One block of nothing tells the instance the tempo before the restore.
+        EventList none, noneOut;
+        plug->Process(block, &none, nullptr, &noneOut);
+        if (!restore()) return 1;
+    }
     // After the activation, which has taken in a restored state: the values set here are the last
     // word, as a host's automation is after it loads a project.
     if (!ApplySets(*plug, o.sets, err)) return 2;
@@ -959,7 +978,7 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     static const std::map<std::string, std::vector<std::string>> kOptions = {
         {"info", {}},
-        {"render", {"out", "rate", "tempo", "block", "precision", "notes", "length", "set", "state", "preset"}},
+        {"render", {"out", "rate", "tempo", "order", "block", "precision", "notes", "length", "set", "state", "preset"}},
         {"state", {"out", "in", "set", "preset"}},
         {"stress", {"rounds", "seed", "presets"}},
     };
