@@ -170,6 +170,28 @@ struct PresetRoundTrip : ::testing::Test
         EXPECT_TRUE(undo ? Main().State.Undo() : Main().State.Redo());
         Settle();
     }
+    // A listing of the current folder asked for, then the idle pass that starts its scan (after
+    // beforePass), and during while the scan is held at its first row; then the listing is read to
+    // its end.
+    void WhileAListingIsRead(const std::function<void()>& beforePass, const std::function<void()>& during)
+    {
+        FileBrowser& browser = Main().Presets.Browser;
+        WorkerGate gate;
+        const std::function<void(FileBrowser::FileItem&)> setup = browser.FileItemSetupFunc;
+        browser.FileItemSetupFunc = [hold = gate.Hold(), setup](FileBrowser::FileItem& row)
+        {
+            hold();
+            setup(row);
+        };
+        browser.UpdateFileList("", "", "", "");
+        beforePass();
+        Main().OnIdle();
+        gate.WaitInside();
+        during();
+        gate.Release();
+        browser.FileItemSetupFunc = setup;
+        test::Settle(browser, [this] { Main().OnIdle(); });
+    }
 
     PresetsHome home;
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
@@ -594,8 +616,8 @@ TEST_F(PresetRoundTrip, ARefusedPickLeavesNoTrace)
 }
 
 // A listing asked for before a preset is picked, and read until after the pick is refused, selects
-// no row for that pick: kept selected, the refused preset would be what a restore binds the work
-// preset to and what the strip's save writes into.
+// no row for that pick: kept selected, the refused preset would be what the strip's save writes
+// into.
 TEST_F(PresetRoundTrip, AListingEndingAfterARefusedPickDoesNotSelectIt)
 {
     PresetManager& presets = Main().Presets;
@@ -613,23 +635,9 @@ TEST_F(PresetRoundTrip, AListingEndingAfterARefusedPickDoesNotSelectIt)
     test::Settle(presets.Browser, [this] { Main().OnIdle(); });
     ASSERT_EQ(Selected(), std::filesystem::path());
 
-    // The listing's scan is held at its first row; the strip's arrow picks the refused preset in the
-    // pass that starts that scan.
-    WorkerGate gate;
-    const std::function<void(FileBrowser::FileItem&)> setup = presets.Browser.FileItemSetupFunc;
-    presets.Browser.FileItemSetupFunc = [hold = gate.Hold(), setup](FileBrowser::FileItem& row)
-    {
-        hold();
-        setup(row);
-    };
-    presets.Browser.UpdateFileList("", "", "", "");
-    presets.StripStep = 1;
-    Main().OnIdle();
-    EXPECT_EQ(presets.LoadNoticeText(), "Too many devices to load: Refused");
-    gate.WaitInside();
-    gate.Release();
-    presets.Browser.FileItemSetupFunc = setup;
-    test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+    // The strip's arrow picks the refused preset in the pass that starts the listing's scan.
+    WhileAListingIsRead([&] { presets.StripStep = 1; },
+                        [&] { EXPECT_EQ(presets.LoadNoticeText(), "Too many devices to load: Refused"); });
     EXPECT_EQ(Selected(), std::filesystem::path());
     UndoOrRedo(true);
     UndoOrRedo(false);
@@ -660,21 +668,7 @@ TEST_F(PresetRoundTrip, ARestoreBindsThePresetItsTextNames)
     {
         if (list == ListAtRestore::kNoRow) presets.Browser.FileTable.ResetSelection();
         if (list != ListAtRestore::kListingRead) return act();
-        // The listing's scan is held at its first row until after the restore.
-        WorkerGate gate;
-        const std::function<void(FileBrowser::FileItem&)> setup = presets.Browser.FileItemSetupFunc;
-        presets.Browser.FileItemSetupFunc = [hold = gate.Hold(), setup](FileBrowser::FileItem& row)
-        {
-            hold();
-            setup(row);
-        };
-        presets.Browser.UpdateFileList("", "", "", "");
-        Main().OnIdle();
-        gate.WaitInside();
-        act();
-        gate.Release();
-        presets.Browser.FileItemSetupFunc = setup;
-        test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+        WhileAListingIsRead([] {}, act);
     };
     auto undo = [&] { restore([&] { UndoOrRedo(true); }); };
     auto redo = [&] { restore([&] { UndoOrRedo(false); }); };
