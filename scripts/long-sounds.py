@@ -138,6 +138,8 @@ def main():
     ap.add_argument("--presets", default=PRESETS)
     ap.add_argument("--only", help="comma-separated preset names (and '22 devices', '255 equalisers')")
     ap.add_argument("--rows", help="comma-separated TEMPO:RATE pairs for the factory presets")
+    ap.add_argument("--own-length", action="store_true",
+                    help="the factory presets at their own work lengths (a 2 s note), not at 8 bars")
     ap.add_argument("--jobs", type=int, default=2)
     args = ap.parse_args()
 
@@ -149,14 +151,14 @@ def main():
     for name in sorted(f[:-len(SUFFIX)] for f in os.listdir(args.presets) if f.endswith(SUFFIX)):
         text = open(os.path.join(args.presets, name + SUFFIX)).read()
         path = os.path.join(work, name + SUFFIX)
-        open(path, "w").write(with_length(text, EIGHT_BARS))
+        open(path, "w").write(text if args.own_length else with_length(text, EIGHT_BARS))
         for tempo, rate in rows:
-            cases.append((name, path, tempo, rate, 8 * 4 * 60.0 / tempo))
+            cases.append((name, path, tempo, rate, 2.0 if args.own_length else 8 * 4 * 60.0 / tempo))
     extra = [("22 devices", twenty_two_devices(args.presets), 120, 48000, 16.0,
               "<ViewLoopLength><SLMOD>8 / 1|1</SLMOD></ViewLoopLength>"),
              ("255 equalisers", equalisers(args.presets, 255), 120, 48000, 10.0,
               "<ViewLoopLength><SLMOD>10000.00 ms|2</SLMOD></ViewLoopLength>")]
-    for name, text, tempo, rate, seconds, slmod in extra:
+    for name, text, tempo, rate, seconds, slmod in ([] if args.own_length else extra):
         path = os.path.join(work, name + SUFFIX)
         open(path, "w").write(with_length(text, slmod))
         cases.append((name, path, tempo, rate, seconds))
