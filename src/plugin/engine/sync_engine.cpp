@@ -105,11 +105,13 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     (void)n;
 }
 
-void SyncEngine::ClearChangeFlags() noexcept
+SyncEngine::TimingChanges SyncEngine::TakeTimingChanges() noexcept
 {
-    TempoChanged.store(false);
-    SamplesPerBeatChanged.store(false);
-    SampleRateChanged.store(false);
+    TimingChanges changes;
+    changes.Tempo = TempoChanged.exchange(false);
+    changes.SamplesPerBeat = SamplesPerBeatChanged.exchange(false);
+    changes.SampleRate = SampleRateChanged.exchange(false);
+    return changes;
 }
 
 void SyncEngine::AdvancePPQ(int i) noexcept

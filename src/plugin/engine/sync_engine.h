@@ -32,9 +32,15 @@ class SyncEngine
     // The same as UpdateSyncEngine for every sample from `from` to `to` - 1 of a block of n;
     // the position is published once, for the last of them.
     void UpdateSyncEngineRun(const ITimeInfo* timeInfo, int from, int to, int n) noexcept;
-    // Idle step, after every reader of the three change flags: clears them. A change
-    // that arrives meanwhile is seen in the next pass.
-    void ClearChangeFlags() noexcept;
+    // What changed since the last take (idle step): the change flags, each taken and lowered at
+    // once, so that a change a block makes meanwhile is taken by the next pass.
+    struct TimingChanges
+    {
+        bool Tempo = false;
+        bool SamplesPerBeat = false;
+        bool SampleRate = false;
+    };
+    TimingChanges TakeTimingChanges() noexcept;
 
     const std::function<void()>* OnTransportStopped = nullptr; // not owned; may be null
     std::atomic<const ITimeInfo*> TimeInfo{nullptr}; // set at the first block; read by the idle step
