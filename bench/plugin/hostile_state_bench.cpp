@@ -12,6 +12,8 @@
 
 #include "host/host_objects.h"
 
+#include "support/process_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -144,15 +146,6 @@ const char* const kNames[] = {"waves_4000",
                               "wrapped_slot_oscillators_10000",
                               "stray_tag_oscillators_10000"};
 
-// A size of this process's status in bytes: "VmRSS:" now, "VmHWM:" its peak since the last reset.
-long StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) * 1024;
-    return 0;
-}
 
 // Each iteration restores the chunk into a fresh instance: the time of the restore, and the peak
 // memory it adds.
@@ -175,7 +168,7 @@ void RestoreIntoFreshInstances(benchmark::State& state, const std::vector<uint8_
             main.ApplyPendingState();
         }
         Host::MemoryStream stream(chunk);
-        std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
+        ResetPeakMemory(); // the peak from here on
         const long before = StatusBytes("VmRSS:");
         state.ResumeTiming();
         plug->setState(&stream);
@@ -209,7 +202,7 @@ struct CraftedChainRow
     std::string (*chain)(const std::string& saved);
     const char* length = ""; // the work length ("16000.00 ms|2"); empty: the saved sound's
     // Rendered at the saved sound's length when the build's check only proves that the program runs
-    // (PELVONAR_BENCH_CHECK set): at its own length it takes gigabytes.
+    // (PELVONAR_BENCH_CHECK set): at its own length it takes seconds and up to gigabytes.
     bool heavy = false;
 };
 
@@ -250,8 +243,8 @@ const CraftedChainRow kChains[] = {
     {"nested_equalisers_32_levels_at_1s", NestedEqualisers<kDeepest>, "1000.00 ms|2"},
     {"nested_equalisers_32_levels_at_16s", NestedEqualisers<kDeepest>, "16000.00 ms|2", true},
     {"equalisers_256_default_length", Equalisers},
-    {"equalisers_256_at_10s", Equalisers, "10000.00 ms|2"},
-    {"equalisers_256_at_16s", Equalisers, "16000.00 ms|2"},
+    {"equalisers_256_at_10s", Equalisers, "10000.00 ms|2", true},
+    {"equalisers_256_at_16s", Equalisers, "16000.00 ms|2", true},
 };
 constexpr int kChainRows = static_cast<int>(std::size(kChains));
 
@@ -277,7 +270,7 @@ void BM_HostileChainRender(benchmark::State& state)
         main.OnIdle();
         main.MainChain.mProcessor.WaitForRender();
         Host::MemoryStream stream(chunk);
-        std::ofstream("/proc/self/clear_refs") << "5";
+        ResetPeakMemory();
         const long before = StatusBytes("VmRSS:");
         state.ResumeTiming();
         plug->setState(&stream);

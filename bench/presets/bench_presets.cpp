@@ -4,6 +4,8 @@
 // 60 MB one, a save with the reload that follows it, a preset costly to parse (read on the worker,
 // stopped inside its parse by a teardown or a new pick) or that grows while it is read, and one whose
 // chain holds more devices than a chain takes.
+#include "support/process_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -610,15 +612,6 @@ void BM_PickAPresetThatGrowsWhileRead(benchmark::State& state)
 }
 BENCHMARK(BM_PickAPresetThatGrowsWhileRead)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
-// The peak of this process's resident memory ("VmHWM:") or its size now ("VmRSS:"), in bytes.
-long StatusBytes(const std::string& key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size())) * 1024;
-    return 0;
-}
 
 // A preset whose chain holds 300 devices, more than a chain takes, picked in an instance that holds
 // the initial sound: 300 equalisers (Arg 0, read on the idle thread) or 300 whole oscillators of the
@@ -661,15 +654,15 @@ void BM_PickAPresetBeyondTheDeviceBound(benchmark::State& state)
         Item row;
         row.Browser = &presets.Browser;
         row.Setup(file);
-        std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
-        const long before = StatusBytes("VmRSS:");
+        Testing::ResetPeakMemory(); // the peak from here on
+        const long before = Testing::StatusBytes("VmRSS:");
         state.ResumeTiming();
         presets.LoadPreset(row);
         presets.BackgroundLoad.Wait();
         instance->Settle();
         if (presets.PlugStateLoadPending) instance->Settle();
         state.PauseTiming();
-        added = static_cast<double>(StatusBytes("VmHWM:") - before);
+        added = static_cast<double>(Testing::StatusBytes("VmHWM:") - before);
         devices = instance->main.MainChain.GetRenderedDevices().size();
         instance.reset();
         state.ResumeTiming();

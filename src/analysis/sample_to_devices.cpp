@@ -6,7 +6,9 @@
 
 #include "analysis/analysis_host.h"
 #include "analysis/range_selector.h"
+#include "devices/chain/chain_renderer.h"
 #include "devices/chain/device_context.h"
+#include "devices/chain/device_dsp.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/stored_values.h"
@@ -140,9 +142,15 @@ void SampleToDevices::ShowAnalyzePanel(bool show, PelvonarDevice* sampler)
     SavedKeySnap = Main->KeySnap();
     Main->SetKeySnap(false);
     PanelOpen = true;
-    // The sampler's last render is read, so no render may be writing it.
+    // The sampler's sound is rendered here, from its state now, so no render may be running.
     MainChain->TerminateProcessThread();
-    SampleSignal = sampler->mDSP ? sampler->mDSP->mDrawL : std::vector<double>{};
+    SampleSignal.clear();
+    if (DeviceDSP* dsp = sampler->mDSP)
+    {
+        MainChain->SaveDeviceState(*sampler);
+        std::vector<double> right;
+        ChainProcessor::RenderDeviceAlone(*dsp, SampleSignal, right);
+    }
     SourceSampler = sampler;
     AnalysisPending = true;
     if (!SettingsGUI.IsAttached()) SettingsGUI.Attach(g, Main->SidePanelAnchorIndex(), sampler);

@@ -148,6 +148,9 @@ void PresetLink::TakeRestoredValues()
         p.RestoreFolders(st.PresetsRootFolder, st.PresetsCurrentFolder);
     if (st.WorkPresetRecord != Record)
     {
+        // The binding the restored sound was stored with wins over the row the list has selected,
+        // and the list selects that preset's row: a save must write into the preset the sound came
+        // from.
         p.Work.StringToWorkPreset(st.WorkPresetRecord);
         p.RemoteControl.RePaintName();
     }

@@ -199,7 +199,6 @@ void ZadrixPelvonar::OnIdle()
         State.AddUndoState(nullptr);
     }
     SampleAnalysis.OnIdle();
-    Engine.Sync.ClearChangeFlags();
     DropUnusedSamples();
     // Arrows that have run their course leave the window.
     if (HubPtr->Cursor) HubPtr->Cursor->OnIdle();
@@ -258,11 +257,11 @@ void ZadrixPelvonar::ApplyHostState()
 void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
 {
     ViewLoopLengths& loop = Settings.ViewLoop;
-    const SyncEngine& sync = Engine.Sync;
-    const bool rateChanged = timingChanged || sync.SampleRateChanged.load();
+    const SyncEngine::TimingChanges changes = Engine.Sync.TakeTimingChanges();
+    const bool rateChanged = timingChanged || changes.SampleRate;
     // The fields read their texts again after a tempo or rate change and follow an edited field;
     // a length that moved away from the chain's reaches it below.
-    ViewLoopSelector.OnIdle(rateChanged || sync.TempoChanged.load() || sync.SamplesPerBeatChanged.load());
+    ViewLoopSelector.OnIdle(rateChanged || changes.Tempo || changes.SamplesPerBeat);
     if (!loop.Changed) return;
     loop.Changed = false;
     // A loaded state or preset sets the lengths without the fields: they show the new ones.

@@ -263,19 +263,17 @@ void PresetManager::InstallBrowserCallbacks()
 {
     Browser.FileListUpdateCompleteFunc = [this]
     {
+        // A listing ends on the work preset's row (none while the list does not show it), whatever
+        // row it was asked to select when it started (a restore since may have bound another
+        // preset): the strip's save writes into the selected row, and must write into the preset
+        // the sound came from. Bound to no preset, the strip saves nothing.
         if (!Work.DoesExist()) return;
-        const Item* selected = Browser.GetSelected();
-        if (Work.IsRam)
-        {
-            // The factory preset's in-memory row, listed again after the scan.
-            if (selected) return;
-            FileItem row;
-            row.SetupAsRAMFile(Work.Path);
-            SelectRowQuietly(row);
-            return;
-        }
-        if (!SamePath(Browser.CurrentFolder, Work.Path.parent_path())) return;
-        if (!selected || selected->Path != Work.Path) Browser.SelectFileItemByPath(Work.Path, false);
+        const VarTable::VarPtr row = ListedRow({Work.IsRam, Work.Path});
+        if (Browser.FileTable.Selected.lock() == row) return;
+        if (!row) return Browser.FileTable.ResetSelection();
+        Browser.FileTable.SetSelection(row, false);
+        Browser.FileTable.MoveSelectedItemInView();
+        Browser.FileTable.TablePlane.RePaint(nullptr);
     };
     Browser.ScrollBarWidthFactorFunc = [] { return 0.02; };
     GetTextSize = [this] { return 0.8f * AddPresetButton.Rect().H(); };

@@ -202,6 +202,9 @@ class PresetManager
     void SelectAdjacent(bool next);
     // Selects the listed row of a preset without loading it, or rescans to select it.
     void SelectRowQuietly(const FileItem& row);
+    // The work preset's row selected quietly (none when it is not listed), and no pick of the user's
+    // left for a listing to select: the strip's save writes into the selected row.
+    void SelectWorkPresetRow();
     // Whether the item is a row the file table lists now.
     bool IsListed(const FileItem* item) const;
 
@@ -331,10 +334,6 @@ class PresetManager
     PickedRow PickOf(const FileItem& row) const;
     // The listed row of a pick; null when the file table does not list it.
     VarTable::VarPtr ListedRow(const PickedRow& row) const;
-    // The work preset's row selected quietly (none when it is not listed), and no pick of the user's
-    // left for a listing to select: the strip's save writes into the selected row, and a restore
-    // binds the work preset to it.
-    void SelectWorkPresetRow();
     // The work preset bound to the picked row, the binding before it kept until its load is done.
     void BindPick(const FileItem& row);
     // The binding before the pick back, once its load is refused.

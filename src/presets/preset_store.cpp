@@ -329,8 +329,8 @@ void PresetManager::RefusePick(Refusal why, const PickedRow& row)
     const std::string name = row.Path.stem().string();
     Notice = {std::string(reason.Strip) + (tooLarge ? kLimit + ")" : "") + ": " + name,
               Work.WorkPresetToString(), row};
-    // The click or step that picked the row selected it; left so, a restore (an undo) would bind
-    // the work preset to it and the strip's save would write the sound into it.
+    // The click or step that picked the row selected it; left so, the strip's save would write the
+    // sound into it.
     SelectWorkPresetRow();
     RemoteControl.RePaintName();
     if (why == Refusal::TooManyDevices || !HubPtr || !HubPtr->Notices) return;

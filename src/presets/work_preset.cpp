@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 std::string WorkPreset::WorkPresetToString() const
 {
     std::string text;
-    text += MakeStorageTextString("Path", Path.string());
+    // A preset bound to nothing says so: an empty path would be read as naming none, and a restore
+    // would bind the row the browser happens to have selected.
+    text += MakeStorageTextString("Path", Path.empty() ? std::string(kNoPath) : Path.string());
     text += MakeStorageString("IsAltered", NumToString(IsAltered));
     text += MakeStorageString("IsRam", NumToString(IsRam));
     text += MakeStorageTextString("Author", Author);
@@ -29,7 +31,6 @@ void WorkPreset::StringToWorkPreset(const std::string& text)
     FileBrowser* browser = Owner ? &Owner->Browser : nullptr;
     const FileBrowser::FileItem* selected = browser ? browser->GetSelected() : nullptr;
 
-    Path = selected ? fs::path(selected->Path) : fs::path("-");
     IsAltered = false;
     auto value = [&](const char* tag) -> const StorageProcessor::StorageItem*
     { return root.GetSIByTag(tag, false); };
@@ -40,7 +41,12 @@ void WorkPreset::StringToWorkPreset(const std::string& text)
         if (item && TryStringToDouble(item->GetValue(text, false, false), number) && std::isfinite(number))
             target = number != 0.0;
     };
-    if (const auto* item = value("Path")) Path = item->GetValue(text, false, false);
+    // A text that names no preset is bound to the row the browser has selected, if any.
+    const StorageProcessor::StorageItem* named = value("Path");
+    if (named)
+        Path = named->GetValue(text, false, false);
+    else
+        Path = selected ? fs::path(selected->Path) : fs::path(kNoPath);
     flag(value("IsAltered"), IsAltered);
     flag(value("IsRam"), IsRam);
     if (const auto* item = value("Author")) Author = item->GetValue(text, false, false);
@@ -65,13 +71,16 @@ void WorkPreset::StringToWorkPreset(const std::string& text)
             Owner->AddHardCodePresets();
         row.SetupAsRAMFile(Path);
     }
-    if (selected)
-    {
-        row.CopyFromOther(*selected);
-        Path = selected->Path;
-        return; // it is selected already
-    }
-    Owner->SelectRowQuietly(row);
+    // The restored sound is the one this binding came with, not the one a pick still being read
+    // would go back to.
+    Owner->WorkBeforePick.reset();
+    if (selected && !named) return; // its row is selected already
+    // The binding the text holds wins over the browser's selection, and the selection follows it:
+    // the strip's save writes the sound into the selected row, and it must write into the preset
+    // the sound came from (an undo after two picks would otherwise write the first preset's sound
+    // into the second's file). A preset not listed now is selected by the listing that lists it.
+    Owner->SelectWorkPresetRow();
+    if (!browser->GetSelected() && DoesExist()) Owner->SelectRowQuietly(row);
 }
 
 std::string WorkPreset::GetName() const

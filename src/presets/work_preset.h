@@ -16,11 +16,16 @@ class WorkPreset
   public:
     explicit WorkPreset(PresetManager* owner) : Owner(owner) {}
 
-    // "<Path>", "<IsAltered>", "<IsRam>", "<Author>", "<Tags>", in this order.
+    // The path of a preset bound to nothing, as stored and as restored without a selected row.
+    static constexpr const char* kNoPath = "-";
+
+    // "<Path>", "<IsAltered>", "<IsRam>", "<Author>", "<Tags>", in this order; the path of a
+    // preset bound to nothing is kNoPath.
     std::string WorkPresetToString() const;
-    // Restores the fields from the stored text and rebinds the browser: its selection (when it
-    // has one) wins over the stored path; a factory preset without a file brings the factory
-    // presets back into the list.
+    // Restores the fields from the stored text and rebinds the browser: the preset the text names
+    // is bound and the browser selects its row (none while it is not listed); a text that names
+    // none is bound to the selected row. A factory preset without a file brings the factory
+    // presets back into the list. A pick still being read no longer decides what a save records.
     void StringToWorkPreset(const std::string& text);
     // "-" when detached or when a user preset's file is gone, else the stem of Path.
     std::string GetName() const;

@@ -103,13 +103,13 @@ struct AnalysisFixture
     }
 
     // A sampler at the end of the main chain holding a sample of the signal (one channel, at the
-    // fixture's rate); its last render is the signal, as the analysis reads it.
+    // fixture's rate), placed at the record's start: its sound, as the analysis reads it, is the
+    // signal and silence after it.
     PelvonarSampler* AddSampler(const std::vector<double>& signal)
     {
         auto* sampler = static_cast<PelvonarSampler*>(main.AddDevice<PelvonarSampler>(-1, nullptr, false));
         SampleLibrary::Sample* sample = library.AddSampleToLibrary("kick.wav", kRate, signal, {});
         sampler->LoadSample(sample, false, false);
-        sampler->mDSP->mDrawL = signal;
         return sampler;
     }
 

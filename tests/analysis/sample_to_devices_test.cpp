@@ -58,6 +58,19 @@ struct Driver : test::AnalysisFixture
         main.mAnySolo = true;
     }
 
+    // A render of the main chain handed over; false when none was.
+    bool RenderMainChain()
+    {
+        main.mProcessor.UpdateKick();
+        for (int step = 0; step < 20; ++step)
+        {
+            main.OnIdle();
+            if (main.mProcessor.Process().Settled) return true;
+            main.mProcessor.WaitForRender();
+        }
+        return false;
+    }
+
     // Idle steps until the run ends (at most a few; the task is waited for, never slept on).
     void RunToEnd()
     {
@@ -129,11 +142,20 @@ TEST(SampleToDevices, SuccessSwitchesTheOldChainOffAndAddsTheImitation)
 {
     Driver d;
     d.analysis.ProcessFunc = FakeSuccess;
+    ASSERT_TRUE(d.RenderMainChain());
     d.analysis.ShowAnalyzePanel(true, d.sampler);
     ASSERT_TRUE(d.analysis.PanelOpen);
     EXPECT_TRUE(d.host.Pinned);
     EXPECT_FALSE(d.host.Snap);
-    EXPECT_EQ(d.analysis.SampleSignal, d.sampler->mDSP->mDrawL);
+    // The sampler's sound as the chain renders it: the record is what its picture shows (a mono
+    // sample's picture is its channel), silence after the sample.
+    const std::vector<double> kick = test::SyntheticKick{.Seconds = 0.3}.Samples();
+    const std::vector<double>& picture = d.sampler->mDSP->mDrawAudio;
+    ASSERT_EQ(d.sampler->mDSP->mDrawFactor, 1u);
+    ASSERT_GE(d.analysis.SampleSignal.size(), picture.size());
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), d.analysis.SampleSignal.begin()));
+    EXPECT_TRUE(std::all_of(d.analysis.SampleSignal.begin() + static_cast<std::ptrdiff_t>(kick.size()),
+                            d.analysis.SampleSignal.end(), [](double x) { return x == 0.0; }));
     d.RunToEnd();
 
     EXPECT_EQ(d.analysis.Status.ReadSlot(), "Finished...");
@@ -213,7 +235,6 @@ TEST(SampleToDevices, TheImitationOfTheDeepestSamplerNestsWithinTheBound)
     ASSERT_NE(deep, nullptr);
     ASSERT_EQ(d.main.NestingDepth(deep), DeviceManager::kMaxNestingDepth - 1);
     deep->LoadSample(d.sampler->mSample, false, false);
-    deep->mDSP->mDrawL = d.sampler->mDSP->mDrawL;
     d.analysis.ProcessFunc = FakeSuccess;
     d.analysis.ShowAnalyzePanel(true, deep);
     d.RunToEnd();

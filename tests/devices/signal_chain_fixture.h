@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devices/chain/chain_fixture.h"
+#include "devices/chain/chain_renderer.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/filter/filter_model.h"
 #include "devices/multiband/multiband_model.h"
@@ -61,12 +62,17 @@ struct SignalChain : ChainFixture
         Source->Signal = signal;
     }
 
-    // Renders the chain; the left output of the device as it left the device (tail included), or
-    // nothing when no render was handed over.
+    // Renders the chain; the left output of a device right after the source as it left the device
+    // (tail included), or nothing when no render was handed over. The device renders again on the
+    // source's output, from the snapshot the chain's render took.
     std::vector<double> OutputOf(PelvonarDevice& device)
     {
         if (!Render()) return {};
-        return device.mDSP->mDrawL;
+        std::vector<double> L, R;
+        if (!ChainProcessor::RenderDeviceAlone(*Source->mDSP, L, R) ||
+            !ChainProcessor::RenderDeviceAlone(*device.mDSP, L, R))
+            return {};
+        return L;
     }
     // The chain's left output as handed to playback, or nothing.
     std::vector<double> ChainOutput()

@@ -66,7 +66,7 @@ TEST_F(PresetsHostTest, AFactoryPresetIsPickedChangedAndLeftByTheReset)
     EXPECT_NE(WorkPresetOf(ReadText(Path("changed.txt"))).find("<IsAltered>1</IsAltered>"),
               std::string::npos);
     const std::string afterReset = WorkPresetOf(ReadText(Path("reset.txt")));
-    EXPECT_NE(afterReset.find("<Path></Path><IsAltered>0</IsAltered><IsRam>0</IsRam>"), std::string::npos)
+    EXPECT_NE(afterReset.find("<Path>-</Path><IsAltered>0</IsAltered><IsRam>0</IsRam>"), std::string::npos)
         << afterReset;
 
     // The strip's name field under the undo buttons: "808", then "*808", then "-" again.

@@ -108,6 +108,20 @@ inline std::string WithDevices(const std::string& text, const std::string& eleme
     return ReplaceValues(text, "QX-Devices", Repeat(element, count));
 }
 
+// A document or state text whose chain is its own twice over, the second copy with device ids of its
+// own (each id's first digit changed).
+inline std::string ChainTwice(const std::string& text)
+{
+    const std::string open = "<QX-Devices>", close = "</QX-Devices>";
+    const std::size_t start = text.find(open) + open.size();
+    const std::size_t end = text.rfind(close);
+    std::string copy = text.substr(start, end - start);
+    const std::string id = "<DeviceID>";
+    for (std::size_t at = copy.find(id); at != std::string::npos; at = copy.find(id, at + 1))
+        copy[at + id.size()] = copy[at + id.size()] == 'f' ? 'e' : 'f';
+    return text.substr(0, end) + copy + text.substr(end);
+}
+
 // The compare slots B and C each holding count copies of element (the active slot A as saved).
 inline std::string WithDevicesInOtherSlots(const std::string& saved, const std::string& element, size_t count)
 {

@@ -170,6 +170,28 @@ struct PresetRoundTrip : ::testing::Test
         EXPECT_TRUE(undo ? Main().State.Undo() : Main().State.Redo());
         Settle();
     }
+    // A listing of the current folder asked for, then the idle pass that starts its scan (after
+    // beforePass), and during while the scan is held at its first row; then the listing is read to
+    // its end.
+    void WhileAListingIsRead(const std::function<void()>& beforePass, const std::function<void()>& during)
+    {
+        FileBrowser& browser = Main().Presets.Browser;
+        WorkerGate gate;
+        const std::function<void(FileBrowser::FileItem&)> setup = browser.FileItemSetupFunc;
+        browser.FileItemSetupFunc = [hold = gate.Hold(), setup](FileBrowser::FileItem& row)
+        {
+            hold();
+            setup(row);
+        };
+        browser.UpdateFileList("", "", "", "");
+        beforePass();
+        Main().OnIdle();
+        gate.WaitInside();
+        during();
+        gate.Release();
+        browser.FileItemSetupFunc = setup;
+        test::Settle(browser, [this] { Main().OnIdle(); });
+    }
 
     PresetsHome home;
     ITimeInfo timeInfo; // outlives the instance, which keeps a pointer to it
@@ -519,7 +541,10 @@ TEST_F(PresetRoundTrip, ARefusedPickLeavesNoTrace)
     {
         EXPECT_TRUE(now.Sound == expected.Sound) << "the sound";
         EXPECT_EQ(now.Work, expected.Work);
-        if (strip) EXPECT_EQ(now.Strip, expected.Strip);
+        if (strip)
+        {
+            EXPECT_EQ(now.Strip, expected.Strip);
+        }
         EXPECT_TRUE(now.Published == expected.Published) << "what a host saves";
         EXPECT_EQ(now.Selected, expected.Selected);
         EXPECT_TRUE(now.History == expected.History) << "the history";
@@ -591,8 +616,8 @@ TEST_F(PresetRoundTrip, ARefusedPickLeavesNoTrace)
 }
 
 // A listing asked for before a preset is picked, and read until after the pick is refused, selects
-// no row for that pick: kept selected, the refused preset would be what a restore binds the work
-// preset to and what the strip's save writes into.
+// no row for that pick: kept selected, the refused preset would be what the strip's save writes
+// into.
 TEST_F(PresetRoundTrip, AListingEndingAfterARefusedPickDoesNotSelectIt)
 {
     PresetManager& presets = Main().Presets;
@@ -610,27 +635,170 @@ TEST_F(PresetRoundTrip, AListingEndingAfterARefusedPickDoesNotSelectIt)
     test::Settle(presets.Browser, [this] { Main().OnIdle(); });
     ASSERT_EQ(Selected(), std::filesystem::path());
 
-    // The listing's scan is held at its first row; the strip's arrow picks the refused preset in the
-    // pass that starts that scan.
-    WorkerGate gate;
-    const std::function<void(FileBrowser::FileItem&)> setup = presets.Browser.FileItemSetupFunc;
-    presets.Browser.FileItemSetupFunc = [hold = gate.Hold(), setup](FileBrowser::FileItem& row)
-    {
-        hold();
-        setup(row);
-    };
-    presets.Browser.UpdateFileList("", "", "", "");
-    presets.StripStep = 1;
-    Main().OnIdle();
-    EXPECT_EQ(presets.LoadNoticeText(), "Too many devices to load: Refused");
-    gate.WaitInside();
-    gate.Release();
-    presets.Browser.FileItemSetupFunc = setup;
-    test::Settle(presets.Browser, [this] { Main().OnIdle(); });
+    // The strip's arrow picks the refused preset in the pass that starts the listing's scan.
+    WhileAListingIsRead([&] { presets.StripStep = 1; },
+                        [&] { EXPECT_EQ(presets.LoadNoticeText(), "Too many devices to load: Refused"); });
     EXPECT_EQ(Selected(), std::filesystem::path());
     UndoOrRedo(true);
     UndoOrRedo(false);
     EXPECT_EQ(presets.Work.Path, good);
+}
+
+// An undo or redo step, a compare slot and a host state each bring their sound back with the preset
+// it came from, whichever row the list shows selected (the row a pick or restore selected; none; or
+// none while a listing is read until after the restore): the list then selects that preset's row
+// (none for no preset), and the strip's save, which writes into the selected row, writes into the
+// preset the sound came from and into no other.
+TEST_F(PresetRoundTrip, ARestoreBindsThePresetItsTextNames)
+{
+    PresetManager& presets = Main().Presets;
+    InstrumentState& state = Main().State;
+    const std::filesystem::path folder = ListUserPresets();
+    const std::filesystem::path g = folder / "Good.ZadrixPelvonarPreset";
+    const std::filesystem::path h = folder / "Hard.ZadrixPelvonarPreset";
+
+    enum class ListAtRestore
+    {
+        kLastSelected,
+        kNoRow,
+        kListingRead,
+    };
+    ListAtRestore list = ListAtRestore::kLastSelected;
+    auto restore = [&](const std::function<void()>& act)
+    {
+        if (list == ListAtRestore::kNoRow) presets.Browser.FileTable.ResetSelection();
+        if (list != ListAtRestore::kListingRead) return act();
+        WhileAListingIsRead([] {}, act);
+    };
+    auto undo = [&] { restore([&] { UndoOrRedo(true); }); };
+    auto redo = [&] { restore([&] { UndoOrRedo(false); }); };
+    auto slot = [&](int index)
+    {
+        restore(
+            [&, index]
+            {
+                state.SelectCompareSlot(index);
+                Settle();
+            });
+    };
+    auto pick = [&](const std::filesystem::path& file)
+    {
+        Pick(file);
+        Settle();
+    };
+
+    struct Standing
+    {
+        std::string Sound, Work;
+        std::filesystem::path Selected;
+    };
+    // The sound without the identifiers each load gives its devices anew.
+    auto sound = [this]
+    {
+        std::string devices = Main().MainChain.DevicesToString();
+        const std::string open = "<DeviceID>", close = "</DeviceID>";
+        for (size_t at = devices.find(open); at != std::string::npos; at = devices.find(open, at))
+            devices.erase(at, devices.find(close, at) + close.size() - at);
+        return devices;
+    };
+    auto standing = [&] { return Standing{sound(), presets.Work.WorkPresetToString(), Selected()}; };
+    auto expectAt = [&](const Standing& expected)
+    {
+        const Standing now = standing();
+        EXPECT_TRUE(now.Sound == expected.Sound) << "the sound";
+        EXPECT_EQ(now.Work, expected.Work);
+        EXPECT_EQ(now.Selected, expected.Selected) << "the selected row";
+        EXPECT_EQ(Main().Settings.WorkPresetRecord, expected.Work) << "what a save records";
+    };
+    auto contents = [](const std::filesystem::path& file)
+    { return (std::ostringstream() << std::ifstream(file, std::ios::binary).rdbuf()).str(); };
+    const std::string first = state.PublishedText();
+
+    for (const ListAtRestore at :
+         {ListAtRestore::kLastSelected, ListAtRestore::kNoRow, ListAtRestore::kListingRead})
+    {
+        list = at;
+        SCOPED_TRACE(at == ListAtRestore::kLastSelected ? "the last selected row"
+                     : at == ListAtRestore::kNoRow      ? "no row selected"
+                                                        : "a listing read");
+        // G and H as written, and the instance as the host first saved it: the initial sound, bound
+        // to no preset.
+        Write(g, PresetWithChain(Equalisers(2, false), false));
+        Write(h, PresetWithChain(Equalisers(3, false), false));
+        presets.Browser.UpdateFileList("", "", "", "");
+        restore([&] { Main().QueueHostStateText(first), Settle(); });
+        const Standing none = standing();
+        ASSERT_EQ(presets.Work.GetName(), "-");
+        EXPECT_EQ(none.Selected, std::filesystem::path());
+        pick(g);
+        const Standing onG = standing();
+        pick(h);
+        const Standing onH = standing();
+        ASSERT_EQ(onG.Selected, g);
+        ASSERT_EQ(onH.Selected, h);
+        ASSERT_TRUE(onG.Sound != onH.Sound && none.Sound != onG.Sound);
+
+        std::string hostText;
+        struct Step
+        {
+            const char* what;
+            std::function<void()> act;
+            const Standing& expected;
+        };
+        const Step steps[] = {
+            {"an undo after picks of G and H", undo, onG},
+            {"a redo", redo, onH},
+            {"undos past the first pick", [&] { undo(), undo(); }, none},
+            {"a redo of the first pick", redo, onG},
+            {"a redo of the second pick", redo, onH},
+            {"the sound copied to slot B, slot B, and G picked there",
+             [&]
+             {
+                 state.CopyToCompareSlot(1);
+                 state.SelectCompareSlot(1);
+                 Settle();
+                 ASSERT_EQ(presets.Work.Path, h);
+                 pick(g);
+             },
+             onG},
+            {"slot A", [&] { slot(0); }, onH},
+            {"slot B again", [&] { slot(1); }, onG},
+            {"a host state saved in slot B, and G, then H picked in slot A",
+             [&]
+             {
+                 hostText = state.PublishedText();
+                 slot(0);
+                 pick(g);
+                 pick(h);
+             },
+             onH},
+            {"the host state", [&] { restore([&] { Main().QueueHostStateText(hostText), Settle(); }); }, onG},
+            {"slot A, with G and H picked there, and an undo",
+             [&]
+             {
+                 slot(0);
+                 pick(g);
+                 pick(h);
+                 undo();
+             },
+             onG},
+        };
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.what);
+            step.act();
+            expectAt(step.expected);
+        }
+
+        // The strip's save writes G's sound into G's file; H's stays as it was.
+        const std::string gBefore = contents(g), hBefore = contents(h);
+        presets.PendingUpdateRow = presets.Browser.GetSelected();
+        Settle();
+        EXPECT_TRUE(contents(h) == hBefore) << "H was written";
+        EXPECT_FALSE(contents(g) == gBefore) << "G was not written";
+        EXPECT_EQ(presets.Work.Path, g);
+        EXPECT_TRUE(sound() == onG.Sound);
+    }
 }
 
 } // namespace

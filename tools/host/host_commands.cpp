@@ -37,14 +37,14 @@ namespace
 
 const char* kUsage = R"(usage:
   pelvonar-host info <bundle>
-  pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--block N] [--precision 32|64]
+  pelvonar-host render <bundle> --out FILE.wav [--rate HZ] [--tempo BPM] [--block N] [--precision 32|64]
                 [--notes "START:NOTE:VELOCITY:LENGTH,..."] [--length SECONDS] [--set INDEX=VALUE ...]
-                [--state FILE | --preset FILE.ZadrixPelvonarPreset]
+                [--state FILE | --preset FILE.ZadrixPelvonarPreset] [--order restore-first|active-first]
   pelvonar-host state save <bundle> --out FILE [--preset FILE.ZadrixPelvonarPreset] [--set INDEX=VALUE ...]
   pelvonar-host state restore <bundle> --in FILE
   pelvonar-host stress <bundle> [--rounds N] [--seed N] [--presets FOLDER]
   pelvonar-host editor <bundle> [--seconds S] [--script "STEP; ..."] [--screenshot FILE.png] [--reopen N]
-                [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset] [--scale S]
+                [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset] [--scale S] [--rate HZ]
 editor: the script runs in the last opening, or in each with --every-round (a shot name's "%d"
 is the opening's number); --destroy-open destroys the instance before its open editor is removed;
 --scale tells the editor its screen's scale, as a host does that knows it (else the editor takes
@@ -344,10 +344,11 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         err << "pelvonar-host: render needs one bundle and --out FILE.wav\n" << kUsage;
         return 2;
     }
-    double rate = 48000, lengthSeconds = -1;
+    double rate = 48000, lengthSeconds = -1, tempo = 120;
     int block = 256, precision = 32;
     auto get = [&](const char* key) { return Named(o, key); };
     if (!NumberOption(o, "rate", rate, 8000.0, 384000.0, err) ||
+        !NumberOption(o, "tempo", tempo, 20.0, 999.0, err) ||
         !NumberOption(o, "block", block, 1, 65536, err) ||
         !NumberOption(o, "length", lengthSeconds, 0.0, 3600.0, err))
         return 2;
@@ -377,21 +378,41 @@ int RunRender(const Options& o, std::ostream& out, std::ostream& err)
         err << "pelvonar-host: " << error << "\n";
         return 1;
     }
-    if (get("state"))
+    // Our order restores first, then sets up and activates; Ardour's sets up and activates, plays,
+    // and restores (a preset loaded into a session).
+    const std::string order = get("order") ? *get("order") : "restore-first";
+    if (order != "restore-first" && order != "active-first")
     {
-        std::vector<uint8_t> bytes;
-        if (!ReadFile(*get("state"), bytes) || plug->SetState(bytes) != kResultOk)
-        {
-            err << "pelvonar-host: cannot restore state from " << *get("state") << "\n";
-            return 1;
-        }
+        err << "pelvonar-host: --order must be restore-first or active-first (got \"" << order << "\")\n";
+        return 2;
     }
-    if (get("preset") && !LoadPresetOrSay(*plug, *get("preset"), err)) return 1;
+    auto restore = [&]
+    {
+        if (get("state"))
+        {
+            std::vector<uint8_t> bytes;
+            if (!ReadFile(*get("state"), bytes) || plug->SetState(bytes) != kResultOk)
+            {
+                err << "pelvonar-host: cannot restore state from " << *get("state") << "\n";
+                return false;
+            }
+        }
+        return !get("preset") || LoadPresetOrSay(*plug, *get("preset"), err);
+    };
+    if (order == "restore-first" && !restore()) return 1;
     // A render is offline work, as a DAW's export is.
     if (!plug->Setup(rate, block, precision == 64, 2, true) || !plug->Activate())
     {
         err << "pelvonar-host: the plug-in refused the processing set-up\n";
         return 1;
+    }
+    plug->Context().tempo = tempo;
+    if (order == "active-first")
+    {
+        // One block of nothing tells the instance the tempo before the restore.
+        EventList none, noneOut;
+        plug->Process(block, &none, nullptr, &noneOut);
+        if (!restore()) return 1;
     }
     // After the activation, which has taken in a restored state: the values set here are the last
     // word, as a host's automation is after it loads a project.
@@ -957,7 +978,7 @@ int RunHostCommand(const std::vector<std::string>& args, std::ostream& out, std:
     if (mode == "editor") return RunEditor(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
     static const std::map<std::string, std::vector<std::string>> kOptions = {
         {"info", {}},
-        {"render", {"out", "rate", "block", "precision", "notes", "length", "set", "state", "preset"}},
+        {"render", {"out", "rate", "tempo", "order", "block", "precision", "notes", "length", "set", "state", "preset"}},
         {"state", {"out", "in", "set", "preset"}},
         {"stress", {"rounds", "seed", "presets"}},
     };

@@ -579,6 +579,8 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     std::string bundle, script, screenshot, preset;
     double seconds = 1.0;
     double scale = 0.0; // none given: the plug-in takes its screen's
+    double rate = 48000.0;
+    bool rateGiven = false;
     int reopen = 1;
     bool everyRound = false, destroyOpen = false;
     for (size_t i = 0; i < args.size(); ++i)
@@ -604,6 +606,18 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(scale >= 0.25) || scale > 8.0)
             {
                 err << "pelvonar-host editor: --scale must be a number from 0.25 to 8 (got \"" << text
+                    << "\")\n";
+                return 2;
+            }
+        }
+        else if (a == "--rate" && hasValue)
+        {
+            const std::string& text = args[++i];
+            const auto r = std::from_chars(text.data(), text.data() + text.size(), rate);
+            rateGiven = true;
+            if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !(rate >= 8000.0) || rate > 384000.0)
+            {
+                err << "pelvonar-host editor: --rate must be a number from 8000 to 384000 (got \"" << text
                     << "\")\n";
                 return 2;
             }
@@ -642,7 +656,7 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         err << "usage: pelvonar-host editor <bundle> [--seconds S] [--script \"step; ...\"] [--screenshot "
                "FILE.png] "
                "[--reopen N] [--every-round] [--destroy-open] [--preset FILE.ZadrixPelvonarPreset] [--scale "
-               "S]\n";
+               "S] [--rate HZ]\n";
         return 2;
     }
 
@@ -669,9 +683,12 @@ int RunEditor(const std::vector<std::string>& args, std::ostream& out, std::ostr
             err << "pelvonar-host: cannot load the preset " << preset << "\n";
             return 1;
         }
-        // Processing switched on and off once, as a save does: the plug-in takes the restored sound
-        // in and renders it now, so the first opening already shows it as every later one does.
-        const bool active = instance->Setup(48000.0, 512, false) && instance->Activate();
+    }
+    // Processing switched on and off once, as a save does: the plug-in takes a restored sound in and
+    // renders it at the rate now, so the first opening already shows it as every later one does.
+    if (!preset.empty() || rateGiven)
+    {
+        const bool active = instance->Setup(rate, 512, false) && instance->Activate();
         instance->Deactivate();
         if (!active)
         {

@@ -8,6 +8,7 @@
 
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/device_manager.h"
+#include "devices/chain/oscillogram_picture.h"
 #include "devices/chain/pelvonar_device.h"
 #include "devices/chain/render_bound.h"
 #include "devices/dsp/render_buffer.h"
@@ -65,13 +66,34 @@ void ChainProcessor::BuildProcessingChain()
     mRoot->mChain.clear();
     mRoot->mBranches.clear();
     mLevels = 0;
+    mWetLevels.clear();
+    mBandLevels.clear();
+    mPictures = 0;
+    mRenderedDSPs.clear();
     if (mManager && mManager->mDeviceTable.Root) Visit(*mRoot, mManager->mDeviceTable.Root, 0);
     // Sized here, while no render runs: a render holds references into the levels above its own.
     mScratch.Levels.resize(mLevels);
 }
 
+RenderShape ChainProcessor::Shape(std::size_t record, std::size_t tail) const noexcept
+{
+    RenderShape shape;
+    shape.Record = record;
+    shape.Tail = tail;
+    shape.WetLevels = static_cast<std::size_t>(std::count(mWetLevels.begin(), mWetLevels.end(), true));
+    shape.BandLevels = static_cast<std::size_t>(std::count(mBandLevels.begin(), mBandLevels.end(), true));
+    shape.Pictures = mPictures;
+    return shape;
+}
+
 void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row, std::size_t depth)
 {
+    // The level the node's own devices work at when it is a device: its parent's.
+    auto mark = [depth](std::vector<bool>& levels)
+    {
+        if (levels.size() < depth) levels.resize(depth, false);
+        levels[depth - 1] = true;
+    };
     auto appendDevices = [this, depth](ProcItem& to, const VarTable::VarList& rows)
     {
         for (const VarTable::VarPtr& child : rows)
@@ -79,6 +101,8 @@ void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row, std::siz
             {
                 mLevels = std::max(mLevels, depth + 1);
                 to.mChain.push_back(MakeItem(device));
+                ++mPictures;
+                if (device->mDSP) mRenderedDSPs.push_back(device->mDSP);
                 Visit(*to.mChain.back(), child, depth + 1);
             }
     };
@@ -86,7 +110,13 @@ void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row, std::siz
     if (row->SubChains.size() < 2)
     {
         if (current) appendDevices(node, *current);
+        if (depth > 0 && !node.mChain.empty()) mark(mWetLevels);
         return;
+    }
+    if (depth > 0)
+    {
+        mark(mBandLevels);
+        mPictures += row->SubChains.size();
     }
     // Each sub-chain's devices are built once, into their branch; the node's own chain lists the
     // current sub-chain's nodes of that branch. Built a second time, every band split nested in
@@ -112,12 +142,56 @@ void ChainProcessor::Visit(ProcItem& node, const VarTable::VarPtr& row, std::siz
     if (!currentIsABranch && current) appendDevices(node, *current);
 }
 
-bool ChainProcessor::ProcessChain()
+bool ChainProcessor::ProcessChain(std::size_t record)
 {
     if (!mEngine) return false;
     std::fill(mEngine->mRenderL.begin(), mEngine->mRenderL.end(), 0.0);
     std::fill(mEngine->mRenderR.begin(), mEngine->mRenderR.end(), 0.0);
+    mPictureFactor = PictureFactor(Shape(record, 0), mMaxPictureBytes);
+    mKeptWork = 0;
+    mLargestDeviceWork = 0;
+    for (const DeviceDSP* dsp : mRenderedDSPs)
+        mKeptWork += dsp->KeptWorkBytes();
     return RunNode(*mRoot, mEngine->mRenderL, mEngine->mRenderR, 0);
+}
+
+std::size_t ChainProcessor::KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage stage) noexcept
+{
+    std::size_t now = dsp.KeptWorkBytes();
+    mLargestDeviceWork = std::max(mLargestDeviceWork, now);
+    mKeptWork = mKeptWork - std::min(mKeptWork, held) + now;
+    if (mKeptWork <= mMaxKeptWork) return now;
+    // Before its mix the device still reads its mix lane, while its children render: it keeps that.
+    if (stage == Stage::Mixed)
+        dsp.LetGoOfKeptWork();
+    else
+        dsp.LetGoOfWorkButTheMixLane();
+    const std::size_t left = dsp.KeptWorkBytes();
+    mKeptWork -= now - left;
+    return left;
+}
+
+bool ChainProcessor::RenderDeviceAlone(DeviceDSP& dsp, std::vector<double>& L, std::vector<double>& R)
+{
+    dsp.EvaluateLanes();
+    std::vector<double> inL, inR, outL, outR;
+    dsp.mInL.swap(inL);
+    dsp.mInR.swap(inR);
+    dsp.mOutL.swap(outL);
+    dsp.mOutR.swap(outR);
+    const bool rendered = dsp.Process_Single(L, R);
+    if (rendered)
+    {
+        dsp.GainPanWidth(dsp.mOutL, dsp.mOutR);
+        dsp.ApplyMixAttenuation(dsp.mOutL, dsp.mOutR);
+        L.swap(dsp.mOutL);
+        R.swap(dsp.mOutR);
+    }
+    dsp.mInL.swap(inL);
+    dsp.mInR.swap(inR);
+    dsp.mOutL.swap(outL);
+    dsp.mOutR.swap(outR);
+    return rendered;
 }
 
 namespace
@@ -159,11 +233,14 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
         DeviceDSP* dsp = child ? child->mDSP : nullptr;
         if (!dsp) continue;
         const bool audible = mAnySolo ? dsp->mIsSolo : dsp->mIsOn;
+        std::size_t kept = dsp->KeptWorkBytes();
         dsp->EvaluateLanes();
         if (!child->mBranches.empty())
         {
             if (!RunBranches(*child, L, R, depth)) return false;
+            kept = KeepOrLetGo(*dsp, kept, Stage::OwnRenderDone);
             if (audible) dsp->MixAudio(L, L, level.SumL, R, R, level.SumR);
+            KeepOrLetGo(*dsp, kept, Stage::Mixed);
             continue;
         }
         {
@@ -171,12 +248,17 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             if (!dsp->Process_Single(L, R)) return false;
             dsp->GainPanWidth(dsp->mOutL, dsp->mOutR);
             dsp->ApplyMixAttenuation(dsp->mOutL, dsp->mOutR);
-            CopyRenderBuffer(dsp->mDrawL, dsp->mOutL);
-            CopyRenderBuffer(dsp->mDrawR, dsp->mOutR);
+            MakeOscillogram(dsp->mNextDraw, dsp->mOutL, dsp->mOutR,
+                            static_cast<std::size_t>(std::max(dsp->mSignalLength, 0)), mPictureFactor);
+            dsp->mNextDrawFactor = mPictureFactor;
+            dsp->mNextBandDraws.clear();
+            dsp->mNextDrawReady = true;
+            kept = KeepOrLetGo(*dsp, kept, Stage::OwnRenderDone);
             if (child->mChain.empty())
             {
                 // Without children the device's result is its output as it stands.
                 if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
+                KeepOrLetGo(*dsp, kept, Stage::Mixed);
                 continue;
             }
             CopyRenderBuffer(level.WetL, dsp->mOutL);
@@ -184,6 +266,7 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
         }
         if (!RunNode(*child, level.WetL, level.WetR, depth + 1)) return false;
         if (audible) dsp->MixAudio(L, L, level.WetL, R, R, level.WetR);
+        KeepOrLetGo(*dsp, kept, Stage::Mixed);
     }
     return true;
 }
@@ -215,8 +298,8 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
         for (std::size_t i = 0; i < count; ++i)
             anyMarked = anyMarked || marked(i);
 
-    dsp.mBranchOutL.resize(count);
-    dsp.mBranchOutR.resize(count);
+    dsp.mNextBandDraws.resize(count);
+    dsp.mNextDrawFactor = mPictureFactor;
     for (std::size_t i = 0; i < count; ++i)
     {
         dsp.mChainIndex = static_cast<int>(i);
@@ -227,8 +310,9 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
                 dsp.mChainIndex = -1;
                 return false;
             }
-            CopyRenderBuffer(dsp.mBranchOutL[i], dsp.mOutL);
-            CopyRenderBuffer(dsp.mBranchOutR[i], dsp.mOutR);
+            // A band shows what the split gives it, before its own devices.
+            MakeOscillogram(dsp.mNextBandDraws[i], dsp.mOutL, dsp.mOutR,
+                            static_cast<std::size_t>(std::max(dsp.mSignalLength, 0)), mPictureFactor);
             CopyRenderBuffer(level.BranchL, dsp.mOutL);
             CopyRenderBuffer(level.BranchR, dsp.mOutR);
         }
@@ -244,6 +328,7 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
         }
     }
     dsp.mChainIndex = -1;
+    dsp.mNextDrawReady = true;
     dsp.GainPanWidth(level.SumL, level.SumR);
     dsp.ApplyMixAttenuation(level.SumL, level.SumR);
     return true;
@@ -280,7 +365,7 @@ bool AudioRenderEngine::Render(DeviceManager* manager, int recordLength)
     // ProcessChain zeroes them.
     SizeRenderBuffer(mRenderL, length);
     SizeRenderBuffer(mRenderR, length);
-    if (!mChainProcessor.ProcessChain()) return false;
+    if (!mChainProcessor.ProcessChain(static_cast<std::size_t>(std::max(recordLength, 0)))) return false;
     mPeakIndexL = PeakIndex(mRenderL);
     mPeakIndexR = PeakIndex(mRenderR);
     return true;
@@ -341,30 +426,24 @@ void Processor::StartRender()
     mStopRequested = true;
     WaitForRender();
     mStopRequested = false;
-    // A chain whose devices times its length pass the bound is not rendered: playback keeps what
-    // it had, and the notice says why. The next request (a shorter length, fewer devices) renders.
-    const std::size_t devices = mManager->GetRenderedDevices().size();
-    const std::size_t samples = static_cast<std::size_t>(std::max(mManager->mRecordLength, 0)) +
-                                static_cast<std::size_t>(std::max(mManager->mTailLength, 0));
-    if (!RenderFitsTheBound(devices, samples))
+    mManager->SaveDeviceStates();
+    // A sound whose own render would pass the bound is not rendered: playback keeps what it had,
+    // and the notice says why. The next request (a shorter length) renders.
+    const RenderShape shape =
+        mEngine.mChainProcessor.Shape(static_cast<std::size_t>(std::max(mManager->mRecordLength, 0)),
+                                      static_cast<std::size_t>(std::max(mManager->mTailLength, 0)));
+    if (!SoundFitsTheBound(shape))
     {
         if (Hub* hub = mManager->mHub; hub && hub->Notices)
         {
             double sampleRate = 0.0;
             ReadHubSampleRate(hub, sampleRate);
-            const std::string length = sampleRate > 0.0
-                                           ? NumToString(static_cast<double>(samples) / sampleRate, 2) + " s"
-                                           : NumToString(static_cast<int>(samples)) + " samples";
-            hub->Notices->Show("The sound was not rendered: its " + NumToString(static_cast<int>(devices)) +
-                               " devices at a length of " + length +
-                               " would hold more memory than a chain may.<br>A shorter work length or "
-                               "fewer devices renders again.");
+            hub->Notices->Show(SoundBeyondTheBoundNotice(shape, sampleRate));
         }
         return;
     }
     mRendering = true;
     mTaskFinished.store(false, std::memory_order_relaxed);
-    mManager->SaveDeviceStates();
     mRenderLength = mManager->mRecordLength;
     const int length = mRenderLength;
     try
@@ -499,6 +578,7 @@ void Processor::HandOver(Outcome& outcome)
     mHandOver.Publish();
     PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
     mDrawAudioChanged = true;
+    mManager->TakeRenderedPictures();
     mManager->CopyAudioToDataDrawers();
     outcome.HandedOver = true;
     AudioReady();

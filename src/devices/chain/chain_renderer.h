@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/chain/render_bound.h"
 #include "plugin/engine/render_hand_over.h"
 #include "ui/tables/var_table.h"
 
@@ -55,14 +56,31 @@ class ChainProcessor
 
     // Rebuilds the tree from the chain's table (idle thread, no render running).
     void BuildProcessingChain();
-    // Zeroes the engine's render buffers and runs the tree on them; false when stopped.
-    bool ProcessChain();
+    // The built tree's shape at a record and tail length (render_bound.h).
+    RenderShape Shape(std::size_t record, std::size_t tail) const noexcept;
+    // Zeroes the engine's render buffers and runs the tree on them, its pictures at a record of
+    // that many samples; false when stopped.
+    bool ProcessChain(std::size_t record);
+    // Renders one device on its own, from its last snapshot, as the chain renders it (its lanes'
+    // gain, pan, width and mix included, before its children) on the signal in L and R, which
+    // receive its output: what it made in the last render, given what it received then (a
+    // generator's input does not matter). False when stopped. Idle thread, no render running.
+    static bool RenderDeviceAlone(DeviceDSP& dsp, std::vector<double>& L, std::vector<double>& R);
 
     DeviceManager* mManager = nullptr;
     AudioRenderEngine* mEngine = nullptr;
     std::shared_ptr<ProcItem> mRoot;
     bool mAnySolo = false; // the chain's any-solo switch as it was when the render started
     Scratch mScratch;
+    // What the devices may keep from one render to the next before they let go of it
+    // (kMaxKeptWorkBytes; a test sets less), and what they keep now, counted as the render goes.
+    std::size_t mMaxKeptWork = kMaxKeptWorkBytes;
+    std::size_t mKeptWork = 0;
+    std::size_t mMaxPictureBytes = kMaxPictureBytes; // the budget of the devices' pictures
+    // The most one device held of what it keeps between renders in the last render, before it let go
+    // of it: what a render holds beyond its account for a moment.
+    std::size_t mLargestDeviceWork = 0;
+    std::size_t mPictureFactor = 1; // samples a picture value stands for in the running render
 
   private:
     // Builds the devices of row's sub-chains under node; they nest depth deep.
@@ -71,8 +89,21 @@ class ChainProcessor
     bool RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
     // Runs the branches of a device depth deep; their mixed sum is left in that level's SumL, SumR.
     bool RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
+    // After a device's own render, and after its mix into the signal: counts what it keeps, up
+    // from `held` (what it kept before), and lets go of it beyond the budget, but for the mix lane
+    // when its mix is still to come. What it keeps now.
+    enum class Stage
+    {
+        OwnRenderDone,
+        Mixed,
+    };
+    std::size_t KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage stage) noexcept;
 
-    std::size_t mLevels = 0; // nesting levels of the tree being built
+    std::size_t mLevels = 0;               // nesting levels of the tree being built
+    std::vector<bool> mWetLevels;          // ... at which a device has children
+    std::vector<bool> mBandLevels;         // ... at which a device splits into bands
+    std::size_t mPictures = 0;             // oscillograms the tree's render makes
+    std::vector<DeviceDSP*> mRenderedDSPs; // every device the render runs, each once
 };
 
 // The render buffers of a chain and the tree that fills them.

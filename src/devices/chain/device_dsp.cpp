@@ -100,6 +100,27 @@ bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
     return !ShouldStop();
 }
 
+std::size_t DeviceDSP::KeptWorkBytes() const noexcept
+{
+    std::size_t bytes = TypeWorkBytes();
+    for (const auto& state : mLaneStates)
+        if (state) bytes += HeldBytes(state->Data);
+    return bytes;
+}
+
+void DeviceDSP::LetGoOfKeptWork() noexcept
+{
+    LetGoOfWorkButTheMixLane();
+    if (!mLaneStates.empty() && mLaneStates.front()) LetGoOfBuffer(mLaneStates.front()->Data);
+}
+
+void DeviceDSP::LetGoOfWorkButTheMixLane() noexcept
+{
+    LetGoOfTypeWork();
+    for (std::size_t i = 1; i < mLaneStates.size(); ++i)
+        if (mLaneStates[i]) LetGoOfBuffer(mLaneStates[i]->Data);
+}
+
 const DeviceDSP::LaneState* DeviceDSP::Lane(std::size_t index) const noexcept
 {
     return index < mLaneStates.size() ? mLaneStates[index].get() : nullptr;

@@ -73,9 +73,20 @@ class DeviceDSP : public DeviceDSPState
     // Mid/side width w (0 mono, 1 unchanged) on one stereo sample.
     static void ApplyWidth(double width, double& left, double& right) noexcept;
 
-    int mChainIndex = -1;           // parallel branch being rendered, -1 outside
-    std::vector<double> mDrawAudio; // one-channel oscillogram of the device
-    bool mIsEffect = true;          // false for generators, which produce signal
+    int mChainIndex = -1; // parallel branch being rendered, -1 outside
+    // The device's oscillogram of its last handed-over render: one value a sample of the record
+    // (mDrawFactor 1), or the minimum and maximum of each run of mDrawFactor samples in turn, when
+    // the chain's pictures would pass their budget (render_bound.h). A band split shows its
+    // current band's, and keeps every band's in mBandDraws.
+    std::vector<double> mDrawAudio;
+    std::size_t mDrawFactor = 1;
+    std::vector<std::vector<double>> mBandDraws;
+    // The same made by the running render (on its worker), taken over by the hand-over.
+    std::vector<double> mNextDraw;
+    std::size_t mNextDrawFactor = 1;
+    std::vector<std::vector<double>> mNextBandDraws;
+    bool mNextDrawReady = false; // the running or last render made the pictures above
+    bool mIsEffect = true;       // false for generators, which produce signal
     // The render hook reads mInL and mInR. A hook that works on its output in place clears it,
     // and the render spares the copy; generators never read what they receive.
     bool mReadsInput = true;
@@ -85,8 +96,7 @@ class DeviceDSP : public DeviceDSPState
     std::vector<std::shared_ptr<LaneState>> mLaneStates; // one per lane, in the device's lane order
     std::vector<double> mOutL, mOutR; // the chain's, lent for the device's render; empty otherwise
     std::vector<double> mInL, mInR;   // the same
-    std::vector<double> mDrawL, mDrawR;
-    int mSignalLength = 0; // record length, samples
+    int mSignalLength = 0;            // record length, samples
     bool mIsWaveDesignerChain = false;
     int mTailLength = 0; // samples rendered after the record
     double mSampleRate = 0.0;
@@ -95,10 +105,21 @@ class DeviceDSP : public DeviceDSPState
     bool mIsOn = true;
     bool mIsSolo = false;
 
-    // For a device with parallel branches, each branch's own output (shown as the oscillogram of
-    // its band). What a render needs only while it runs (mInL, mInR, mOutL and mOutR among them)
-    // is the chain's, lent to the device for its render (ChainProcessor::Scratch).
-    std::vector<std::vector<double>> mBranchOutL, mBranchOutR;
+    // What a render needs only while it runs (mInL, mInR, mOutL and mOutR among them) is the
+    // chain's, lent to the device for its render (ChainProcessor::Scratch). What the device keeps
+    // from one render to the next only so that the next reuses its storage (the lanes' evaluated
+    // curves and what the device type works in) is counted here, and let go when the chain's
+    // devices keep more than their budget (render_bound.h); the next render sizes it again.
+    std::size_t KeptWorkBytes() const noexcept;
+    void LetGoOfKeptWork() noexcept;
+    // The same but for the mix lane ("Mix-Vol"), which the device's mix into the signal reads once
+    // its children have rendered.
+    void LetGoOfWorkButTheMixLane() noexcept;
+
+  protected:
+    // The device type's part of the above: its own buffers sized by the render's length.
+    virtual std::size_t TypeWorkBytes() const noexcept { return 0; }
+    virtual void LetGoOfTypeWork() noexcept {}
 
   private:
     const LaneState* Lane(std::size_t index) const noexcept;

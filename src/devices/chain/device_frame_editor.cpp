@@ -229,7 +229,7 @@ void DeviceFrame::Construct()
     mOscillogram.HubPtr = hub;
     mOscillogram.Bridge = Device.ChainBridge();
     mOscillogram.Signal = Device.mDSP ? &Device.mDSP->mDrawAudio : nullptr;
-    if (mOscillogram.Signal) mOscillogram.BuildCacheV2(*mOscillogram.Signal);
+    ShowOscillogram();
     mOscillogram.WatchedRect = &mOscillogram.Rect;
     mOscillogram.WatchedEnvelope.value = &mOscillogram.EnvelopeMode;
     mOscillogram.WatchedGain.value = &mOscillogram.Gain;

@@ -13,6 +13,7 @@
 #include "curves/draw_adjuster_model.h"
 #include "curves/editor/data_drawer.h"
 #include "curves/editor/draw_adjuster.h"
+#include "devices/chain/oscillogram_picture.h"
 #include "devices/chain/pelvonar_device.h"
 #include "framework/graphics/igraphics_structs.h"
 #include "theme/zadrix_color.h"
@@ -110,6 +111,8 @@ class DeviceFrame
     void OscillogramChanged();
     // Takes the oscillogram of the render just handed over.
     void OscillogramRendered();
+    // Points the oscillogram's drawer at the render object's picture, as it is kept.
+    void ShowOscillogram();
     // Whether any plane of the device's editor is attached.
     bool GUIAttached() const;
     // The swatch a stored index stands for: indices outside the swatches use the nearest one.
@@ -124,8 +127,9 @@ class DeviceFrame
 
     PelvonarDevice& Device;
 
-    VarTable mLaneTable;     // the lanes' rows and the type's own rows
-    DataDrawer mOscillogram; // draws the render object's mDrawAudio along the chain's time axis
+    VarTable mLaneTable;              // the lanes' rows and the type's own rows
+    DataDrawer mOscillogram;          // draws the render object's mDrawAudio along the chain's time axis
+    OscillogramRuns mOscillogramRuns; // ... its columns, when the picture keeps runs of samples
     ZadrixColor mDeviceColor{COLOR_BLACK};
     Plane mColorRow;
     std::vector<ZadrixColor> mOSCColors;

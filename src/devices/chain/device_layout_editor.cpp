@@ -5,6 +5,7 @@
 #include "curves/data_pixel_bridge.h"
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_automation_editor.h"
+#include "devices/chain/device_dsp.h"
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
@@ -300,9 +301,24 @@ void DeviceFrame::mHideDataDrawer(bool hide)
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }
 
+void DeviceFrame::ShowOscillogram()
+{
+    const DeviceDSP* dsp = Device.mDSP;
+    if (dsp && dsp->mDrawFactor > 1)
+    {
+        // A picture of runs answers for its ranges itself; a cache of it would only copy it.
+        mOscillogramRuns.Show(&dsp->mDrawAudio, std::max(dsp->mSignalLength, 0), dsp->mDrawFactor);
+        mOscillogram.Source = &mOscillogramRuns;
+        mOscillogram.Cache = DrawCacheV2();
+        return;
+    }
+    mOscillogram.Source = nullptr;
+    if (mOscillogram.Signal) mOscillogram.BuildCacheV2(*mOscillogram.Signal);
+}
+
 void DeviceFrame::OscillogramRendered()
 {
-    if (mOscillogram.Signal) mOscillogram.BuildCacheV2(*mOscillogram.Signal);
+    ShowOscillogram();
     mOscillogram.NeedsRepaint = true;
     if (!mDeviceDraw.Hidden) mDeviceDraw.RePaint(nullptr);
 }

@@ -410,20 +410,23 @@ void DeviceManager::TerminateProcessThread()
     mProcessor.mRendering = false;
 }
 
+void DeviceManager::SaveDeviceState(PelvonarDevice& device)
+{
+    DeviceDSP* dsp = device.mDSP;
+    if (!dsp) return;
+    dsp->SyncBaseState(&device);
+    const std::size_t lanes = std::min(dsp->mLaneStates.size(), device.mDeviceAutomations.size());
+    for (std::size_t i = 0; i < lanes; ++i)
+        if (dsp->mLaneStates[i]) dsp->mLaneStates[i]->SaveState(device.mDeviceAutomations[i].get());
+    dsp->mIsOn = device.mDeviceIsOn;
+    dsp->mIsSolo = device.mDeviceIsSolo;
+    if (dsp->mSaveStateFunc) dsp->mSaveStateFunc(&device);
+}
+
 void DeviceManager::SaveDeviceStates()
 {
     for (PelvonarDevice* device : GetRenderedDevices())
-    {
-        DeviceDSP* dsp = device->mDSP;
-        if (!dsp) continue;
-        dsp->SyncBaseState(device);
-        const std::size_t lanes = std::min(dsp->mLaneStates.size(), device->mDeviceAutomations.size());
-        for (std::size_t i = 0; i < lanes; ++i)
-            if (dsp->mLaneStates[i]) dsp->mLaneStates[i]->SaveState(device->mDeviceAutomations[i].get());
-        dsp->mIsOn = device->mDeviceIsOn;
-        dsp->mIsSolo = device->mDeviceIsSolo;
-        if (dsp->mSaveStateFunc) dsp->mSaveStateFunc(device);
-    }
+        SaveDeviceState(*device);
     mProcessor.mEngine.mChainProcessor.mAnySolo = mAnySolo;
     mProcessor.mEngine.mChainProcessor.BuildProcessingChain();
 }

@@ -103,6 +103,8 @@ class DeviceManager
     void TerminateProcessThread();
     // Snapshots every rendered device and rebuilds the processing tree.
     void SaveDeviceStates();
+    // Snapshots one device, as the above does for each (no render running).
+    void SaveDeviceState(PelvonarDevice& device);
 
     // --- creation and stored text ---
     // Adds a new T as a row of parent's current sub-chain (the top level without parent) at
@@ -153,6 +155,9 @@ class DeviceManager
     void UpdateRecordLength(bool scale, double factor);
     // Sets the record length; a length below one sample is refused.
     void SetRecordLength(int samples);
+    // A handed-over render's pictures become the devices' shown ones (the hand-over, idle thread).
+    void TakeRenderedPictures();
+    // Each device shows its picture (a band split its current band's) in its frame, if built.
     void CopyAudioToDataDrawers();
 
     // The chain's editor (table hooks, menus, clipboard, attach order); null while headless. First,

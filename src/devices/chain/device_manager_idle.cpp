@@ -6,6 +6,8 @@
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
+#include "devices/chain/oscillogram_picture.h"
+#include "devices/dsp/render_buffer.h"
 
 namespace ZADRIX
 {
@@ -119,27 +121,39 @@ void DeviceManager::UpdateRecordLength(bool scale, double factor)
     if (mEditor) mEditor->UpdateAttachOrder();
 }
 
+void DeviceManager::TakeRenderedPictures()
+{
+    for (PelvonarDevice* device : GetRenderedDevices())
+    {
+        DeviceDSP* dsp = device->mDSP;
+        if (!dsp || !dsp->mNextDrawReady) continue;
+        dsp->mNextDrawReady = false;
+        dsp->mDrawFactor = dsp->mNextDrawFactor;
+        // The pictures trade places: the shown ones' storage takes the next render's.
+        dsp->mBandDraws.swap(dsp->mNextBandDraws);
+        if (dsp->mBandDraws.empty())
+            dsp->mDrawAudio.swap(dsp->mNextDraw);
+        else
+            LetGoOfBuffer(dsp->mNextDraw); // a band split's own picture is its current band's
+    }
+}
+
 void DeviceManager::CopyAudioToDataDrawers()
 {
     for (PelvonarDevice* device : GetAllDevices())
     {
         DeviceDSP* dsp = device->mDSP;
         if (!dsp) continue;
-        const int length = device->GetSignalLength();
         const VarTable::VarPtr row = GetVariableByDevice(device);
-        if (row && row->SubChains.size() >= 2 && !dsp->mBranchOutL.empty())
+        if (row && row->SubChains.size() >= 2 && !dsp->mBandDraws.empty())
         {
             // A band split shows the band whose sub-chain is current.
             std::size_t band = 0;
             const auto current = row->CurrentSubChain.lock();
             for (std::size_t i = 0; i < row->SubChains.size(); ++i)
                 if (row->SubChains[i] == current) band = i;
-            if (band < dsp->mBranchOutL.size() && band < dsp->mBranchOutR.size())
-                PelvonarDevice::CopyToDrawAudio(dsp->mDrawAudio, dsp->mBranchOutL[band],
-                                                dsp->mBranchOutR[band], length);
+            if (band < dsp->mBandDraws.size()) ShowPicture(dsp->mDrawAudio, dsp->mBandDraws[band]);
         }
-        else
-            PelvonarDevice::CopyToDrawAudio(dsp->mDrawAudio, dsp->mDrawL, dsp->mDrawR, length);
         if (device->mFrame) device->mFrame->OscillogramRendered();
     }
 }

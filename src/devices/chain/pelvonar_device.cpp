@@ -6,6 +6,7 @@
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_types.h"
+#include "devices/chain/oscillogram_picture.h"
 #include "devices/chain/stored_values.h"
 #include "foundation/interpolation.h"
 #include "foundation/number_text.h"
@@ -278,28 +279,7 @@ void PelvonarDevice::ConstructCommonLanes()
 void PelvonarDevice::CopyToDrawAudio(std::vector<double>& out, const std::vector<double>& L,
                                      const std::vector<double>& R, int n)
 {
-    if (n < 0 || L.size() < static_cast<std::size_t>(n) || R.size() < static_cast<std::size_t>(n)) return;
-    auto peakOf = [](const std::vector<double>& v)
-    {
-        double peak = 0.0;
-        for (double x : v)
-            if (std::abs(x) > std::abs(peak)) peak = x;
-        return peak;
-    };
-    const double a = peakOf(L);
-    const double b = peakOf(R);
-    out.resize(static_cast<std::size_t>(n));
-    double m = 0.0;
-    for (std::size_t i = 0; i < out.size(); ++i)
-    {
-        const double sum = L[i] + R[i];
-        out[i] = std::isnan(sum) ? 0.0 : sum;
-        if (std::abs(out[i]) > std::abs(m)) m = out[i];
-    }
-    const double f = std::max(std::abs(a), std::abs(b)) / std::abs(m);
-    if (std::isfinite(f))
-        for (double& x : out)
-            x *= f;
+    if (n >= 0) MakeOscillogram(out, L, R, static_cast<std::size_t>(n), 1);
 }
 
 std::string PelvonarDevice::View::ViewToString() const

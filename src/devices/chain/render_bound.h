@@ -1,23 +1,104 @@
-// The most a chain renders: every device keeps what it shows of a render (its oscillogram and the
-// outputs it is drawn from, a few buffers of the sound's length), so that what a render holds grows
-// with the devices times the length. A chain beyond the bound is not rendered, and says why.
+// What a chain's render holds, in bytes, by what it is for:
+// - the sound itself: the render's two channels and the three hand-over slots they rotate through,
+//   the buffers the chain lends each device in turn (its input and output), at every nesting level
+//   what a device's children or a band split's bands work on (and the mix lane its mix reads once
+//   they are done), and the main view's picture of the sound. This grows with the length and the nesting depth, never with the number of devices; a
+//   render of more than kMaxSoundBytes is not made, and a notice says why.
+// - the devices' pictures: each device's oscillogram (and each band's), the one shown and the one
+//   the running render makes. Kept within kMaxPictureBytes: beyond it every picture holds the
+//   minimum and maximum of a run of samples instead of each sample.
+// - what device types keep from one render to the next only so that the next need not allocate it
+//   again (evaluated lanes, filter coefficients, transforms): the chain lets a device's go once what
+//   the devices keep passes kMaxKeptWorkBytes (ChainProcessor), so that every device's render works
+//   in fresh storage from there on and gives the same sound.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace ZADRIX
 {
 
-// Samples of the sound (the work length with its tail) summed over the devices a render reads:
-// 2^24 of them, at about 24 bytes a device keeps per sample, hold some 400 MB. A chain of 256
-// devices renders up to 65,536 samples (1.3 s at 48 kHz); one of the factory sounds, at most 11
-// devices, up to 30 s at 48 kHz.
-inline constexpr std::size_t kMaxRenderedDeviceSamples = std::size_t{1} << 24;
+inline constexpr std::size_t kMiB = std::size_t{1} << 20;
+// The longest sound a factory preset makes (8 bars at 60 BPM: 32 s) at 192 kHz, nested 2 deep,
+// holds about 960 MiB; 2 GiB leave room for deeper nesting (16 levels of band splits at 16 s at
+// 96 kHz: 1.1 GiB).
+inline constexpr std::size_t kMaxSoundBytes = std::size_t{2048} * kMiB;
+inline constexpr std::size_t kMaxPictureBytes = 64 * kMiB;
+inline constexpr std::size_t kMaxKeptWorkBytes = 128 * kMiB;
 
-// Whether a chain of devices renders samples of sound (the work length with its tail).
-constexpr bool RenderFitsTheBound(std::size_t devices, std::size_t samples) noexcept
+// The tree a render runs, as far as its memory goes.
+struct RenderShape
 {
-    return devices == 0 || samples <= kMaxRenderedDeviceSamples / devices;
+    std::size_t Record = 0;     // samples of the record (the work length)
+    std::size_t Tail = 0;       // samples rendered after it
+    std::size_t WetLevels = 0;  // nesting levels at which some device has children
+    std::size_t BandLevels = 0; // nesting levels at which some device splits into bands
+    std::size_t Pictures = 0;   // oscillograms: one a device, one more a band of a band split
+};
+
+// Bytes a sample of the record (and tail) takes in the sound's own buffers, for a shape.
+constexpr std::size_t SoundBytesPerSample(const RenderShape& shape) noexcept
+{
+    // Render channels and the three hand-over slots (4 x 2), the lent input and output (4), each
+    // wet level's two channels and each band level's branch and sum (4), and at each level the mix
+    // lane of the device whose children or bands render (its mix comes after them).
+    return sizeof(double) * (8 + 4 + 3 * shape.WetLevels + 5 * shape.BandLevels);
 }
+
+// The main view's picture of the sound: one double a sample of the record, and the window's
+// min/max cache of it (a float ring and its levels, 12 bytes a sample) while the editor is open.
+inline constexpr std::size_t kMainPictureBytesPerSample = sizeof(double) + 12;
+
+constexpr std::size_t SoundBytes(const RenderShape& shape) noexcept
+{
+    return SoundBytesPerSample(shape) * (shape.Record + shape.Tail) +
+           kMainPictureBytesPerSample * shape.Record;
+}
+
+constexpr bool SoundFitsTheBound(const RenderShape& shape) noexcept
+{
+    return shape.Record + shape.Tail == 0 ||
+           (shape.Record + shape.Tail <= kMaxSoundBytes / SoundBytesPerSample(shape) &&
+            SoundBytes(shape) <= kMaxSoundBytes);
+}
+
+// The longest record that fits the bound with the shape's tail and nesting; 0 when none does.
+constexpr std::size_t LongestRecordThatFits(RenderShape shape) noexcept
+{
+    const std::size_t perSample = SoundBytesPerSample(shape) + kMainPictureBytesPerSample;
+    const std::size_t tailBytes = SoundBytesPerSample(shape) * shape.Tail;
+    if (tailBytes >= kMaxSoundBytes) return 0;
+    return (kMaxSoundBytes - tailBytes) / perSample;
+}
+
+// A picture of one device: one value a sample of the record (factor 1), or the minimum and maximum
+// of each run of factor samples in turn. Two of each (shown, and made by the running render).
+constexpr std::size_t PictureBytes(std::size_t record, std::size_t factor) noexcept
+{
+    if (factor <= 1) return 2 * sizeof(double) * record;
+    return 2 * 2 * sizeof(double) * ((record + factor - 1) / factor);
+}
+
+// Samples a picture value stands for: 1 while every picture fits the budget at one value a sample,
+// else the smallest power of two whose pictures fit (or that leaves a picture a single run).
+constexpr std::size_t PictureFactor(const RenderShape& shape,
+                                    std::size_t budgetBytes = kMaxPictureBytes) noexcept
+{
+    if (shape.Pictures == 0 || shape.Record == 0) return 1;
+    const std::size_t budget = budgetBytes / shape.Pictures;
+    if (PictureBytes(shape.Record, 1) <= budget) return 1;
+    std::size_t factor = 2;
+    while (factor < shape.Record && PictureBytes(shape.Record, factor) > budget)
+        factor *= 2;
+    return factor;
+}
+
+// The notice of a sound not rendered: its work length as the length field shows it (a note value
+// of the tempo and milliseconds), what its render would hold, and the longest work length that
+// renders (whole sixteenths of a bar where one fits).
+std::string SoundBeyondTheBoundNotice(const RenderShape& shape, double sampleRate);
 
 } // namespace ZADRIX

@@ -64,6 +64,11 @@ class PelvonarDisperser : public PelvonarDevice
         EngineStopFlag mStop;
         std::vector<float> mNarrow;
         std::vector<double> mWide;
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarDisperser();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "devices/disperser/disperser_model.h"
+#include "devices/dsp/render_buffer.h"
 
 namespace ZADRIX
 {
@@ -142,6 +143,17 @@ void PelvonarDisperser::dsp::Process()
     if (ShouldStop()) return ThreadStopAction();
     DisperseChannel(mInR, mOutR, engine, allStatic);
     if (ShouldStop()) ThreadStopAction();
+}
+
+std::size_t PelvonarDisperser::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(mNarrow) + HeldBytes(mWide);
+}
+
+void PelvonarDisperser::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(mNarrow);
+    LetGoOfBuffer(mWide);
 }
 
 } // namespace ZADRIX

@@ -190,6 +190,26 @@ FixedDataFFT::FixedDataFFT(double sampleRate)
     Channels.front()->Allocate(FFTSize, TransformFor(FFTSize));
 }
 
+std::size_t FixedDataFFT::ChannelBytes() const noexcept
+{
+    std::size_t bytes = 0;
+    for (const auto& channel : Channels)
+        if (channel) bytes += HeldBytes(channel->Input) + HeldBytes(channel->Output);
+    return bytes;
+}
+
+void FixedDataFFT::LetGoOfChannels() noexcept
+{
+    for (const auto& channel : Channels)
+        if (channel)
+        {
+            LetGoOfBuffer(channel->Input);
+            LetGoOfBuffer(channel->Output);
+            // Without a transform the channel counts as unsized, and the next filtering allocates it.
+            channel->Transform.reset();
+        }
+}
+
 void FixedDataFFT::SetSampleRate(double sampleRate)
 {
     SampleRate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;

@@ -115,6 +115,10 @@ class FixedDataFFT
     {
         return index < Channels.size() ? Channels[index].get() : nullptr;
     }
+    // What the channels' buffers hold, and letting go of them: a later filtering sizes them again
+    // (the transforms, shared by size with every other filter, stay).
+    std::size_t ChannelBytes() const noexcept;
+    void LetGoOfChannels() noexcept;
 
   private:
     // Transforms of the sizes used last, newest first: a size that comes back (the sound's

@@ -26,4 +26,14 @@ template <class T> void SizeRenderBuffer(std::vector<T>& buffer, std::size_t n, 
     buffer.resize(n, value);
 }
 
+// What a buffer holds, for the account of what a render keeps; and letting go of it all.
+template <class T> std::size_t HeldBytes(const std::vector<T>& buffer) noexcept
+{
+    return buffer.capacity() * sizeof(T);
+}
+template <class T> void LetGoOfBuffer(std::vector<T>& buffer) noexcept
+{
+    std::vector<T>().swap(buffer);
+}
+
 } // namespace ZADRIX

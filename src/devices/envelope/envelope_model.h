@@ -45,6 +45,11 @@ class PelvonarEnvelope : public PelvonarDevice
         std::vector<double> CurveData;   // the curve at every sample of the record
         int RecordLength = 0;
         int TailLength = 0;
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarEnvelope();

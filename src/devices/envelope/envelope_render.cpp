@@ -74,4 +74,14 @@ void PelvonarEnvelope::dsp::Process()
     }
 }
 
+std::size_t PelvonarEnvelope::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(CurveData);
+}
+
+void PelvonarEnvelope::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(CurveData);
+}
+
 } // namespace ZADRIX

@@ -60,6 +60,11 @@ class PelvonarEQ : public PelvonarDevice
         std::mutex Mutex;
         bool SpectrumFresh = false; // a channel was measured since the idle step's last copy
         PelvonarEQ* Device = nullptr;
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarEQ();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/equalizer/equalizer_model.h"
 
 namespace ZADRIX
@@ -49,6 +50,16 @@ bool PelvonarEQ::dsp::FilterChannel(std::vector<double>& channel)
         return false;
     }
     return true;
+}
+
+std::size_t PelvonarEQ::dsp::TypeWorkBytes() const noexcept
+{
+    return FFT.ChannelBytes();
+}
+
+void PelvonarEQ::dsp::LetGoOfTypeWork() noexcept
+{
+    FFT.LetGoOfChannels();
 }
 
 } // namespace ZADRIX

@@ -138,6 +138,11 @@ class PelvonarFilter : public PelvonarDevice
         std::vector<double> Frequencies, Qs, Gains;
         std::vector<double> B0, B1, B2, A1, A2;
         bool OneSection = false; // every lane static: one set serves every sample
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarFilter();

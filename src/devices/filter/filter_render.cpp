@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/filter/filter_model.h"
 #include "foundation/interpolation.h"
 
@@ -107,6 +108,24 @@ void PelvonarFilter::dsp::Process()
     ComputeCoefficients(n, kind);
     RunPasses(mOutL, mOutR, false);
     RunPasses(mOutL, mOutR, true);
+}
+
+std::size_t PelvonarFilter::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(Frequencies) + HeldBytes(Qs) + HeldBytes(Gains) + HeldBytes(B0) + HeldBytes(B1) +
+           HeldBytes(B2) + HeldBytes(A1) + HeldBytes(A2);
+}
+
+void PelvonarFilter::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(Frequencies);
+    LetGoOfBuffer(Qs);
+    LetGoOfBuffer(Gains);
+    LetGoOfBuffer(B0);
+    LetGoOfBuffer(B1);
+    LetGoOfBuffer(B2);
+    LetGoOfBuffer(A1);
+    LetGoOfBuffer(A2);
 }
 
 } // namespace ZADRIX

@@ -138,17 +138,12 @@ double PelvonarMultiband::BandResponse(int band, int bands, const std::vector<do
     return value;
 }
 
-PelvonarMultiband::BandSplitter::BandSplitter() : Left(kMaxBands), Right(kMaxBands) {}
-
 void PelvonarMultiband::BandSplitter::GetBand(int i, int n, const std::vector<double>& left,
                                               const std::vector<double>& right,
-                                              const std::vector<double>& splits, double sampleRate)
+                                              const std::vector<double>& splits, double sampleRate,
+                                              std::vector<double>& bandL, std::vector<double>& bandR)
 {
-    Left.resize(static_cast<std::size_t>(std::max(n, 0)));
-    Right.resize(static_cast<std::size_t>(std::max(n, 0)));
     if (i < 0 || i >= n) return;
-    std::vector<double>& bandL = Left[static_cast<std::size_t>(i)];
-    std::vector<double>& bandR = Right[static_cast<std::size_t>(i)];
     bandL.assign(left.begin(), left.end());
     bandR.assign(right.begin(), right.end());
     if (n < 2 || splits.empty()) return;

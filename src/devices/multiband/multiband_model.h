@@ -68,13 +68,12 @@ class PelvonarMultiband : public PelvonarDevice
     class BandSplitter
     {
       public:
-        BandSplitter();
-        // Band i of n into Left[i] and Right[i]: high-passed at every split below it and low-passed
-        // at its own, each section forwards and backwards (zero phase).
-        void GetBand(int i, int n, const std::vector<double>& left, const std::vector<double>& right,
-                     const std::vector<double>& splits, double sampleRate);
-
-        std::vector<std::vector<double>> Left, Right;
+        // Band i of n of left and right into bandL and bandR: high-passed at every split below it
+        // and low-passed at its own, each section forwards and backwards (zero phase). Nothing for
+        // a band outside 0..n-1.
+        static void GetBand(int i, int n, const std::vector<double>& left, const std::vector<double>& right,
+                            const std::vector<double>& splits, double sampleRate, std::vector<double>& bandL,
+                            std::vector<double>& bandR);
     };
 
     // --- laws of the split and the view ---
@@ -105,7 +104,6 @@ class PelvonarMultiband : public PelvonarDevice
         // The band of the chain index into the output buffers; the input itself outside a band.
         void Process();
 
-        BandSplitter Splitter;
         int NumBands = kDefaultBands;
         std::vector<double> Splits; // Hz, ascending
         double SampleRate = kFallbackSampleRate;

@@ -16,11 +16,8 @@ void PelvonarMultiband::dsp::Process()
     const int band = mChainIndex;
     if (band >= 0 && band < NumBands)
     {
-        Splitter.GetBand(band, NumBands, mInL, mInR, Splits, SampleRate);
-        mOutL.assign(Splitter.Left[static_cast<std::size_t>(band)].begin(),
-                     Splitter.Left[static_cast<std::size_t>(band)].end());
-        mOutR.assign(Splitter.Right[static_cast<std::size_t>(band)].begin(),
-                     Splitter.Right[static_cast<std::size_t>(band)].end());
+        // Into the output itself: a split keeps no band beyond its render.
+        BandSplitter::GetBand(band, NumBands, mInL, mInR, Splits, SampleRate, mOutL, mOutR);
         return;
     }
     mOutL.assign(mInL.begin(), mInL.end());

@@ -169,6 +169,11 @@ class PelvonarOscillator : public PelvonarDevice
 
         std::vector<double> mHarmonicFactors; // 2^(cents / 1200) of each harmonic, with the copy
         std::vector<Sounding> mSounding;      // the harmonics of non-zero amp, in list order
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarOscillator();

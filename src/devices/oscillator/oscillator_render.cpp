@@ -257,4 +257,14 @@ bool PelvonarOscillator::dsp::RenderPass(int first, int count, bool forward)
     return true;
 }
 
+std::size_t PelvonarOscillator::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(mPitchData);
+}
+
+void PelvonarOscillator::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(mPitchData);
+}
+
 } // namespace ZADRIX

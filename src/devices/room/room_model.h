@@ -100,6 +100,11 @@ class PelvonarRoom : public PelvonarDevice
         // Kept between renders so that a render allocates only when the length grows.
         std::vector<double> mInput[2], mOutput[2];
         std::vector<double> mChannelIn, mChannelOut; // kChannels x (kBlockSize + kStagger)
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarRoom();

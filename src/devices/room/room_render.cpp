@@ -142,4 +142,20 @@ void PelvonarRoom::dsp::Process()
     mOutR.resize(length);
 }
 
+std::size_t PelvonarRoom::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(mInput[0]) + HeldBytes(mInput[1]) + HeldBytes(mOutput[0]) + HeldBytes(mOutput[1]) +
+           HeldBytes(mChannelIn) + HeldBytes(mChannelOut);
+}
+
+void PelvonarRoom::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(mInput[0]);
+    LetGoOfBuffer(mInput[1]);
+    LetGoOfBuffer(mOutput[0]);
+    LetGoOfBuffer(mOutput[1]);
+    LetGoOfBuffer(mChannelIn);
+    LetGoOfBuffer(mChannelOut);
+}
+
 } // namespace ZADRIX

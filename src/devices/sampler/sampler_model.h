@@ -86,6 +86,11 @@ class PelvonarSampler : public PelvonarDevice
         bool Stereo = false;
         std::vector<double> LeftSource, RightSource; // the sample's channels at the render rate
         std::vector<double> ModifiedL, ModifiedR;    // their written part, modified
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarSampler();

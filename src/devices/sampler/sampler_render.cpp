@@ -1,6 +1,7 @@
 // The sampler's render: its sample at the render rate, cropped, stretched, inverted and placed by
 // the modifier and shaped by the gain curve over the placed sample; silence everywhere else.
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/sampler/placed_render.h"
 #include "devices/sampler/sampler_model.h"
 
@@ -25,19 +26,21 @@ void PelvonarSampler::dsp::SaveState(PelvonarSampler& device)
     GainPoints = device.mGainCurve.GetPointChainCopy();
     Values = device.mModifier.values;
     RenderRate = device.RenderRate();
-    const std::size_t record = static_cast<std::size_t>(std::max(device.GetSignalLength(), 0));
-    LeftSource.reserve(record);
-    RightSource.reserve(record);
     if (SampleLibrary::Sample* sample = device.mSample)
     {
         Stereo = sample->Channels.size() >= 2;
         LeftSource = PelvonarSampler::ChannelAtRate(*sample, 0, RenderRate);
-        if (Stereo) RightSource = PelvonarSampler::ChannelAtRate(*sample, 1, RenderRate);
+        if (Stereo)
+            RightSource = PelvonarSampler::ChannelAtRate(*sample, 1, RenderRate);
+        else
+            LetGoOfBuffer(RightSource);
     }
     else
     {
+        // Without a sample nothing is placed: the render leaves its output silent.
         Stereo = false;
-        LeftSource.assign(record, 0.0);
+        LetGoOfBuffer(LeftSource);
+        LetGoOfBuffer(RightSource);
     }
 }
 
@@ -54,6 +57,18 @@ void PelvonarSampler::dsp::Process()
                       GainPoints, ModifiedL, ModifiedR, GainData, mOutL, mOutR,
                       [this] { return ShouldStop(); }))
         ThreadStopAction();
+}
+
+std::size_t PelvonarSampler::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(GainData) + HeldBytes(ModifiedL) + HeldBytes(ModifiedR);
+}
+
+void PelvonarSampler::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(GainData);
+    LetGoOfBuffer(ModifiedL);
+    LetGoOfBuffer(ModifiedR);
 }
 
 } // namespace ZADRIX

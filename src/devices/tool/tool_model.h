@@ -47,6 +47,11 @@ class PelvonarTool : public PelvonarDevice
         std::vector<double> GainData;        // the gain curve over the placed signal
         int RecordLength = 0;
         std::vector<double> ModifiedL, ModifiedR; // the incoming channels, cropped, stretched, inverted
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarTool();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/sampler/placed_render.h"
 #include "devices/tool/tool_model.h"
 
@@ -50,6 +51,18 @@ void PelvonarTool::dsp::Process()
     if (!RenderPlaced(SampleModifier::AtRate(Values, mSampleRate), mInL, &mInR, GainPoints, ModifiedL,
                       ModifiedR, GainData, mOutL, mOutR, [this] { return ShouldStop(); }))
         ThreadStopAction();
+}
+
+std::size_t PelvonarTool::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(GainData) + HeldBytes(ModifiedL) + HeldBytes(ModifiedR);
+}
+
+void PelvonarTool::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(GainData);
+    LetGoOfBuffer(ModifiedL);
+    LetGoOfBuffer(ModifiedR);
 }
 
 } // namespace ZADRIX

@@ -57,6 +57,11 @@ class PelvonarWaveDesigner : public PelvonarDevice
         double rangeStart = 0.0;         // the cycle's span in the signal; the curve's x range once synced
         double rangeEnd = 1.0;
         PelvonarWaveDesigner* mDevice = nullptr;
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarWaveDesigner();

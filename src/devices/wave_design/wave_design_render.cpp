@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "foundation/interpolation.h"
 
@@ -59,6 +60,16 @@ void PelvonarWaveDesigner::dsp::Process()
     mOutL = signal;
     mOutR = std::move(signal);
     if (ShouldStop()) ThreadStopAction();
+}
+
+std::size_t PelvonarWaveDesigner::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(data);
+}
+
+void PelvonarWaveDesigner::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(data);
 }
 
 } // namespace ZADRIX

@@ -112,6 +112,11 @@ class PelvonarWaveSelector : public PelvonarDevice
         bool distortion = false;      // the designed wavetable belongs to a distortion
         SampleLibrary::Sample sample; // holds the cycle while the modifiers are computed; never in a library
         PelvonarWaveSelector* mDevice = nullptr;
+
+      protected:
+        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        std::size_t TypeWorkBytes() const noexcept override;
+        void LetGoOfTypeWork() noexcept override;
     };
 
     PelvonarWaveSelector();

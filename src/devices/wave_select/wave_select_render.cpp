@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/dsp/render_buffer.h"
 #include "devices/wave_select/wave_cut.h"
 #include "devices/wave_select/wave_select_model.h"
 
@@ -45,6 +46,16 @@ void PelvonarWaveSelector::dsp::Process()
                                           static_cast<int>(std::floor(signal * WaveCut::kDisplayOffset)));
     mOutL = display;
     mOutR = mOutL;
+}
+
+std::size_t PelvonarWaveSelector::dsp::TypeWorkBytes() const noexcept
+{
+    return HeldBytes(display);
+}
+
+void PelvonarWaveSelector::dsp::LetGoOfTypeWork() noexcept
+{
+    LetGoOfBuffer(display);
 }
 
 } // namespace ZADRIX

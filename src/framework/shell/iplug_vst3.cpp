@@ -578,6 +578,8 @@ void IPlugVST3::ReadInputEvents(IEventList* events, int nFrames) noexcept
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
     const int nFrames = std::max(0, static_cast<int>(data.numSamples));
+    // Before the offline wait: what the instance waits for may depend on the block's tempo.
+    UpdateTimeInfo(data.processContext);
     if (data.processMode == kOffline || mProcessMode == kOffline)
     {
         try
@@ -592,7 +594,6 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
     mInBlock = true;
     mMidiOutCount = 0;
     mMidiInCount = 0;
-    UpdateTimeInfo(data.processContext);
     ReadParameterChanges(data.inputParameterChanges, nFrames);
     if (nFrames > 0)
     {

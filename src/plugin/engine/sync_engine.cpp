@@ -46,6 +46,36 @@ void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) n
     PreviousSampleRate = rate;
     PreviousSamplesPerBeat = spb;
     PositionSamples = 0;
+    BlockTimingSeen = false;
+}
+
+double SyncEngine::PublishTiming(const ITimeInfo& timeInfo) noexcept
+{
+    const double rate = GetSampleRate();
+    const double tempo = timeInfo.mTempo;
+    // A tempo that is not a positive number keeps the last valid samples per beat, so positions
+    // stay finite and nothing downstream divides by zero.
+    const double spb = (tempo > 0.0 && std::isfinite(tempo) && rate > 0.0) ? 60.0 * rate / tempo : 0.0;
+    double current = SamplesPerBeat.load(std::memory_order_relaxed);
+    if (spb > 0.0 && std::isfinite(spb)) current = spb;
+    SamplesPerBeat.store(current, std::memory_order_relaxed);
+    ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
+    ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);
+    Tempo = tempo;
+    if (Differs(Tempo, PreviousTempo)) TempoChanged.store(true, std::memory_order_relaxed);
+    PreviousTempo = Tempo;
+    if (Differs(current, PreviousSamplesPerBeat)) SamplesPerBeatChanged.store(true, std::memory_order_relaxed);
+    PreviousSamplesPerBeat = current;
+    if (Differs(rate, PreviousSampleRate)) SampleRateChanged.store(true, std::memory_order_relaxed);
+    PreviousSampleRate = rate;
+    return current;
+}
+
+bool SyncEngine::TakeFirstBlockTempo(const ITimeInfo& timeInfo) noexcept
+{
+    if (BlockTimingSeen) return false;
+    const double before = SamplesPerBeat.load(std::memory_order_relaxed);
+    return Differs(PublishTiming(timeInfo), before);
 }
 
 void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept
@@ -54,32 +84,14 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     if (i == 0 && timeInfo)
     {
         TimeInfo.store(timeInfo, std::memory_order_release);
-        const double rate = GetSampleRate();
-        const double tempo = timeInfo->mTempo;
-        // A tempo that is not a positive number keeps the last valid samples per beat, so
-        // positions stay finite and nothing downstream divides by zero.
-        const double spb = (tempo > 0.0 && std::isfinite(tempo) && rate > 0.0) ? 60.0 * rate / tempo : 0.0;
-        double current = SamplesPerBeat.load(std::memory_order_relaxed);
-        if (spb > 0.0 && std::isfinite(spb)) current = spb;
-        SamplesPerBeat.store(current, std::memory_order_relaxed);
-        ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
-        ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);
-
+        BlockTimingSeen = true;
+        const double current = PublishTiming(*timeInfo);
         Playing = timeInfo->mTransportIsRunning;
         if (Playing) BlockStartPPQ = timeInfo->mPPQPos;
         BeatsPerSample = current > 0.0 ? 1.0 / current : 0.0;
-        Tempo = tempo;
         LoopEnabled = timeInfo->mTransportLoopEnabled;
         LoopStart = timeInfo->mCycleStart;
         LoopEnd = timeInfo->mCycleEnd;
-
-        if (Differs(Tempo, PreviousTempo)) TempoChanged.store(true, std::memory_order_relaxed);
-        PreviousTempo = Tempo;
-        if (Differs(current, PreviousSamplesPerBeat))
-            SamplesPerBeatChanged.store(true, std::memory_order_relaxed);
-        PreviousSamplesPerBeat = current;
-        if (Differs(rate, PreviousSampleRate)) SampleRateChanged.store(true, std::memory_order_relaxed);
-        PreviousSampleRate = rate;
 
         if (Playing != PreviousPlaying && !Playing)
         {
@@ -93,11 +105,13 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     (void)n;
 }
 
-void SyncEngine::ClearChangeFlags() noexcept
+SyncEngine::TimingChanges SyncEngine::TakeTimingChanges() noexcept
 {
-    TempoChanged.store(false);
-    SamplesPerBeatChanged.store(false);
-    SampleRateChanged.store(false);
+    TimingChanges changes;
+    changes.Tempo = TempoChanged.exchange(false);
+    changes.SamplesPerBeat = SamplesPerBeatChanged.exchange(false);
+    changes.SampleRate = SampleRateChanged.exchange(false);
+    return changes;
 }
 
 void SyncEngine::AdvancePPQ(int i) noexcept

@@ -25,12 +25,22 @@ class SyncEngine
     double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
+    // Before the first block after the processor was set (offline, ahead of the wait for loads):
+    // publishes the block's tempo as the block itself would, so that a length in note values and
+    // the render the block waits for are worked out at it. True when the samples per beat changed.
+    bool TakeFirstBlockTempo(const ITimeInfo& timeInfo) noexcept;
     // The same as UpdateSyncEngine for every sample from `from` to `to` - 1 of a block of n;
     // the position is published once, for the last of them.
     void UpdateSyncEngineRun(const ITimeInfo* timeInfo, int from, int to, int n) noexcept;
-    // Idle step, after every reader of the three change flags: clears them. A change
-    // that arrives meanwhile is seen in the next pass.
-    void ClearChangeFlags() noexcept;
+    // What changed since the last take (idle step): the change flags, each taken and lowered at
+    // once, so that a change a block makes meanwhile is taken by the next pass.
+    struct TimingChanges
+    {
+        bool Tempo = false;
+        bool SamplesPerBeat = false;
+        bool SampleRate = false;
+    };
+    TimingChanges TakeTimingChanges() noexcept;
 
     const std::function<void()>* OnTransportStopped = nullptr; // not owned; may be null
     std::atomic<const ITimeInfo*> TimeInfo{nullptr}; // set at the first block; read by the idle step
@@ -53,6 +63,8 @@ class SyncEngine
     double LoopStart = 0.0, LoopEnd = 0.0;
 
   private:
+    // The rate and the block's tempo published, the change flags raised; the samples per beat now.
+    double PublishTiming(const ITimeInfo& timeInfo) noexcept;
     void Advance(int i) noexcept;
     void AdvancePPQ(int i) noexcept;
 
@@ -61,6 +73,7 @@ class SyncEngine
     double PreviousSampleRate = 0.0;
     double PreviousTempo = 0.0;
     bool PreviousPlaying = false;
+    bool BlockTimingSeen = false; // a block told its timing since the processor was set
 };
 
 } // namespace ZADRIX

@@ -57,7 +57,11 @@ void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
 
 void PelvonarRezi::BeforeOfflineBlock()
 {
-    if (!mMain || !mMain->Loads.Outstanding() || InsideIdlePass()) return;
+    if (!mMain || InsideIdlePass()) return;
+    // The first block after an activation tells the host's tempo: a work length in note values
+    // changes with it, and the block waits for the sound at that length as it does for a load.
+    if (mMain->Engine.Sync.TakeFirstBlockTempo(GetTimeInfo())) mMain->Loads.Asked();
+    if (!mMain->Loads.Outstanding()) return;
     if (!OnMainThread() || !IdleIsOnRunLoop())
     {
         // A restore asks for no pass (the host's calls leave their work to the next tick): the

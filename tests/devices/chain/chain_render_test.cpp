@@ -10,6 +10,9 @@
 
 #include "chain_fixture.h"
 #include "devices/chain/render_bound.h"
+#include "devices/dsp/render_buffer.h"
+#include "foundation/note_text.h"
+#include "foundation/program_globals.h"
 #include "framework/shell/iplug_api_base.h"
 #include "ui/notice.h"
 
@@ -288,6 +291,7 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
     };
     render(kShort);
     ASSERT_EQ(scratch.Levels.size(), 2u);
+    // The sound's buffers (record and tail), then the pictures the render makes (the record).
     const std::vector<const std::vector<double>*> buffers = {&engine.mRenderL,
                                                              &engine.mRenderR,
                                                              &scratch.InL,
@@ -296,10 +300,9 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
                                                              &scratch.OutR,
                                                              &scratch.Levels[0].WetL,
                                                              &scratch.Levels[0].WetR,
-                                                             &g.mDrawL,
-                                                             &g.mDrawR,
-                                                             &e.mDrawL,
-                                                             &e.mDrawR};
+                                                             &g.mNextDraw,
+                                                             &e.mNextDraw};
+    const std::size_t pictures = 2;
 
     render(kLong);
     std::vector<const double*> storage;
@@ -314,9 +317,10 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
         EXPECT_EQ(buffers[i]->data(), storage[i]) << "buffer " << i << " moved at a shorter length";
 
     render(kShort);
-    const std::size_t needed = static_cast<std::size_t>(kShort + f.main.mTailLength);
     for (std::size_t i = 0; i < buffers.size(); ++i)
     {
+        const std::size_t needed =
+            static_cast<std::size_t>(kShort + (i + pictures < buffers.size() ? f.main.mTailLength : 0));
         EXPECT_EQ(buffers[i]->size(), needed) << "buffer " << i;
         EXPECT_LE(buffers[i]->capacity(), 2 * needed) << "buffer " << i << " kept the long sound's memory";
     }
@@ -345,47 +349,163 @@ TEST(ChainRender, DevicesKeepOnlyWhatTheyShowAfterARender)
     }
 }
 
-TEST(ChainRenderBound, Table)
+TEST(ChainRenderBound, SoundAndPictureBytesTable)
 {
-    constexpr std::size_t kMax = kMaxRenderedDeviceSamples;
     struct Case
     {
-        std::size_t devices, samples;
+        const char* name;
+        RenderShape shape;
+        std::size_t perSample; // bytes a sample of the sound's own buffers
         bool fits;
+        std::size_t pictureFactor;
     };
+    constexpr std::size_t k16sAt192k = 16 * 192000, k32sAt192k = 32 * 192000, k32sAt48k = 32 * 48000;
     const Case cases[] = {
-        {0, kMax * 4, true},          {1, kMax, true},
-        {1, kMax + 1, false},         {256, kMax / 256, true},
-        {256, kMax / 256 + 1, false}, {11, 30 * 48000 + 2001, true},
-        {256, 10 * 48000, false},     {3, kMax / 3, true},
-        {3, kMax / 3 + 1, false},
+        {"nothing to render", {0, 0, 0, 0, 0}, 96, true, 1},
+        {"the longest factory sound at 192 kHz, nested 2 deep", {k32sAt192k, 4000, 2, 0, 11}, 144, true, 64},
+        {"256 devices at 32 s at 192 kHz: the devices cost the sound nothing",
+         {k32sAt192k, 4000, 0, 0, 256},
+         96,
+         true,
+         1024},
+        {"a band split per level, 16 levels, 16 s at 96 kHz", {k16sAt192k / 2, 0, 16, 16, 48}, 1120, true, 64},
+        {"32 levels of children at 32 s at 192 kHz", {k32sAt192k, 0, 32, 0, 33}, 864, false, 128},
+        {"32 levels of children at 32 s at 48 kHz", {k32sAt48k, 0, 32, 0, 33}, 864, true, 32},
+        {"a record of a billion samples", {std::size_t{1} << 30, 0, 0, 0, 1}, 96, false, 512},
+        {"2 devices at 1 s at 48 kHz: pictures at every sample", {48000, 2400, 1, 0, 2}, 120, true, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RenderFitsTheBound(c.devices, c.samples), c.fits) << c.devices << " x " << c.samples;
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SoundBytesPerSample(c.shape), c.perSample);
+        EXPECT_EQ(SoundFitsTheBound(c.shape), c.fits);
+        const std::size_t factor = PictureFactor(c.shape);
+        EXPECT_EQ(factor, c.pictureFactor);
+        EXPECT_LE(c.shape.Pictures * PictureBytes(c.shape.Record, factor), kMaxPictureBytes);
+        if (factor > 2)
+            EXPECT_GT(c.shape.Pictures * PictureBytes(c.shape.Record, factor / 2), kMaxPictureBytes)
+                << "the finest resolution that fits";
+        // Both sides of the longest record that fits.
+        RenderShape longest = c.shape;
+        longest.Record = LongestRecordThatFits(c.shape);
+        EXPECT_TRUE(SoundFitsTheBound(longest));
+        ++longest.Record;
+        EXPECT_FALSE(SoundFitsTheBound(longest));
+    }
 }
 
-// A chain whose devices times its length pass the bound is not rendered, before anything of the
-// length is allocated: what played stays, and the notice says why. A shorter length renders again.
-TEST(ChainRenderBound, AChainBeyondTheBoundIsNotRenderedAndSaysWhy)
+// A sound whose own render would pass the bound (here, devices nested 8 deep at a length of 256 s
+// at 48 kHz) is not rendered, before anything of the length is allocated: what played
+// stays, and the notice names the work length as the length field shows it and what would fit. A
+// shorter length renders again.
+TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
 {
     ChainFixture f;
     f.hub.Notices = std::make_unique<Notice>(&f.hub, "Notice");
-    Generator(f, 1.0);
-    f.Add<TestHalfEffect>();
+    PelvonarDevice* parent = Generator(f, 1.0);
+    for (int level = 1; level < 8; ++level)
+        parent = f.Add<TestHalfEffect>(parent);
     ASSERT_TRUE(f.Render());
     ASSERT_TRUE(f.audio.Take());
 
-    f.main.SetRecordLength(static_cast<int>(kMaxRenderedDeviceSamples / 2));
+    const double samplesPerBeat = SamplesPerBeat.load();
+    SamplesPerBeat.store(24000.0); // 120 BPM at 48 kHz: a bar is 96,000 samples
+    const RenderShape shape = f.main.mProcessor.mEngine.mChainProcessor.Shape(0, 0);
+    ASSERT_EQ(shape.WetLevels, 7u);
+    f.main.SetRecordLength(128 * 96000);
     EXPECT_FALSE(f.Render());
     EXPECT_FALSE(f.audio.Take()) << "playback keeps the last render";
     EXPECT_LT(f.main.mProcessor.mEngine.mRenderL.capacity(), 10000u);
-    EXPECT_NE(f.hub.Notices->Text().find("not rendered: its 2 devices"), std::string::npos)
-        << f.hub.Notices->Text();
+    const std::string notice = f.hub.Notices->Text();
+    EXPECT_NE(notice.find("not rendered: at a work length of 128 / 1 (256000.00 ms) at 48 kHz"),
+              std::string::npos)
+        << notice;
+    EXPECT_NE(notice.find("more than the 2048 MB a sound may"), std::string::npos) << notice;
+    // 2 GiB at 8 + 4 + 3 x 7 doubles a sample of the record and tail, and 20 bytes more of the record.
+    RenderShape fitting = shape;
+    fitting.Tail = static_cast<std::size_t>(f.main.mTailLength);
+    fitting.Record = LongestRecordThatFits(fitting);
+    const double sixteenths = std::floor(static_cast<double>(fitting.Record) / 6000.0);
+    EXPECT_NE(notice.find("up to " + SampleLengthToBreakString(sixteenths * 6000.0, true) + " ("),
+              std::string::npos)
+        << notice;
+    SamplesPerBeat.store(samplesPerBeat);
 
     f.main.SetRecordLength(1000);
     ASSERT_TRUE(f.Render());
     ASSERT_TRUE(f.audio.Take());
-    EXPECT_NEAR(f.audio.Left.front(), 0.5, 1e-12);
+    EXPECT_NEAR(f.audio.Left.front(), 1.0 / 128.0, 1e-12);
+}
+
+// The devices' pictures keep within their budget: past it each holds the minimum and maximum of a
+// run of samples, the same values the picture at every sample has over that run, and the
+// oscillogram's drawer is given the runs. The sound is the same at any budget.
+TEST(ChainRender, PicturesBeyondTheirBudgetKeepRunsOfSamples)
+{
+    constexpr int kLength = 10000;
+    ChainFixture f(kLength);
+    auto* generator = f.Add<TestGenerator>();
+    generator->Level = 1.0;
+    generator->Impulse = true;
+    auto* half = f.Add<TestHalfEffect>(generator);
+    auto* split = f.Add<TestBandSplit>();
+    AddToBand(f, split, 1);
+    ChainProcessor& chain = f.main.mProcessor.mEngine.mChainProcessor;
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    const std::vector<double> sound = f.audio.Left;
+    const std::vector<double> full = half->mRender.mDrawAudio;
+    ASSERT_EQ(full.size(), static_cast<std::size_t>(kLength));
+    EXPECT_EQ(half->mRender.mDrawFactor, 1u);
+
+    // Four devices' and two bands' pictures in 32 KiB: 64 samples a run.
+    chain.mMaxPictureBytes = 32 << 10;
+    generator->Level = 0.5;
+    ASSERT_TRUE(f.Render());
+    generator->Level = 1.0;
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    EXPECT_EQ(f.audio.Left, sound);
+    const DeviceDSP& dsp = half->mRender;
+    ASSERT_EQ(dsp.mDrawFactor, 64u);
+    const std::size_t runs = (kLength + 63) / 64;
+    ASSERT_EQ(dsp.mDrawAudio.size(), 2 * runs);
+    for (std::size_t r = 0; r < runs; ++r)
+    {
+        const auto first = full.begin() + static_cast<std::ptrdiff_t>(64 * r);
+        const auto end =
+            full.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(64 * (r + 1), kLength));
+        EXPECT_EQ(dsp.mDrawAudio[2 * r], *std::min_element(first, end)) << "run " << r;
+        EXPECT_EQ(dsp.mDrawAudio[2 * r + 1], *std::max_element(first, end)) << "run " << r;
+    }
+    std::size_t held = 0;
+    for (const PelvonarDevice* device : f.main.GetRenderedDevices())
+    {
+        const DeviceDSP& d = *device->mDSP;
+        held += HeldBytes(d.mDrawAudio) + HeldBytes(d.mNextDraw);
+        for (const auto* bands : {&d.mBandDraws, &d.mNextBandDraws})
+            for (const std::vector<double>& band : *bands)
+                held += HeldBytes(band);
+    }
+    EXPECT_LE(held, chain.mMaxPictureBytes);
+}
+
+// A device renders on its own as it did in the chain: the sampler's sound for the analysis, or a
+// device's output in a test, without any device keeping its output after the chain's render.
+TEST(ChainRender, ADeviceRenderedAloneGivesWhatItGaveInTheChain)
+{
+    ChainFixture f(2000);
+    auto* generator = Generator(f, 0.8);
+    auto* half = f.Add<TestHalfEffect>(generator);
+    ASSERT_TRUE(f.Render());
+    std::vector<double> L, R;
+    ASSERT_TRUE(ChainProcessor::RenderDeviceAlone(generator->mRender, L, R));
+    const std::size_t n = static_cast<std::size_t>(2000 + f.main.mTailLength);
+    EXPECT_EQ(L, std::vector<double>(n, 0.8));
+    EXPECT_EQ(R, L);
+    ASSERT_TRUE(ChainProcessor::RenderDeviceAlone(half->mRender, L, R));
+    EXPECT_EQ(L, std::vector<double>(n, 0.4)) << "the effect works on the signal given";
+    EXPECT_EQ(half->mRender.mOutL.capacity(), 0u) << "its buffers are still the chain's";
 }
 
 TEST(ChainTailFade, Table)

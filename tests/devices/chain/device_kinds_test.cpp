@@ -9,14 +9,19 @@
 
 #include "devices/chain/chain_fixture.h"
 #include "devices/chain/device_types.h"
+#include "devices/clipper/clipper_model.h"
+#include "devices/disperser/disperser_model.h"
 #include "devices/distortion/distortion_model.h"
 #include "devices/envelope/envelope_model.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/filter/filter_model.h"
+#include "devices/multiband/multiband_model.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/pitch/pitch_model.h"
+#include "devices/room/room_model.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/sample_library.h"
+#include "devices/saturator/saturator_model.h"
 #include "devices/tool/tool_model.h"
 #include "devices/wave_design/wave_design_model.h"
 #include "devices/wave_select/wave_select_model.h"
@@ -46,6 +51,11 @@ struct EveryKindChain : ChainFixture
             chain->RegisterDeviceType<PelvonarFilter>();
             chain->RegisterDeviceType<PelvonarSampler>();
         }
+        main.RegisterDeviceType<PelvonarRoom>();
+        main.RegisterDeviceType<PelvonarDisperser>();
+        main.RegisterDeviceType<PelvonarMultiband>();
+        main.RegisterDeviceType<PelvonarSaturator>();
+        main.RegisterDeviceType<PelvonarClipper>();
     }
 
     // A new device of kind T in the main chain, or in the wave designer's where only that one takes it.
@@ -127,6 +137,71 @@ TEST(DeviceKinds, TheUnchangedTestJudgesTheDeviceItIsGiven)
         for (const Case& c : cases)
             EXPECT_EQ(c.Answer, c.Unchanged) << kinds[i].Name << ", given " << c.Given;
     }
+}
+
+// What the devices keep from one render to the next only so that the next reuses it (their lanes'
+// curves, filter coefficients, transforms, the sampler's and the tool's modified audio, the bands of
+// a split) is let go once the chain keeps more than its budget, and every kind renders the same sound
+// in fresh storage: kept, let go, let go again, and kept again give one sound, sample for sample.
+TEST(DeviceKinds, WhatTheyKeepBetweenRendersIsLetGoWithoutChangingTheSound)
+{
+    EveryKindChain f;
+    f.main.SetRecordLength(12000);
+    std::vector<double> kick(9000);
+    for (std::size_t i = 0; i < kick.size(); ++i)
+        kick[i] = std::sin(0.03 * static_cast<double>(i)) * std::exp(-0.0004 * static_cast<double>(i));
+    SampleLibrary::Sample* sample = f.library.AddSampleToLibrary("kick.wav", ChainFixture::kRate, kick, {});
+    std::vector<PelvonarDevice*> devices = {f.Add<PelvonarOscillator>(), f.Add<PelvonarSampler>()};
+    static_cast<PelvonarSampler*>(devices.back())->LoadSample(sample, false, false);
+    auto* split = f.Add<PelvonarMultiband>();
+    devices.push_back(split);
+    devices.push_back(f.Add<PelvonarRoom>(split)); // in the split's current band
+    devices.insert(devices.end(),
+                   {f.Add<PelvonarEnvelope>(), f.Add<PelvonarEQ>(), f.Add<PelvonarFilter>(),
+                    f.Add<PelvonarDistortion>(), f.Add<PelvonarPitch>(), f.Add<PelvonarTool>(),
+                    f.Add<PelvonarDisperser>(), f.Add<PelvonarSaturator>(), f.Add<PelvonarClipper>()});
+    for (PelvonarDevice* device : devices)
+    {
+        ASSERT_NE(device, nullptr);
+        // Every lane on its curve, so that every lane is evaluated for the render.
+        for (const auto& lane : device->mDeviceAutomations)
+            lane->UseValue = false;
+    }
+    ChainProcessor& chain = f.main.mProcessor.mEngine.mChainProcessor;
+    auto render = [&f]
+    {
+        EXPECT_TRUE(f.Render());
+        EXPECT_TRUE(f.audio.Take());
+        return std::make_pair(f.audio.Left, f.audio.Right);
+    };
+    auto kept = [&devices]
+    {
+        std::size_t bytes = 0;
+        for (const PelvonarDevice* device : devices)
+            bytes += device->mDSP->KeptWorkBytes();
+        return bytes;
+    };
+    const auto sound = render();
+    double peak = 0.0;
+    for (double v : sound.first)
+        peak = std::max(peak, std::abs(v));
+    ASSERT_GT(peak, 0.01);
+    const std::size_t keptBytes = kept();
+    EXPECT_GT(keptBytes, 12000u * sizeof(double) * devices.size()) << "each device keeps a buffer or more";
+
+    chain.mMaxKeptWork = 0;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(render() == sound);
+        for (const PelvonarDevice* device : devices)
+            EXPECT_EQ(device->mDSP->KeptWorkBytes(), 0u) << device->Name();
+        EXPECT_EQ(chain.mKeptWork, 0u);
+    }
+    chain.mMaxKeptWork = kMaxKeptWorkBytes;
+    EXPECT_TRUE(render() == sound);
+    EXPECT_EQ(kept(), keptBytes);
+    EXPECT_EQ(chain.mKeptWork, keptBytes);
 }
 
 } // namespace

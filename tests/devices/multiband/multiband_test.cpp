@@ -73,7 +73,7 @@ TEST(Multiband, BandsSumToTheInput)
             for (std::size_t i = n / 4; i < 3 * n / 4; ++i)
                 worst = std::max(worst, std::abs(out[i] - input[i]));
             EXPECT_LT(worst, 1e-6) << bands << " bands, trial " << trial;
-            EXPECT_GT(test::PeakBetween(split->mRender->mBranchOutL[0], n / 4, 3 * n / 4), 0.01)
+            EXPECT_GT(test::PeakBetween(split->mRender->mBandDraws[0], n / 4, 3 * n / 4), 0.01)
                 << "the low band carries signal";
         }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "devices/chain/chain_renderer.h"
 #include "devices/effect_common/effect_fixture.h"
 #include "devices/effect_common/expect_lane.h"
 #include "devices/room/room_model.h"
@@ -171,12 +172,15 @@ TEST(RoomRender, ASecondRenderAllocatesNothingAndSoundsAsTheFirst)
         const Stereo first = chain.Render();
         ASSERT_GT(Peak(first.L), 0.0);
         PelvonarRoom::dsp& render = *chain.room->mRender;
-        const std::vector<double> wetL = render.mDrawL, wetR = render.mDrawR;
+        // What the room gave in the chain, on the source's output.
+        std::vector<double> inL, inR;
+        ASSERT_TRUE(ChainProcessor::RenderDeviceAlone(*chain.Source()->mDSP, inL, inR));
+        std::vector<double> wetL = inL, wetR = inR;
+        ASSERT_TRUE(ChainProcessor::RenderDeviceAlone(render, wetL, wetR));
         // The room's input and output buffers are the chain's, lent for its render: given again,
         // the input the source's output, and sized by a render as the chain's are.
-        const DeviceDSP& source = *chain.Source()->mDSP;
-        render.mInL = source.mDrawL;
-        render.mInR = source.mDrawR;
+        render.mInL = inL;
+        render.mInR = inR;
         render.Process();
         StartCountingAllocations();
         render.Process();

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "devices/chain/chain_renderer.h"
 #include "devices/wave_select/wave_designer_fixture.h"
 #include "foundation/storage.h"
 
@@ -25,9 +26,10 @@ TEST(WaveDesign, DefaultCycleRendersAsASteadyPeriodicSignal)
     ASSERT_NE(design, nullptr);
     ASSERT_EQ(design->mCurve.Points.size(), 4u);
     ASSERT_TRUE(chain.RenderDesigner());
-    const std::vector<double>& out = design->mRender->mDrawL;
+    std::vector<double> out, right;
+    ASSERT_TRUE(ChainProcessor::RenderDeviceAlone(*design->mRender, out, right));
     ASSERT_EQ(out.size(), static_cast<std::size_t>(kN + kTail));
-    EXPECT_EQ(design->mRender->mDrawR, out);
+    EXPECT_EQ(right, out);
 
     // The cycle's fixed ends are zeros; its quarter and three quarters are the extremes.
     EXPECT_NEAR(out[1024], 0.0, 1e-9);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/chain/chain_renderer.h"
 #include "devices/chain/emptied_after_input.h"
 #include "devices/wave_select/wave_designer_fixture.h"
 
@@ -60,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (PelvonarWaveSelector* select : chain->designer.GetAllDevicesOfThisType<PelvonarWaveSelector>())
         if (!Finite(select->mCutCycle) || !Finite(select->mRender->display)) std::abort();
     for (PelvonarWaveDesigner* design : chain->designer.GetAllDevicesOfThisType<PelvonarWaveDesigner>())
-        if (!Finite(design->mRender->mDrawL)) std::abort();
+    {
+        std::vector<double> L, R;
+        ChainProcessor::RenderDeviceAlone(*design->mRender, L, R);
+        if (!Finite(L) || !Finite(R)) std::abort();
+    }
     return 0;
 }

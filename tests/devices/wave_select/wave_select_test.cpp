@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "devices/chain/chain_renderer.h"
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/wave_select/wave_cut.h"
@@ -293,8 +294,11 @@ TEST(WaveSelectDevice, DesignerChainCutsOneCycleOfTheDrawnWave)
     EXPECT_DOUBLE_EQ(display[1024], select->mRender->cycle[0]);
     for (std::size_t n = 0; n + 2048 < display.size(); ++n)
         ASSERT_EQ(display[n], display[n + 2048]) << n;
-    EXPECT_EQ(select->mRender->mDrawL, display);
-    EXPECT_EQ(select->mRender->mDrawR, display);
+    std::vector<double> L, R;
+    ASSERT_TRUE(ChainProcessor::RenderDeviceAlone(*chain.Design()->mRender, L, R));
+    ASSERT_TRUE(ChainProcessor::RenderDeviceAlone(*select->mRender, L, R));
+    EXPECT_EQ(L, display);
+    EXPECT_EQ(R, display);
 }
 
 TEST(WaveSelectDevice, OwnersTakeTheCycleOfTheDesignerChain)

@@ -92,7 +92,25 @@ TEST_F(SyncFixture, ChangeFlagsSetAtBlockStartUntilCleared)
     EXPECT_TRUE(sync.SamplesPerBeatChanged);
     EXPECT_FALSE(sync.SampleRateChanged);
     Block(4);
-    EXPECT_TRUE(sync.TempoChanged) << "stays set until the idle step clears it";
+    EXPECT_TRUE(sync.TempoChanged) << "stays set until the idle step takes it";
+}
+
+// The idle step takes the flags as it reads them: a change a block makes after that, while the pass
+// goes on, is the next pass's (a pass that lowered the flags at its end lost it, and with it a work
+// length in bars that the first block of an export changes).
+TEST_F(SyncFixture, AChangeMadeAfterAPassTookTheFlagsIsTakenByTheNext)
+{
+    Block(4);
+    sync.TakeTimingChanges();
+    const SyncEngine::TimingChanges none = sync.TakeTimingChanges();
+    EXPECT_FALSE(none.Tempo || none.SamplesPerBeat || none.SampleRate);
+    info.mTempo = 60.0;
+    sync.UpdateSyncEngine(&info, 0, 4);
+    const SyncEngine::TimingChanges taken = sync.TakeTimingChanges();
+    EXPECT_TRUE(taken.Tempo);
+    EXPECT_TRUE(taken.SamplesPerBeat);
+    EXPECT_FALSE(taken.SampleRate);
+    EXPECT_FALSE(sync.TempoChanged) << "taken once";
 }
 
 // A host tempo of 0 (or NaN) keeps the last valid samples per beat: positions stay finite.

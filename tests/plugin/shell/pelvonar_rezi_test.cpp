@@ -339,35 +339,29 @@ std::string TextOf(const std::vector<uint8_t>& state)
     return std::string(state.begin() + sizeof size, state.begin() + sizeof size + size);
 }
 
-// A saved state with `equalisers` more devices at the end of its chain and the work length `length`
-// (as the length field stores it).
-std::vector<uint8_t> WithEqualisersAndLength(std::vector<uint8_t> state, std::size_t equalisers,
-                                             const std::string& length)
+// The factory "808" with 31 band splits after it, each in the one before, and an equaliser in the
+// deepest, at the longest work length the length field takes (8 bars: 16 s at 120 BPM). The render
+// bound refuses the sound from 176.4 kHz up (the asserts say so; a changed bound needs a sound it
+// refuses), and renders it at low rates.
+constexpr std::size_t kBandSplits = 31;
+constexpr double kLowRate = 8000.0;
+constexpr double kRefusedRates[] = {176400.0, 192000.0};
+constexpr RenderShape EightBarsOfBandSplitsAt(double rate)
 {
-    std::string text = ReplaceValues(TextOf(state), "SLMOD", length);
-    text = InsertAfterEach(text, "<QX-Devices>", "</QX-Devices>", Repeat("<QX-EQ></QX-EQ>", equalisers));
+    return {static_cast<std::size_t>(16.0 * rate), 0, 0, kBandSplits, 0};
+}
+static_assert(!SoundFitsTheBound(EightBarsOfBandSplitsAt(kRefusedRates[0])) &&
+              SoundFitsTheBound(EightBarsOfBandSplitsAt(96000.0)));
+
+std::vector<uint8_t> DeepBandSplitsAtEightBars(std::vector<uint8_t> state)
+{
+    std::string text = ReplaceValues(TextOf(state), "SLMOD", "8 / 1|1");
+    text = InsertAfterEach(text, "<QX-Devices>", "</QX-Devices>",
+                           Repeat("<QX-MB><Children>", kBandSplits) + "<QX-EQ></QX-EQ>" +
+                               Repeat("</Children></QX-MB>", kBandSplits));
     EXPECT_TRUE(Host::ReplaceStateText(state, text));
     return state;
 }
-
-// The factory "808" (three devices) with equalisers, at 15 s.
-constexpr double kLongSeconds = 15.0;
-const std::string kLongLength = "15000.00 ms|2";
-constexpr std::size_t k808Devices = 3;
-
-constexpr std::size_t LongSamples(double rate)
-{
-    return static_cast<std::size_t>(kLongSeconds * rate);
-}
-
-// Sounds the render bound refuses (the asserts below say so; a changed bound needs sounds it
-// refuses): 32 devices at 15 s at every rate from 44.1 kHz, and 8 at 15 s at 192 kHz, which it
-// renders at 8 kHz with room for the chain's tail.
-constexpr std::size_t kRefusedEverywhere = 32, kRefusedAtHighRates = 8;
-constexpr double kLowRate = 8000.0, kHighRate = 192000.0;
-static_assert(!RenderFitsTheBound(kRefusedEverywhere, LongSamples(44100.0)));
-static_assert(RenderFitsTheBound(kRefusedAtHighRates, 2 * LongSamples(kLowRate)) &&
-              !RenderFitsTheBound(kRefusedAtHighRates, LongSamples(kHighRate)));
 
 struct FirstSound : ::testing::Test
 {
@@ -377,12 +371,9 @@ struct FirstSound : ::testing::Test
         // One device more than a chain holds: the restore is refused whole.
         refused = shorty;
         EXPECT_TRUE(Host::ReplaceStateText(refused, WithDevices(TextOf(shorty), "<QX-EQ></QX-EQ>", 257)));
-        const std::vector<uint8_t> kick = StateOfFactoryPreset("808");
-        notRenderedAnywhere = WithEqualisersAndLength(kick, kRefusedEverywhere - k808Devices, kLongLength);
-        notRenderedAtHighRates =
-            WithEqualisersAndLength(kick, kRefusedAtHighRates - k808Devices, kLongLength);
+        notRenderedAtHighRates = DeepBandSplitsAtEightBars(StateOfFactoryPreset("808"));
     }
-    static inline std::vector<uint8_t> shorty, refused, notRenderedAnywhere, notRenderedAtHighRates;
+    static inline std::vector<uint8_t> shorty, refused, notRenderedAtHighRates;
     static constexpr double kRates[] = {44100.0, 48000.0, 96000.0};
 };
 
@@ -412,9 +403,9 @@ TEST_F(FirstSound, EveryOrderOfTheHostsCallsPlaysTheSameFirstNote)
 // (Ardour's order), nor the one made at the framework's default rate (a pass before the restore).
 TEST_F(FirstSound, ARestoredSoundThatIsNotRenderedPlaysNothingInEveryOrder)
 {
-    for (const double rate : kRates)
+    for (const double rate : kRefusedRates)
         for (const auto& [order, name] : kOrders)
-            EXPECT_TRUE(Silent(FirstNote(&notRenderedAnywhere, order, rate))) << name << " at " << rate;
+            EXPECT_TRUE(Silent(FirstNote(&notRenderedAtHighRates, order, rate))) << name << " at " << rate;
 }
 
 // The host sets the instance up again at a higher rate, at which its sound is not rendered: the
@@ -429,9 +420,9 @@ TEST_F(FirstSound, ANewRateTheSoundIsNotRenderedAtPlaysNothingOfTheOldRatesKick)
     ASSERT_TRUE(host.Activate());
     ASSERT_FALSE(Silent(RenderNote(host, kLowRate)));
     host.Deactivate();
-    ASSERT_TRUE(host.Setup(kHighRate, 512, false, 2, true));
+    ASSERT_TRUE(host.Setup(kRefusedRates[1], 512, false, 2, true));
     ASSERT_TRUE(host.Activate());
-    EXPECT_TRUE(Silent(RenderNote(host, kHighRate)));
+    EXPECT_TRUE(Silent(RenderNote(host, kRefusedRates[1])));
 }
 
 // In real time no block waits for a restore: a note that comes after the restore is taken in and
@@ -459,6 +450,46 @@ TEST_F(FirstSound, ARealTimeNoteBeforeTheRestoresRenderPlaysNothingOfTheSoundBef
             << ", from the sound before from sample " << FirstDifference(meanwhile, before);
         ASSERT_TRUE(rig.SettleMainChain());
         EXPECT_EQ(FirstDifference(RenderNote(host, rate), restored), -1);
+    }
+}
+
+// An export at a tempo other than the framework's 120 BPM, of a sound whose work length is in bars:
+// the first block tells the tempo, and the sound is rendered at the length the bars take at it before
+// the block plays, in our host's order of calls and in Ardour's. "808" at 8 bars at 60 BPM plays
+// for 32 s, where at 120 BPM it ends before 16 s.
+TEST_F(FirstSound, TheFirstOfflineBlocksTempoSetsAWorkLengthInBars)
+{
+    constexpr double kTempo = 60.0;
+    const std::vector<uint8_t> kick = StateOfFactoryPreset("808");
+    std::vector<uint8_t> eightBars = kick;
+    ASSERT_TRUE(Host::ReplaceStateText(eightBars, ReplaceValues(TextOf(kick), "SLMOD", "8 / 1|1")));
+    for (const Order order : {Order::kRestoreWhenActive, Order::kRestoreBeforeSetUp})
+    {
+        SCOPED_TRACE(order == Order::kRestoreWhenActive ? "set up, activated, restored"
+                                                        : "restored, set up, activated");
+        SampleRate.store(0.0);
+        SamplesPerBeat.store(0.0);
+        Rig rig;
+        rig.plug->HandIdleToRunLoop();
+        Host::PluginInstance& host = *rig.host;
+        if (order == Order::kRestoreBeforeSetUp) ASSERT_EQ(host.SetState(eightBars), kResultOk);
+        ASSERT_TRUE(host.Setup(kLowRate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        if (order == Order::kRestoreWhenActive) ASSERT_EQ(host.SetState(eightBars), kResultOk);
+        host.Context().tempo = kTempo;
+        Host::EventList note;
+        note.AddNoteOn(0, 0, 36, 1.0f);
+        ASSERT_EQ(host.Process(512, &note), kResultOk);
+        EXPECT_EQ(rig.Main().MainChain.mRecordLength, static_cast<int>(32 * kLowRate));
+        double late = 0.0; // the loudest sample from 20 s on
+        for (int block = 1; block < static_cast<int>(31 * kLowRate / 512); ++block)
+        {
+            ASSERT_EQ(host.Process(512), kResultOk);
+            if (block * 512 >= 20 * kLowRate)
+                for (int i = 0; i < 512; ++i)
+                    late = std::max(late, std::abs(host.Output(0, i)));
+        }
+        EXPECT_GT(late, 1e-3) << "the note sounds on past 16 s";
     }
 }
 
