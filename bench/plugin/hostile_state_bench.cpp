@@ -1,5 +1,11 @@
 // Host states crafted from a real saved one, restored into a fresh instance through setState and
-// the restore the next idle pass makes: the time, and the peak memory the restore adds.
+// the restore the next idle pass makes: the time, and the peak memory the restore adds. Also what
+// another instance copied, and crafted clipboard files, pasted into a fresh instance.
+#include "devices/chain/device_manager_editor.h"
+#include "devices/chain/stored_designer_work.h"
+#include "devices/oscillator/oscillator_model.h"
+#include "foundation/clipboard.h"
+#include "foundation/files.h"
 #include "plugin/crafted_states.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "plugin/zadrix_pelvonar.h"
@@ -11,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -348,6 +355,205 @@ void BM_HostileDesignedWaves(benchmark::State& state)
         RestoreIntoFreshInstances(state, Chunk(CraftedWaves(which)));
 }
 BENCHMARK(BM_HostileDesignedWaves)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Pastes into a fresh instance of what another instance copied: an oscillator of 20 waves of 4
+// designer devices, one wave of 100 designer devices, a wavetable of 20 waves of 4 devices, each as
+// this build copies it (with its waves' samples) and as an older build did (without: refused, the 80
+// or 100 devices beyond what a paste makes waves again with). Then crafted clipboard files of 16 MB
+// at most, the most a paste reads: one wave naming a sample of 15 MB of text, 70,000 samples the
+// text names under names their audio does not hash to, 1,100 samples 256 waves name, and 200
+// oscillators of 256 waves that all name one carried sample of a constant value (a cycle without
+// a zero crossing, which each wave's zero offset searches for whole: when the program only proves
+// it runs, 2 oscillators).
+enum PasteKind
+{
+    kPasteDevice,
+    kPasteWave,
+    kPasteTable
+};
+
+struct PasteRow
+{
+    const char* Name;
+    PasteKind Kind;
+    std::string File;
+};
+
+PelvonarRezi* FreshInstance()
+{
+    PelvonarRezi* plug = static_cast<PelvonarRezi*>(MakePlug());
+    plug->GetMain()->OnIdle();
+    return plug;
+}
+
+PelvonarOscillator* FirstOscillator(ZadrixPelvonar& main)
+{
+    const auto found = main.MainChain.GetAllDevicesOfThisType<PelvonarOscillator>();
+    return found.empty() ? nullptr : found.front();
+}
+
+// What an instance that loaded text puts on the clipboard for kind: its first oscillator, that
+// oscillator's first wave, or its wavetable.
+std::string CopiedIn(const std::string& text, PasteKind kind)
+{
+    PelvonarRezi* plug = FreshInstance();
+    ZadrixPelvonar& main = *plug->GetMain();
+    std::string file;
+    {
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        main.QueueHostStateText(text);
+        main.OnIdle();
+        PelvonarOscillator* osc = FirstOscillator(main);
+        if (kind == kPasteDevice)
+            main.MainChain.mEditor->CopyDeviceToClipBoard(osc);
+        else if (kind == kPasteWave)
+            osc->mWaveTable.Waves.front()->WaveToClipBoard();
+        else
+            osc->mWaveTable.WaveTableToClipBoard();
+        file = ReadFile(GetClipBoardPath());
+    }
+    plug->release();
+    return file;
+}
+
+std::string WithoutCarriedSamples(const std::string& file)
+{
+    const std::size_t at = file.rfind("<SampleLibrary>");
+    return at == std::string::npos ? file
+                                   : file.substr(0, at) + file.substr(file.find("</SampleLibrary>", at) + 16);
+}
+
+// A sample of one channel of frames values, as its element, named by its content.
+std::string SampleElement(SampleLibrary& library, std::size_t frames, int seed, std::string* id)
+{
+    SampleLibrary::Sample sample;
+    sample.SampleRate = 48000;
+    sample.Channels.assign(1, std::vector<double>(frames, 0.001 * seed));
+    sample.SetUniqueID();
+    SampleLibrary::Sample* held = library.AddSampleToLibrary(std::move(sample));
+    *id = held->UniqueID;
+    return *library.SampleText(held);
+}
+
+std::string CraftedPaste(int which)
+{
+    const std::string oscillator = DeviceElement(Saved(), "QX-OSC");
+    const std::string wave = "<QX-WS></QX-WS>";
+    SampleLibrary library;
+    std::string id, samples, names;
+    switch (which)
+    {
+    case 0:
+        samples = SampleElement(library, (15 << 20) / 32 * 3, 1, &id);
+        return ReplaceValues(oscillator, "WaveTableStorage", DesignedWave(0.5, id, wave)) +
+               "<SampleLibrary>" + samples + "</SampleLibrary>";
+    case 1:
+        for (int i = 0; i < 70000; ++i)
+        {
+            std::string own = std::to_string(i + 1);
+            own.insert(0, 64 - own.size(), 'a');
+            samples += "<Sample><UniqueID>" + own +
+                       "</UniqueID><ChannelData><C0>AAAAAAAAAAA=</C0></ChannelData></Sample>";
+            names += "<Id>" + own + "</Id>";
+        }
+        return oscillator + "<Ids>" + names + "</Ids><SampleLibrary>" + samples + "</SampleLibrary>";
+    case 2:
+    {
+        std::string waves;
+        for (int i = 0; i < 1100; ++i)
+        {
+            samples += SampleElement(library, 1, i + 1, &id);
+            names += "<Id>" + id + "</Id>";
+            if (i < static_cast<int>(WaveTable::kMaxWaves)) waves += DesignedWave(i / 256.0, id, wave);
+        }
+        return ReplaceValues(oscillator, "WaveTableStorage", waves) + "<Ids>" + names +
+               "</Ids><SampleLibrary>" + samples + "</SampleLibrary>";
+    }
+    default:
+    {
+        samples = SampleElement(library, 2048, 1, &id);
+        std::string waves;
+        for (std::size_t i = 0; i < WaveTable::kMaxWaves; ++i)
+            waves += DesignedWave(static_cast<double>(i) / 256.0, id, wave);
+        const std::string full = ReplaceValues(oscillator, "WaveTableStorage", waves);
+        const std::size_t oscillators = std::getenv("PELVONAR_BENCH_CHECK") ? 2 : 200;
+        return "<QX-OSC><Children>" + Repeat(full, oscillators - 1) + "</Children>" + full.substr(8) +
+               "<SampleLibrary>" + samples + "</SampleLibrary>";
+    }
+    }
+}
+
+const std::vector<PasteRow>& PasteRows()
+{
+    static const std::vector<PasteRow> rows = []
+    {
+        const std::string fourDevices = "<QX-WD></QX-WD><QX-WS></QX-WS><QX-EQ></QX-EQ><QX-EQ></QX-EQ>";
+        const std::string table = DesignedTable(20, fourDevices).In(Saved());
+        const std::string oneWave =
+            DesignedTable(1, "<QX-WD></QX-WD><QX-WS></QX-WS>" + Repeat("<QX-EQ></QX-EQ>", 98)).In(Saved());
+        const std::string device = CopiedIn(table, kPasteDevice);
+        const std::string wave = CopiedIn(oneWave, kPasteWave);
+        const std::string whole = CopiedIn(table, kPasteTable);
+        return std::vector<PasteRow>{
+            {"device_20x4_copied", kPasteDevice, device},
+            {"device_20x4_without_samples", kPasteDevice, WithoutCarriedSamples(device)},
+            {"wave_100_devices_copied", kPasteWave, wave},
+            {"wave_100_devices_without_sample", kPasteWave, WithoutCarriedSamples(wave)},
+            {"table_20x4_copied", kPasteTable, whole},
+            {"table_20x4_without_samples", kPasteTable, WithoutCarriedSamples(whole)},
+            {"crafted_one_sample_15MB", kPasteDevice, CraftedPaste(0)},
+            {"crafted_misnamed_samples_70000", kPasteDevice, CraftedPaste(1)},
+            {"crafted_named_samples_1100", kPasteDevice, CraftedPaste(2)},
+            {"crafted_oscillators_200x256_one_sample", kPasteDevice, CraftedPaste(3)},
+        };
+    }();
+    return rows;
+}
+
+void BM_PastedDesignedWaves(benchmark::State& state)
+{
+    const PasteRow& row = PasteRows()[static_cast<std::size_t>(state.range(0))];
+    state.SetLabel(row.Name);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pelvonar_paste_bench";
+    std::filesystem::create_directories(folder);
+    const char* names[] = {"QX-OSC.PelvonarDevice", "wave.zdxwave", "table.zdxwt"};
+    const std::filesystem::path file = folder / names[row.Kind];
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << row.File;
+    double added = 0, pasted = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        PelvonarRezi* plug = FreshInstance();
+        ZadrixPelvonar& main = *plug->GetMain();
+        {
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            PelvonarOscillator* osc = FirstOscillator(main);
+            WaveTable& table = osc->mWaveTable;
+            const std::size_t samples = main.SampleStore.Samples.size();
+            CopyToClipBoard(file.string());
+            main.MainChain.mEditor->RequestPaste(osc, -1, true);
+            std::ofstream("/proc/self/clear_refs") << "5"; // the peak from here on
+            const long before = StatusBytes("VmRSS:");
+            state.ResumeTiming();
+            if (row.Kind == kPasteDevice)
+                main.MainChain.mEditor->PasteDeviceFromClipBoard_OnIdle();
+            else if (row.Kind == kPasteWave)
+                table.AddWaveFromString(*ReadRegularFile(file.string(), kMaxClipboardFileBytes),
+                                        StoredWavesPasteCheck(table, main.HubPtr.get(), false));
+            else
+                table.FileToWaveTable(file, StoredWavesPasteCheck(table, main.HubPtr.get(), true));
+            state.PauseTiming();
+            added = static_cast<double>(StatusBytes("VmHWM:") - before);
+            pasted = main.SampleStore.Samples.size() > samples || FirstOscillator(main) != osc ? 1 : 0;
+        }
+        plug->release();
+        state.ResumeTiming();
+    }
+    state.counters["file_KB"] = static_cast<double>(row.File.size()) / 1024.0;
+    state.counters["peak_added_MB"] = added / (1 << 20);
+    state.counters["pasted"] = pasted;
+}
+BENCHMARK(BM_PastedDesignedWaves)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/samples/carried_samples.h"
 #include "devices/samples/sample_library.h"
 #include "foundation/storage.h"
 
@@ -85,6 +86,7 @@ class WaveTable
 
         std::string WaveToString(bool includeDesigner) const;
         void StringToWave(const StorageProcessor::StorageItem& item, const std::string& source);
+        // The wave's record with the samples it names (its own, those of its designer chain's samplers).
         void WaveToClipBoard() const;
         static bool ClipBoardHasWave();
         // The clipboard test on a given file: an existing ".zdxwave" holding "ZadrixWave" before "Pos".
@@ -185,12 +187,14 @@ class WaveTable
 
     std::string WaveTableToString() const;
     void StringToWaveTable(const StorageProcessor::StorageItem& item, const std::string& source);
-    // A paste's look at the parsed text before anything of it is taken: false refuses it whole.
-    using PasteCheck =
-        std::function<bool(const StorageProcessor::StorageItem& root, const std::string& text)>;
+    // A paste's look at the parsed text before anything of it is taken, the samples it carries beside
+    // (the library takes them only when the paste goes through): false refuses it whole.
+    using PasteCheck = std::function<bool(const StorageProcessor::StorageItem& root, const std::string& text,
+                                          const CarriedSamples& carried)>;
     // The wave a record describes, added unless the table is full, the record holds nothing the table
-    // keeps or check refuses it.
+    // keeps or check refuses it. The samples the record carries join the library first.
     std::shared_ptr<Wave> AddWaveFromString(const std::string& waveRecord, const PasteCheck& check = nullptr);
+    // The table's text with the samples its waves name, as WaveToClipBoard.
     void WaveTableToClipBoard() const;
     void ClipBoardToWaveTable(const PasteCheck& check = nullptr);
     static bool ClipBoardHasWaveTable();

@@ -6,12 +6,22 @@
 
 namespace ZADRIX
 {
+namespace
+{
+// The copied text and the samples it names that fit beside it in a clipboard file.
+std::string WithCarriedSamples(std::string text, SampleLibrary* library)
+{
+    if (library && text.size() < kMaxClipboardFileBytes)
+        text += CarriedSamplesElement(*library, text, kMaxClipboardFileBytes - text.size());
+    return text;
+}
+} // namespace
 
 void WaveTable::WaveTableToClipBoard() const
 {
     try
     {
-        CopyTempFileToClipBoard(WaveTableToString(), ".zdxwt");
+        CopyTempFileToClipBoard(WithCarriedSamples(WaveTableToString(), Library), ".zdxwt");
     }
     catch (const std::exception&)
     {
@@ -34,7 +44,7 @@ void WaveTable::Wave::WaveToClipBoard() const
 {
     try
     {
-        CopyTempFileToClipBoard(WaveToString(true), ".zdxwave");
+        CopyTempFileToClipBoard(WithCarriedSamples(WaveToString(true), Library), ".zdxwave");
     }
     catch (const std::exception&)
     {

@@ -102,7 +102,9 @@ std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string&
 {
     if (Waves.size() >= kMaxWaves) return nullptr;
     const StorageProcessor::StorageItem item(waveRecord, "");
-    if (check && !check(item, waveRecord)) return nullptr;
+    CarriedSamples carried(item, waveRecord, Library);
+    if (check && !check(item, waveRecord, carried)) return nullptr;
+    if (Library != nullptr) carried.AddTo(*Library);
     std::shared_ptr<Wave> wave = WaveFromItem(item, waveRecord);
     if (!wave) return nullptr;
     if (wave->LibrarySample == nullptr && wave->WaveDesignerStorage.empty() && wave->WFT == Sampled)
@@ -219,7 +221,9 @@ bool WaveTable::FileToWaveTable(const std::filesystem::path& path, const PasteCh
     const std::optional<std::string> text = ReadRegularFile(path.string(), kMaxClipboardFileBytes);
     if (!text) return false;
     const StorageProcessor::StorageItem root(*text, "");
-    if (check && !check(root, *text)) return false;
+    CarriedSamples carried(root, *text, Library);
+    if (check && !check(root, *text, carried)) return false;
+    if (Library != nullptr) carried.AddTo(*Library);
     StringToWaveTable(root, *text);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devices/samples/sample_library.h"
+#include "support/clipboard_samples.h"
 #include "wavetable/wave_table.h"
 
 namespace ZADRIX::Testing
@@ -246,6 +247,33 @@ struct DesignedSample
     SampleLibrary library;
     std::string Id;
     std::string Element;
+};
+
+// Waves as the wave designer leaves them, count of them: each a cycle of its own, designed by chain.
+struct DesignedTable
+{
+    DesignedTable(size_t count, const std::string& chain)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            SampleLibrary::Sample cycle =
+                test::DesignedCycle(WaveTable::kTableLength, static_cast<int>(i % 7 + 1),
+                                    1.0 - 0.03 * static_cast<double>(i % 20));
+            SampleLibrary::Sample* held = library.AddSampleToLibrary(cycle);
+            Elements += *library.SampleText(held);
+            Waves += DesignedWave(static_cast<double>(i) / static_cast<double>(count), held->UniqueID, chain);
+        }
+    }
+    // The text with the waves in its tables and their samples in its library.
+    std::string In(const std::string& text) const
+    {
+        return InsertAfterEach(ReplaceValues(text, "WaveTableStorage", Waves), "<SampleLibrary>",
+                               "</SampleLibrary>", Elements);
+    }
+
+    SampleLibrary library;
+    std::string Elements;
+    std::string Waves;
 };
 
 // Each hostile shape of a host state, a little beyond the bound it meets and small enough to fuzz

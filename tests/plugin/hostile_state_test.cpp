@@ -1,7 +1,8 @@
 // Host states from anywhere: crafted from a real saved chunk, each is refused or restored in time
 // linear in its size, with memory within a small multiple of what it holds, and the instrument
 // can always be saved afterwards. Also: the host's save and restore are answered while an idle
-// pass is busy with a load.
+// pass is busy with a load, and a device copied in another instance brings the samples of its
+// designed waves, or is held to what a load makes again when its clipboard file does not.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "host/host_objects.h"
 #include "presets/preset_document.h"
 #include "support/allocation_counter.h"
+#include "support/clipboard_samples.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 #include "ui/hub.h"
@@ -41,6 +44,24 @@ PelvonarOscillator* Oscillator(ZadrixPelvonar& main)
     const std::vector<PelvonarOscillator*> found =
         main.MainChain.GetAllDevicesOfThisType<PelvonarOscillator>();
     return found.empty() ? nullptr : found.front();
+}
+
+std::string Unselected(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("<IsSelected>1</IsSelected>"), "<IsSelected>0</IsSelected>");
+}
+
+// One render of the chain as it stands, on the calling thread.
+struct Rendered
+{
+    std::vector<double> Left, Right;
+};
+Rendered Render(DeviceManager& chain)
+{
+    chain.TerminateProcessThread();
+    chain.SaveDeviceStates();
+    EXPECT_TRUE(chain.mProcessor.mEngine.Render(&chain, chain.mRecordLength));
+    return {chain.mProcessor.mEngine.mRenderL, chain.mProcessor.mEngine.mRenderR};
 }
 
 struct HostileState : ::testing::Test
@@ -483,6 +504,91 @@ TEST_F(HostileState, AStateWhoseWavesAskTooMuchOfTheWaveDesignerIsRefusedWholeAn
                 EXPECT_EQ(osc->mWaveTable.Waves.front()->UniqueID, sample.Id);
             }
         }
+    }
+}
+
+// An oscillator whose 20 waves were designed by four devices each (80 designer devices, beyond the 64
+// a load makes waves again with), copied in one instance and pasted over the oscillator of another:
+// it pastes whole, each wave with the sample it had, none made again, and the second instance renders
+// what the first does. Without its samples (a copy an older build made), or with samples whose audio
+// is not what they are named by, the paste would make every wave again and is refused, the second
+// instance unchanged; such a copy of 16 waves (64 devices) pastes, its waves made again.
+TEST_F(HostileState, ADeviceCopiedInAnotherInstanceBringsItsWavesSamplesAndMakesNoneAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t waves;
+        std::string (*file)(const std::string&); // the clipboard file as the paste finds it
+        bool pasted;
+        bool madeAgain = false;
+    };
+    const Case cases[] = {
+        {"20 waves of 4 devices, as copied", 20, test::AsCopied, true},
+        {"the same without its samples", 20, test::WithoutCarried, false},
+        {"the same with samples of other audio under their names", 20, test::CarriedAsOtherAudio, false},
+        {"16 waves of 4 devices without their samples", 16, test::WithoutCarried, true, true},
+    };
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1); // the copies' private folder
+    SetClipboardTransport(nullptr);                    // the process's own, which both instances share
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const DesignedTable designed(c.waves, "<QX-WD></QX-WD><QX-WS></QX-WS><QX-EQ></QX-EQ><QX-EQ></QX-EQ>");
+        PelvonarRig first(Hosting::kUnhosted), second(Hosting::kUnhosted);
+        ZadrixPelvonar& from = first.Main();
+        ZadrixPelvonar& to = second.Main();
+        from.QueueHostStateText(designed.In(Saved()));
+        ASSERT_TRUE(first.SettleMainChain());
+        ASSERT_TRUE(second.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lockFrom(from.Mutex);
+        std::lock_guard<std::recursive_mutex> lockTo(to.Mutex);
+        PelvonarOscillator* source = Oscillator(from);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->mWaveTable.Waves.size(), c.waves);
+
+        from.MainChain.mEditor->CopyDeviceToClipBoard(source);
+        test::RewriteClipboardFile(c.file);
+
+        const Rendered initial = Render(to.MainChain);
+        const std::string before = to.MainChain.DevicesToString();
+        const std::size_t samples = to.SampleStore.Samples.size();
+        PelvonarOscillator* target = Oscillator(to);
+        ASSERT_NE(target, nullptr);
+        to.MainChain.mEditor->RequestPaste(target, -1, true);
+        ASSERT_TRUE(second.SettleMainChain());
+        const std::string& notice = to.HubPtr->Notices->Text();
+        if (!c.pasted)
+        {
+            EXPECT_EQ(to.MainChain.DevicesToString(), before);
+            EXPECT_EQ(to.SampleStore.Samples.size(), samples);
+            EXPECT_NE(notice.find("The device was not pasted"), std::string::npos) << notice;
+            EXPECT_NE(notice.find("render 80 devices"), std::string::npos) << notice;
+            continue;
+        }
+        EXPECT_TRUE(notice.empty()) << notice;
+        PelvonarOscillator* pasted = Oscillator(to);
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NE(pasted, target);
+        const WaveTable& table = pasted->mWaveTable;
+        ASSERT_EQ(table.Waves.size(), c.waves);
+        // A wave made again names the cycle its chain rendered; one that is not, the sample it had.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < c.waves; ++i)
+        {
+            ASSERT_NE(table.Waves[i]->LibrarySample, nullptr);
+            kept += table.Waves[i]->UniqueID == source->mWaveTable.Waves[i]->UniqueID;
+        }
+        EXPECT_EQ(kept, c.madeAgain ? 0u : c.waves);
+        if (c.madeAgain) continue;
+        EXPECT_EQ(to.SampleStore.Samples.size(), samples + c.waves);
+        // The same device, whichever device each instance has selected.
+        EXPECT_EQ(Unselected(to.MainChain.DeviceToString(pasted)),
+                  Unselected(from.MainChain.DeviceToString(source)));
+        const Rendered a = Render(from.MainChain), b = Render(to.MainChain);
+        ASSERT_FALSE(a.Left.empty());
+        EXPECT_NE(initial.Left, a.Left) << "the waves are heard";
+        EXPECT_TRUE(a.Left == b.Left && a.Right == b.Right) << "the same sound";
     }
 }
 

@@ -23,16 +23,17 @@ struct PelvonarRig : PluginRig<PelvonarRezi>
     }
     ZadrixPelvonar& Main() { return *plug->GetMain(); }
 
-    // Idle passes until the main chain has rendered all it was asked for, waiting for each
-    // render; false when it never settles.
+    // Idle passes until every load asked for is applied and the chains have rendered all they were
+    // asked for, waiting for each render; false when they never settle. A pass may take a load
+    // without asking for its render yet (a restore that came before the first pass waits for the
+    // next), and the main chain holds its render back while the wave designer's chain renders.
     bool SettleMainChain()
     {
-        Processor& render = Main().MainChain.mProcessor;
         for (int pass = 0; pass < 50; ++pass)
         {
             Main().OnIdle();
-            if (!render.mRendering && !render.mRenderRequested) return true;
-            render.WaitForRender();
+            if (Main().LoadsSettled()) return true;
+            Main().WaitForRenders();
         }
         return false;
     }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/chain/stored_designer_work.h"
 #include "foundation/clipboard.h"
+#include "support/clipboard_samples.h"
 #include "ui/context_menu.h"
 #include "ui/headless_editor.h"
 #include "ui/notice.h"
@@ -62,6 +64,16 @@ struct EditBar : ::testing::Test
         return *w;
     }
     std::vector<ContextMenu::MenuPoint>& Points() { return editor.hub.Menu->CurrentMenu.Points; }
+    // The hover menu's paste at the middle of the bar, with no notice showing.
+    void PasteInTheMiddle()
+    {
+        editor.hub.Notices->Show("");
+        bar.AnchorX = X(0.5);
+        bar.MenuIndex = WaveTableEditor::kNoMenu;
+        editor.Move(X(0.5), kY);
+        ASSERT_EQ(Points().back().Text, "+");
+        Points()[Points().size() - 2].Action();
+    }
 
     static constexpr IRECT kBar{100, 300, 400, 320};
     static constexpr float kY = 310;
@@ -372,12 +384,7 @@ TEST_F(EditBar, APastedWaveBeyondWhatALoadMakesAgainIsRefusedWithANotice)
         source.WaveToClipBoard();
         table.ClearWaves();
         Calls.clear();
-        editor.hub.Notices->Show("");
-        bar.AnchorX = X(0.5);
-        bar.MenuIndex = WaveTableEditor::kNoMenu;
-        editor.Move(X(0.5), kY);
-        ASSERT_EQ(Points().back().Text, "+");
-        Points()[Points().size() - 2].Action();
+        PasteInTheMiddle();
         const std::string& notice = editor.hub.Notices->Text();
         if (*c.why == 0)
         {
@@ -390,6 +397,77 @@ TEST_F(EditBar, APastedWaveBeyondWhatALoadMakesAgainIsRefusedWithANotice)
             EXPECT_TRUE(Calls.empty());
             EXPECT_NE(notice.find(c.why), std::string::npos) << notice;
             EXPECT_NE(notice.find("The wave was not pasted"), std::string::npos) << notice;
+        }
+    }
+}
+
+// A wave copied in another instance (a table with a library of its own) takes its sample along: pasted
+// here it names the sample it had and plays as it did there, and is not made again, however many
+// devices designed it. Without the sample (a copy an older build made), or with a sample whose audio is
+// not what it is named by, it is made again from its chain, and refused beyond what a load makes again.
+TEST_F(EditBar, APastedWaveBringsItsSampleAndIsNotMadeAgain)
+{
+    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
+    int renders = 0;
+    test::CountDesignerRenders(table, renders);
+    struct Case
+    {
+        const char* what;
+        std::size_t devices;
+        std::string (*file)(const std::string&);
+        bool pasted;
+        int renders = 0;
+    };
+    const Case cases[] = {
+        {"a wave of 100 devices, as copied", 100, test::AsCopied, true},
+        {"the same without its sample", 100, test::WithoutCarried, false},
+        {"the same with other audio under its sample's name", 100, test::CarriedAsOtherAudio, false},
+        {"a wave of 4 devices without its sample", 4, test::WithoutCarried, true, 1},
+    };
+    std::list<SampleLibrary> libraries; // each case's two instances', outliving the table's waves
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SampleLibrary& theirs = libraries.emplace_back();
+        SampleLibrary& ours = libraries.emplace_back();
+        SampleLibrary::Sample cycle = test::DesignedCycle(2048, 3);
+        std::string chain;
+        for (std::size_t i = 0; i < c.devices; ++i)
+            chain += "<QX-EQ></QX-EQ>";
+        WT other;
+        other.Library = &theirs;
+        auto source = std::make_shared<WT::Wave>();
+        source->Library = &theirs;
+        source->Pos = 0.5;
+        source->SetSamplePointer(nullptr, theirs.AddSampleToLibrary(cycle),
+                                 MakeStorageString(kStoredDesignerTag, chain));
+        other.Waves.push_back(source);
+        other.UpdateBufferedDSP();
+        source->WaveToClipBoard();
+        test::RewriteClipboardFile(c.file);
+
+        table.ClearWaves();
+        table.Library = &ours;
+        renders = 0;
+        PasteInTheMiddle();
+        const std::string& notice = editor.hub.Notices->Text();
+        EXPECT_EQ(renders, c.renders);
+        if (!c.pasted)
+        {
+            EXPECT_TRUE(table.Waves.empty());
+            EXPECT_TRUE(ours.Samples.empty());
+            EXPECT_NE(notice.find("render 100 devices"), std::string::npos) << notice;
+            continue;
+        }
+        EXPECT_TRUE(notice.empty()) << notice;
+        ASSERT_EQ(table.Waves.size(), 1u);
+        ASSERT_NE(table.Waves[0]->LibrarySample, nullptr);
+        EXPECT_EQ(ours.Samples.size(), 1u);
+        EXPECT_EQ(table.Waves[0]->UniqueID == source->UniqueID, c.renders == 0);
+        if (c.renders == 0)
+        {
+            EXPECT_EQ(table.Waves[0]->LibrarySample->Channels, cycle.Channels);
+            EXPECT_EQ(table.BufferedDSP.Waves.at(0).Tables, other.BufferedDSP.Waves.at(0).Tables);
         }
     }
 }

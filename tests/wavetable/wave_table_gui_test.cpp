@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/chain/stored_designer_work.h"
 #include "foundation/storage.h"
+#include "support/clipboard_samples.h"
 #include "ui/headless_editor.h"
 #include "ui/notice.h"
 #include "ui/tables/variable.h"
@@ -41,6 +43,23 @@ struct Panel : ::testing::Test
         editor.Move(x, y);
         editor.Press(x, y);
         editor.Release(x, y);
+    }
+    // The panel attached with notices, its paste button shown as when the clipboard holds a table.
+    void ShowPasteButton()
+    {
+        editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
+        panel.ClipBoardHasWaveTableFunc = [] { return true; };
+        panel.Attach(editor.G(), -1);
+        for (int i = 0; i <= WaveTableEditorGUI::kClipboardCheckEvery; ++i)
+            panel.OnIdle();
+        ASSERT_TRUE(panel.PasteShown());
+    }
+    // The paste button clicked, with no notice showing before.
+    void ClickPaste()
+    {
+        editor.hub.Notices->Show("");
+        const IRECT r = panel.PasteButton.Rect();
+        Click(r.MW(), r.MH());
     }
 
     HeadlessEditor editor;
@@ -250,12 +269,7 @@ TEST_F(Panel, PasteButtonFollowsTheSmoothedClipboardCheck)
 // and a notice says why: the table keeps the waves it had.
 TEST_F(Panel, APastedTableBeyondWhatALoadMakesAgainIsRefusedWithANotice)
 {
-    editor.hub.Notices = std::make_unique<Notice>(&editor.hub, "Notice");
-    panel.ClipBoardHasWaveTableFunc = [] { return true; };
-    panel.Attach(editor.G(), -1);
-    for (int i = 0; i <= WaveTableEditorGUI::kClipboardCheckEvery; ++i)
-        panel.OnIdle();
-    ASSERT_TRUE(panel.PasteShown());
+    ShowPasteButton();
     struct Case
     {
         const char* what;
@@ -286,9 +300,7 @@ TEST_F(Panel, APastedTableBeyondWhatALoadMakesAgainIsRefusedWithANotice)
         source.WaveTableToClipBoard();
         table.ClearWaves();
         table.AddWaveFunction(0.5, WT::Cosine, 0);
-        editor.hub.Notices->Show("");
-        const IRECT r = panel.PasteButton.Rect();
-        Click(r.MW(), r.MH());
+        ClickPaste();
         const std::string& notice = editor.hub.Notices->Text();
         if (c.pasted)
         {
@@ -301,6 +313,83 @@ TEST_F(Panel, APastedTableBeyondWhatALoadMakesAgainIsRefusedWithANotice)
             EXPECT_EQ(table.Waves.front()->WFT, WT::Cosine);
             EXPECT_NE(notice.find("The wavetable was not pasted"), std::string::npos) << notice;
         }
+    }
+}
+
+// A wavetable copied in another instance (a table with a library of its own) takes its waves' samples
+// along: 20 waves designed by four devices each (80, beyond the 64 a load makes waves again with) paste
+// whole, each naming the sample it had, none made again, and the table plays what the other did. An
+// older copy without the samples, or with other audio under their names, makes every wave again and so
+// is refused; such a copy of 16 waves pastes, its waves made again.
+TEST_F(Panel, APastedTableBringsItsWavesSamplesAndMakesNoneAgain)
+{
+    ShowPasteButton();
+    int renders = 0;
+    table.mCallbacks.StringToDesignerFunc = [](const std::string&, WT::Wave*) {};
+    CountDesignerRenders(table, renders);
+    struct Case
+    {
+        const char* what;
+        std::size_t waves;
+        std::string (*file)(const std::string&);
+        bool pasted;
+        bool madeAgain = false;
+    };
+    const Case cases[] = {
+        {"20 waves of 4 devices, as copied", 20, AsCopied, true},
+        {"the same without their samples", 20, WithoutCarried, false},
+        {"the same with other audio under their samples' names", 20, CarriedAsOtherAudio, false},
+        {"16 waves of 4 devices without their samples", 16, WithoutCarried, true, true},
+    };
+    std::list<SampleLibrary> libraries; // each case's two instances', outliving the table's waves
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SampleLibrary& theirs = libraries.emplace_back();
+        SampleLibrary& ours = libraries.emplace_back();
+        WT source;
+        source.Library = &theirs;
+        for (std::size_t i = 0; i < c.waves; ++i)
+        {
+            SampleLibrary::Sample cycle =
+                DesignedCycle(2048, static_cast<int>(i % 4 + 1), 1.0 - 0.02 * static_cast<double>(i));
+            auto wave = std::make_shared<WT::Wave>();
+            wave->Library = &theirs;
+            wave->Pos = static_cast<double>(i) / static_cast<double>(c.waves);
+            wave->SetSamplePointer(nullptr, theirs.AddSampleToLibrary(cycle),
+                                   MakeStorageString(kStoredDesignerTag, "<QX-WD></QX-WD><QX-WS></QX-WS>"
+                                                                         "<QX-EQ></QX-EQ><QX-EQ></QX-EQ>"));
+            source.Waves.push_back(wave);
+        }
+        source.UpdateBufferedDSP();
+        source.WaveTableToClipBoard();
+        RewriteClipboardFile(c.file);
+
+        table.Library = &ours;
+        table.ClearWaves();
+        table.AddWaveFunction(0.5, WT::Cosine, 0);
+        renders = 0;
+        ClickPaste();
+        const std::string& notice = editor.hub.Notices->Text();
+        if (!c.pasted)
+        {
+            ASSERT_EQ(table.Waves.size(), 1u);
+            EXPECT_EQ(table.Waves.front()->WFT, WT::Cosine);
+            EXPECT_TRUE(ours.Samples.empty());
+            EXPECT_EQ(renders, 0);
+            EXPECT_NE(notice.find("render 80 devices"), std::string::npos) << notice;
+            continue;
+        }
+        EXPECT_TRUE(notice.empty()) << notice;
+        ASSERT_EQ(table.Waves.size(), c.waves);
+        EXPECT_EQ(renders, c.madeAgain ? static_cast<int>(c.waves) : 0);
+        if (c.madeAgain) continue;
+        EXPECT_EQ(ours.Samples.size(), c.waves);
+        for (std::size_t i = 0; i < c.waves; ++i)
+            EXPECT_EQ(table.Waves[i]->UniqueID, source.Waves[i]->UniqueID);
+        ASSERT_EQ(table.BufferedDSP.Waves.size(), c.waves);
+        for (std::size_t i = 0; i < c.waves; ++i)
+            EXPECT_EQ(table.BufferedDSP.Waves[i].Tables, source.BufferedDSP.Waves[i].Tables) << i;
     }
 }
 

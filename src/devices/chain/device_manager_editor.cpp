@@ -8,10 +8,12 @@
 
 #include "devices/chain/chain_window_editor.h"
 #include "devices/chain/device_automation_editor.h"
+#include "devices/chain/device_context.h"
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_types.h"
 #include "devices/chain/stored_designer_work.h"
+#include "devices/samples/carried_samples.h"
 #include "foundation/clipboard.h"
 #include "foundation/drawing/text_drawing.h"
 #include "foundation/files.h"
@@ -352,7 +354,11 @@ void DeviceManagerEditor::DrawPlus(IGraphics& g, const IRECT& r)
 void DeviceManagerEditor::CopyDeviceToClipBoard(PelvonarDevice* device)
 {
     if (!DeviceExists(device)) return;
-    const std::string text = Manager.DeviceToString(device);
+    std::string text = Manager.DeviceToString(device);
+    // The samples it names go with it, as far as they fit beside it (and the line's end).
+    if (SampleLibrary* library = Manager.mMain ? Manager.mMain->Samples : nullptr;
+        library && text.size() + 1 < kMaxClipboardFileBytes)
+        text += CarriedSamplesElement(*library, text, kMaxClipboardFileBytes - text.size() - 1);
     const DeviceTypeInfo* info = FindDeviceType(device->mType);
     const std::string name = (info ? std::string(info->Tag) : std::string()) + kDeviceFileExtension;
     fs::path folder;
@@ -430,9 +436,12 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
                 " levels deep, the most a chain holds.<br>The chain keeps the devices it had.");
         return;
     }
-    // Its designed waves come without their samples from another instance: each is made again.
+    // Its designed waves whose samples neither this instance holds nor the copy carries (a copy an
+    // older build made in another instance) are each made again.
+    SampleLibrary* library = Manager.mMain ? Manager.mMain->Samples : nullptr;
+    CarriedSamples carried(root, text, library);
     StoredDesignerWork work;
-    AddStoredDevice(item, Manager.Kind(), depth, text, DesignerContextOf(Manager), work);
+    AddStoredDevice(item, Manager.Kind(), depth, text, DesignerContextOf(Manager, &carried), work);
     if (!work.Fits())
     {
         if (Hub* hub = Manager.mHub; hub && hub->Notices)
@@ -440,6 +449,7 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
                                ".<br>The chain keeps the devices it had.");
         return;
     }
+    if (library) carried.AddTo(*library);
 
     PelvonarDevice* pasted = nullptr;
     if (!target)

@@ -58,7 +58,8 @@ class DeviceManagerEditor
     float TextUnit() const;
 
     // --- clipboard ---
-    // Writes the device and its children into a new file in the private temporary folder and
+    // Writes the device and its children, with the samples they name as far as they fit beside
+    // them (devices/samples/carried_samples.h), into a new file in the private temporary folder and
     // puts its path on the clipboard. A failure leaves the clipboard as it was.
     void CopyDeviceToClipBoard(PelvonarDevice* device);
     // The type number of the device the clipboard's file holds by its name, or 0.

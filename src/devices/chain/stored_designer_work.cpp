@@ -90,31 +90,32 @@ std::string StoredDesignerWork::Why() const
 namespace
 {
 
-// The identifiers of a library's samples now, looked up by the count.
-std::function<bool(const std::string&)> KnownTo(const SampleLibrary* library)
+// The identifiers of a library's samples now, and of those a paste carries, looked up by the count.
+std::function<bool(const std::string&)> KnownTo(const SampleLibrary* library, const CarriedSamples* carried)
 {
     auto ids = std::make_shared<std::unordered_set<std::string>>();
     if (library)
         for (const auto& sample : library->Samples)
             if (sample) ids->insert(sample->UniqueID);
-    return [ids](const std::string& id) { return ids->count(id) > 0; };
+    return [ids, carried](const std::string& id)
+    { return ids->count(id) > 0 || (carried && carried->Holds(id)); };
 }
 
 } // namespace
 
-StoredDesignerContext DesignerContextOf(const DeviceManager& chain)
+StoredDesignerContext DesignerContextOf(const DeviceManager& chain, const CarriedSamples* carried)
 {
     StoredDesignerContext context;
-    context.Known = KnownTo(chain.mMain ? chain.mMain->Samples : nullptr);
+    context.Known = KnownTo(chain.mMain ? chain.mMain->Samples : nullptr, carried);
     if (const DeviceManager* designer = chain.mMain ? chain.mMain->WaveDesignerChain : nullptr)
         context.DesignerDevices = designer->GetRenderedDevices().size();
     return context;
 }
 
-StoredDesignerContext DesignerContextOf(const WaveTable& table)
+StoredDesignerContext DesignerContextOf(const WaveTable& table, const CarriedSamples* carried)
 {
     StoredDesignerContext context;
-    context.Known = KnownTo(table.Library);
+    context.Known = KnownTo(table.Library, carried);
     if (table.mCallbacks.DesignerToStringFunc)
     {
         const std::string text = table.mCallbacks.DesignerToStringFunc();
@@ -175,13 +176,12 @@ void AddStoredDevice(const Item& element, ChainKind kind, int depth, const std::
     Walk(element, 0, tally, text, context, work);
 }
 
-std::function<bool(const Item&, const std::string&)> StoredWavesPasteCheck(const WaveTable& table, Hub* hub,
-                                                                           bool wholeTable)
+WaveTable::PasteCheck StoredWavesPasteCheck(const WaveTable& table, Hub* hub, bool wholeTable)
 {
-    return [&table, hub, wholeTable](const Item& root, const std::string& text)
+    return [&table, hub, wholeTable](const Item& root, const std::string& text, const CarriedSamples& carried)
     {
         StoredDesignerWork work;
-        const StoredDesignerContext context = DesignerContextOf(table);
+        const StoredDesignerContext context = DesignerContextOf(table, &carried);
         if (!wholeTable)
             AddStoredWave(root, text, context, work);
         else if (const Item* storage = WaveTable::StoredWaves(root))

@@ -7,10 +7,11 @@
 // asking for more than a load does is refused whole before anything of it is taken.
 //
 // A sound the instrument saved brings its designed waves' samples with it (a host's state, a preset,
-// the options file; undo steps and compare slots name the instance's own), so loading it renders
+// the options file; undo steps and compare slots name the instance's own), and so does a device, a
+// wave or a wavetable it copied (devices/samples/carried_samples.h), so loading or pasting it renders
 // nothing here, however many waves and designer devices it holds (256 waves of 256 devices load in
-// 50 ms). What a load may render is what a device, a wave or a wavetable pasted from another instance
-// (whose samples stay behind) or a damaged text needs: up to 64 devices, 16 waves of 4 devices say.
+// 50 ms). What a load may render is what an older copy (whose samples stayed behind) or a damaged
+// text needs: up to 64 devices, 16 waves of 4 devices say.
 #pragma once
 
 #include <cstddef>
@@ -18,14 +19,15 @@
 #include <string>
 
 #include "devices/chain/device_types.h"
+#include "devices/samples/carried_samples.h"
 #include "foundation/storage.h"
+#include "wavetable/wave_table.h"
 
 namespace ZADRIX
 {
 
 struct Hub;
 class DeviceManager;
-class WaveTable;
 
 // The element a wave's designer text holds the designer chain's devices in.
 inline constexpr const char* kStoredDesignerTag = "OSCWaveDesigner";
@@ -65,15 +67,15 @@ struct StoredDesignerContext
     std::size_t DesignerDevices = 0;
 };
 
-// The context of a chain's instance now: its library's samples and its designer chain.
-StoredDesignerContext DesignerContextOf(const DeviceManager& chain);
+// The context of a chain's instance now: its library's samples and its designer chain; with carried,
+// the samples a paste brings count as held too.
+StoredDesignerContext DesignerContextOf(const DeviceManager& chain, const CarriedSamples* carried = nullptr);
 // The context of a wavetable's reads now: its library's samples, and the designer chain its owner's
 // hooks hand on (none without hooks).
-StoredDesignerContext DesignerContextOf(const WaveTable& table);
+StoredDesignerContext DesignerContextOf(const WaveTable& table, const CarriedSamples* carried = nullptr);
 // A paste into a wavetable (a whole table's text, or one wave's record) checked before any of it is
 // taken: one whose waves ask more of the wave designer than a load is refused, with a notice.
-std::function<bool(const StorageProcessor::StorageItem&, const std::string&)>
-StoredWavesPasteCheck(const WaveTable& table, Hub* hub, bool wholeTable);
+WaveTable::PasteCheck StoredWavesPasteCheck(const WaveTable& table, Hub* hub, bool wholeTable);
 
 // The work of one stored wave element, of a table's "WaveTableStorage" element (the waves a read
 // keeps), of the devices a chain of the kind builds from a group (a "QX-Devices") and of one device

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace ZADRIX
 {
@@ -98,6 +99,22 @@ SampleLibrary::Sample* SampleLibrary::AddOrFind(Sample& sample, bool take)
     Samples.push_back(take ? std::make_shared<Sample>(std::move(sample)) : std::make_shared<Sample>(sample));
     LibraryChangedFunc();
     return Samples.back().get();
+}
+
+void SampleLibrary::AddNewSamples(std::vector<Sample>&& samples)
+{
+    std::unordered_set<std::string> held;
+    for (const auto& stored : Samples)
+        if (stored) held.insert(stored->UniqueID);
+    bool added = false;
+    for (Sample& sample : samples)
+        if (held.insert(sample.UniqueID).second)
+        {
+            Samples.push_back(std::make_shared<Sample>(std::move(sample)));
+            added = true;
+        }
+    samples.clear();
+    if (added) LibraryChangedFunc();
 }
 
 SampleLibrary::Sample* SampleLibrary::DuplicateSampleWithDifferentRange(Sample* sample, int start, int end)

@@ -3,6 +3,7 @@
 #include "devices/samples/audio_handler.h"
 #include "foundation/storage.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -65,6 +66,9 @@ class SampleLibrary
     Sample* AddSampleToLibrary(Sample&& sample);
     Sample* AddSampleToLibrary(const std::string& name, double rate, const std::vector<double>& left,
                                const std::vector<double>& right);
+    // Samples of ids the library does not hold yet, each moved in (one of an id it holds is left),
+    // in one pass over the library; the change function once.
+    void AddNewSamples(std::vector<Sample>&& samples);
     Sample* DuplicateSampleWithDifferentRange(Sample* sample, int start, int end);
 
     std::optional<Sample> PathToSample(const std::filesystem::path& path);
@@ -74,6 +78,8 @@ class SampleLibrary
     std::string SampleToString(Sample* sample);
     // The same text without a copy: the one the sample keeps (written now if it has none).
     std::shared_ptr<const std::string> SampleText(Sample* sample);
+    // The size of that text, without writing it.
+    std::size_t SampleTextSize(Sample* sample);
     std::string SampleDataToChannelString(Sample* sample);
     SampleLibrary StringToLibrary(const StorageProcessor::StorageItem& item, const std::string& text,
                                   bool clear);

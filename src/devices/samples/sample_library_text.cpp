@@ -134,6 +134,13 @@ std::shared_ptr<const std::string> SampleLibrary::SampleText(Sample* sample)
     return sample->StoredText;
 }
 
+std::size_t SampleLibrary::SampleTextSize(Sample* sample)
+{
+    sample->NormaliseChannels();
+    if (StoredTextHolds(*sample)) return sample->StoredText->size();
+    return SampleTextHead(*sample).size() + ChannelTextSize(*sample) + kSampleTextTail.size();
+}
+
 std::string SampleLibrary::SampleDataToChannelString(Sample* sample)
 {
     static_assert(std::endian::native == std::endian::little, "channels are stored as little-endian doubles");
