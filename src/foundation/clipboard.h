@@ -19,8 +19,9 @@ namespace ZADRIX
 // instances of one process.
 
 // The largest clipboard file a paste reads (a device, a wavetable, a wave, a colour): a full table of
-// designed waves with the samples it carries, some 5.6 MB, fits, and a long recording may not. Pastes read clipboard files with
-// ReadRegularFile (foundation/files.h), so a FIFO or a device given the right name is refused.
+// designed waves with the samples it carries, some 5.6 MB, fits, and a long recording may not. Pastes
+// read clipboard files with ReadRegularFile (foundation/files.h), so a FIFO or a device given the right
+// name is refused.
 inline constexpr std::uintmax_t kMaxClipboardFileBytes = std::uintmax_t{16} << 20;
 
 // Installs the process-wide transport; null restores the in-process one.
