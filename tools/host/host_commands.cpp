@@ -601,20 +601,29 @@ std::string StateText(const std::vector<uint8_t>& state)
                        state.begin() + static_cast<long>(sizeof length + length));
 }
 
-// Where two states first differ, with some bytes of each around it, for a failure's message.
+// Where two states first differ, with some bytes of each around it, for a failure's message: in their
+// texts where both hold one (their length fields differ whenever the texts' lengths do).
 std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
-    const size_t n = std::min(a.size(), b.size());
+    std::string first = StateText(a), second = StateText(b);
+    const bool texts = !first.empty() && !second.empty();
+    if (!texts)
+    {
+        first.assign(a.begin(), a.end());
+        second.assign(b.begin(), b.end());
+    }
+    const size_t n = std::min(first.size(), second.size());
     size_t at = 0;
-    while (at < n && a[at] == b[at]) ++at;
-    const auto around = [at](const std::vector<uint8_t>& bytes)
+    while (at < n && first[at] == second[at]) ++at;
+    const auto around = [at](const std::string& bytes)
     {
         std::string text;
         for (size_t i = at > 60 ? at - 60 : 0; i < std::min(bytes.size(), at + 60); ++i)
-            text += bytes[i] >= 32 && bytes[i] < 127 ? static_cast<char>(bytes[i]) : '.';
+            text += bytes[i] >= 32 && bytes[i] < 127 ? bytes[i] : '.';
         return text;
     };
-    return "; first difference at byte " + std::to_string(at) + ":\n  " + around(a) + "\n  " + around(b);
+    return "; first difference at " + std::string(texts ? "character " : "byte ") + std::to_string(at) +
+           (texts ? " of the texts" : "") + ":\n  " + around(first) + "\n  " + around(second);
 }
 
 class StressRun
