@@ -246,6 +246,11 @@ void ZadrixPelvonar::ApplyHostState()
     HostState.Busy.store(true);
     State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
+    // The load reads the preset folders by the browser's rule (a folder not made yet reads as the
+    // Documents folder); the preset manager keeps them by its own. Both agree before the host can
+    // read the published text instead of the one it gave.
+    PresetPage.Exchange();
+    State.PublishStateCache(false);
     HostState.LoadApplied();
     // The kick rendered before the restore is another sound, or this one at another length: it is
     // heard no more, whether or not the restore's own render (at the host's rate and the state's

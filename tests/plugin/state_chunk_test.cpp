@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,6 +49,20 @@ int MaxGreen(IGraphics& g, const IRECT& r)
             best = std::max(best, static_cast<int>((v >> 8) & 0xFF));
         }
     return best;
+}
+
+// Where two saved states first differ after their length fields, with some text of each around it.
+std::string Around(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    std::size_t at = 4;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    const auto near = [at](const std::vector<uint8_t>& bytes)
+    {
+        const std::size_t from = at > 80 ? at - 80 : 0, to = std::min(bytes.size(), at + 80);
+        return std::string(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to));
+    };
+    return "first difference at byte " + std::to_string(at) + ":\n" + near(a) + "\n" + near(b);
 }
 
 struct StateChunk : ::testing::Test
@@ -220,6 +235,47 @@ TEST_F(StateChunk, ARestoreAfterTheFirstIdlePassKeepsItsGain)
         }
     EXPECT_NEAR(b.plug->getParamNormalized(kParamGain), minus6, 1e-9);
     EXPECT_NEAR(b.Main().Engine.GainDb.load(), -6.0, 1e-9);
+}
+
+// A host reads the state back while the idle pass that applies its restore runs on (another thread
+// of the host, a save right after the restore): it reads what it gave, whatever folder the restore
+// names. Here the presets folder is not made yet, which a restore's read of its folders takes for
+// the Documents folder until the preset manager's own rule points the browser back at it.
+TEST_F(StateChunk, AHostReadsWhatItRestoredWhileTheRestoresPassRuns)
+{
+    std::vector<uint8_t> bytes;
+    {
+        PelvonarRig a;
+        ASSERT_NE(a.plug, nullptr);
+        a.plug->HandIdleToRunLoop();
+        ASSERT_TRUE(a.host->Setup(48000, 64, false));
+        ASSERT_TRUE(a.host->Activate());
+        ASSERT_EQ(a.host->Process(64), Steinberg::kResultOk);
+        a.Main().OnIdle();
+        a.Main().OnIdle();
+        ASSERT_EQ(a.host->GetState(bytes), Steinberg::kResultOk);
+    }
+    ASSERT_NE(std::string(bytes.begin(), bytes.end()).find("<PresetsRootFolder>"), std::string::npos);
+
+    PelvonarRig b;
+    ASSERT_NE(b.plug, nullptr);
+    b.plug->HandIdleToRunLoop(); // the passes come from the test
+    ZadrixPelvonar& main = b.Main();
+    main.OnIdle();
+    ASSERT_TRUE(b.host->Setup(48000, 64, false));
+    ASSERT_TRUE(b.host->Activate());
+    ASSERT_EQ(b.host->Process(64), Steinberg::kResultOk); // the pass runs its deferred work from now on
+    ASSERT_EQ(b.host->SetState(bytes), Steinberg::kResultOk);
+    // The pass's deferred work comes after the restore is applied and before the pass ends.
+    std::vector<uint8_t> during;
+    std::function<bool()> read = [&] { return b.host->GetState(during) == Steinberg::kResultOk; };
+    main.Idle.OnIdleFuncStack.push_back(&read);
+    main.OnIdle();
+    ASSERT_FALSE(during.empty()) << "the pass ran no deferred work";
+    EXPECT_TRUE(during == bytes) << Around(during, bytes);
+    std::vector<uint8_t> after;
+    ASSERT_EQ(b.host->GetState(after), Steinberg::kResultOk);
+    EXPECT_TRUE(after == bytes) << Around(after, bytes);
 }
 
 // An edit queued away from the host's main thread reaches the host at the run loop's next turn;
