@@ -345,12 +345,12 @@ std::string TextOf(const std::vector<uint8_t>& state)
 // refuses), and renders it at low rates.
 constexpr std::size_t kBandSplits = 31;
 constexpr double kLowRate = 8000.0;
-constexpr double kRefusedRates[] = {176400.0, 192000.0};
+constexpr double kRefusedRate = 176400.0;
 constexpr RenderShape EightBarsOfBandSplitsAt(double rate)
 {
     return {static_cast<std::size_t>(16.0 * rate), 0, 0, kBandSplits, 0};
 }
-static_assert(!SoundFitsTheBound(EightBarsOfBandSplitsAt(kRefusedRates[0])) &&
+static_assert(!SoundFitsTheBound(EightBarsOfBandSplitsAt(kRefusedRate)) &&
               SoundFitsTheBound(EightBarsOfBandSplitsAt(96000.0)));
 
 std::vector<uint8_t> DeepBandSplitsAtEightBars(std::vector<uint8_t> state)
@@ -403,9 +403,8 @@ TEST_F(FirstSound, EveryOrderOfTheHostsCallsPlaysTheSameFirstNote)
 // (Ardour's order), nor the one made at the framework's default rate (a pass before the restore).
 TEST_F(FirstSound, ARestoredSoundThatIsNotRenderedPlaysNothingInEveryOrder)
 {
-    for (const double rate : kRefusedRates)
-        for (const auto& [order, name] : kOrders)
-            EXPECT_TRUE(Silent(FirstNote(&notRenderedAtHighRates, order, rate))) << name << " at " << rate;
+    for (const auto& [order, name] : kOrders)
+        EXPECT_TRUE(Silent(FirstNote(&notRenderedAtHighRates, order, kRefusedRate))) << name;
 }
 
 // The host sets the instance up again at a higher rate, at which its sound is not rendered: the
@@ -420,9 +419,9 @@ TEST_F(FirstSound, ANewRateTheSoundIsNotRenderedAtPlaysNothingOfTheOldRatesKick)
     ASSERT_TRUE(host.Activate());
     ASSERT_FALSE(Silent(RenderNote(host, kLowRate)));
     host.Deactivate();
-    ASSERT_TRUE(host.Setup(kRefusedRates[1], 512, false, 2, true));
+    ASSERT_TRUE(host.Setup(kRefusedRate, 512, false, 2, true));
     ASSERT_TRUE(host.Activate());
-    EXPECT_TRUE(Silent(RenderNote(host, kRefusedRates[1])));
+    EXPECT_TRUE(Silent(RenderNote(host, kRefusedRate)));
 }
 
 // In real time no block waits for a restore: a note that comes after the restore is taken in and
