@@ -118,10 +118,11 @@ std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string&
 WaveTable::StoredWave WaveTable::ReadStoredWave(const StorageProcessor::StorageItem& item,
                                                 const std::string& source)
 {
-    Wave fields;
-    fields.StringToWave(item, source);
+    // A wave without a type is a sampled one, as StringToWave reads it.
+    std::int32_t type = Sampled;
+    ReadInt(item, source, "WFT", type);
     StoredWave stored;
-    if (fields.WFT != Sampled) return stored;
+    if (static_cast<WaveFunctionType>(type) != Sampled) return stored;
     stored.Sampled = true;
     if (const StorageProcessor::StorageItem* id = item.GetChild("UniqueID"))
         stored.UniqueID = id->GetValue(source, false, false);

@@ -20,11 +20,11 @@ void SizePicture(std::vector<double>& out, std::size_t size)
 }
 
 // The value of largest magnitude, the first of them.
-double PeakOf(const std::vector<double>& v, std::size_t n) noexcept
+double PeakOf(const std::vector<double>& v) noexcept
 {
     double peak = 0.0;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::abs(v[i]) > std::abs(peak)) peak = v[i];
+    for (double x : v)
+        if (std::abs(x) > std::abs(peak)) peak = x;
     return peak;
 }
 
@@ -46,31 +46,22 @@ void MakeOscillogram(std::vector<double>& out, const std::vector<double>& L, con
                      std::size_t n, std::size_t factor)
 {
     if (L.size() < n || R.size() < n) return;
-    const double a = PeakOf(L, L.size());
-    const double b = PeakOf(R, R.size());
-    if (factor <= 1)
-    {
-        SizePicture(out, n);
-        double m = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            out[i] = SumAt(L, R, i);
-            if (std::abs(out[i]) > std::abs(m)) m = out[i];
-        }
-        const double f = std::max(std::abs(a), std::abs(b)) / std::abs(m);
-        if (std::isfinite(f))
-            for (double& x : out)
-                x *= f;
-        return;
-    }
     double m = 0.0;
     for (std::size_t i = 0; i < n; ++i)
     {
         const double sum = SumAt(L, R, i);
         if (std::abs(sum) > std::abs(m)) m = sum;
     }
-    const double f = std::max(std::abs(a), std::abs(b)) / std::abs(m);
+    const double f = std::max(std::abs(PeakOf(L)), std::abs(PeakOf(R))) / std::abs(m);
     const bool scaled = std::isfinite(f);
+    const auto value = [&](std::size_t i) { return scaled ? SumAt(L, R, i) * f : SumAt(L, R, i); };
+    if (factor <= 1)
+    {
+        SizePicture(out, n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = value(i);
+        return;
+    }
     const std::size_t runs = (n + factor - 1) / factor;
     SizePicture(out, 2 * runs);
     for (std::size_t r = 0; r < runs; ++r)
@@ -80,8 +71,7 @@ void MakeOscillogram(std::vector<double>& out, const std::vector<double>& L, con
         double lo = DBL_MAX, hi = -DBL_MAX;
         for (std::size_t i = first; i < end; ++i)
         {
-            double x = SumAt(L, R, i);
-            if (scaled) x *= f;
+            const double x = value(i);
             lo = std::min(lo, x);
             hi = std::max(hi, x);
         }

@@ -2,8 +2,9 @@
 // - the sound itself: the render's two channels and the three hand-over slots they rotate through,
 //   the buffers the chain lends each device in turn (its input and output), at every nesting level
 //   what a device's children or a band split's bands work on (and the mix lane its mix reads once
-//   they are done), and the main view's picture of the sound. This grows with the length and the nesting depth, never with the number of devices; a
-//   render of more than kMaxSoundBytes is not made, and a notice says why.
+//   they are done), and the main view's picture of the sound. This grows with the length and the
+//   nesting depth, never with the number of devices; a render of more than kMaxSoundBytes is not
+//   made, and a notice says why.
 // - the devices' pictures: each device's oscillogram (and each band's), the one shown and the one
 //   the running render makes. Kept within kMaxPictureBytes: beyond it every picture holds the
 //   minimum and maximum of a run of samples instead of each sample.
