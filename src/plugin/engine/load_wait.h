@@ -18,10 +18,12 @@ namespace ZADRIX
 class LoadWait
 {
   public:
-    // A wait gives up when the work towards the sound made no progress for this long. Every step
-    // reports its progress within milliseconds (a render asks its stop flag every few thousand
-    // samples), so only an idle side that is held up or a render that hangs comes near it.
-    static constexpr std::chrono::nanoseconds kStallTime = std::chrono::seconds(30);
+    // A wait gives up when the work towards the sound made no progress for this long. A render
+    // reports a step at every question to its stop flag, every few thousand samples of most stages;
+    // a stage that works on a whole signal at once (the disperser's, the pitch shifter's) reports
+    // none until it ends, some 11 s for 16 s at 192 kHz on one core shared with three busy
+    // programs. The longest work length, 8 bars at 20 BPM (96 s), takes about six times that.
+    static constexpr std::chrono::nanoseconds kStallTime = std::chrono::seconds(120);
 
     // Why a wait ended.
     enum class End
