@@ -26,6 +26,7 @@
 #include "ui/hub.h"
 #include "ui/image_manager.h"
 #include "ui/layout_manager.h"
+#include "ui/notice.h"
 #include "ui/plug_master.h"
 #include "ui/text_entry_helper.h"
 #include "ui/tool_tips.h"
@@ -34,7 +35,9 @@
 #include "plugin/engine/host_parameters.h"
 #include "plugin/engine/record_length.h"
 
+#include <chrono>
 #include <cmath>
+#include <string>
 
 namespace ZADRIX
 {
@@ -63,6 +66,11 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     };
     Action_InvertZoom = [this] { ApplyZoomOptions(); };
     Action_MouseWheelZoom = [this] { ApplyZoomOptions(); };
+    // A tempo the blocks publish asks for its render as a load does, and the renders' steps are the
+    // progress an offline block's wait for them watches.
+    Engine.Sync.Loads = &Loads;
+    MainChain.mProcessor.mProgress = &Loads.ProgressCount();
+    WaveDesignerChain.mProcessor.mProgress = &Loads.ProgressCount();
 }
 
 // The host has closed the editor and stopped calling the audio, idle and parameter entries by
@@ -72,6 +80,8 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
 // way: every worker it reaches is then idle or absent.
 ZadrixPelvonar::~ZadrixPelvonar()
 {
+    // A block that waits for the sound goes on without it.
+    Loads.EndWaits();
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     TerminateAllASyncs();
     Parameters.Ready = false;
@@ -153,6 +163,7 @@ void ZadrixPelvonar::OnIdle()
     if (!IsConstructed) return;
     // Read before anything looks for loads: those asked for later are counted by a later pass.
     const std::uint64_t loadsAsked = Loads.AskedSoFar();
+    const unsigned stageBefore = LoadStage();
 
     Idle.RunOnIdleFuncs();
     if (IGraphics* g = HubPtr->GetUI()) Attach(*g);
@@ -180,7 +191,7 @@ void ZadrixPelvonar::OnIdle()
         Samplers.PlayAfterRenderPending = false;
         Engine.RetriggerRequested.store(true, std::memory_order_release);
     }
-    WaveDesignerChain.mProcessor.Process();
+    const Processor::Outcome designed = WaveDesignerChain.mProcessor.Process();
     // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
     // nothing.
     if (rendered.HandedOver || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))
@@ -203,7 +214,43 @@ void ZadrixPelvonar::OnIdle()
     // Arrows that have run their course leave the window.
     if (HubPtr->Cursor) HubPtr->Cursor->OnIdle();
     State.OnIdleEnd();
+    // A pass that applied a load, started a render or handed one over moved the loads on.
+    if (rendered.HandedOver || designed.HandedOver || LoadStage() != stageBefore) Loads.Progressed();
     if (LoadsSettled()) Loads.Sounding(loadsAsked);
+    ReportGivenUpWait();
+}
+
+unsigned ZadrixPelvonar::LoadStage() const
+{
+    const auto& main = MainChain.mProcessor;
+    const auto& designer = WaveDesignerChain.mProcessor;
+    unsigned stage = 0;
+    for (const bool step :
+         {HostState.HasQueued(), Presets.PlugStateLoadPending, State.LoadRenderPending, main.mRendering,
+          main.mRenderRequested, designer.mRendering, designer.mRenderRequested})
+        stage = (stage << 1) | (step ? 1u : 0u);
+    return stage;
+}
+
+void ZadrixPelvonar::ReportGivenUpWait()
+{
+    std::string why;
+    switch (Loads.TakeGivenUp())
+    {
+    case LoadWait::End::Sounding:
+        return;
+    case LoadWait::End::Stalled:
+        why = "its load or render made no progress for " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Loads.StallTime).count()) +
+              " s";
+        break;
+    case LoadWait::End::Deactivated:
+        why = "the host stopped processing while it waited";
+        break;
+    }
+    if (HubPtr->Notices)
+        HubPtr->Notices->Show("An export went on without the sound it waited for: " + why +
+                              ".<br>Export again once the sound is rendered.");
 }
 
 bool ZadrixPelvonar::LoadsSettled() const
@@ -219,6 +266,13 @@ void ZadrixPelvonar::WaitForRenders()
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     WaveDesignerChain.mProcessor.WaitForRender();
     MainChain.mProcessor.WaitForRender();
+}
+
+void ZadrixPelvonar::WaitForRenders(std::chrono::nanoseconds atMost)
+{
+    std::lock_guard<std::recursive_mutex> lock(Mutex);
+    for (ZADRIX::Processor* processor : {&WaveDesignerChain.mProcessor, &MainChain.mProcessor})
+        if (processor->mFuture.valid()) processor->mFuture.wait_for(atMost);
 }
 
 void ZadrixPelvonar::ResetOrLoadHostState()
@@ -252,6 +306,7 @@ void ZadrixPelvonar::ApplyHostState()
     PresetPage.Exchange();
     State.PublishStateCache(false);
     HostState.LoadApplied();
+    Loads.Progressed();
     // The kick rendered before the restore is another sound, or this one at another length: it is
     // heard no more, whether or not the restore's own render (at the host's rate and the state's
     // length, which the pass or the activation applies first) comes while a note sounds, or comes
@@ -294,6 +349,8 @@ void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
     // The global phase start keeps its time once, whatever the number of oscillators.
     if (plan.Stretch) Settings.GPhaseStartPerc *= plan.Ratio;
     MainChain.mProcessor.UpdateKick();
+    // An offline block plays the sound at the new length.
+    Loads.Asked();
     // The devices' stored texts carry the length: the next publication rebuilds the work state.
     State.WorkStateChanged = true;
     // The ruler and the layout over the view follow the new length.

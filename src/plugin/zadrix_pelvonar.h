@@ -41,6 +41,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -143,11 +144,18 @@ class ZadrixPelvonar
     // A pending reset or a host state that waits, applied at once: the first block after an
     // activation plays the sound the host restored.
     void ApplyPendingState();
-    // Blocks until the chains' renders that run have ended (their results wait for the next pass).
+    // Blocks until the chains' renders that run have ended (their results wait for the next pass),
+    // or for atMost each.
     void WaitForRenders();
+    void WaitForRenders(std::chrono::nanoseconds atMost);
     // Whether every load asked for so far sounds: none waits to be applied, and the chains have
     // rendered and handed over all they were asked for since. Idle side, under Mutex.
     bool LoadsSettled() const;
+    // Where the loads stand (a load queued or applied, a render asked for or running, in either
+    // chain), as bits: a pass that changes it moved them on. Idle side, under Mutex.
+    unsigned LoadStage() const;
+    // The notice of a wait for the sound that an offline block gave up since the last pass.
+    void ReportGivenUpWait();
     // Stops every background job and waits for it (the destructor, before any member goes).
     void TerminateAllASyncs();
     // The host activated processing: the render for the rate it set up is ready
@@ -216,8 +224,8 @@ class ZadrixPelvonar
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
     HostStateHandOver HostState;
-    // The loads asked for (host restores, presets picked) and whether they sound yet: an offline
-    // block waits for them.
+    // The loads asked for (host restores, presets picked, a tempo the blocks took, a new work
+    // length) and whether they sound yet: an offline block waits for them.
     LoadWait Loads;
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
     // The note envelope: its model (curve, knobs, switch, stored text), panel and switch.

@@ -18,6 +18,11 @@ track, without notes) saves with other parameter values. Every such export, from
 must be our host's render of that preset: neither the sound before the load, nor a mix of the two,
 nor the tail of the kick the export before it ended with.
 
+Then the session's tempo is changed between 90 and 140 BPM and the session exported at once, or
+after a second of real-time processing, with a sound whose work length is in bars (the factory
+"rumb 07" at two bars): every export must be our host's render of that sound at that tempo (--tempo),
+not the sound at the tempo before nor a splice of the two.
+
 Last, a session of four tracks, each with an instance set to one factory preset through Ardour's
 preset functions, is saved and then opened by many fresh processes, each exporting at once: every
 export must be the sum of the four instances' sounds. A session load makes the instances one after
@@ -79,6 +84,14 @@ LOAD_TOLERANCE = 1e-4
 # functions and playing the notes, saved; then fresh processes each open it and export the first
 # note's stretch at once. Every export must be the sum of the instances' sounds, our host's render
 # of the preset that many times. The processes run a few at a time, as they would on a busy machine.
+# The tempo changes exported (tempo in BPM, seconds of real-time processing between the change and
+# the export), in order, after the loads, with TEMPO_PRESET at a work length of TEMPO_LENGTH.
+TEMPO_CHANGES = [(140, 0), (90, 0), (140, 1), (90, 1)]
+# A sound whose render takes longer than a second (its render at the new tempo is what an export
+# waits for) and whose first note differs from one tempo to the other: its curves follow the length.
+TEMPO_PRESET = "rumb 07"
+TEMPO_LABEL = "pelvonar rumb 07 at two bars"
+TEMPO_LENGTH = "<ViewLoopLength><SLMOD>2 / 1|1</SLMOD></ViewLoopLength>"
 INSTANCE_TRACKS = 4
 INSTANCE_PRESET = "razor"
 INSTANCE_RUNS = 25
@@ -150,7 +163,12 @@ def load_label(name):
 
 def export_steps():
     """The exports of the export step, in order; each is the name of its WAV file."""
-    return ["kick"] + ["load-%d" % (i + 1) for i in range(len(LOAD_ORDER))] + ["load-second"]
+    return (["kick"] + ["load-%d" % (i + 1) for i in range(len(LOAD_ORDER))] + ["load-second"] +
+            [tempo_step(i) for i in range(len(TEMPO_CHANGES))])
+
+
+def tempo_step(i):
+    return "tempo-%d" % (i + 1)
 
 
 def export_script(session_dir, out_dir, steps):
@@ -258,6 +276,24 @@ if steps["load-second"] then
   if not plugin:load_preset(made) then print("the second instance's preset did not load"); os.exit(1) end
   export("load-second", %(start)d, %(end)d)
 end
+-- The tempo changes, each exported at once or after a wait, with a sound whose length is in bars.
+local changes = { %(tempi)s }
+local loaded = false
+for i, change in ipairs(changes) do
+  local name = string.format("tempo-%%d", i)
+  if steps[name] then
+    if not loaded then
+      local p = plugin:preset_by_label("%(tempo_label)s")
+      if not p or not p.valid or not plugin:load_preset(p) then print("the preset %(tempo_label)s did not load"); os.exit(1) end
+      loaded = true
+    end
+    local tm = Temporal.TempoMap.fetch_writable()
+    tm:set_tempo(Temporal.Tempo(change[1], change[1], 4), Temporal.timepos_t(0))
+    Temporal.TempoMap.update(tm)
+    if change[2] > 0 then ARDOUR.LuaAPI.usleep(math.floor(change[2] * 1000000)) end
+    export(name, %(start)d, %(end)d)
+  end
+end
 print("%(done)s export")
 close_session()
 """ % {"dir": session_dir, "out": out_dir, "samples": SECONDS * RATE, "preset": EXPORT_PRESET_ID,
@@ -265,7 +301,8 @@ close_session()
        "labels": ", ".join('"%s"' % load_label(LOAD_PRESETS[i]) for i in LOAD_ORDER),
        "start": start, "end": start + round(LOAD_EXPORT_SECONDS * RATE),
        "sets": ", ".join("[%d] = %r" % kv for kv in sorted(SECOND_INSTANCE_SETS.items())),
-       "second": SECOND_INSTANCE_PRESET, "step_done": STEP_DONE,
+       "second": SECOND_INSTANCE_PRESET, "step_done": STEP_DONE, "tempo_label": TEMPO_LABEL,
+       "tempi": ", ".join("{%d, %r}" % c for c in TEMPO_CHANGES),
        "steps": ", ".join('"%s"' % name for name in steps)}
 
 
@@ -496,12 +533,12 @@ def level(values, path):
     return 20 * math.log10(peak), 20 * math.log10(rms)
 
 
-def host_render(args, work, name, made):
+def host_render(args, work, name, made, tempo=120):
     """Our host's render of the loads' note (the first note, at the export's first sample)."""
     path = os.path.join(work, "reference-%s.wav" % name)
     note = "0:%d:%d:%r" % (PITCH, VELOCITY, NOTES[0][1])
-    cmd = [args.host, "render", args.bundle, "--out", path, "--rate", str(RATE), "--notes", note,
-           "--length", str(LOAD_EXPORT_SECONDS)] + made
+    cmd = [args.host, "render", args.bundle, "--out", path, "--rate", str(RATE), "--tempo", str(tempo),
+           "--notes", note, "--length", str(LOAD_EXPORT_SECONDS)] + made
     rc, out = run(cmd, dict(os.environ), "our host's render of " + name)
     if rc != 0 or not os.path.exists(path):
         fail("our host's render of %s failed (exit %d):\n%s" % (name, rc, out))
@@ -520,8 +557,14 @@ def check_loads(args, work, out_dir, documents):
     for index, value in sorted(SECOND_INSTANCE_SETS.items()):
         sets += ["--set", "%d=%r" % (index, value)]
     references["second"] = host_render(args, work, "second", ["--preset", documents[second]] + sets)
+    for tempo in sorted(set(t for t, _ in TEMPO_CHANGES)):
+        references["tempo %d" % tempo] = host_render(args, work, "tempo-%d" % tempo,
+                                                     ["--preset", documents[TEMPO_LABEL]], tempo)
+    if references["tempo 90"] == references["tempo 140"]:
+        fail("%s is the same at 90 and 140 BPM: the tempo exports check nothing" % TEMPO_LABEL)
     cases = [("load-%d" % (i + 1), LOAD_PRESETS[k]) for i, k in enumerate(LOAD_ORDER)]
     cases.append(("load-second", "second"))
+    cases += [(tempo_step(i), "tempo %d" % t) for i, (t, _) in enumerate(TEMPO_CHANGES)]
     wrong = []
     for export, name in cases:
         path = os.path.join(out_dir, export + ".wav")
@@ -539,7 +582,8 @@ def check_loads(args, work, out_dir, documents):
                          % (export, name, differs[0] // 2, differs[-1] // 2, largest))
         print("ardour load and export at once: %s (%s): largest difference %.2g" % (export, name, largest))
     if wrong:
-        fail("exports made right after a load do not play the loaded sound:\n  " + "\n  ".join(wrong))
+        fail("exports made right after a load or a tempo change do not play the sound in force:\n  " +
+             "\n  ".join(wrong))
 
 
 def instances_export(session, out_dir, work, env, k):
@@ -692,6 +736,25 @@ def main():
             with open(os.path.join(vst_presets, load_label(name) + ".vstpreset"), "wb") as f:
                 f.write(blob)
             load_documents[name] = document
+        # The sound the tempo changes are exported with: a work length in note values.
+        with open(os.path.join(args.presets, TEMPO_PRESET + ".ZadrixPelvonarPreset")) as f:
+            text, count = re.subn(r"<ViewLoopLength><SLMOD>[^<]*</SLMOD></ViewLoopLength>", TEMPO_LENGTH,
+                                  f.read(), count=1)
+        if count != 1:
+            fail("the preset %s has no work length" % TEMPO_PRESET)
+        document = os.path.join(work, TEMPO_LABEL + ".ZadrixPelvonarPreset")
+        with open(document, "w") as f:
+            f.write(text)
+        made_state = os.path.join(work, "tempo.state")
+        rc, out = run([args.host, "state", "save", args.bundle, "--out", made_state, "--preset", document],
+                      dict(os.environ), "our host's state save of " + TEMPO_LABEL)
+        if rc != 0 or not os.path.exists(made_state):
+            fail("our host could not save the state of %s (exit %d):\n%s" % (TEMPO_LABEL, rc, out))
+        with open(made_state, "rb") as f:
+            blob = vst_preset_blob(uid, f.read())
+        with open(os.path.join(vst_presets, TEMPO_LABEL + ".vstpreset"), "wb") as f:
+            f.write(blob)
+        load_documents[TEMPO_LABEL] = document
 
         session = os.path.join(work, "session")
         out_dir = os.path.join(work, "out")

@@ -36,6 +36,12 @@ class PluginInstance
     bool Activate();
     void Deactivate();
     bool IsActive() const { return mActive; }
+    // The blocks from now on say kOffline (or kRealtime) whatever the set-up said, as Ardour's
+    // export names kOffline only in its blocks.
+    void SetBlocksOffline(bool offline)
+    {
+        mProcessMode = offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime;
+    }
 
     // One block of n frames; the transport advances by n. Events and changes may be null.
     Steinberg::tresult Process(int n, EventList* events = nullptr, ParameterChanges* changes = nullptr,

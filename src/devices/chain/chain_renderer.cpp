@@ -388,6 +388,7 @@ void Processor::WaitForRender()
 
 bool Processor::StopCheck()
 {
+    if (mProgress) mProgress->fetch_add(1, std::memory_order_relaxed);
     if (mSynchronousRender.load(std::memory_order_acquire)) return false;
     if (!mStopRequested.load(std::memory_order_acquire)) return false;
     mResultWanted.store(false, std::memory_order_release);
@@ -427,8 +428,9 @@ void Processor::StartRender()
     WaitForRender();
     mStopRequested = false;
     mManager->SaveDeviceStates();
-    // A sound whose own render would pass the bound is not rendered: playback keeps what it had,
-    // and the notice says why. The next request (a shorter length) renders.
+    // A sound whose own render would pass the bound is not rendered, and the notice says why. What
+    // played was made at other settings (another length, rate or sound): playback goes silent
+    // rather than play it as this sound. The next request (a shorter length) renders.
     const RenderShape shape =
         mEngine.mChainProcessor.Shape(static_cast<std::size_t>(std::max(mManager->mRecordLength, 0)),
                                       static_cast<std::size_t>(std::max(mManager->mTailLength, 0)));
@@ -440,6 +442,7 @@ void Processor::StartRender()
             ReadHubSampleRate(hub, sampleRate);
             hub->Notices->Show(SoundBeyondTheBoundNotice(shape, sampleRate));
         }
+        mHandOver.PublishNothing();
         return;
     }
     mRendering = true;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cfloat>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -189,6 +190,9 @@ class Processor
     std::atomic<bool> mSynchronousRender{false};
     std::atomic<bool> mResultWanted{true};
     std::atomic<bool> mTaskFinished{false}; // the render task has done its work (its future follows)
+    // Counts each question StopCheck is asked, a render's steps, for whoever waits for the render
+    // (not owned; may be null).
+    std::atomic<std::uint64_t>* mProgress = nullptr;
     bool mAsyncBlocked = false;
     std::vector<double> mDrawAudio; // one-channel waveform of the last handed-over render (main view)
     bool mDrawAudioChanged = false; // set with each new mDrawAudio; the view that draws it clears it

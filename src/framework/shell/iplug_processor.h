@@ -26,8 +26,9 @@ class IPlugProcessor
     virtual void ProcessMidiMsg(const IMidiMsg& msg) {}
     // The host processes this block offline (an export, a render): no clock waits for it, and it
     // may wait for work that must be done before it sounds. Once per process call, before the
-    // block's parameter changes, messages and audio. The only hook here that may lock and wait.
-    virtual void BeforeOfflineBlock() {}
+    // block's parameter changes, messages and audio; noteStarts: one of the block's messages is a
+    // note-on with a velocity. The only hook here that may lock and wait.
+    virtual void BeforeOfflineBlock(bool noteStarts) { (void)noteStarts; }
 
     // Queues a message for the host's MIDI output; only valid inside a block.
     // False when the block's output buffer is full.
@@ -41,6 +42,8 @@ class IPlugProcessor
     const ITimeInfo& GetTimeInfo() const noexcept { return mTimeInfo; }
     double GetTempo() const noexcept { return mTimeInfo.mTempo; }
     double GetSamplePos() const noexcept { return mTimeInfo.mSamplePos; }
+    // Whether the host processes the current block offline: audio thread only.
+    bool IsOfflineBlock() const noexcept { return mOfflineBlock; }
     // 60 * rate / tempo; 0 while the tempo is not positive.
     double GetSamplesPerBeat() const noexcept;
     // Channels of the active main output (0 when the host switched it off).
@@ -51,6 +54,7 @@ class IPlugProcessor
     std::atomic<int> mBlockSize{0};
     int mOutChansConnected = 2;
     ITimeInfo mTimeInfo;
+    bool mOfflineBlock = false;
 
     std::array<IMidiMsg, kMaxMidiOut> mMidiOut{};
     int mMidiOutCount = 0;

@@ -575,16 +575,31 @@ void IPlugVST3::ReadInputEvents(IEventList* events, int nFrames) noexcept
     }
 }
 
+bool IPlugVST3::StartsANote(IEventList* events) noexcept
+{
+    if (!events || !GetConfig().plugDoesMidiIn) return false;
+    const int32 count = events->getEventCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Event e{};
+        if (events->getEvent(i, e) == kResultOk && e.type == Event::kNoteOnEvent &&
+            To7Bit(e.noteOn.velocity) > 0)
+            return true;
+    }
+    return false;
+}
+
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
     const int nFrames = std::max(0, static_cast<int>(data.numSamples));
     // Before the offline wait: what the instance waits for may depend on the block's tempo.
     UpdateTimeInfo(data.processContext);
-    if (data.processMode == kOffline || mProcessMode == kOffline)
+    mOfflineBlock = data.processMode == kOffline || mProcessMode == kOffline;
+    if (mOfflineBlock)
     {
         try
         {
-            BeforeOfflineBlock();
+            BeforeOfflineBlock(StartsANote(data.inputEvents));
         }
         catch (...)
         {

@@ -175,6 +175,8 @@ class IPlugVST3 : public IPlugAPIBase,
     void UpdateTimeInfo(const Steinberg::Vst::ProcessContext* context) noexcept;
     void ReadParameterChanges(Steinberg::Vst::IParameterChanges* changes, int nFrames) noexcept;
     void ReadInputEvents(Steinberg::Vst::IEventList* events, int nFrames) noexcept;
+    // Whether the block's events hold a note-on with a velocity (a note-on of velocity 0 releases).
+    bool StartsANote(Steinberg::Vst::IEventList* events) noexcept;
     void AddMidiIn(const IMidiMsg& msg) noexcept;
     void RenderPieces(Steinberg::Vst::ProcessData& data, int nFrames) noexcept;
     void WriteMidiOut(Steinberg::Vst::IEventList* events, int nFrames) noexcept;

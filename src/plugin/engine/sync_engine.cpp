@@ -47,6 +47,7 @@ void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) n
     PreviousSamplesPerBeat = spb;
     PositionSamples = 0;
     BlockTimingSeen = false;
+    LastBlockOffline = false;
 }
 
 double SyncEngine::PublishTiming(const ITimeInfo& timeInfo) noexcept
@@ -64,18 +65,21 @@ double SyncEngine::PublishTiming(const ITimeInfo& timeInfo) noexcept
     Tempo = tempo;
     if (Differs(Tempo, PreviousTempo)) TempoChanged.store(true, std::memory_order_relaxed);
     PreviousTempo = Tempo;
-    if (Differs(current, PreviousSamplesPerBeat)) SamplesPerBeatChanged.store(true, std::memory_order_relaxed);
+    if (Differs(current, PreviousSamplesPerBeat))
+    {
+        SamplesPerBeatChanged.store(true, std::memory_order_relaxed);
+        // After the values it asks for: the idle pass that counts the ask reads them.
+        if (Loads) Loads->Asked();
+    }
     PreviousSamplesPerBeat = current;
     if (Differs(rate, PreviousSampleRate)) SampleRateChanged.store(true, std::memory_order_relaxed);
     PreviousSampleRate = rate;
     return current;
 }
 
-bool SyncEngine::TakeFirstBlockTempo(const ITimeInfo& timeInfo) noexcept
+void SyncEngine::TakeOfflineBlockTiming(const ITimeInfo& timeInfo, bool noteStarts) noexcept
 {
-    if (BlockTimingSeen) return false;
-    const double before = SamplesPerBeat.load(std::memory_order_relaxed);
-    return Differs(PublishTiming(timeInfo), before);
+    if (noteStarts || !BlockTimingSeen || !LastBlockOffline) PublishTiming(timeInfo);
 }
 
 void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept
@@ -85,7 +89,10 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
     {
         TimeInfo.store(timeInfo, std::memory_order_release);
         BlockTimingSeen = true;
-        const double current = PublishTiming(*timeInfo);
+        // A block cut into pieces starts each of them here.
+        LastBlockOffline = Processor && Processor->IsOfflineBlock();
+        const double current =
+            LastBlockOffline ? SamplesPerBeat.load(std::memory_order_relaxed) : PublishTiming(*timeInfo);
         Playing = timeInfo->mTransportIsRunning;
         if (Playing) BlockStartPPQ = timeInfo->mPPQPos;
         BeatsPerSample = current > 0.0 ? 1.0 / current : 0.0;

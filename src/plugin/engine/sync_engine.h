@@ -6,6 +6,7 @@
 #include "foundation/program_globals.h"
 #include "framework/shell/iplug_processor.h"
 #include "framework/shell/iplug_structs.h"
+#include "plugin/engine/load_wait.h"
 
 namespace ZADRIX
 {
@@ -25,10 +26,15 @@ class SyncEngine
     double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
-    // Before the first block after the processor was set (offline, ahead of the wait for loads):
-    // publishes the block's tempo as the block itself would, so that a length in note values and
-    // the render the block waits for are worked out at it. True when the samples per beat changed.
-    bool TakeFirstBlockTempo(const ITimeInfo& timeInfo) noexcept;
+    // Before a block the host processes offline (the processor's IsOfflineBlock), ahead of its wait
+    // for the sound in force. A real-time block publishes its tempo for the renders (a length in
+    // note values is worked out at it) as it starts; an offline block publishes it here, and only
+    // where the sound may change without a splice: where a note starts, and in the first offline
+    // block after an activation or after real-time blocks. Elsewhere it keeps the tempo the sound
+    // was rendered at, so that a tempo ramp asks for one render for each note, and none lands in
+    // the middle of a note at a moment that depends on the machine's speed. A changed
+    // samples-per-beat asks for its render (Loads).
+    void TakeOfflineBlockTiming(const ITimeInfo& timeInfo, bool noteStarts) noexcept;
     // The same as UpdateSyncEngine for every sample from `from` to `to` - 1 of a block of n;
     // the position is published once, for the last of them.
     void UpdateSyncEngineRun(const ITimeInfo* timeInfo, int from, int to, int n) noexcept;
@@ -43,6 +49,9 @@ class SyncEngine
     TimingChanges TakeTimingChanges() noexcept;
 
     const std::function<void()>* OnTransportStopped = nullptr; // not owned; may be null
+    // What a changed samples-per-beat is asked of, so that an offline block waits for its render
+    // (not owned; may be null).
+    LoadWait* Loads = nullptr;
     std::atomic<const ITimeInfo*> TimeInfo{nullptr}; // set at the first block; read by the idle step
 
     // Audio thread values; the idle thread reads the position and the change flags.
@@ -74,6 +83,7 @@ class SyncEngine
     double PreviousTempo = 0.0;
     bool PreviousPlaying = false;
     bool BlockTimingSeen = false; // a block told its timing since the processor was set
+    bool LastBlockOffline = false;
 };
 
 } // namespace ZADRIX

@@ -7,6 +7,7 @@
 #include "framework/x11/x11_clipboard.h"
 #include "framework/x11/x11_plug_view.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -55,12 +56,12 @@ void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
     (void)inputs;
 }
 
-void PelvonarRezi::BeforeOfflineBlock()
+void PelvonarRezi::BeforeOfflineBlock(bool noteStarts)
 {
-    if (!mMain || InsideIdlePass()) return;
-    // The first block after an activation tells the host's tempo: a work length in note values
-    // changes with it, and the block waits for the sound at that length as it does for a load.
-    if (mMain->Engine.Sync.TakeFirstBlockTempo(GetTimeInfo())) mMain->Loads.Asked();
+    if (!mMain) return;
+    // The tempo the block plays at, where the sound may take it: a changed one asks for its render.
+    mMain->Engine.Sync.TakeOfflineBlockTiming(GetTimeInfo(), noteStarts);
+    if (InsideIdlePass()) return;
     if (!mMain->Loads.Outstanding()) return;
     if (!OnMainThread() || !IdleIsOnRunLoop())
     {
@@ -76,7 +77,8 @@ void PelvonarRezi::BeforeOfflineBlock()
         [this]
         {
             ProcessIdleTasks();
-            mMain->WaitForRenders();
+            // As long as an idle tick: the wait looks at the progress and the host's calls between.
+            mMain->WaitForRenders(std::chrono::milliseconds(kIdleIntervalMs));
             std::this_thread::yield();
         });
 }
@@ -112,12 +114,17 @@ void PelvonarRezi::OnActivate(bool active)
     if (active)
         mMain->OnActivate();
     else
+    {
         mMain->Engine.Midi.ReleaseAllHeld();
+        mMain->Loads.EndWaits();
+    }
 }
 
 void PelvonarRezi::OnProcessingChanged(bool processing)
 {
     if (!mMain || processing) return;
+    // A block that waits for the sound goes on without it: the host is done with it.
+    mMain->Loads.EndWaits();
     // A key held while the host stops processing is never let go as far as we can tell.
     mMain->Engine.Midi.ReleaseAllHeld();
     // Hosts stop and start processing to reset a plug-in (Ardour after each export): what it

@@ -16,10 +16,12 @@ class PelvonarRezi final : public IPlugVST3
 
     void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
-    // An offline block plays the sound of every load asked for before it (a restore, a preset),
-    // rendered: it waits until the idle side has taken them in, LoadWait's limit at most. Where
-    // the idle passes run on this very thread (the editor's run loop), it runs them here.
-    void BeforeOfflineBlock() override;
+    // An offline block plays the sound in force: every load asked for before it (a restore, a
+    // preset, the tempo where the block takes it, a new length), rendered. It waits until the idle
+    // side has made them sound, for as long as that work makes progress, and no longer than the
+    // instance stays active. Where the idle passes run on this very thread (the editor's run
+    // loop), it runs them here.
+    void BeforeOfflineBlock(bool noteStarts) override;
     void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
     void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;

@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "plugin/engine/host_state_hand_over.h"
-#include "plugin/engine/load_wait.h"
 
 namespace ZADRIX
 {
@@ -74,62 +70,6 @@ TEST(HostStateHandOver, EachTextCarriesWhetherItIsTheHostsRestore)
     }
     EXPECT_EQ(taken,
               (std::vector<std::pair<std::string, bool>>{{"<A/>", true}, {"<B/>", false}, {"<C/>", true}}));
-}
-
-// An offline block's wait for the loads asked for before it: none when nothing is outstanding, until
-// the idle side marks them sounding when it does (from its own thread, or from the waiter's own
-// passes), and no longer than the limit when it never does, after which those loads are given up;
-// loads asked for later, or marked only in part, keep it waiting.
-TEST(LoadWait, WaitsForTheLoadsAskedBeforeItAndNoLongerThanItsLimit)
-{
-    LoadWait loads;
-    EXPECT_FALSE(loads.Outstanding());
-    EXPECT_TRUE(loads.Wait()) << "nothing asked for";
-
-    loads.Asked();
-    loads.Asked();
-    EXPECT_TRUE(loads.Outstanding());
-    const std::uint64_t asked = loads.AskedSoFar();
-    EXPECT_EQ(asked, 2u);
-    std::promise<void> waiting;
-    std::thread idleSide(
-        [&]
-        {
-            waiting.get_future().wait();
-            loads.Sounding(asked - 1); // the older one only: the waiter waits on
-            loads.Sounding(asked);
-        });
-    auto waiter = std::async(std::launch::async,
-                             [&]
-                             {
-                                 waiting.set_value();
-                                 return loads.Wait();
-                             });
-    EXPECT_TRUE(waiter.get());
-    idleSide.join();
-    EXPECT_FALSE(loads.Outstanding());
-    loads.Sounding(1); // an older count changes nothing
-    EXPECT_FALSE(loads.Outstanding());
-
-    loads.Asked();
-    int passes = 0;
-    EXPECT_TRUE(loads.WaitRunning(
-        [&]
-        {
-            if (++passes == 3) loads.Sounding(loads.AskedSoFar());
-        }));
-    EXPECT_EQ(passes, 3);
-
-    loads.Asked();
-    loads.Limit = std::chrono::milliseconds(1);
-    EXPECT_FALSE(loads.Wait()) << "never marked: the wait runs out";
-    EXPECT_FALSE(loads.Outstanding()) << "given up: the next block does not wait again";
-    loads.Asked();
-    EXPECT_TRUE(loads.Outstanding());
-    EXPECT_FALSE(loads.WaitRunning([] {}));
-    EXPECT_FALSE(loads.Outstanding());
-    loads.Sounding(loads.AskedSoFar());
-    EXPECT_FALSE(loads.Outstanding());
 }
 
 } // namespace

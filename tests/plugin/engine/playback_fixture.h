@@ -11,6 +11,8 @@ namespace ZADRIX
 struct RateProcessor : IPlugProcessor
 {
     explicit RateProcessor(double rate) { mSampleRate = rate; }
+    // The next blocks are processed offline, as the plug-in class marks them.
+    void SetOfflineBlocks(bool offline) { mOfflineBlock = offline; }
 };
 
 // Drives a PlaybackEngine sample by sample (the transport follower, then the playback step, for

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "playback_fixture.h"
+#include "plugin/engine/load_wait.h"
 #include "plugin/engine/sync_engine.h"
 
 namespace ZADRIX
@@ -142,6 +144,84 @@ TEST(SyncEngine, NoSampleRateYetStaysFinite)
         sync.UpdateSyncEngine(&info, i, 4);
     EXPECT_EQ(sync.BeatsPerSample, 0.0);
     EXPECT_EQ(sync.PositionSamples, 0);
+}
+
+// The tempo the renders are made at, block by block: a real-time block publishes its own, and a
+// changed one asks for its render; an offline block publishes it only where a note starts and in
+// the first offline block after an activation or after real-time blocks, and keeps the one before
+// elsewhere, so that a tempo ramp through an export asks for one render a note.
+TEST(SyncEngine, OfflineBlocksTakeTheTempoWhereANoteStarts)
+{
+    struct Block
+    {
+        bool offline;
+        double tempo;
+        bool noteStarts;
+        double published; // the samples per beat published after the block, at 48 kHz
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Block> blocks;
+        std::uint64_t asks;
+        int pieces = 1; // what the plug-in class cuts each block into (a host's block above its maximum)
+    };
+    const Case cases[] = {
+        {"a ramp in real time",
+         {{false, 120.0, false, 24000.0},
+          {false, 90.0, false, 32000.0},
+          {false, 80.0, true, 36000.0},
+          {false, 80.0, false, 36000.0}},
+         2},
+        {"a ramp offline, notes at its start and in its middle",
+         {{true, 120.0, true, 24000.0},
+          {true, 100.0, false, 24000.0},
+          {true, 90.0, false, 24000.0},
+          {true, 80.0, true, 36000.0},
+          {true, 60.0, false, 36000.0},
+          {true, 40.0, false, 36000.0}},
+         1},
+        {"the same ramp, each block cut into pieces",
+         {{true, 120.0, true, 24000.0},
+          {true, 100.0, false, 24000.0},
+          {true, 80.0, true, 36000.0},
+          {true, 60.0, false, 36000.0}},
+         1,
+         3},
+        {"the first offline block after the activation, without a note",
+         {{true, 90.0, false, 32000.0}, {true, 80.0, false, 32000.0}},
+         1},
+        {"offline blocks after real-time ones at another tempo",
+         {{false, 120.0, false, 24000.0},
+          {true, 90.0, false, 32000.0},
+          {true, 60.0, false, 32000.0},
+          {false, 60.0, false, 48000.0},
+          {true, 80.0, false, 36000.0}},
+         3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RateProcessor processor{48000.0}; // at 120 BPM
+        LoadWait loads;
+        SyncEngine sync;
+        sync.Loads = &loads;
+        sync.SetProcessor(&processor);
+        ITimeInfo info;
+        for (std::size_t b = 0; b < c.blocks.size(); ++b)
+        {
+            const Block& block = c.blocks[b];
+            info.mTempo = block.tempo;
+            processor.SetOfflineBlocks(block.offline);
+            if (block.offline) sync.TakeOfflineBlockTiming(info, block.noteStarts);
+            for (int piece = 0; piece < c.pieces; ++piece)
+                for (int i = 0; i < 64; ++i)
+                    sync.UpdateSyncEngine(&info, i, 64);
+            EXPECT_EQ(SamplesPerBeat.load(), block.published) << "block " << b;
+            EXPECT_EQ(sync.SamplesPerBeat.load(), block.published) << "block " << b;
+        }
+        EXPECT_EQ(loads.AskedSoFar(), c.asks);
+    }
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "host/plugin_instance.h"
 #include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
+#include "support/stepped_clock.h"
 #include "ui/hub.h"
+#include "ui/notice.h"
 
 #include <gtest/gtest.h>
 
@@ -171,9 +173,10 @@ TEST_F(OfflineLoads, AnOfflineBlockOnTheRunLoopsThreadRunsTheIdlePassesItself)
 
 // In real time nothing waits for a load: with the idle side held up (its lock taken, as a long pass
 // takes it), a block right after a restore returns and plays the sound from before. An offline
-// block waits only so long, then goes on with that sound too, and so do the blocks after it rather
-// than each waiting again; a load asked for later is waited for again.
-TEST_F(OfflineLoads, NoBlockWaitsForAHeldUpIdleSideBeyondItsLimit)
+// block waits until the work towards the load stalls (no progress for a stall time, measured on the
+// test's own clock), then goes on with that sound too, and the blocks after it do not wait again;
+// the notice says so. A load asked for later is waited for again.
+TEST_F(OfflineLoads, AnOfflineBlockGoesOnWhenTheIdleSideMakesNoProgress)
 {
     for (const bool offline : {false, true})
     {
@@ -183,8 +186,9 @@ TEST_F(OfflineLoads, NoBlockWaitsForAHeldUpIdleSideBeyondItsLimit)
         ASSERT_TRUE(rig.host->Activate());
         const std::vector<double> before = RenderNote(*rig.host);
         ASSERT_NE(FirstDifference(before, sounds[1]), -1);
-        ZadrixPelvonar& main = *rig.plug->GetMain();
-        main.Loads.Limit = std::chrono::milliseconds(20);
+        ZadrixPelvonar& main = rig.Main();
+        SteppedClock clock;
+        main.Loads.Time = &clock;
         std::promise<void> locked, unlock;
         std::thread holder(
             [&]
@@ -195,25 +199,55 @@ TEST_F(OfflineLoads, NoBlockWaitsForAHeldUpIdleSideBeyondItsLimit)
             });
         locked.get_future().wait();
         ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
-        std::vector<std::vector<double>> played;
-        for (int block = 0; block < 2; ++block)
+        // On another thread than the test's: the idle side is the instance's own.
+        const std::vector<double> played =
+            std::async(std::launch::async, [&] { return RenderNote(*rig.host); }).get();
+        if (offline)
         {
-            auto note = std::async(std::launch::async, [&] { return RenderNote(*rig.host); });
-            if (note.wait_for(std::chrono::seconds(20)) != std::future_status::ready) break;
-            played.push_back(note.get());
-            // Were the next one to wait again, it would wait for good.
-            main.Loads.Limit = std::chrono::hours(1);
+            EXPECT_GE(clock.Waits, 1);
+            EXPECT_FALSE(main.Loads.Outstanding()) << "the blocks after the wait wait no more";
         }
+        else
+            EXPECT_EQ(clock.Waits, 0);
         unlock.set_value();
         holder.join();
-        ASSERT_EQ(played.size(), 2u) << "a block waited for the held-up idle side";
-        for (const std::vector<double>& note : played)
-            EXPECT_EQ(FirstDifference(note, before), -1);
+        EXPECT_EQ(FirstDifference(played, before), -1);
+        ASSERT_TRUE(rig.SettleMainChain());
+        EXPECT_EQ(main.HubPtr->Notices->Text().find("An export went on without the sound"),
+                  offline ? 0 : std::string::npos)
+            << main.HubPtr->Notices->Text();
         if (!offline) continue;
-        main.Loads.Limit = LoadWait::kLongestWait;
-        ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
-        EXPECT_EQ(FirstDifference(RenderNote(*rig.host), sounds[1]), -1);
+        main.Loads.Time = &LoadWait::Clock::Steady();
+        ASSERT_EQ(rig.host->SetState(states[0]), kResultOk);
+        EXPECT_EQ(FirstDifference(RenderNote(*rig.host), sounds[0]), -1);
     }
+}
+
+// A render longer than any fixed limit: every stall time of the test's clock lasts until the work
+// has made a step (a machine as slow as it gets), and the block waits on through them until the
+// restored sound plays. The render reports its steps as it goes, many of them.
+TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.host->Setup(kRate, 512, false, 2, true));
+    ASSERT_TRUE(rig.host->Activate());
+    ZadrixPelvonar& main = rig.Main();
+    SteppedClock clock;
+    main.Loads.Time = &clock;
+    clock.AtEachWait = [&]
+    {
+        const std::uint64_t seen = main.Loads.ProgressCount().load();
+        while (main.Loads.ProgressCount().load() == seen && main.Loads.Outstanding())
+            std::this_thread::yield();
+    };
+    const std::uint64_t before = main.Loads.ProgressCount().load();
+    ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
+    const std::vector<double> played =
+        std::async(std::launch::async, [&] { return RenderNote(*rig.host); }).get();
+    EXPECT_EQ(FirstDifference(played, sounds[1]), -1);
+    EXPECT_GE(clock.Waits, 1);
+    EXPECT_GT(main.Loads.ProgressCount().load() - before, 10u);
+    main.Loads.Time = &LoadWait::Clock::Steady();
 }
 
 // A session of several instances opened at once, as Ardour opens one: it makes the instances one
@@ -489,6 +523,130 @@ TEST_F(FirstSound, TheFirstOfflineBlocksTempoSetsAWorkLengthInBars)
                     late = std::max(late, std::abs(host.Output(0, i)));
         }
         EXPECT_GT(late, 1e-3) << "the note sounds on past 16 s";
+    }
+}
+
+// A state of "808" at a work length of `bars` bars.
+std::vector<uint8_t> EightOhEightAt(const char* bars)
+{
+    std::vector<uint8_t> state = StateOfFactoryPreset("808");
+    EXPECT_TRUE(Host::ReplaceStateText(state, ReplaceValues(TextOf(state), "SLMOD", bars)));
+    return state;
+}
+
+// `seconds` of an offline render at kLowRate with a note at the start, every block at the tempo
+// tempoOf(block) gives: blocks of 512, the first after the calls made so far.
+template <typename TempoOf>
+std::vector<double> RenderNoteAtTempi(Host::PluginInstance& host, double seconds, TempoOf tempoOf)
+{
+    std::vector<double> out;
+    for (int block = 0; block < static_cast<int>(seconds * kLowRate / 512); ++block)
+    {
+        host.Context().tempo = tempoOf(block);
+        Host::EventList events;
+        if (block == 0) events.AddNoteOn(0, 0, 36, 1.0f);
+        EXPECT_EQ(host.Process(512, &events), kResultOk);
+        for (int i = 0; i < 512; ++i)
+            out.push_back(host.Output(0, i));
+    }
+    return out;
+}
+
+// What our host's render at a tempo gives: restored, set up offline and activated, the note in the
+// first block at that tempo.
+std::vector<double> ExportAtTempo(const std::vector<uint8_t>& state, double tempo, double seconds)
+{
+    Rig rig;
+    rig.plug->HandIdleToRunLoop();
+    EXPECT_EQ(rig.host->SetState(state), kResultOk);
+    EXPECT_TRUE(rig.host->Setup(kLowRate, 512, false, 2, true));
+    EXPECT_TRUE(rig.host->Activate());
+    return RenderNoteAtTempi(*rig.host, seconds, [tempo](int) { return tempo; });
+}
+
+// A running session plays at one tempo, the tempo is changed, and the session is exported at once,
+// as Ardour exports: blocks that say kOffline while the set-up said real time. The export plays the
+// sound rendered at the new tempo from its first sample (1 bar: 1 s at 240 BPM, 3 s at 80 BPM), not
+// the old tempo's, whether real-time blocks came at the new tempo first or the export's first block
+// tells it, and whether the idle passes run on their own thread or only in the export's wait.
+TEST_F(FirstSound, AnExportRightAfterATempoChangePlaysTheSoundAtTheNewTempo)
+{
+    constexpr double kOld = 240.0, kNew = 80.0, kSeconds = 3.2;
+    const std::vector<uint8_t> oneBar = EightOhEightAt("1 / 1|1");
+    const std::vector<double> expected = ExportAtTempo(oneBar, kNew, kSeconds);
+    ASSERT_NE(FirstDifference(ExportAtTempo(oneBar, kOld, kSeconds), expected), -1);
+    for (const bool realTimeAtNewTempo : {true, false})
+        for (const bool idleOnRunLoop : {true, false})
+        {
+            SCOPED_TRACE(std::string(realTimeAtNewTempo ? "real-time blocks at the new tempo first"
+                                                        : "the new tempo in the first offline block") +
+                         (idleOnRunLoop ? ", passes in the wait" : ", passes on their own thread"));
+            Rig rig;
+            if (idleOnRunLoop) rig.plug->HandIdleToRunLoop();
+            Host::PluginInstance& host = *rig.host;
+            ASSERT_EQ(host.SetState(oneBar), kResultOk);
+            ASSERT_TRUE(host.Setup(kLowRate, 512, false, 2, false));
+            ASSERT_TRUE(host.Activate());
+            host.Context().tempo = kOld;
+            ASSERT_EQ(host.Process(512), kResultOk);
+            ASSERT_TRUE(rig.SettleMainChain());
+            ASSERT_EQ(rig.Main().MainChain.mRecordLength, static_cast<int>(kLowRate));
+            host.Context().tempo = kNew;
+            if (realTimeAtNewTempo) ASSERT_EQ(host.Process(512), kResultOk);
+            host.SetBlocksOffline(true);
+            const std::vector<double> exported = RenderNoteAtTempi(host, kSeconds, [](int) { return kNew; });
+            EXPECT_EQ(FirstDifference(exported, expected), -1);
+        }
+}
+
+// A tempo that changes in every block of an export (a ramp) is taken where a note starts: the note
+// plays the sound rendered at the tempo of its first block, to its end, with no render at a later
+// tempo handed over in the middle of it (where it would land depends on the machine's speed), and
+// the ramp asks for no render but the note's.
+TEST_F(FirstSound, AnExportThroughATempoRampPlaysEachNoteAtTheTempoItStartedAt)
+{
+    constexpr double kSeconds = 2.2;
+    const std::vector<uint8_t> oneBar = EightOhEightAt("1 / 1|1");
+    const std::vector<double> expected = ExportAtTempo(oneBar, 120.0, kSeconds);
+    Rig rig; // the idle passes on their own thread, free to hand a render over at any moment
+    Host::PluginInstance& host = *rig.host;
+    ASSERT_EQ(host.SetState(oneBar), kResultOk);
+    ASSERT_TRUE(host.Setup(kLowRate, 512, false, 2, true));
+    ASSERT_TRUE(host.Activate());
+    const std::uint64_t asked = rig.Main().Loads.AskedSoFar();
+    const std::vector<double> exported =
+        RenderNoteAtTempi(host, kSeconds, [](int block) { return 120.0 - block; });
+    EXPECT_EQ(FirstDifference(exported, expected), -1);
+    EXPECT_EQ(rig.Main().Loads.AskedSoFar(), asked);
+}
+
+// A sound the render bound refuses at the tempo of the export's first block (8 bars at 5 BPM, 384 s)
+// and renders at the tempo before it (16 s at 120 BPM) plays nothing in the export, in our host's
+// order and in Ardour's, and the notice says why; it plays the 120 BPM render in neither.
+TEST_F(FirstSound, ASoundRefusedAtTheExportsTempoPlaysNothingInEveryOrder)
+{
+    constexpr double kSlow = 5.0;
+    static_assert(SoundFitsTheBound(EightBarsOfBandSplitsAt(kLowRate)));
+    static_assert(!SoundFitsTheBound(EightBarsOfBandSplitsAt(kLowRate * 120.0 / kSlow)),
+                  "8 bars at the slow tempo are as many samples as 8 bars at 120 BPM at that rate");
+    for (const Order order : {Order::kRestoreBeforeSetUp, Order::kRestoreWhenActive})
+    {
+        SCOPED_TRACE(order == Order::kRestoreWhenActive ? "set up, activated, restored"
+                                                        : "restored, set up, activated");
+        Rig rig;
+        rig.plug->HandIdleToRunLoop();
+        Host::PluginInstance& host = *rig.host;
+        if (order == Order::kRestoreBeforeSetUp) ASSERT_EQ(host.SetState(notRenderedAtHighRates), kResultOk);
+        ASSERT_TRUE(host.Setup(kLowRate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        if (order == Order::kRestoreWhenActive)
+        {
+            ASSERT_TRUE(rig.SettleMainChain());
+            ASSERT_EQ(host.SetState(notRenderedAtHighRates), kResultOk);
+        }
+        EXPECT_TRUE(Silent(RenderNoteAtTempi(host, 0.5, [](int) { return kSlow; })));
+        EXPECT_NE(rig.Main().HubPtr->Notices->Text().find("not rendered"), std::string::npos)
+            << rig.Main().HubPtr->Notices->Text();
     }
 }
 
