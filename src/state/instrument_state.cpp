@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -549,7 +548,7 @@ InstrumentState::LoadOutcome InstrumentState::LoadGuarded(const LoadState_State&
     return LoadOutcome::Failed;
 }
 
-void InstrumentState::LoadState_Now(const LoadState_State& load)
+SampleRenames InstrumentState::LoadState_Now(const LoadState_State& load)
 {
     LoadingDepthScope depth(LoadingDepth);
     if (Analysis && Analysis->PanelOpen)
@@ -562,30 +561,26 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     LoadRenderPending = true;
 
     const Item* root = &WorkStateRoot(load.SI);
-    const std::string& text = load.Storage;
-
     const size_t samplesBefore = Parts.Samples.Samples.size();
+    SampleRenames renames;
     // The library element may be the loaded element itself (a host state's samples).
     if (const Item* library = root->GetSIByTag("SampleLibrary", false);
         load.SampleLibrary && library && library->GetValueLength(false) > 0)
+        renames = TakeInSamples(*library, load.Storage);
+    // What the text names by a name the library holds for other audio, it names by the name its own
+    // sample was taken in under: the sections are read from the text with those names written in.
+    std::optional<LoadState_State> rebound;
+    if (!renames.empty() && (load.Interface || load.Preset))
     {
-        // Samples the library holds already stay as they are; only new ones are decoded.
-        std::set<std::string> present;
-        for (const auto& sample : Parts.Samples.Samples)
-            present.insert(sample->UniqueID);
-        Item fresh = *library;
-        std::erase_if(fresh.children,
-                      [&](const std::shared_ptr<Item>& child)
-                      {
-                          if (child->tag != "<Sample>") return false;
-                          const std::string id = StoredSampleID(*child, text);
-                          return !id.empty() && present.count(id) > 0;
-                      });
-        if (!fresh.children.empty()) Parts.Samples.StringToLibrary(fresh, text, false);
+        rebound.emplace(load);
+        SampleNameSites named;
+        named.Scan(rebound->Storage);
+        named.Rebind(rebound->Storage, renames);
     }
-    if (load.Interface) LoadInterfaceFirstPart(*root, text);
-    if (load.Preset) LoadWorkState(load, *root);
-    if (load.Interface) LoadInterfaceSecondPart(load, *root);
+    const LoadState_State& read = rebound ? *rebound : load;
+    if (load.Interface) LoadInterfaceFirstPart(*root, read.Storage);
+    if (load.Preset) LoadWorkState(read, *root);
+    if (load.Interface) LoadInterfaceSecondPart(read, *root);
 
     const bool firstLoad = FirstLoadPending;
     if (firstLoad)
@@ -606,6 +601,7 @@ void InstrumentState::LoadState_Now(const LoadState_State& load)
     // over the session it restores next.
     IPlugAPIBase* api = Parts.HubRef.PlugAPI;
     if (api && !firstLoad) api->DirtyParametersFromUI();
+    return renames;
 }
 
 // ---- the host's state
@@ -713,26 +709,28 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
 
     if (library)
     {
-        // Only samples a slot or the interface still refers to come in (looked for where the parts
-        // stand in the text).
-        std::vector<std::string_view> refs;
+        // Only samples a slot or the interface names come in: their names, and where they stand, are
+        // found in one pass over each part.
+        SampleNameSites named;
         for (const char* tag : {"StateA", "StateB", "StateC", "PlugInterface"})
-            if (const Item* part = Present(root, tag)) refs.push_back(part->GetValueView(storage));
+            if (const Item* part = Present(root, tag))
+            {
+                const std::string_view view = part->GetValueView(storage);
+                named.Scan(view, static_cast<std::size_t>(view.data() - storage.data()));
+            }
         Item cut = *library;
         std::erase_if(cut.children,
                       [&](const std::shared_ptr<Item>& child)
                       {
                           if (child->tag != "<Sample>") return false;
                           const std::string id = StoredSampleID(*child, storage);
-                          return id.empty() ||
-                                 std::none_of(refs.begin(), refs.end(),
-                                              [&id](std::string_view part)
-                                              { return part.find(id) != std::string_view::npos; });
+                          return id.empty() || !named.Names(id);
                       });
         load.SI = std::move(cut);
         load.Interface = load.Preset = false;
         load.SampleLibrary = true;
-        LoadState_Now(load);
+        // The parts name a sample the library held other audio under by the name it was given.
+        named.Rebind(load.Storage, LoadState_Now(load));
     }
 
     for (int i = 0; i < kCompareSlots; ++i)
