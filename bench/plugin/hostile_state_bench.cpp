@@ -119,6 +119,12 @@ std::string Crafted(int which)
     // The whole oscillators of row 14 after a stray closing tag: 138 MB.
     case 20:
         return "</zz>" + WithDevices(saved, DeviceElement(saved, "QX-OSC"), 10000);
+    // Libraries of 40,000 samples of one frame, each named in compare slot B: by their audio, and by
+    // names that share 60 digits (11 MB each).
+    case 21:
+        return WithTinySamples(saved, 40000, false);
+    case 22:
+        return WithTinySamples(saved, 40000, true);
     default:
         return saved;
     }
@@ -144,8 +150,9 @@ const char* const kNames[] = {"waves_4000",
                               "wrapped_slot_oscillators_300",
                               "wrapped_slot_equalisers_100000",
                               "wrapped_slot_oscillators_10000",
-                              "stray_tag_oscillators_10000"};
-
+                              "stray_tag_oscillators_10000",
+                              "tiny_samples_40000",
+                              "prefixed_sample_names_40000"};
 
 // Each iteration restores the chunk into a fresh instance: the time of the restore, and the peak
 // memory it adds.
@@ -192,7 +199,7 @@ void BM_HostileStateRestore(benchmark::State& state)
     RestoreIntoFreshInstances(state, Chunk(Crafted(which)));
 }
 BENCHMARK(BM_HostileStateRestore)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HostileStateRestore)->DenseRange(17, 20)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostileStateRestore)->DenseRange(17, 22)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Chains that cost little text and much render: restored as above, then idle passes until the first
 // render of the loaded sound has been handed over. The time and the peak memory of both together.

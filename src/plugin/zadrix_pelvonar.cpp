@@ -37,6 +37,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace ZADRIX
@@ -473,9 +474,11 @@ void ZadrixPelvonar::DropUnusedSamples()
     std::vector<std::shared_ptr<SampleLibrary::Sample>> kept;
     kept.reserve(SampleStore.Samples.size());
     bool dropped = false;
+    std::optional<SampleNameSet> history; // read once, and only when a sample is not kept otherwise
     for (auto& sample : SampleStore.Samples)
     {
-        if (keep.count(sample->UniqueID) || State.HistoryNamesSample(sample->UniqueID))
+        if (!keep.count(sample->UniqueID) && !history) history = State.SampleNamesInHistory();
+        if (keep.count(sample->UniqueID) || history->count(sample->UniqueID))
             kept.push_back(std::move(sample));
         else
             dropped = true;

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/sample_to_devices.h"
 #include "devices/samples/sample_library.h"
 #include "foundation/number_text.h"
 #include "framework/shell/iplug_api_base.h"
+#include "plugin/engine/idle_queue.h"
 #include "plugin/engine/initial_preset.h"
 #include "plugin/engine/note_envelope_sync.h"
 #include "state/load_dumps.h"
@@ -29,6 +31,13 @@ const char* const kSlotTags[InstrumentState::kCompareSlots] = {"StateA", "StateB
 // slot's again: its elements are scanned but never built.
 constexpr std::string_view kHostParts[] = {"<CompareSlot>", "<SampleLibrary>", "<StateA>",
                                            "<StateB>",      "<StateC>",        "<PlugInterface>"};
+
+struct LoadingDepthScope
+{
+    explicit LoadingDepthScope(int& depth) : Depth(depth) { ++Depth; }
+    ~LoadingDepthScope() { --Depth; }
+    int& Depth;
+};
 
 // Clears the re-entry guard on every way out, an exception included.
 struct GuardScope
@@ -428,6 +437,173 @@ void InstrumentState::CopyToCompareSlot(int index)
     AddUndoState(&index);
 }
 
+// ---- loading
+
+InstrumentState::LoadOutcome InstrumentState::LoadState(const std::string& text, StateSections sections,
+                                                        LoadTiming timing, bool comingFromUndoRedo,
+                                                        const char* origin)
+{
+    try
+    {
+        auto load = std::make_shared<LoadState_State>(text, sections, comingFromUndoRedo);
+        load->Origin = origin;
+        PendingLoad = std::move(load);
+    }
+    catch (...)
+    {
+        return LoadOutcome::Failed; // no memory for the text: the instrument stays as it is
+    }
+    return LoadPending(timing);
+}
+
+InstrumentState::LoadOutcome InstrumentState::LoadState(std::string text,
+                                                        StorageProcessor::StorageItem parsed,
+                                                        StateSections sections, LoadTiming timing,
+                                                        bool comingFromUndoRedo, const char* origin)
+{
+    try
+    {
+        auto load = std::make_shared<LoadState_State>(std::move(text), std::move(parsed), sections,
+                                                      comingFromUndoRedo);
+        load->Origin = origin;
+        PendingLoad = std::move(load);
+    }
+    catch (...)
+    {
+        return LoadOutcome::Failed; // no memory for the text: the instrument stays as it is
+    }
+    return LoadPending(timing);
+}
+
+InstrumentState::LoadOutcome InstrumentState::LoadPending(LoadTiming timing)
+{
+    if (timing == LoadTiming::Now)
+    {
+        const std::shared_ptr<const LoadState_State> load = PendingLoad;
+        const LoadOutcome outcome = LoadGuarded(*load);
+        PublishStateCache(false);
+        return outcome;
+    }
+    FuncStack_LoadState = [this]
+    {
+        if (const std::shared_ptr<const LoadState_State> load = PendingLoad) LoadGuarded(*load);
+        PublishStateCache(false);
+        return true;
+    };
+    if (IdleQueue* idle = Parts.HubRef.Idle)
+    {
+        auto& stack = idle->OnIdleFuncStack;
+        // Listed once: the entry loads whatever is pending when it runs.
+        if (std::find(stack.begin(), stack.end(), &FuncStack_LoadState) == stack.end())
+            stack.push_back(&FuncStack_LoadState);
+    }
+    return LoadOutcome::Loaded;
+}
+
+InstrumentState::LoadOutcome InstrumentState::LoadGuarded(const LoadState_State& load)
+{
+    // Counted before anything is read: a refused load changes nothing.
+    if (load.Preset)
+    {
+        const Item* library = nullptr;
+        if (load.SampleLibrary)
+            if (const Item* found = WorkStateRoot(load.SI).GetSIByTag("SampleLibrary", false);
+                found && found->GetValueLength(false) > 0)
+                library = found;
+        if (const LoadBounds bounds = ChainFits(load.SI, load.Storage, library); !bounds.Fit())
+        {
+            NoticeChainBeyondBound(load.Origin, bounds);
+            return LoadOutcome::Refused;
+        }
+    }
+    const StateSections read{load.Interface, load.Preset, false, false};
+    std::string before;
+    try
+    {
+        before = SaveState(read);
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        LoadState_Now(load);
+        return LoadOutcome::Loaded;
+    }
+    catch (...)
+    {
+    }
+    try
+    {
+        if (!before.empty())
+        {
+            LoadState_State back(before, read, load.ComingFromUndoRedo);
+            back.HostStateRestore = load.HostStateRestore;
+            LoadState_Now(back);
+        }
+    }
+    catch (...)
+    {
+    }
+    return LoadOutcome::Failed;
+}
+
+SampleRenames InstrumentState::LoadState_Now(const LoadState_State& load)
+{
+    LoadingDepthScope depth(LoadingDepth);
+    if (Analysis && Analysis->PanelOpen)
+    {
+        Analysis->Reset(true);
+        Analysis->CloseRequested = true;
+    }
+    const double pitch = ConcertPitch();
+    DumpLoadStateToDisk(load, "LoadState_Now", Parts.HubRef.Globals ? &pitch : nullptr);
+    LoadRenderPending = true;
+
+    const Item* root = &WorkStateRoot(load.SI);
+    const size_t samplesBefore = Parts.Samples.Samples.size();
+    SampleRenames renames;
+    // The library element may be the loaded element itself (a host state's samples).
+    if (const Item* library = root->GetSIByTag("SampleLibrary", false);
+        load.SampleLibrary && library && library->GetValueLength(false) > 0)
+        renames = TakeInSamples(*library, load.Storage);
+    // What the text names by a name the library holds for other audio, it names by the name its own
+    // sample was taken in under: the sections are read from the text with those names written in.
+    std::optional<LoadState_State> rebound;
+    if (!renames.empty() && (load.Interface || load.Preset))
+    {
+        rebound.emplace(load);
+        SampleNameSites named;
+        named.Scan(rebound->Storage);
+        named.Rebind(rebound->Storage, renames);
+    }
+    const LoadState_State& read = rebound ? *rebound : load;
+    if (load.Interface) LoadInterfaceFirstPart(*root, read.Storage);
+    if (load.Preset) LoadWorkState(read, *root);
+    if (load.Interface) LoadInterfaceSecondPart(read, *root);
+
+    const bool firstLoad = FirstLoadPending;
+    if (firstLoad)
+    {
+        FirstLoadPending = false;
+        AddUndoState(nullptr);
+    }
+    if (load.Preset) WorkStateChanged = true;
+    if (load.Interface) InterfaceChanged = true;
+    if (load.SampleLibrary)
+    {
+        SamplesChanged = true;
+        // Samples are named by their content: with none added, the same names are the same text.
+        if (Parts.Samples.Samples.size() != samplesBefore) SamplesCheckPending = true;
+    }
+    // The instance's first sound is what a host finds when it asks for the parameters' values;
+    // telling it as an edit would have a host that queues edits (Ardour) play the defaults back
+    // over the session it restores next.
+    IPlugAPIBase* api = Parts.HubRef.PlugAPI;
+    if (api && !firstLoad) api->DirtyParametersFromUI();
+    return renames;
+}
+
 // ---- the host's state
 
 void InstrumentState::LoadHostState(std::string_view text, bool hostStateRestore)
@@ -533,26 +709,28 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
 
     if (library)
     {
-        // Only samples a slot or the interface still refers to come in (looked for where the parts
-        // stand in the text).
-        std::vector<std::string_view> refs;
+        // Only samples a slot or the interface names come in: their names, and where they stand, are
+        // found in one pass over each part.
+        SampleNameSites named;
         for (const char* tag : {"StateA", "StateB", "StateC", "PlugInterface"})
-            if (const Item* part = Present(root, tag)) refs.push_back(part->GetValueView(storage));
+            if (const Item* part = Present(root, tag))
+            {
+                const std::string_view view = part->GetValueView(storage);
+                named.Scan(view, static_cast<std::size_t>(view.data() - storage.data()));
+            }
         Item cut = *library;
         std::erase_if(cut.children,
                       [&](const std::shared_ptr<Item>& child)
                       {
                           if (child->tag != "<Sample>") return false;
                           const std::string id = StoredSampleID(*child, storage);
-                          return id.empty() ||
-                                 std::none_of(refs.begin(), refs.end(),
-                                              [&id](std::string_view part)
-                                              { return part.find(id) != std::string_view::npos; });
+                          return id.empty() || !named.Names(id);
                       });
         load.SI = std::move(cut);
         load.Interface = load.Preset = false;
         load.SampleLibrary = true;
-        LoadState_Now(load);
+        // The parts name a sample the library held other audio under by the name it was given.
+        named.Rebind(load.Storage, LoadState_Now(load));
     }
 
     for (int i = 0; i < kCompareSlots; ++i)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/samples/sample_names.h"
 #include "foundation/rotate_buffer.h"
 #include "state/instrument_settings.h"
 #include "state/options_file.h"
@@ -96,7 +97,10 @@ class InstrumentState
     // tree, taken as it is, so that a text of millions of elements costs this thread no parse.
     LoadOutcome LoadState(std::string text, StorageProcessor::StorageItem parsed, StateSections sections,
                           LoadTiming timing, bool comingFromUndoRedo, const char* origin = "A sound");
-    void LoadState_Now(const LoadState_State& load);
+    // Reads the load's sections now. Returns the names the library gave samples of the load's library
+    // whose names it held for other audio: the sections are read with those names, and a caller that
+    // keeps the load's text writes them into it (SampleNameSites).
+    SampleRenames LoadState_Now(const LoadState_State& load);
     // The host's restore (or any published text): its samples, slots, work state and interface.
     // Never raises; a text that cannot be loaded leaves the instrument as it was. The text is read
     // where it stands until it proves loadable: one whose chain passes the device bound is refused
@@ -142,8 +146,8 @@ class InstrumentState
     // ---- the samples the state refers to
     // The samples in use and those whose identifiers a compare slot's stored state names.
     std::set<std::string> GetReferencedSampleIDs() const;
-    // Whether any undo or redo step of any slot names the sample.
-    bool HistoryNamesSample(const std::string& id) const;
+    // The samples the undo and redo steps of every slot name.
+    SampleNameSet SampleNamesInHistory() const;
 
     // ---- the options file ("save as default config")
     bool SaveOptionFile(std::string* error = nullptr);
@@ -183,6 +187,8 @@ class InstrumentState
     LoadOutcome LoadPending(LoadTiming timing);
     // AddUndoState, the publication telling the host or not.
     void RecordUndoState(const int* slot, bool tellHost);
+    // The library element's samples that the library does not hold as they are stored, taken in.
+    SampleRenames TakeInSamples(const StorageProcessor::StorageItem& library, const std::string& text);
     void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
     void LoadWorkState(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);

@@ -1,7 +1,8 @@
 // Reading a state text back into the running instrument, with the older forms of the text. An
 // element the text lacks leaves its value as it is; a value that is not a usable number counts as
-// missing; numbers are kept within the ranges their controls offer.
-#include "analysis/sample_to_devices.h"
+// missing; numbers are kept within the ranges their controls offer. The loads themselves (their order,
+// their guard, the undo step and the publication after them) are instrument_state.cpp's, which reads
+// through these; nothing here calls back into it.
 #include "state/instrument_state.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <set>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -135,13 +136,6 @@ class SamplesAfterLoad
     std::unordered_multimap<std::string, const Item*> Named;
     bool Indexed = false;
 };
-
-struct LoadingDepthScope
-{
-    explicit LoadingDepthScope(int& depth) : Depth(depth) { ++Depth; }
-    ~LoadingDepthScope() { --Depth; }
-    int& Depth;
-};
 } // namespace
 
 LoadState_State::LoadState_State(std::string text, StateSections sections, bool comingFromUndoRedo)
@@ -157,115 +151,6 @@ LoadState_State::LoadState_State(std::string text, StorageProcessor::StorageItem
 {
 }
 
-InstrumentState::LoadOutcome InstrumentState::LoadState(const std::string& text, StateSections sections,
-                                                        LoadTiming timing, bool comingFromUndoRedo,
-                                                        const char* origin)
-{
-    try
-    {
-        auto load = std::make_shared<LoadState_State>(text, sections, comingFromUndoRedo);
-        load->Origin = origin;
-        PendingLoad = std::move(load);
-    }
-    catch (...)
-    {
-        return LoadOutcome::Failed; // no memory for the text: the instrument stays as it is
-    }
-    return LoadPending(timing);
-}
-
-InstrumentState::LoadOutcome InstrumentState::LoadState(std::string text,
-                                                        StorageProcessor::StorageItem parsed,
-                                                        StateSections sections, LoadTiming timing,
-                                                        bool comingFromUndoRedo, const char* origin)
-{
-    try
-    {
-        auto load = std::make_shared<LoadState_State>(std::move(text), std::move(parsed), sections,
-                                                      comingFromUndoRedo);
-        load->Origin = origin;
-        PendingLoad = std::move(load);
-    }
-    catch (...)
-    {
-        return LoadOutcome::Failed; // no memory for the text: the instrument stays as it is
-    }
-    return LoadPending(timing);
-}
-
-InstrumentState::LoadOutcome InstrumentState::LoadPending(LoadTiming timing)
-{
-    if (timing == LoadTiming::Now)
-    {
-        const std::shared_ptr<const LoadState_State> load = PendingLoad;
-        const LoadOutcome outcome = LoadGuarded(*load);
-        PublishStateCache(false);
-        return outcome;
-    }
-    FuncStack_LoadState = [this]
-    {
-        if (const std::shared_ptr<const LoadState_State> load = PendingLoad) LoadGuarded(*load);
-        PublishStateCache(false);
-        return true;
-    };
-    if (IdleQueue* idle = Parts.HubRef.Idle)
-    {
-        auto& stack = idle->OnIdleFuncStack;
-        // Listed once: the entry loads whatever is pending when it runs.
-        if (std::find(stack.begin(), stack.end(), &FuncStack_LoadState) == stack.end())
-            stack.push_back(&FuncStack_LoadState);
-    }
-    return LoadOutcome::Loaded;
-}
-
-InstrumentState::LoadOutcome InstrumentState::LoadGuarded(const LoadState_State& load)
-{
-    // Counted before anything is read: a refused load changes nothing.
-    if (load.Preset)
-    {
-        const Item* library = nullptr;
-        if (load.SampleLibrary)
-            if (const Item* found = WorkStateRoot(load.SI).GetSIByTag("SampleLibrary", false);
-                found && found->GetValueLength(false) > 0)
-                library = found;
-        if (const LoadBounds bounds = ChainFits(load.SI, load.Storage, library); !bounds.Fit())
-        {
-            NoticeChainBeyondBound(load.Origin, bounds);
-            return LoadOutcome::Refused;
-        }
-    }
-    const StateSections read{load.Interface, load.Preset, false, false};
-    std::string before;
-    try
-    {
-        before = SaveState(read);
-    }
-    catch (...)
-    {
-    }
-    try
-    {
-        LoadState_Now(load);
-        return LoadOutcome::Loaded;
-    }
-    catch (...)
-    {
-    }
-    try
-    {
-        if (!before.empty())
-        {
-            LoadState_State back(before, read, load.ComingFromUndoRedo);
-            back.HostStateRestore = load.HostStateRestore;
-            LoadState_Now(back);
-        }
-    }
-    catch (...)
-    {
-    }
-    return LoadOutcome::Failed;
-}
-
 const StorageProcessor::StorageItem&
 InstrumentState::WorkStateRoot(const StorageProcessor::StorageItem& loaded)
 {
@@ -274,63 +159,23 @@ InstrumentState::WorkStateRoot(const StorageProcessor::StorageItem& loaded)
     return preset ? *preset : loaded;
 }
 
-void InstrumentState::LoadState_Now(const LoadState_State& load)
+SampleRenames InstrumentState::TakeInSamples(const Item& library, const std::string& text)
 {
-    LoadingDepthScope depth(LoadingDepth);
-    if (Analysis && Analysis->PanelOpen)
-    {
-        Analysis->Reset(true);
-        Analysis->CloseRequested = true;
-    }
-    const double pitch = ConcertPitch();
-    DumpLoadStateToDisk(load, "LoadState_Now", Parts.HubRef.Globals ? &pitch : nullptr);
-    LoadRenderPending = true;
-
-    const Item* root = &WorkStateRoot(load.SI);
-    const std::string& text = load.Storage;
-
-    const size_t samplesBefore = Parts.Samples.Samples.size();
-    // The library element may be the loaded element itself (a host state's samples).
-    if (const Item* library = root->GetSIByTag("SampleLibrary", false);
-        load.SampleLibrary && library && library->GetValueLength(false) > 0)
-    {
-        // Samples the library holds already stay as they are; only new ones are decoded.
-        std::set<std::string> present;
-        for (const auto& sample : Parts.Samples.Samples)
-            present.insert(sample->UniqueID);
-        Item fresh = *library;
-        std::erase_if(fresh.children,
-                      [&](const std::shared_ptr<Item>& child)
-                      {
-                          if (child->tag != "<Sample>") return false;
-                          const std::string id = StoredSampleID(*child, text);
-                          return !id.empty() && present.count(id) > 0;
-                      });
-        if (!fresh.children.empty()) Parts.Samples.StringToLibrary(fresh, text, false);
-    }
-    if (load.Interface) LoadInterfaceFirstPart(*root, text);
-    if (load.Preset) LoadWorkState(load, *root);
-    if (load.Interface) LoadInterfaceSecondPart(load, *root);
-
-    const bool firstLoad = FirstLoadPending;
-    if (firstLoad)
-    {
-        FirstLoadPending = false;
-        AddUndoState(nullptr);
-    }
-    if (load.Preset) WorkStateChanged = true;
-    if (load.Interface) InterfaceChanged = true;
-    if (load.SampleLibrary)
-    {
-        SamplesChanged = true;
-        // Samples are named by their content: with none added, the same names are the same text.
-        if (Parts.Samples.Samples.size() != samplesBefore) SamplesCheckPending = true;
-    }
-    // The instance's first sound is what a host finds when it asks for the parameters' values;
-    // telling it as an edit would have a host that queues edits (Ardour) play the defaults back
-    // over the session it restores next.
-    IPlugAPIBase* api = Parts.HubRef.PlugAPI;
-    if (api && !firstLoad) api->DirtyParametersFromUI();
+    // Samples the library holds as they are stored stay as they are, read no further; the others are
+    // read, and taken in where the library lacks their audio.
+    std::unordered_map<std::string_view, const SampleLibrary::Sample*> held;
+    for (const auto& sample : Parts.Samples.Samples)
+        if (sample) held.emplace(sample->UniqueID, sample.get());
+    Item fresh = library;
+    std::erase_if(fresh.children,
+                  [&](const std::shared_ptr<Item>& child)
+                  {
+                      if (child->tag != "<Sample>") return false;
+                      const auto found = held.find(StoredSampleID(*child, text));
+                      return found != held.end() && found->second->WrittenAs(*child, text);
+                  });
+    if (fresh.children.empty()) return {};
+    return Parts.Samples.StringToLibrary(fresh, text, false);
 }
 
 void InstrumentState::LoadInterfaceFirstPart(const Item& root, const std::string& text)

@@ -3,6 +3,7 @@
 #include "state/instrument_state.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "devices/samples/sample_library.h"
 #include "foundation/number_text.h"
@@ -117,29 +118,30 @@ std::string InstrumentState::GetLowestRootNoteOfAllOscillators() const
 
 std::set<std::string> InstrumentState::GetReferencedSampleIDs() const
 {
-    // The samples in use, and every sample whose identifier (a content hash) a compare slot's
-    // stored state names.
+    // The samples in use, and every sample a compare slot's stored state names (found in one pass
+    // over each slot).
     std::set<std::string> ids;
     for (const SampleLibrary::Sample* sample : Parts.Chain.SamplesInUse(Parts.Samples))
         ids.insert(sample->UniqueID);
+    SampleNameViews named;
     for (int slot = 0; slot < ComparePanel.StateCount; ++slot)
-    {
-        const std::string& text = ComparePanel.Slot(slot).SlotText;
-        for (const auto& sample : Parts.Samples.Samples)
-        {
-            const std::string& id = sample->UniqueID;
-            if (!ids.count(id) && text.find(id) != std::string::npos) ids.insert(id);
-        }
-    }
+        ForEachSampleName(ComparePanel.Slot(slot).SlotText,
+                          [&named](std::size_t, std::string_view name) { named.insert(name); });
+    for (const auto& sample : Parts.Samples.Samples)
+        if (named.count(sample->UniqueID)) ids.insert(sample->UniqueID);
     return ids;
 }
 
-bool InstrumentState::HistoryNamesSample(const std::string& id) const
+SampleNameSet InstrumentState::SampleNamesInHistory() const
 {
+    SampleNameSet named;
+    std::unordered_set<const std::string*> seen;
     for (const UndoRedo& history : UndoRedoSlots)
         for (const auto& step : history.History)
-            if (step && step->find(id) != std::string::npos) return true;
-    return false;
+            if (step && seen.insert(step.get()).second)
+                ForEachSampleName(*step,
+                                  [&named](std::size_t, std::string_view name) { named.emplace(name); });
+    return named;
 }
 
 double InstrumentState::ConcertPitch() const

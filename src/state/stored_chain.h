@@ -62,10 +62,11 @@ class StoredChain
     virtual std::vector<SampleLibrary::Sample*> SamplesInUse(const SampleLibrary& library) const
     {
         const std::string text = DevicesToString();
+        SampleNameViews named;
+        ForEachSampleName(text, [&named](std::size_t, std::string_view name) { named.insert(name); });
         std::vector<SampleLibrary::Sample*> found;
         for (const auto& sample : library.Samples)
-            if (!sample->UniqueID.empty() && text.find(sample->UniqueID) != std::string::npos)
-                found.push_back(sample.get());
+            if (named.count(sample->UniqueID)) found.push_back(sample.get());
         return found;
     }
 };

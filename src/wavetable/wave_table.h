@@ -193,7 +193,7 @@ class WaveTable
                                           const CarriedSamples& carried)>;
     // The wave a record describes, added unless the table is full, the record holds nothing the table
     // keeps or check refuses it. The samples the record carries join the library first.
-    std::shared_ptr<Wave> AddWaveFromString(const std::string& waveRecord, const PasteCheck& check = nullptr);
+    std::shared_ptr<Wave> AddWaveFromString(std::string waveRecord, const PasteCheck& check = nullptr);
     // The table's text with the samples its waves name, as WaveToClipBoard.
     void WaveTableToClipBoard() const;
     void ClipBoardToWaveTable(const PasteCheck& check = nullptr);

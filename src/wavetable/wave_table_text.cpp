@@ -97,14 +97,13 @@ std::string WaveTable::WaveTableToString() const
     return MakeStorageString("WaveTableStorage", value);
 }
 
-std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(const std::string& waveRecord,
-                                                              const PasteCheck& check)
+std::shared_ptr<WaveTable::Wave> WaveTable::AddWaveFromString(std::string waveRecord, const PasteCheck& check)
 {
     if (Waves.size() >= kMaxWaves) return nullptr;
     const StorageProcessor::StorageItem item(waveRecord, "");
     CarriedSamples carried(item, waveRecord, Library);
     if (check && !check(item, waveRecord, carried)) return nullptr;
-    if (Library != nullptr) carried.AddTo(*Library);
+    if (Library != nullptr) carried.AddTo(*Library, waveRecord);
     std::shared_ptr<Wave> wave = WaveFromItem(item, waveRecord);
     if (!wave) return nullptr;
     if (wave->LibrarySample == nullptr && wave->WaveDesignerStorage.empty() && wave->WFT == Sampled)
@@ -179,6 +178,7 @@ std::shared_ptr<WaveTable::Wave> WaveTable::WaveFromItem(const StorageProcessor:
         SampleLibrary::Sample sample;
         sample.Channels.push_back(std::move(cycle));
         sample.SampleRate = 48000;
+        sample.SilenceNonFinite();
         sample.SetUniqueID();
         wave->SetSamplePointer(nullptr, Library->AddSampleToLibrary(sample), designer);
     }
@@ -219,12 +219,12 @@ bool WaveTable::Wave::FileHoldsWave(const std::filesystem::path& path)
 bool WaveTable::FileToWaveTable(const std::filesystem::path& path, const PasteCheck& check)
 {
     if (!FileHoldsWaveTable(path)) return false;
-    const std::optional<std::string> text = ReadRegularFile(path.string(), kMaxClipboardFileBytes);
+    std::optional<std::string> text = ReadRegularFile(path.string(), kMaxClipboardFileBytes);
     if (!text) return false;
     const StorageProcessor::StorageItem root(*text, "");
     CarriedSamples carried(root, *text, Library);
     if (check && !check(root, *text, carried)) return false;
-    if (Library != nullptr) carried.AddTo(*Library);
+    if (Library != nullptr) carried.AddTo(*Library, *text);
     StringToWaveTable(root, *text);
     return true;
 }

@@ -68,6 +68,33 @@ inline std::string WithReferencedSample(const std::string& saved, const std::str
     return InsertAfterEach(text, "<StateA>", "</StateA>", "<Ref>" + id + "</Ref>");
 }
 
+// The text with count samples of one frame each in its library, every one named in compare slot B,
+// as a sound's waves and samplers name theirs. Each is named by its audio or, with sharedPrefix, by a
+// name a crafted text may give it: 60 digits the names share, then its own.
+inline std::string WithTinySamples(const std::string& saved, size_t count, bool sharedPrefix)
+{
+    SampleLibrary writer;
+    std::string elements, names;
+    for (size_t i = 0; i < count; ++i)
+    {
+        SampleLibrary::Sample sample;
+        sample.FileName = "x";
+        sample.SampleRate = 48000;
+        sample.Channels.assign(1, std::vector<double>(1, static_cast<double>(i + 1) * 1e-6));
+        sample.SetUniqueID();
+        if (sharedPrefix)
+        {
+            std::string own = std::to_string(i);
+            own.insert(0, 64 - own.size(), 'c');
+            sample.UniqueID = own;
+        }
+        elements += *writer.SampleText(&sample);
+        names += "<Ref>" + sample.UniqueID + "</Ref>";
+    }
+    return InsertAfterEach(InsertAfterEach(saved, "<SampleLibrary>", "</SampleLibrary>", elements),
+                           "<StateB>", "</StateB>", names);
+}
+
 inline std::string Channels(size_t count, const std::string& first, const std::string& others)
 {
     std::string s = "<C0>" + first + "</C0>";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "host/host_objects.h"
 #include "presets/preset_document.h"
 #include "support/allocation_counter.h"
+#include "support/chain_render.h"
 #include "support/clipboard_samples.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -51,17 +53,38 @@ std::string Unselected(const std::string& text)
     return std::regex_replace(text, std::regex("<IsSelected>1</IsSelected>"), "<IsSelected>0</IsSelected>");
 }
 
-// One render of the chain as it stands, on the calling thread.
-struct Rendered
+using test::Render;
+using test::Rendered;
+
+// A designed cycle of 2048 values, whose name hashes every second one. The second differs from the
+// first only between them: the two share a name.
+std::vector<double> SharedNameCycle(bool second)
 {
-    std::vector<double> Left, Right;
-};
-Rendered Render(DeviceManager& chain)
+    std::vector<double> cycle(WaveTable::kTableLength);
+    for (std::size_t k = 0; k < cycle.size(); ++k)
+        cycle[k] = second && k % 2 == 1 ? 0.0 : std::sin(6.283185307179586 * static_cast<double>(k) / 2048.0);
+    return cycle;
+}
+
+// The sound with one wave, designed by a wave selector, that plays cycle: its sample in the state's
+// library, as the writer stores it.
+std::string SoundOfCycle(const std::string& saved, const std::vector<double>& cycle)
 {
-    chain.TerminateProcessThread();
-    chain.SaveDeviceStates();
-    EXPECT_TRUE(chain.mProcessor.mEngine.Render(&chain, chain.mRecordLength));
-    return {chain.mProcessor.mEngine.mRenderL, chain.mProcessor.mEngine.mRenderR};
+    SampleLibrary::Sample sample;
+    sample.FileName = "WaveTableWave";
+    sample.SampleRate = 48000;
+    sample.Channels = {cycle};
+    sample.SetUniqueID();
+    SampleLibrary writer;
+    return InsertAfterEach(WithDesignedWaves(saved, 1, "<QX-WS></QX-WS>", sample.UniqueID), "<SampleLibrary>",
+                           "</SampleLibrary>", *writer.SampleText(&sample));
+}
+
+bool AllFinite(const Rendered& rendered)
+{
+    const auto finite = [](double v) { return std::isfinite(v); };
+    return std::all_of(rendered.Left.begin(), rendered.Left.end(), finite) &&
+           std::all_of(rendered.Right.begin(), rendered.Right.end(), finite);
 }
 
 struct HostileState : ::testing::Test
@@ -192,6 +215,15 @@ TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
         {"a text of empty tag pairs",
          "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", 2'000'000) + "</StateA>",
          [](ZadrixPelvonar& main) { EXPECT_NE(Oscillator(main), nullptr); }},
+        {"2000 samples of one frame, each named in a compare slot", WithTinySamples(saved, 2000, false),
+         [](ZadrixPelvonar& main) { EXPECT_GE(main.SampleStore.Samples.size(), 2000u); }},
+        {"2000 samples under names that share 60 digits, none of them their audio's",
+         WithTinySamples(saved, 2000, true),
+         [](ZadrixPelvonar& main)
+         {
+             for (const auto& sample : main.SampleStore.Samples)
+                 EXPECT_NE(sample->UniqueID.rfind(std::string(60, 'c'), 0), 0u);
+         }},
     };
 
     for (const Case& c : cases)
@@ -589,6 +621,132 @@ TEST_F(HostileState, ADeviceCopiedInAnotherInstanceBringsItsWavesSamplesAndMakes
         ASSERT_FALSE(a.Left.empty());
         EXPECT_NE(initial.Left, a.Left) << "the waves are heard";
         EXPECT_TRUE(a.Left == b.Left && a.Right == b.Right) << "the same sound";
+    }
+}
+
+// A sample's name hashes every (frames / 1000)-th value and not the rate, and stored texts name
+// their samples by it. Two sounds whose cycles share a name and differ elsewhere each play their own
+// in one instance after the other, whichever way the second comes in (a host's restore, a picked
+// preset, a pasted oscillator), as a fresh instance plays them: the second cycle takes a name of its
+// own, under which the instance's save restores it elsewhere. The undo step that names the first
+// cycle still plays it.
+TEST_F(HostileState, SoundsWhoseCyclesShareANameEachPlayTheirOwn)
+{
+    const std::string first = SoundOfCycle(Saved(), SharedNameCycle(false));
+    const std::string second = SoundOfCycle(Saved(), SharedNameCycle(true));
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1); // the copies' private folder
+    SetClipboardTransport(nullptr);                    // the process's own, which the instances share
+    // What a fresh instance restoring text plays, and its oscillator copied to the clipboard.
+    const auto fresh = [](const std::string& text, bool copy = false)
+    {
+        PelvonarRig rig(Hosting::kUnhosted);
+        rig.Main().QueueHostStateText(text);
+        EXPECT_TRUE(rig.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+        if (copy) rig.Main().MainChain.mEditor->CopyDeviceToClipBoard(Oscillator(rig.Main()));
+        return Render(rig.Main().MainChain);
+    };
+    const Rendered one = fresh(first), two = fresh(second);
+    ASSERT_FALSE(two.Left.empty());
+    ASSERT_NE(one.Left, two.Left) << "the cycles are heard apart";
+    const std::string preset = [&]
+    {
+        PelvonarRig rig(Hosting::kUnhosted);
+        rig.Main().QueueHostStateText(second);
+        EXPECT_TRUE(rig.SettleMainChain());
+        return rig.Main().State.SaveState(kPresetStateText);
+    }();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(PelvonarRig&)> load;
+    };
+    const Case cases[] = {
+        {"restored by the host",
+         [&](PelvonarRig& rig)
+         {
+             Host::MemoryStream stream(Chunk(second));
+             ASSERT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+         }},
+        {"picked as a preset", [&](PelvonarRig& rig) { Pick(rig.Main(), WritePreset("second", preset)); }},
+        {"pasted over the oscillator",
+         [&](PelvonarRig& rig)
+         {
+             fresh(second, true);
+             rig.Main().MainChain.mEditor->RequestPaste(Oscillator(rig.Main()), -1, true);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PelvonarRig rig(Hosting::kUnhosted);
+        ZadrixPelvonar& main = rig.Main();
+        main.QueueHostStateText(first);
+        ASSERT_TRUE(rig.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        ASSERT_EQ(Render(main.MainChain).Left, one.Left);
+        c.load(rig);
+        ASSERT_TRUE(rig.SettleMainChain());
+        EXPECT_TRUE(main.HubPtr->Notices->Text().empty()) << main.HubPtr->Notices->Text();
+        const Rendered now = Render(main.MainChain);
+        EXPECT_TRUE(now.Left == two.Left && now.Right == two.Right) << "the second cycle";
+        const Rendered elsewhere = fresh(main.StateTextForHost());
+        EXPECT_TRUE(elsewhere.Left == two.Left && elsewhere.Right == two.Right) << "saved and restored";
+        main.State.RenderFinished();
+        ASSERT_TRUE(main.State.Undo());
+        ASSERT_TRUE(rig.SettleMainChain());
+        EXPECT_EQ(Render(main.MainChain).Left, one.Left) << "the undo step's first cycle";
+    }
+}
+
+// No writer stores a sample value that is not a finite number. A cycle holding one where its name does
+// not look, in a host's state or carried by a pasted oscillator, is damaged, as one whose audio is not
+// what it is named by: it is left out, its wave is made again from its designer chain, and the sound
+// renders finite.
+TEST_F(HostileState, ACycleHoldingAValueThatIsNotFiniteIsLeftOutAndTheSoundRendersFinite)
+{
+    const std::filesystem::path file = home.Path() / "QX-OSC.PelvonarDevice";
+    SetClipboardTransport(nullptr);
+    struct Case
+    {
+        const char* what;
+        double value;
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"NaN in a state", std::nan(""), false},         {"infinity in a state", INFINITY, false},
+        {"minus infinity in a state", -INFINITY, false}, {"NaN in a paste", std::nan(""), true},
+        {"infinity in a paste", INFINITY, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<double> cycle = SharedNameCycle(false);
+        cycle[1] = c.value;
+        const std::string sound = SoundOfCycle(Saved(), cycle);
+        PelvonarRig rig(Hosting::kUnhosted);
+        ZadrixPelvonar& main = rig.Main();
+        ASSERT_TRUE(rig.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        if (c.pasted)
+        {
+            const std::size_t from = sound.find("<SampleLibrary>");
+            const std::string carried = sound.substr(from, sound.find("</SampleLibrary>", from) + 16 - from);
+            std::ofstream(file, std::ios::binary) << DeviceElement(sound, "QX-OSC") << carried << "\n";
+            CopyToClipBoard(file.string());
+            main.MainChain.mEditor->RequestPaste(Oscillator(main), -1, true);
+        }
+        else
+            main.QueueHostStateText(sound);
+        ASSERT_TRUE(rig.SettleMainChain());
+        for (const auto& sample : main.SampleStore.Samples)
+            EXPECT_TRUE(sample->IsFinite());
+        PelvonarOscillator* osc = Oscillator(main);
+        ASSERT_NE(osc, nullptr);
+        ASSERT_EQ(osc->mWaveTable.Waves.size(), 1u);
+        EXPECT_NE(osc->mWaveTable.Waves.front()->LibrarySample, nullptr) << "made again";
+        EXPECT_TRUE(AllFinite(Render(main.MainChain)));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
+#include "support/chain_render.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 
@@ -39,12 +42,14 @@ struct SampleStore : ::testing::Test
 
     ZadrixPelvonar& Main() { return rig.Main(); }
 
-    // A file of n frames whose content depends on seed.
-    std::filesystem::path File(int seed, std::size_t n = 600)
+    // A file of n frames whose content depends on seed, written as frames would have it.
+    std::filesystem::path File(int seed, std::size_t n = 600,
+                               const std::function<void(std::vector<double>&)>& edit = nullptr)
     {
         std::vector<double> v(n);
         for (std::size_t i = 0; i < n; ++i)
             v[i] = 0.5 * std::sin(0.01 * static_cast<double>(i) * (seed + 1));
+        if (edit) edit(v);
         const auto path = home.Folder / ("s" + std::to_string(seed) + ".wav");
         AudioFileBuilder::WriteFile(path, Wav(v));
         return path;
@@ -259,13 +264,52 @@ TEST_F(SampleStore, UndoAndRedoAcrossLoadsBringBackTheSampleOfEachStep)
     ids.resize(ids.size() - 4);
     for (const auto& s : m.SampleStore.Samples)
         EXPECT_TRUE(s->UniqueID == last || std::find(ids.begin(), ids.end(), s->UniqueID) != ids.end() ||
-                    m.State.HistoryNamesSample(s->UniqueID));
+                    m.State.SampleNamesInHistory().count(s->UniqueID));
     m.State.Undo();
     ASSERT_TRUE(rig.SettleMainChain());
     check(ids.back());
     m.State.Redo();
     ASSERT_TRUE(rig.SettleMainChain());
     check(last);
+}
+
+// A sample's name hashes every (frames / 1000)-th value. A file edited where its name does not look
+// (a click of five frames taken out) and loaded again is the edit the sampler plays, as a fresh
+// instance that loads the edited file plays it.
+TEST_F(SampleStore, AFileLoadedAgainAfterAnEditPlaysTheEdit)
+{
+    constexpr std::size_t kFrames = 3000; // every third frame named
+    const auto takeOutClick = [](std::vector<double>& v)
+    {
+        for (std::size_t i : {1501u, 1502u, 1504u, 1505u, 1507u})
+            v[i] = 0.0;
+    };
+    ZadrixPelvonar& m = Main();
+    PelvonarSampler* sampler = AddSampler();
+    ASSERT_TRUE(sampler->LoadSample(File(0, kFrames), false, false));
+    ASSERT_TRUE(rig.SettleMainChain());
+    std::lock_guard<std::recursive_mutex> lock(m.Mutex);
+    const std::string name = sampler->mSample->UniqueID;
+    const test::Rendered before = test::Render(m.MainChain);
+
+    const std::filesystem::path edited = File(0, kFrames, takeOutClick);
+    ASSERT_TRUE(sampler->LoadSample(edited, false, false));
+    ASSERT_TRUE(rig.SettleMainChain());
+    EXPECT_NE(sampler->mSample->UniqueID, name);
+    const test::Rendered after = test::Render(m.MainChain);
+    EXPECT_NE(after.Left, before.Left);
+
+    PelvonarRig fresh{Hosting::kUnhosted};
+    ZadrixPelvonar& other = fresh.Main();
+    other.OnIdle();
+    auto* own = static_cast<PelvonarSampler*>(
+        other.MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true));
+    ASSERT_TRUE(own->LoadSample(edited, false, false));
+    ASSERT_TRUE(fresh.SettleMainChain());
+    std::lock_guard<std::recursive_mutex> otherLock(other.Mutex);
+    EXPECT_EQ(own->mSample->Channels, sampler->mSample->Channels);
+    const test::Rendered wanted = test::Render(other.MainChain);
+    EXPECT_TRUE(after.Left == wanted.Left && after.Right == wanted.Right);
 }
 
 // Bytes this process has read through read calls so far.

@@ -413,9 +413,9 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
     if (target && !DeviceExists(target)) return;
     if (DeviceInClipBoard() == 0) return;
 
-    const std::optional<std::string> file = ReadRegularFile(GetClipBoardPath(), kMaxClipboardFileBytes);
+    std::optional<std::string> file = ReadRegularFile(GetClipBoardPath(), kMaxClipboardFileBytes);
     if (!file) return;
-    const std::string& text = *file;
+    std::string& text = *file;
     const StorageProcessor::StorageItem root(text, "");
     if (root.children.empty() || !root.children.front()) return;
     const StorageProcessor::StorageItem& item = *root.children.front();
@@ -449,7 +449,7 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
                                ".<br>The chain keeps the devices it had.");
         return;
     }
-    if (library) carried.AddTo(*library);
+    if (library) carried.AddTo(*library, text);
 
     PelvonarDevice* pasted = nullptr;
     if (!target)

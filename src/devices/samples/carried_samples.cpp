@@ -11,30 +11,12 @@ namespace
 
 using Item = StorageProcessor::StorageItem;
 
-constexpr std::size_t kIdLength = 64;
 constexpr std::string_view kWaveIdTag = "<UniqueID>";
 
-bool IsIdDigit(char c) noexcept
+// Whether the name at in text is a "UniqueID" element's: a wave's own sample.
+bool NamesAWave(std::string_view text, std::size_t at)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-// Every element value in text that is a sample's identifier (64 lowercase hexadecimal digits), in
-// the order met, and whether a "UniqueID" element holds it (a wave's own sample). One pass: the digits
-// after one '>' end before the next.
-template <typename Found> void ForEachNamedId(std::string_view text, Found&& found)
-{
-    for (std::size_t at = text.find('>'); at != std::string_view::npos; at = text.find('>', at + 1))
-    {
-        const std::size_t from = at + 1;
-        std::size_t end = from;
-        while (end < text.size() && end - from <= kIdLength && IsIdDigit(text[end]))
-            ++end;
-        if (end - from != kIdLength || end >= text.size() || text[end] != '<') continue;
-        const bool wave = from >= kWaveIdTag.size() &&
-                          text.substr(from - kWaveIdTag.size(), kWaveIdTag.size()) == kWaveIdTag;
-        found(text.substr(from, kIdLength), wave);
-    }
+    return at >= kWaveIdTag.size() && text.substr(at - kWaveIdTag.size(), kWaveIdTag.size()) == kWaveIdTag;
 }
 
 } // namespace
@@ -57,18 +39,20 @@ std::string CarriedSamplesElement(SampleLibrary& library, const std::string& con
     };
     std::vector<Candidate> candidates;
     std::unordered_map<SampleLibrary::Sample*, std::size_t> placed;
-    ForEachNamedId(content,
-                   [&](std::string_view id, bool wave)
-                   {
-                       const auto found = held.find(id);
-                       if (found == held.end()) return;
-                       const auto [at, added] = placed.emplace(found->second, candidates.size());
-                       if (added)
-                           candidates.push_back({found->second, wave, library.SampleTextSize(found->second),
-                                                 candidates.size()});
-                       else
-                           candidates[at->second].Wave = candidates[at->second].Wave || wave;
-                   });
+    ForEachSampleName(content,
+                      [&](std::size_t site, std::string_view id)
+                      {
+                          const bool wave = NamesAWave(content, site);
+                          const auto found = held.find(id);
+                          if (found == held.end()) return;
+                          const auto [at, added] = placed.emplace(found->second, candidates.size());
+                          if (added)
+                              candidates.push_back({found->second, wave,
+                                                    library.SampleTextSize(found->second),
+                                                    candidates.size()});
+                          else
+                              candidates[at->second].Wave = candidates[at->second].Wave || wave;
+                      });
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b)
               {
@@ -94,17 +78,17 @@ CarriedSamples::CarriedSamples(const Item& root, const std::string& text, const 
     const Item* carried = root.GetSIByTag(kCarriedSamplesTag, false);
     if (!carried || carried == &root || carried->start < 0 || carried->end < carried->start) return;
 
-    // The names the rest of the text gives, less those the library holds already.
-    std::unordered_set<std::string> wanted;
+    // The names the rest of the text gives, and where.
     const std::string_view whole(text);
     const std::size_t from = std::min(static_cast<std::size_t>(carried->start), whole.size());
     const std::size_t to = std::min(static_cast<std::size_t>(carried->end) + 1, whole.size());
-    const auto want = [&wanted](std::string_view id, bool) { wanted.emplace(id); };
-    ForEachNamedId(whole.substr(0, from), want);
-    ForEachNamedId(whole.substr(to), want);
+    Named.Scan(whole.substr(0, from));
+    Named.Scan(whole.substr(to), to);
+    SampleNameViews wanted = Named.All();
+    std::unordered_map<std::string_view, const SampleLibrary::Sample*> held;
     if (library)
         for (const auto& sample : library->Samples)
-            if (sample) wanted.erase(sample->UniqueID);
+            if (sample) held.emplace(sample->UniqueID, sample.get());
 
     SampleLibrary reader;
     for (const auto& child : carried->children)
@@ -112,18 +96,29 @@ CarriedSamples::CarriedSamples(const Item& root, const std::string& text, const 
         if (wanted.empty() || Samples.size() == kMaxCarriedSamples) break;
         if (!child || child->tag != "<Sample>" || child->GetValueLength(false) <= 0) continue;
         const std::string id = child->GetVal(text, "UniqueID");
-        if (wanted.count(id) == 0) continue;
+        const auto want = wanted.find(id);
+        if (want == wanted.end()) continue;
+        // The library's own sample as this instance wrote it: the same audio, read no further.
+        const auto own = held.find(id);
+        const SampleLibrary::Sample* same = own == held.end() ? nullptr : own->second;
+        if (same && same->WrittenAs(*child, text))
+        {
+            wanted.erase(want);
+            continue;
+        }
         SampleLibrary::Sample sample = reader.ItemToSample(*child, text);
         if (sample.UniqueID != id) continue;
-        wanted.erase(id);
+        wanted.erase(want);
+        // Other audio under a name the library holds is taken in under a name of its own.
+        if (same && same->SameAudio(sample)) continue;
         Ids.insert(id);
         Samples.push_back(std::move(sample));
     }
 }
 
-void CarriedSamples::AddTo(SampleLibrary& library)
+void CarriedSamples::AddTo(SampleLibrary& library, std::string& text)
 {
-    library.AddNewSamples(std::move(Samples));
+    Named.Rebind(text, library.TakeIn(std::move(Samples)));
     Samples.clear();
     Ids.clear();
 }

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "devices/samples/sample_library.h"
@@ -34,10 +33,10 @@ inline constexpr std::size_t kMaxCarriedSamples = 1024;
 std::string CarriedSamplesElement(SampleLibrary& library, const std::string& content, std::size_t room);
 
 // What a paste takes of the samples a clipboard text carries: those the rest of the text names that
-// the library does not hold, kMaxCarriedSamples at most, each only where its audio is what it is
-// named by (samples are named by their content: a name alone proves nothing). Each carried element
-// is read once at most, and one that nothing names is not read at all, so a paste costs what its
-// text holds.
+// the library does not hold with the same audio, kMaxCarriedSamples at most, each only where its audio
+// is what it is named by (samples are named by their content: a name alone proves nothing). Each
+// carried element is read once at most, and one that nothing names is not read at all, so a paste
+// costs what its text holds.
 class CarriedSamples
 {
   public:
@@ -48,12 +47,15 @@ class CarriedSamples
 
     bool Holds(const std::string& id) const { return Ids.count(id) > 0; }
     std::size_t Count() const noexcept { return Samples.size(); }
-    // Moves them into library: the waves and samplers read after find them there.
-    void AddTo(SampleLibrary& library);
+    // Moves them into library, and writes into text (the text they were found in) the name each was
+    // taken in under where the library held the name it came with for other audio: the waves and
+    // samplers read after find them there. Root's positions hold for the text.
+    void AddTo(SampleLibrary& library, std::string& text);
 
   private:
     std::vector<SampleLibrary::Sample> Samples;
-    std::unordered_set<std::string> Ids;
+    SampleNameSet Ids;
+    SampleNameSites Named; // where the rest of the text names samples
 };
 
 } // namespace ZADRIX

@@ -2,14 +2,28 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
+
 namespace ZADRIX
 {
 
 std::string Sha256Hex(std::string_view bytes)
 {
+    return Sha256Hex(std::span<const std::string_view>(&bytes, 1));
+}
+
+std::string Sha256Hex(std::span<const std::string_view> pieces)
+{
+    // Fetched once: a fetch for each hash costs more than hashing a short sample's name.
+    static const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> sha256(
+        EVP_MD_fetch(nullptr, "SHA256", nullptr), &EVP_MD_free);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!sha256 || !context || EVP_DigestInit_ex(context.get(), sha256.get(), nullptr) != 1) return {};
+    for (const std::string_view piece : pieces)
+        if (EVP_DigestUpdate(context.get(), piece.data(), piece.size()) != 1) return {};
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(2 * length);

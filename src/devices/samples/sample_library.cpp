@@ -7,14 +7,34 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 
 namespace ZADRIX
 {
 namespace
 {
 constexpr std::size_t kSilentFrames = 2048;
+constexpr std::string_view kFullNameMark = "F";
+
+// The sparse name of normalised channels: SHA-256 of every (frames / 1000)-th value of each.
+std::string SparseName(const std::vector<std::vector<double>>& channels)
+{
+    static_assert(std::endian::native == std::endian::little,
+                  "ids hash the little-endian bytes of each double");
+    const long long n = static_cast<long long>(std::min<std::size_t>(channels[0].size(), INT_MAX));
+    const long long stride = static_cast<long long>(std::max(1.0, static_cast<double>(n) / 1000.0));
+    std::string bytes;
+    bytes.reserve(channels.size() * static_cast<std::size_t>((n + stride - 1) / stride) * sizeof(double));
+    for (const auto& channel : channels)
+        for (long long i = 0; i < n; i += stride)
+            bytes.append(reinterpret_cast<const char*>(&channel[static_cast<std::size_t>(i)]),
+                         sizeof(double));
+    return Sha256Hex(bytes);
+}
+
 // Rebuilds a sample's channels one at a time the way every creator does, normalising before each
 // access: so a copy with two or more channels shorter than 2048 frames ends padded to 2048, while a
 // single channel keeps its exact length. Stored ids depend on this shape.
@@ -45,18 +65,62 @@ void SampleLibrary::Sample::NormaliseChannels()
 
 void SampleLibrary::Sample::SetUniqueID()
 {
-    static_assert(std::endian::native == std::endian::little,
-                  "ids hash the little-endian bytes of each double");
     NormaliseChannels();
-    const long long n = static_cast<long long>(std::min<std::size_t>(Channels[0].size(), INT_MAX));
-    const long long stride = static_cast<long long>(std::max(1.0, static_cast<double>(n) / 1000.0));
-    std::string bytes;
-    bytes.reserve(Channels.size() * static_cast<std::size_t>((n + stride - 1) / stride) * sizeof(double));
+    UniqueID = SparseName(Channels);
+}
+
+std::string SampleLibrary::Sample::FullID() const
+{
+    static_assert(std::endian::native == std::endian::little,
+                  "names hash the little-endian bytes of numbers");
+    // The rate, the count of channels and each channel's length and values; then one byte, which
+    // keeps the input off a whole number of values.
+    std::vector<std::uint64_t> lengths;
+    lengths.reserve(Channels.size() + 2);
+    lengths.push_back(std::bit_cast<std::uint64_t>(SampleRate));
+    lengths.push_back(Channels.size());
     for (const auto& channel : Channels)
-        for (long long i = 0; i < n; i += stride)
-            bytes.append(reinterpret_cast<const char*>(&channel[static_cast<std::size_t>(i)]),
-                         sizeof(double));
-    UniqueID = Sha256Hex(bytes);
+        lengths.push_back(channel.size());
+    std::vector<std::string_view> pieces;
+    pieces.reserve(2 * Channels.size() + 3);
+    pieces.emplace_back(reinterpret_cast<const char*>(lengths.data()), 2 * sizeof(std::uint64_t));
+    for (std::size_t c = 0; c < Channels.size(); ++c)
+    {
+        pieces.emplace_back(reinterpret_cast<const char*>(&lengths[c + 2]), sizeof(std::uint64_t));
+        pieces.emplace_back(reinterpret_cast<const char*>(Channels[c].data()),
+                            Channels[c].size() * sizeof(double));
+    }
+    pieces.emplace_back(kFullNameMark);
+    return Sha256Hex(pieces);
+}
+
+bool SampleLibrary::Sample::SameAudio(const Sample& other) const
+{
+    if (std::bit_cast<std::uint64_t>(SampleRate) != std::bit_cast<std::uint64_t>(other.SampleRate) ||
+        Channels.size() != other.Channels.size())
+        return false;
+    for (std::size_t c = 0; c < Channels.size(); ++c)
+        if (Channels[c].size() != other.Channels[c].size()) return false;
+    for (std::size_t c = 0; c < Channels.size(); ++c)
+        if (!Channels[c].empty() && std::memcmp(Channels[c].data(), other.Channels[c].data(),
+                                                Channels[c].size() * sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+bool SampleLibrary::Sample::IsFinite() const
+{
+    for (const auto& channel : Channels)
+        for (const double v : channel)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
+void SampleLibrary::Sample::SilenceNonFinite()
+{
+    for (auto& channel : Channels)
+        for (double& v : channel)
+            if (!std::isfinite(v)) v = 0.0;
 }
 
 double SampleLibrary::Sample::GetMs() const
@@ -79,42 +143,88 @@ std::optional<long long> SampleLibrary::MaxFrames() const
 
 SampleLibrary::Sample* SampleLibrary::AddSampleToLibrary(Sample& sample)
 {
-    return AddOrFind(sample, false);
+    return AddOne(sample, false);
 }
 
 SampleLibrary::Sample* SampleLibrary::AddSampleToLibrary(Sample&& sample)
 {
-    return AddOrFind(sample, true);
+    return AddOne(sample, true);
 }
 
-SampleLibrary::Sample* SampleLibrary::AddOrFind(Sample& sample, bool take)
+SampleLibrary::Sample* SampleLibrary::AddOne(Sample& sample, bool take)
 {
-    for (const auto& stored : Samples)
+    const std::size_t before = Samples.size();
+    Sample* taken = AddOrFind(sample, take,
+                              [this](std::string_view name) -> Sample*
+                              {
+                                  for (const auto& stored : Samples)
+                                      if (stored && stored->UniqueID == name) return stored.get();
+                                  return nullptr;
+                              });
+    if (Samples.size() != before) LibraryChangedFunc();
+    return taken;
+}
+
+template <typename Held>
+SampleLibrary::Sample* SampleLibrary::AddOrFind(Sample& sample, bool take, Held&& held)
+{
+    if (sample.UniqueID.empty()) return nullptr;
+    Sample* stored = held(std::string_view(sample.UniqueID));
+    // A full name hashes everything: the sample it finds holds the same audio.
+    if (stored && !stored->SameAudio(sample))
     {
-        if (stored->UniqueID != sample.UniqueID) continue;
+        sample.UniqueID = sample.FullID();
+        sample.StoredText.reset();
+        stored = held(std::string_view(sample.UniqueID));
+    }
+    if (stored)
+    {
         if (!sample.Path.empty() && stored->Path.empty()) stored->Path = sample.Path;
         if (sample.Path.empty() && !stored->Path.empty()) sample.Path = stored->Path;
-        return stored.get();
+        return stored;
     }
     Samples.push_back(take ? std::make_shared<Sample>(std::move(sample)) : std::make_shared<Sample>(sample));
-    LibraryChangedFunc();
     return Samples.back().get();
 }
 
-void SampleLibrary::AddNewSamples(std::vector<Sample>&& samples)
+SampleRenames SampleLibrary::TakeIn(std::vector<Sample>&& samples)
 {
-    std::unordered_set<std::string> held;
+    // The library's names, and whether a sample of this text has bound the name already.
+    struct Held
+    {
+        Sample* Stored;
+        bool Bound;
+    };
+    std::unordered_map<std::string_view, Held> held;
+    held.reserve(Samples.size() + samples.size());
     for (const auto& stored : Samples)
-        if (stored) held.insert(stored->UniqueID);
-    bool added = false;
+        if (stored) held.emplace(stored->UniqueID, Held{stored.get(), false});
+    const auto find = [&held](std::string_view name) -> Sample*
+    {
+        const auto found = held.find(name);
+        return found == held.end() ? nullptr : found->second.Stored;
+    };
+    SampleRenames renames;
+    const std::size_t before = Samples.size();
     for (Sample& sample : samples)
-        if (held.insert(sample.UniqueID).second)
-        {
-            Samples.push_back(std::make_shared<Sample>(std::move(sample)));
-            added = true;
-        }
+    {
+        if (sample.UniqueID.empty()) continue;
+        const auto found = held.find(sample.UniqueID);
+        if (found != held.end() && found->second.Bound) continue;
+        // The name as the library holds it: a view that stays when the sample takes another.
+        const std::string_view name = found == held.end() ? std::string_view() : found->first;
+        const std::size_t count = Samples.size();
+        Sample* taken = AddOrFind(sample, true, find);
+        if (!taken) continue;
+        if (Samples.size() != count) held.emplace(taken->UniqueID, Held{taken, true});
+        if (name.empty()) continue;
+        Held& named = held.find(name)->second;
+        named.Bound = true;
+        if (taken != named.Stored) renames.emplace(name, taken->UniqueID);
+    }
     samples.clear();
-    if (added) LibraryChangedFunc();
+    if (Samples.size() != before) LibraryChangedFunc();
+    return renames;
 }
 
 SampleLibrary::Sample* SampleLibrary::DuplicateSampleWithDifferentRange(Sample* sample, int start, int end)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/samples/audio_handler.h"
+#include "devices/samples/sample_names.h"
 #include "foundation/storage.h"
 
 #include <cstddef>
@@ -15,13 +16,18 @@ namespace ZADRIX
 {
 
 // The store of every sample the instrument uses, each named by a content hash of its audio so that
-// equal audio is stored once and stored states can refer to samples by that name.
+// equal audio is stored once and stored states can refer to samples by that name. A sample's usual
+// name hashes only some of its frames and not its rate, and stored texts name their samples by it; so
+// audio taken in under a name the library holds for other audio takes a name of its own that hashes
+// everything, and a name never stands for two audios. Every value a sample holds is a finite number.
 class SampleLibrary
 {
   public:
     struct Sample
     {
-        std::string UniqueID;                      // 64 lowercase hex digits: SHA-256 of sampled frames
+        // 64 lowercase hex digits: the sparse name (SetUniqueID), or the full one (FullID) where the
+        // sparse name stood for other audio when the sample was taken in. Empty: damaged, never taken.
+        std::string UniqueID;
         std::string FileName;                      // shown name; file name with extension for a file
         double SampleRate = 0;                     // Hz
         double ms = 0;                             // length in milliseconds
@@ -38,7 +44,22 @@ class SampleLibrary
         // 2048 zeros each when every channel is empty.
         void NormaliseChannels();
 
+        // The sparse name: SHA-256 of every (frames / 1000)-th value of each channel.
         void SetUniqueID();
+        // The name of its own the sample takes where its sparse name stands for other audio: SHA-256 of
+        // its rate, its shape and every value. Its input is never a whole number of values long, as
+        // the sparse name's always is, so the two never hash the same bytes.
+        std::string FullID() const;
+        // The same values, bit for bit, at the same rate: the sizes and the rate are compared first.
+        bool SameAudio(const Sample& other) const;
+        bool IsFinite() const;
+        // Whether its kept text is element as it stands in text: the same audio, read no further.
+        bool WrittenAs(const StorageProcessor::StorageItem& element, const std::string& text) const;
+        // Values that are not finite numbers read as silence (the designer's renders: a cycle is kept
+        // as far as it is sound).
+        void SilenceNonFinite();
+        // Takes the channels as they are (a second channel only where it differs), the rate, and
+        // names them; values that are not finite read as silence.
         void SetChannelData(std::vector<double>& left, std::vector<double>& right, double rate);
         void UpdateCache(double rate);
         double GetMs() const;
@@ -61,14 +82,18 @@ class SampleLibrary
     double MaxSeconds = -1; // longest file read or range copy, counted as MaxSeconds x 48000 frames
     AudioHandler Handler;
 
+    // The sample the library holds with the same audio, or the sample added: under its own name, or
+    // under its full name where the library holds its name for other audio. Null for a damaged one.
     Sample* AddSampleToLibrary(Sample& sample);
     // The same for a sample nothing else holds: its channels move into the library.
     Sample* AddSampleToLibrary(Sample&& sample);
     Sample* AddSampleToLibrary(const std::string& name, double rate, const std::vector<double>& left,
                                const std::vector<double>& right);
-    // Samples of ids the library does not hold yet, each moved in (one of an id it holds is left),
-    // in one pass over the library; the change function once.
-    void AddNewSamples(std::vector<Sample>&& samples);
+    // The samples a text brings (a state's or a preset's library, a paste's carried samples), each
+    // moved in as AddSampleToLibrary takes one, in one pass over the library; the change function
+    // once. The first sample under a name binds it: a later one under the same name is left out, as a
+    // text names only one. Returns the names samples were given in place of the names they brought.
+    SampleRenames TakeIn(std::vector<Sample>&& samples);
     Sample* DuplicateSampleWithDifferentRange(Sample* sample, int start, int end);
 
     std::optional<Sample> PathToSample(const std::filesystem::path& path);
@@ -81,8 +106,12 @@ class SampleLibrary
     // The size of that text, without writing it.
     std::size_t SampleTextSize(Sample* sample);
     std::string SampleDataToChannelString(Sample* sample);
-    SampleLibrary StringToLibrary(const StorageProcessor::StorageItem& item, const std::string& text,
+    // The samples of item's library element taken in (TakeIn), and the names they were given.
+    SampleRenames StringToLibrary(const StorageProcessor::StorageItem& item, const std::string& text,
                                   bool clear);
+    // A sample as stored, named by its audio: under its full name where it was stored with that,
+    // else under its sparse name. One that holds a value that is not a finite number is damaged and
+    // comes back unnamed, which no text's name matches.
     Sample StringToSample(const std::string& text);
     std::vector<std::vector<double>> ChannelStringToSampleData(const std::string& text);
     // The same readers on an element of an already parsed text, without copying or parsing it again.
@@ -96,8 +125,10 @@ class SampleLibrary
     std::optional<long long> MaxFrames() const;
 
   private:
-    // The stored sample of the same id, or the sample added (copied, or moved when take is set).
-    Sample* AddOrFind(Sample& sample, bool take);
+    Sample* AddOne(Sample& sample, bool take);
+    // The stored sample of the same audio, or the sample added (copied, or moved when take is set),
+    // renamed where its name is held for other audio; held finds a name among the library's.
+    template <typename Held> Sample* AddOrFind(Sample& sample, bool take, Held&& held);
 };
 
 } // namespace ZADRIX

@@ -107,6 +107,17 @@ bool StoredTextHolds(const SampleLibrary::Sample& sample)
 }
 } // namespace
 
+bool SampleLibrary::Sample::WrittenAs(const StorageProcessor::StorageItem& element,
+                                      const std::string& text) const
+{
+    if (!StoredText || element.start < 0 || element.end < element.start ||
+        static_cast<std::size_t>(element.end) >= text.size())
+        return false;
+    return std::string_view(text).substr(static_cast<std::size_t>(element.start),
+                                         static_cast<std::size_t>(element.end - element.start) + 1) ==
+           *StoredText;
+}
+
 std::string SampleLibrary::LibraryToString()
 {
     std::string value;
@@ -156,22 +167,24 @@ std::string SampleLibrary::SampleDataToChannelString(Sample* sample)
     return out;
 }
 
-SampleLibrary SampleLibrary::StringToLibrary(const StorageProcessor::StorageItem& item,
+SampleRenames SampleLibrary::StringToLibrary(const StorageProcessor::StorageItem& item,
                                              const std::string& text, bool clear)
 {
     if (clear) Samples.clear();
+    SampleRenames renames;
     if (const StorageProcessor::StorageItem* library = item.GetSIByTag("SampleLibrary", false))
     {
         std::vector<const StorageProcessor::StorageItem*> found;
         library->GetAllSIWithTag("Sample", &found);
         // Each sample is read where it stands in the parsed text.
+        std::vector<Sample> samples;
+        samples.reserve(found.size());
         for (const auto* element : found)
-        {
-            AddSampleToLibrary(ItemToSample(*element, text));
-        }
+            samples.push_back(ItemToSample(*element, text));
+        renames = TakeIn(std::move(samples));
     }
     LibraryChangedFunc();
-    return *this;
+    return renames;
 }
 
 SampleLibrary::Sample SampleLibrary::StringToSample(const std::string& text)
@@ -191,7 +204,20 @@ SampleLibrary::Sample SampleLibrary::ItemToSample(const StorageProcessor::Storag
     const Item* data = DirectChild(element, "ChannelData");
     if (data) sample.Channels = ItemToSampleData(*data, text);
     sample.ms = ReadNumberOr(element, text, "ms", 0);
+    // No writer of ours stores a value that is not a finite number: such a sample is damaged. It is
+    // left unnamed, and so unheard, as one whose audio is not what it is named by.
+    if (!sample.IsFinite())
+    {
+        sample.NormaliseChannels();
+        return sample;
+    }
     sample.SetUniqueID();
+    // A sample stored under its full name (its sparse name stood for other audio where it was taken
+    // in) keeps it; any other name the text gives counts for nothing.
+    if (const Item* id = DirectChild(element, "UniqueID"))
+        if (const std::string_view stored = ValueView(*id, text);
+            stored.size() == kSampleNameLength && stored != sample.UniqueID && stored == sample.FullID())
+            sample.UniqueID = stored;
 
     // A sample stored exactly as the writer writes it keeps its text: publishing it again encodes
     // nothing. The channels' base64 is taken as stored when it is what encoding them gives.
@@ -236,9 +262,10 @@ std::vector<std::vector<double>> SampleLibrary::ItemToSampleData(const StoragePr
                                                                  const std::string& text)
 {
     // The first direct child of each channel's tag, found in one pass: channel i is "C" and i in
-    // decimal, as the writer names it. More channels than a file may have are never read.
+    // decimal, as the writer names it. More channels than a file may have are never read, nor more
+    // than the children could number from 0 on.
     std::vector<const StorageProcessor::StorageItem*> byIndex(
-        static_cast<std::size_t>(AudioHandler::kMaxChannels), nullptr);
+        std::min(static_cast<std::size_t>(AudioHandler::kMaxChannels), root.children.size()), nullptr);
     for (const auto& child : root.children)
     {
         const std::string& tag = child->tag;

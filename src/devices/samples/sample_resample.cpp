@@ -25,11 +25,11 @@ bool RateCanBeResampled(double rate)
 
 void SampleLibrary::Sample::SetChannelData(std::vector<double>& left, std::vector<double>& right, double rate)
 {
-    // Element-wise ==, so a NaN anywhere keeps two channels.
-    const bool mono = left.size() == right.size() && std::equal(left.begin(), left.end(), right.begin());
     Channels.clear();
     Channels.push_back(left);
-    if (!mono) Channels.push_back(right);
+    Channels.push_back(right);
+    SilenceNonFinite();
+    if (Channels[0] == Channels[1]) Channels.pop_back();
     SampleRate = rate;
     UpdateCache(rate);
     SetUniqueID();

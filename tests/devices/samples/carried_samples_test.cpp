@@ -104,10 +104,10 @@ TEST(CarriedSamples, APasteTakesOnlyNamedSamplesThatHoldWhatTheyAreNamedBy)
     const std::string forged = misnamedText.substr(0, misnamedText.find(misnamed->UniqueID)) +
                                wanted->UniqueID +
                                misnamedText.substr(misnamedText.find(misnamed->UniqueID) + 64);
-    const std::string text = "<Wave><UniqueID>" + wanted->UniqueID + "</UniqueID></Wave><Wave><UniqueID>" +
-                             held->UniqueID + "</UniqueID></Wave><SampleLibrary>" + forged +
-                             *theirs.SampleText(unnamed) + *theirs.SampleText(held) +
-                             *theirs.SampleText(wanted) + "</SampleLibrary>";
+    std::string text = "<Wave><UniqueID>" + wanted->UniqueID + "</UniqueID></Wave><Wave><UniqueID>" +
+                       held->UniqueID + "</UniqueID></Wave><SampleLibrary>" + forged +
+                       *theirs.SampleText(unnamed) + *theirs.SampleText(held) + *theirs.SampleText(wanted) +
+                       "</SampleLibrary>";
     const Item root(text, "");
     CarriedSamples carried(root, text, &ours);
     EXPECT_EQ(carried.Count(), 1u);
@@ -115,7 +115,7 @@ TEST(CarriedSamples, APasteTakesOnlyNamedSamplesThatHoldWhatTheyAreNamedBy)
     EXPECT_FALSE(carried.Holds(unnamed->UniqueID));
     int changes = 0;
     ours.LibraryChangedFunc = [&changes] { ++changes; };
-    carried.AddTo(ours);
+    carried.AddTo(ours, text);
     ASSERT_EQ(ours.Samples.size(), 2u);
     EXPECT_EQ(ours.Samples.back()->Channels, wanted->Channels);
     EXPECT_EQ(changes, 1);
@@ -132,6 +132,60 @@ TEST(CarriedSamples, APasteTakesOnlyNamedSamplesThatHoldWhatTheyAreNamedBy)
     ASSERT_EQ(many.Samples.size(), kMaxCarriedSamples + 8);
     const std::string crafted = waves + "<SampleLibrary>" + samples + "</SampleLibrary>";
     EXPECT_EQ(CarriedSamples(Item(crafted, ""), crafted, nullptr).Count(), kMaxCarriedSamples);
+}
+
+// A carried sample under a name the library holds: the library's own audio (as this library wrote it,
+// or under another file name) is not taken again; other audio under that name (a value the name does
+// not hash) is taken under a name of its own, and the text the paste reads next names it by that;
+// one holding a value that is not a finite number is damaged, and nothing is taken.
+TEST(CarriedSamples, OtherAudioUnderAHeldNameIsTakenUnderANameOfItsOwn)
+{
+    struct Case
+    {
+        const char* what;
+        std::string fileName; // empty: the library's own text
+        double frame1;        // a value the name does not hash (2048 frames: every second counts)
+        bool taken;
+    };
+    const double own = std::sin(0.001 * 2 * 2); // what Held(…, 1) holds at frame 1
+    const Case cases[] = {
+        {"as the library wrote it", "", own, false},
+        {"the same audio under another file name", "other.wav", own, false},
+        {"other audio", "s1", 0.75, true},
+        {"NaN", "s1", std::nan(""), false},
+        {"minus infinity", "s1", -INFINITY, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SampleLibrary ours;
+        SampleLibrary::Sample* held = Held(ours, 2048, 1);
+        ASSERT_EQ(held->Channels[0][1], own);
+        SampleLibrary::Sample brought = *held;
+        brought.StoredText.reset();
+        brought.FileName = c.fileName;
+        brought.Channels[0][1] = c.frame1;
+        brought.SetUniqueID();
+        ASSERT_EQ(brought.UniqueID, held->UniqueID);
+        SampleLibrary theirs;
+        const std::string element =
+            c.fileName.empty() ? *ours.SampleText(held) : *theirs.SampleText(&brought);
+        const std::string name = held->UniqueID;
+        std::string text =
+            "<Wave><UniqueID>" + name + "</UniqueID></Wave><SampleLibrary>" + element + "</SampleLibrary>";
+        const Item root(text, "");
+        CarriedSamples carried(root, text, &ours);
+        EXPECT_EQ(carried.Count(), c.taken ? 1u : 0u);
+        carried.AddTo(ours, text);
+        ASSERT_EQ(ours.Samples.size(), c.taken ? 2u : 1u);
+        const std::string named = c.taken ? brought.FullID() : name;
+        EXPECT_EQ(text.rfind("<Wave><UniqueID>" + named + "</UniqueID></Wave>", 0), 0u)
+            << text.substr(0, 100);
+        if (!c.taken) continue;
+        EXPECT_EQ(ours.Samples.back()->UniqueID, named);
+        EXPECT_EQ(ours.Samples.back()->Channels, brought.Channels);
+        EXPECT_EQ(ours.Samples.front().get(), held);
+    }
 }
 
 } // namespace

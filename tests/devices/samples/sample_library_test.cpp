@@ -28,6 +28,20 @@ Sample MakeSample(std::vector<std::vector<double>> channels, std::string name = 
     s.SetUniqueID();
     return s;
 }
+
+// 3000 frames name a sample by every third value: frame 1 is never looked at.
+std::vector<double> Cycle(double gain)
+{
+    std::vector<double> v(3000);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = gain * std::sin(0.01 * static_cast<double>(i));
+    return v;
+}
+
+bool IsName(const std::string& name)
+{
+    return name.size() == 64 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 } // namespace
 
 TEST(SampleUniqueID, KnownAnswers)
@@ -110,6 +124,80 @@ TEST(SampleLibraryAdd, SameAudioIsStoredOnceAndPathsAreShared)
     Sample other = MakeSample({{0.5, 0.5}});
     EXPECT_NE(library.AddSampleToLibrary(other), stored);
     EXPECT_EQ(changes, 2);
+}
+
+// A name hashes only some values and not the rate: audio taken in under a name the library holds
+// for other audio takes a name of its own, hashed from everything, and is found by it when it comes
+// again. The same audio at the same rate is the sample the library holds.
+TEST(SampleLibraryAdd, OtherAudioUnderAHeldNameTakesANameOfItsOwn)
+{
+    std::vector<double> edited = Cycle(0.5);
+    edited[1] = 0.75;
+    struct Case
+    {
+        const char* what;
+        Sample sample;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same audio", MakeSample({Cycle(0.5)}), true},
+        {"a value the name does not hash", MakeSample({edited}), false},
+        {"the same values at another rate", MakeSample({Cycle(0.5)}, "s", 44100), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SampleLibrary library;
+        int changes = 0;
+        library.LibraryChangedFunc = [&] { ++changes; };
+        Sample* held = library.AddSampleToLibrary(MakeSample({Cycle(0.5)}));
+        ASSERT_EQ(c.sample.UniqueID, held->UniqueID);
+        Sample brought = c.sample;
+        Sample* taken = library.AddSampleToLibrary(brought);
+        EXPECT_EQ(taken == held, c.same);
+        EXPECT_EQ(library.Samples.size(), c.same ? 1u : 2u);
+        EXPECT_EQ(changes, c.same ? 1 : 2);
+        if (c.same) continue;
+        EXPECT_TRUE(IsName(taken->UniqueID)) << taken->UniqueID;
+        EXPECT_EQ(taken->UniqueID, c.sample.FullID());
+        EXPECT_NE(taken->UniqueID, held->UniqueID);
+        EXPECT_EQ(taken->Channels, c.sample.Channels);
+        EXPECT_EQ(held->Channels[0], Cycle(0.5));
+        Sample again = c.sample;
+        EXPECT_EQ(library.AddSampleToLibrary(again), taken);
+        EXPECT_EQ(library.Samples.size(), 2u);
+    }
+}
+
+// A text's samples are taken in at once: the first under a name binds it, and the text's names are
+// given the names its samples took.
+TEST(SampleLibraryTakeIn, TheNamesSamplesTookAreReturnedForTheTextThatNamedThem)
+{
+    SampleLibrary library;
+    Sample* held = library.AddSampleToLibrary(MakeSample({Cycle(0.5)}));
+    const std::string name = held->UniqueID;
+    std::vector<double> edited = Cycle(0.5), other = Cycle(0.5);
+    edited[1] = 0.75;
+    other[2] = -0.75;
+    const Sample fresh = MakeSample({Cycle(0.25)});
+    std::vector<Sample> brought;
+    brought.push_back(MakeSample({edited}));
+    brought.push_back(MakeSample({other})); // the same name again: the text names one of them
+    brought.push_back(fresh);
+    brought.push_back(MakeSample({Cycle(0.5)}));
+    const std::string full = brought.front().FullID();
+    int changes = 0;
+    library.LibraryChangedFunc = [&] { ++changes; };
+
+    const SampleRenames renames = library.TakeIn(std::move(brought));
+    ASSERT_EQ(renames.size(), 1u);
+    EXPECT_EQ(renames.at(name), full);
+    ASSERT_EQ(library.Samples.size(), 3u);
+    EXPECT_EQ(library.Samples[0]->UniqueID, name);
+    EXPECT_EQ(library.Samples[1]->UniqueID, full);
+    EXPECT_EQ(library.Samples[1]->Channels[0], edited);
+    EXPECT_EQ(library.Samples[2]->UniqueID, fresh.UniqueID);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(SampleLibraryRange, CopiesClampedRanges)
@@ -267,10 +355,9 @@ TEST(SampleLibraryText, RoundTripKeepsEveryBitAndTheId)
     int changes = 0;
     restored.LibraryChangedFunc = [&] { ++changes; };
     const StorageProcessor::StorageItem root(text, "");
-    const SampleLibrary copy = restored.StringToLibrary(root, text, false);
+    EXPECT_TRUE(restored.StringToLibrary(root, text, false).empty());
     ASSERT_EQ(restored.Samples.size(), 2u);
-    EXPECT_EQ(copy.Samples.size(), 2u);
-    EXPECT_EQ(changes, 3); // two samples stored, then once at the end
+    EXPECT_EQ(changes, 2); // the samples stored, then once at the end
     const Sample& back = *restored.Samples[0];
     EXPECT_EQ(back.UniqueID, odd.UniqueID);
     EXPECT_EQ(back.Channels, odd.Channels);
@@ -357,6 +444,63 @@ TEST(SampleLibraryText, DamagedChannelDataReadsAsSilenceOrIsCut)
         EXPECT_EQ(s.SampleRate, 0) << c.name;
     }
     EXPECT_EQ(library.StringToSample("<C0>").UniqueID, kSilentSampleID);
+}
+
+// A sample that took its full name is stored and read back under it, its text kept; a name that is
+// neither of its audio's counts for nothing.
+TEST(SampleLibraryText, AFullNameReadsBackAndAnyOtherNameCountsForNothing)
+{
+    SampleLibrary library;
+    library.AddSampleToLibrary(MakeSample({Cycle(0.5)}));
+    std::vector<double> edited = Cycle(0.5);
+    edited[1] = 0.75;
+    Sample* renamed = library.AddSampleToLibrary(MakeSample({edited}));
+    const std::string text = *library.SampleText(renamed);
+    const std::string sparse = MakeSample({edited}).UniqueID;
+    ASSERT_NE(renamed->UniqueID, sparse);
+
+    SampleLibrary fresh;
+    const std::string stored = "<SampleLibrary>" + text + "</SampleLibrary>";
+    EXPECT_TRUE(fresh.StringToLibrary(StorageProcessor::StorageItem(stored, ""), stored, false).empty());
+    ASSERT_EQ(fresh.Samples.size(), 1u);
+    EXPECT_EQ(fresh.Samples[0]->UniqueID, renamed->UniqueID);
+    ASSERT_NE(fresh.Samples[0]->StoredText, nullptr);
+    EXPECT_EQ(*fresh.Samples[0]->StoredText, text);
+
+    std::string misnamed = text;
+    misnamed.replace(misnamed.find(renamed->UniqueID), 64, std::string(64, 'a'));
+    EXPECT_EQ(library.StringToSample(misnamed).UniqueID, sparse);
+}
+
+// No writer stores a value that is not a finite number: a stored sample holding one, even where its
+// name does not look, is damaged. It comes back unnamed, and a library takes none of it.
+TEST(SampleLibraryText, AValueThatIsNotFiniteMakesAStoredSampleDamaged)
+{
+    struct Case
+    {
+        const char* what;
+        double value;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a finite value", 0.75, false},
+        {"NaN", std::nan(""), true},
+        {"infinity", INFINITY, true},
+        {"minus infinity", -INFINITY, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Sample sample = MakeSample({Cycle(0.5)});
+        sample.Channels[0][1] = c.value;
+        SampleLibrary writer;
+        const std::string element = *writer.SampleText(&sample);
+        SampleLibrary reader;
+        EXPECT_EQ(reader.StringToSample(element).UniqueID.empty(), c.damaged);
+        const std::string text = "<SampleLibrary>" + element + "</SampleLibrary>";
+        reader.StringToLibrary(StorageProcessor::StorageItem(text, ""), text, false);
+        EXPECT_EQ(reader.Samples.size(), c.damaged ? 0u : 1u);
+    }
 }
 
 TEST(SampleLibraryText, TextWithoutALibraryAddsNothingButReports)

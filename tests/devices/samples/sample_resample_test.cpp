@@ -36,12 +36,15 @@ TEST(SampleChannels, EqualChannelsAreStoredOnce)
     EXPECT_EQ(stored->Channels.size(), 1u);
     EXPECT_DOUBLE_EQ(stored->ms, 50 / 48.0);
 
-    std::vector<double> withNan = left;
+    // A render's values that are not finite numbers read as silence, so its channels still match.
+    std::vector<double> withNan = left, withInfinity = left;
     withNan[3] = std::nan("");
-    std::vector<double> sameNan = withNan;
-    Sample nan;
-    nan.SetChannelData(withNan, sameNan, 48000); // NaN never compares equal
-    EXPECT_EQ(nan.Channels.size(), 2u);
+    withInfinity[3] = -INFINITY;
+    Sample cleaned;
+    cleaned.SetChannelData(withNan, withInfinity, 48000);
+    ASSERT_EQ(cleaned.Channels.size(), 1u);
+    EXPECT_EQ(cleaned.Channels[0][3], 0.0);
+    EXPECT_TRUE(cleaned.IsFinite());
 }
 
 TEST(SampleChannels, CacheIsBuiltForTheRequestedRate)

@@ -1,0 +1,73 @@
+// Where texts name samples. A sample's name is 64 lowercase hexadecimal digits, and a text names a
+// sample where such a name is an element's whole value: a wave's "UniqueID", a sampler's "Sample-ID",
+// in the sound's chain and in the designer chains stored inside its waves alike.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace ZADRIX
+{
+
+inline constexpr std::size_t kSampleNameLength = 64;
+
+bool IsSampleNameDigit(char c) noexcept;
+
+// Calls found(at, name) for every element value of text that is a sample's name, at in text, in the
+// order met. One pass: the digits after one '>' end before the next.
+template <typename Found> void ForEachSampleName(std::string_view text, Found&& found)
+{
+    for (std::size_t at = text.find('>'); at != std::string_view::npos; at = text.find('>', at + 1))
+    {
+        const std::size_t from = at + 1;
+        std::size_t end = from;
+        while (end < text.size() && end - from <= kSampleNameLength && IsSampleNameDigit(text[end]))
+            ++end;
+        if (end - from != kSampleNameLength || end >= text.size() || text[end] != '<') continue;
+        found(from, text.substr(from, kSampleNameLength));
+    }
+}
+
+// Names looked up as views, without a string made for each.
+struct SampleNameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept
+    {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+using SampleNameSet = std::unordered_set<std::string, SampleNameHash, std::equal_to<>>;
+// The same as views into the text that gives them, which must stand while the set is used.
+using SampleNameViews = std::unordered_set<std::string_view>;
+
+// The names samples were taken in under in place of the names a text gave them (the library held
+// those for other audio): what the text names by the first, it names by the second.
+using SampleRenames = std::unordered_map<std::string, std::string, SampleNameHash, std::equal_to<>>;
+
+// The sample names a text gives and where it gives them, found in one pass over the parts scanned, so
+// that the names samples were taken in under are written where the text gave the others without
+// another search. The names are views into the text: it stands, unchanged but by Rebind, while they
+// are asked for.
+class SampleNameSites
+{
+  public:
+    // Adds the names of part, which stands at offset in the whole text.
+    void Scan(std::string_view part, std::size_t offset = 0);
+    bool Names(std::string_view name) const { return Given.count(name) > 0; }
+    const SampleNameViews& All() const noexcept { return Given; }
+    // Writes into text, the whole text the parts were scanned in, each name's new name where it stands.
+    // Names are all of one length: a parsed tree of the text keeps its positions.
+    void Rebind(std::string& text, const SampleRenames& renames) const;
+
+  private:
+    SampleNameViews Given;
+    std::vector<std::size_t> Sites; // where each name stands in the whole text
+};
+
+} // namespace ZADRIX
