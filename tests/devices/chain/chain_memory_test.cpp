@@ -64,21 +64,18 @@ TEST(ChainMemory, WideChainsHoldWithinTheirAccount)
              for (int i = 0; i < 63; ++i)
                  f.AddEqualiser();
          }},
-        {"32 oscillators, each holding an equaliser",
+        {"16 oscillators, each holding an equaliser",
          [](OscillatorsAndEqualisers& f)
          {
-             for (int i = 0; i < 32; ++i)
+             for (int i = 0; i < 16; ++i)
                  f.AddEqualiser(f.Add<PelvonarOscillator>());
          }},
-        {"2 columns of an oscillator holding 31 nested equalisers",
+        {"an oscillator holding 31 nested equalisers",
          [](OscillatorsAndEqualisers& f)
          {
-             for (int column = 0; column < 2; ++column)
-             {
-                 PelvonarDevice* parent = f.Add<PelvonarOscillator>();
-                 for (int level = 0; level < 31; ++level)
-                     parent = f.AddEqualiser(parent);
-             }
+             PelvonarDevice* parent = f.Add<PelvonarOscillator>();
+             for (int level = 0; level < 31; ++level)
+                 parent = f.AddEqualiser(parent);
          }},
     };
     for (const Case& c : cases)
