@@ -115,6 +115,8 @@ void BM_LongSound(benchmark::State& state)
             Host::LoadPresetDocument(host, document);
             host.Process(512); // an export's first block waits for the load and its render
             state.PauseTiming();
+            // On a busy machine the block may stop waiting first: the peak is the whole render's.
+            rig.SettleMainChain();
             added = static_cast<double>(StatusBytes("VmHWM:") - before);
             DeviceManager& chain = rig.Main().MainChain;
             const RenderShape shape = chain.mProcessor.mEngine.mChainProcessor.Shape(
