@@ -71,6 +71,17 @@ const std::vector<Row>& Rows()
              WithFirst(kick, Repeat("<QX-EQ><Children>", 31) + "<QX-EQ></QX-EQ>" +
                                  Repeat("</Children></QX-EQ>", 31)),
              96000.0, "8 / 1|1"},
+            // As wide as a chain takes: what the render holds must not grow with the devices.
+            {"8_columns_of_32_nested_devices_16s_96k",
+             ReplaceValues(kick, "QX-Devices",
+                           Repeat("<QX-OSC><Children>" + Repeat("<QX-EQ><Children>", 30) + "<QX-EQ></QX-EQ>" +
+                                      Repeat("</Children></QX-EQ>", 30) + "</Children></QX-OSC>",
+                                  8)),
+             96000.0, "16000.00 ms|2"},
+            {"128_oscillators_each_holding_an_equaliser_16s_192k",
+             ReplaceValues(kick, "QX-Devices",
+                           Repeat("<QX-OSC><Children><QX-EQ></QX-EQ></Children></QX-OSC>", 128)),
+             192000.0, "16000.00 ms|2"},
         };
     }();
     return rows;
@@ -104,6 +115,8 @@ void BM_LongSound(benchmark::State& state)
             Host::LoadPresetDocument(host, document);
             host.Process(512); // an export's first block waits for the load and its render
             state.PauseTiming();
+            // On a busy machine the block may stop waiting first: the peak is the whole render's.
+            rig.SettleMainChain();
             added = static_cast<double>(StatusBytes("VmHWM:") - before);
             DeviceManager& chain = rig.Main().MainChain;
             const RenderShape shape = chain.mProcessor.mEngine.mChainProcessor.Shape(
@@ -135,7 +148,7 @@ void BM_LongSound(benchmark::State& state)
     state.counters["account_MB"] = Megabytes(sound + pictures + kept + largest);
     state.counters["peak_added_MB"] = Megabytes(added);
 }
-BENCHMARK(BM_LongSound)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongSound)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -140,8 +140,9 @@ class SlotChainWatch final : public StorageProcessor::Parser::Watch
 {
   public:
     SlotChainWatch(const StoredDeviceTally& fresh, std::size_t bound) : Fresh(fresh), Bound(bound) {}
-    // A slot's chain passed the bound.
+    // A slot's chain passed the bound; by a device nested too deep, not by too many devices.
     bool Over() const { return Passed; }
+    bool NestedTooDeep() const { return Deep; }
 
     bool Opened(std::string_view tag, std::size_t depth) override
     {
@@ -173,28 +174,36 @@ class SlotChainWatch final : public StorageProcessor::Parser::Watch
         {
             const std::size_t count = Slot->Own.Count();
             Slot.reset();
-            Passed = count > Bound;
-            return !Passed;
+            return !Pass(count);
         }
         Slot->Own.Closed(depth, empty);
-        Passed = Slot->Own.GroupedSoFar() > Bound;
+        Pass(Slot->Own.GroupedSoFar());
         if (std::optional<WorkStateChainCount>& wrapped = Slot->Wrapped)
         {
             if (depth == wrapped->Base)
             {
-                Passed = Passed || wrapped->Count() > Bound;
+                Pass(wrapped->Count());
                 wrapped.reset();
             }
             else
             {
                 wrapped->Closed(depth, empty);
-                Passed = Passed || wrapped->GroupedSoFar() > Bound;
+                Pass(wrapped->GroupedSoFar());
             }
         }
         return !Passed;
     }
 
   private:
+    // The scan ends at the first chain beyond the bound.
+    bool Pass(std::size_t count)
+    {
+        if (count <= Bound) return Passed;
+        Passed = true;
+        Deep = count == StoredDeviceTally::kBeyondNesting;
+        return true;
+    }
+
     struct SlotCount
     {
         explicit SlotCount(const StoredDeviceTally& fresh) : Own(fresh, 0) {}
@@ -206,6 +215,7 @@ class SlotChainWatch final : public StorageProcessor::Parser::Watch
     bool Seen[InstrumentState::kCompareSlots] = {};
     std::optional<SlotCount> Slot; // the slot being scanned
     bool Passed = false;
+    bool Deep = false;
 };
 } // namespace
 
@@ -651,15 +661,17 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
     const std::optional<StoredDeviceTally> tally = Parts.Chain.DeviceTally();
     const std::size_t bound = Parts.Chain.MaxDevices();
     std::vector<StorageProcessor::Parser::Tag> tags;
+    bool tooDeep = false;
     const auto scan = [&](std::string_view text)
     {
         std::optional<SlotChainWatch> watch;
         if (tally && bound > 0) watch.emplace(*tally, bound);
         tags.clear();
         StorageProcessor::Parser::buildTagMap(text, tags, "", watch ? &*watch : nullptr);
+        tooDeep = watch && watch->NestedTooDeep();
         return !watch || !watch->Over();
     };
-    if (!scan(given)) return RefuseChainBeyondBound({false, {}});
+    if (!scan(given)) return RefuseChainBeyondBound({false, tooDeep, {}});
     // The parts are nested before the text is copied: a text that holds none of them, or that the
     // parse holds to have no element (nested deeper than any stored text, or with long text beside
     // its elements), is refused having cost its scan alone.
@@ -678,7 +690,7 @@ void InstrumentState::LoadHostStateParts(std::string_view given, bool hostStateR
     // The tags found stand where they stood unless the repair changed the text (an older form).
     if (load.Storage != given)
     {
-        if (!scan(load.Storage)) return RefuseChainBeyondBound({false, {}});
+        if (!scan(load.Storage)) return RefuseChainBeyondBound({false, tooDeep, {}});
         parts = StorageProcessor::Parser::Nest(tags, kHostParts);
         if (!holdsAPart(parts)) return RefuseUnreadable();
     }
@@ -779,11 +791,12 @@ void InstrumentState::NoticeChainBeyondBound(std::string_view refused, const Loa
 {
     if (!Parts.HubRef.Notices) return;
     const std::string why =
-        bounds.DevicesFit
-            ? bounds.Designer.Why()
+        bounds.DevicesFit ? bounds.Designer.Why()
+        : bounds.NestedTooDeep
+            ? "a sound in it has devices nested more than " +
+                  NumToString(StoredDeviceTally::MaxNestingDepth()) + " levels deep, the most a chain holds"
             : "a sound in it holds more than " + NumToString(static_cast<int>(Parts.Chain.MaxDevices())) +
-                  " devices in one chain, or devices nested more than " +
-                  NumToString(StoredDeviceTally::MaxNestingDepth()) + " levels deep, the most a chain holds";
+                  " devices in one chain, the most a chain holds";
     Parts.HubRef.Notices->Show(std::string(refused) + " was not loaded: " + why +
                                ".<br>The instrument keeps the sound it had.");
 }

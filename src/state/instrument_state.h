@@ -201,6 +201,7 @@ class InstrumentState
     struct LoadBounds
     {
         bool DevicesFit = true;
+        bool NestedTooDeep = false; // what did not fit: a device nested too deep, not too many devices
         StoredDesignerWork Designer;
         bool Fit() const { return DevicesFit && Designer.Fits(); }
     };

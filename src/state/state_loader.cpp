@@ -294,7 +294,9 @@ InstrumentState::LoadBounds InstrumentState::ChainFits(const Item& loaded, const
     const Item* group = DeviceGroup(WorkStateRoot(loaded));
     if (!group) return bounds;
     const std::size_t bound = Parts.Chain.MaxDevices();
-    bounds.DevicesFit = bound == 0 || Parts.Chain.CountStoredDevices(*group, bound) <= bound;
+    const std::size_t devices = bound == 0 ? 0 : Parts.Chain.CountStoredDevices(*group, bound);
+    bounds.DevicesFit = devices <= bound;
+    bounds.NestedTooDeep = devices == StoredDeviceTally::kBeyondNesting;
     if (!bounds.DevicesFit) return bounds;
     SamplesAfterLoad known(Parts.Samples, library, text);
     bounds.Designer = Parts.Chain.CountStoredDesignerWork(

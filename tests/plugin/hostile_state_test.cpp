@@ -270,16 +270,26 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
                         1));
     };
 
+    // The notice names the bound the state passed.
+    const std::string tooMany = "more than 256 devices in one chain";
+    const std::string tooDeep =
+        "nested more than " + std::to_string(DeviceManager::kMaxNestingDepth) + " levels deep";
+    enum class Refused
+    {
+        No,
+        TooMany,
+        TooDeep,
+    };
     struct Case
     {
         const char* what;
         std::function<std::vector<uint8_t>()> chunk; // made when its turn comes: one is 138 MB
-        bool refused;
+        Refused refused;
         size_t devices = DeviceManager::kMaxDevices; // those a loaded state's sound holds
     };
     const Case cases[] = {
         {"10000 copies of a real oscillator's head", [&] { return Chunk(WithDevices(saved, head, 10000)); },
-         true},
+         Refused::TooMany},
         {"one device beyond the bound, as children",
          [&]
          {
@@ -288,39 +298,41 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
                  children += "<QX-ENV></QX-ENV>";
              return Chunk(WithDevices(saved, "<QX-OSC><Children>" + children + "</Children></QX-OSC>", 1));
          },
-         true},
+         Refused::TooMany},
         {"3000 devices in each compare slot",
-         [&] { return Chunk(WithDevicesInOtherSlots(WithDevices(saved, head, 3000), head, 3000)); }, true},
+         [&] { return Chunk(WithDevicesInOtherSlots(WithDevices(saved, head, 3000), head, 3000)); },
+         Refused::TooMany},
         {"a sound within the bound, 3000 devices in the other compare slots",
-         [&] { return Chunk(WithDevicesInOtherSlots(saved, head, 3000)); }, true},
+         [&] { return Chunk(WithDevicesInOtherSlots(saved, head, 3000)); }, Refused::TooMany},
         // The whole oscillator as the writer stores it, in the sound and in its slot.
         {"10000 whole oscillators (138 MB)", [&] { return ChunkWithDevices(saved, oscillator, 10000); },
-         true},
-        {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, false},
+         Refused::TooMany},
+        {"a chain at the bound", [&] { return Chunk(WithDevices(saved, oscillator, bound)); }, Refused::No},
         // Few devices, but a render built each shown band twice: 20 levels took 12 s and 943 MB.
-        {"band splits nested 40 levels deep", [&] { return nested(40); }, true},
+        {"band splits nested 40 levels deep", [&] { return nested(40); }, Refused::TooDeep},
         {"band splits nested one level beyond the bound",
-         [&] { return nested(DeviceManager::kMaxNestingDepth); }, true},
+         [&] { return nested(DeviceManager::kMaxNestingDepth); }, Refused::TooDeep},
         {"band splits nested as deep as a chain holds",
-         [&] { return nested(DeviceManager::kMaxNestingDepth - 1); }, false,
+         [&] { return nested(DeviceManager::kMaxNestingDepth - 1); }, Refused::No,
          static_cast<size_t>(DeviceManager::kMaxNestingDepth) + 1},
         // Slot A's sound inside a preset file's state element: the load reads the state from there.
         {"300 whole oscillators wrapped in slot A",
-         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, 300))); }, true},
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, 300))); }, Refused::TooMany},
         {"100000 equalisers wrapped in slot A",
-         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000))); }, true},
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, "<QX-EQ></QX-EQ>", 100000))); },
+         Refused::TooMany},
         {"a chain at the bound wrapped in slot A",
-         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, bound))); }, false},
+         [&] { return Chunk(WithSlotAWrapped(WithDevices(saved, oscillator, bound))); }, Refused::No},
         // A stray or crossing tag does not end the count: the chains after it are counted as their
         // tags most plausibly nest, and the state is refused as it is scanned.
         {"a stray closing tag before 10000 whole oscillators",
-         [&] { return ChunkWithDevices("</zz>" + saved, oscillator, 10000); }, true},
+         [&] { return ChunkWithDevices("</zz>" + saved, oscillator, 10000); }, Refused::TooMany},
         {"a stray closing tag in the chain before 10000 heads",
-         [&] { return Chunk(WithDevices(saved, "</zz>" + Repeat(head, 10000), 1)); }, true},
+         [&] { return Chunk(WithDevices(saved, "</zz>" + Repeat(head, 10000), 1)); }, Refused::TooMany},
         {"crossing tags before 10000 heads",
-         [&] { return Chunk("<a><b></a></b>" + WithDevices(saved, head, 10000)); }, true},
+         [&] { return Chunk("<a><b></a></b>" + WithDevices(saved, head, 10000)); }, Refused::TooMany},
         {"a stray closing tag before a chain at the bound",
-         [&] { return Chunk("</zz>" + WithDevices(saved, oscillator, bound)); }, false},
+         [&] { return Chunk("</zz>" + WithDevices(saved, oscillator, bound)); }, Refused::No},
     };
     for (const Case& c : cases)
     {
@@ -333,18 +345,16 @@ TEST_F(HostileState, AStateWithAChainBeyondTheDeviceBoundIsRefusedWholeAndSaysWh
         const auto [height, bytes] = RestoreCountingHeight(rig, c.chunk());
         std::lock_guard<std::recursive_mutex> lock(main.Mutex);
         const std::string& notice = main.HubPtr->Notices->Text();
-        if (c.refused)
+        if (c.refused != Refused::No)
         {
             // The instance's own undo copy and notice take a little besides.
             EXPECT_LT(height, static_cast<long long>(bytes) + (1 << 20));
             EXPECT_EQ(main.State.SaveState(kWorkStateText), before);
             for (int slot = 0; slot < InstrumentState::kCompareSlots; ++slot)
                 EXPECT_LE(main.State.ComparePanel.Slot(slot).SlotText.size(), before.size());
-            EXPECT_NE(notice.find("more than 256 devices in one chain"), std::string::npos) << notice;
-            EXPECT_NE(notice.find("nested more than " + std::to_string(DeviceManager::kMaxNestingDepth) +
-                                  " levels deep"),
-                      std::string::npos)
-                << notice;
+            const bool deep = c.refused == Refused::TooDeep;
+            EXPECT_EQ(notice.find(tooMany) != std::string::npos, !deep) << notice;
+            EXPECT_EQ(notice.find(tooDeep) != std::string::npos, deep) << notice;
         }
         else
         {

@@ -45,6 +45,15 @@ void CopyRenderBuffer(std::vector<double>& to, const std::vector<double>& from)
     to.assign(from.begin(), from.end());
 }
 
+// The render fills the storage of the hand-over's spare slot, which playback never reads, so that a
+// sound lives in three buffers a channel (the one playing, the one handed over and the one being
+// rendered), not four. A render buffer that holds more (one whose render was stopped) keeps its own.
+void TakeSpareStorage(std::vector<double>& render, std::vector<double>& spare) noexcept
+{
+    if (spare.capacity() > render.capacity()) render.swap(spare);
+    LetGoOfBuffer(spare);
+}
+
 void AddInto(std::vector<double>& sum, const std::vector<double>& signal)
 {
     if (sum.size() < signal.size()) sum.resize(signal.size(), 0.0);
@@ -155,17 +164,13 @@ bool ChainProcessor::ProcessChain(std::size_t record)
     return RunNode(*mRoot, mEngine->mRenderL, mEngine->mRenderR, 0);
 }
 
-std::size_t ChainProcessor::KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage stage) noexcept
+std::size_t ChainProcessor::KeepOrLetGo(DeviceDSP& dsp, std::size_t held) noexcept
 {
-    std::size_t now = dsp.KeptWorkBytes();
+    const std::size_t now = dsp.KeptWorkBytes();
     mLargestDeviceWork = std::max(mLargestDeviceWork, now);
     mKeptWork = mKeptWork - std::min(mKeptWork, held) + now;
     if (mKeptWork <= mMaxKeptWork) return now;
-    // Before its mix the device still reads its mix lane, while its children render: it keeps that.
-    if (stage == Stage::Mixed)
-        dsp.LetGoOfKeptWork();
-    else
-        dsp.LetGoOfWorkButTheMixLane();
+    dsp.LetGoOfKeptWork();
     const std::size_t left = dsp.KeptWorkBytes();
     mKeptWork -= now - left;
     return left;
@@ -174,9 +179,7 @@ std::size_t ChainProcessor::KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage 
 bool ChainProcessor::RenderDeviceAlone(DeviceDSP& dsp, std::vector<double>& L, std::vector<double>& R)
 {
     dsp.EvaluateLanes();
-    std::vector<double> inL, inR, outL, outR;
-    dsp.mInL.swap(inL);
-    dsp.mInR.swap(inR);
+    std::vector<double> outL, outR;
     dsp.mOutL.swap(outL);
     dsp.mOutR.swap(outR);
     const bool rendered = dsp.Process_Single(L, R);
@@ -187,8 +190,6 @@ bool ChainProcessor::RenderDeviceAlone(DeviceDSP& dsp, std::vector<double>& L, s
         L.swap(dsp.mOutL);
         R.swap(dsp.mOutR);
     }
-    dsp.mInL.swap(inL);
-    dsp.mInR.swap(inR);
     dsp.mOutL.swap(outL);
     dsp.mOutR.swap(outR);
     return rendered;
@@ -197,8 +198,8 @@ bool ChainProcessor::RenderDeviceAlone(DeviceDSP& dsp, std::vector<double>& L, s
 namespace
 {
 
-// The chain's shared input and output buffers, lent to a device for its render and taken back
-// however the render ends, before any other device renders.
+// The chain's shared output buffers, lent to a device for its render and taken back however the
+// render ends, before any other device renders.
 class LentBuffers
 {
   public:
@@ -210,8 +211,6 @@ class LentBuffers
   private:
     void Swap() noexcept
     {
-        DSP.mInL.swap(Scratch.InL);
-        DSP.mInR.swap(Scratch.InR);
         DSP.mOutL.swap(Scratch.OutL);
         DSP.mOutR.swap(Scratch.OutR);
     }
@@ -234,15 +233,14 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
         if (!dsp) continue;
         const bool audible = mAnySolo ? dsp->mIsSolo : dsp->mIsOn;
         std::size_t kept = dsp->KeptWorkBytes();
-        dsp->EvaluateLanes();
         if (!child->mBranches.empty())
         {
             if (!RunBranches(*child, L, R, depth)) return false;
-            kept = KeepOrLetGo(*dsp, kept, Stage::OwnRenderDone);
             if (audible) dsp->MixAudio(L, L, level.SumL, R, R, level.SumR);
-            KeepOrLetGo(*dsp, kept, Stage::Mixed);
+            KeepOrLetGo(*dsp, kept);
             continue;
         }
+        dsp->EvaluateLanes();
         {
             const LentBuffers lent(mScratch, *dsp);
             if (!dsp->Process_Single(L, R)) return false;
@@ -253,20 +251,26 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             dsp->mNextDrawFactor = mPictureFactor;
             dsp->mNextBandDraws.clear();
             dsp->mNextDrawReady = true;
-            kept = KeepOrLetGo(*dsp, kept, Stage::OwnRenderDone);
             if (child->mChain.empty())
             {
                 // Without children the device's result is its output as it stands.
                 if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
-                KeepOrLetGo(*dsp, kept, Stage::Mixed);
+                KeepOrLetGo(*dsp, kept);
                 continue;
             }
             CopyRenderBuffer(level.WetL, dsp->mOutL);
             CopyRenderBuffer(level.WetR, dsp->mOutR);
         }
+        // Past the budget the device keeps nothing while its children render, not even its mix
+        // lane: the mix evaluates that again. So a level holds its two channels alone.
+        kept = KeepOrLetGo(*dsp, kept);
         if (!RunNode(*child, level.WetL, level.WetR, depth + 1)) return false;
-        if (audible) dsp->MixAudio(L, L, level.WetL, R, R, level.WetR);
-        KeepOrLetGo(*dsp, kept, Stage::Mixed);
+        if (audible)
+        {
+            dsp->EvaluateMixLane();
+            dsp->MixAudio(L, L, level.WetL, R, R, level.WetR);
+        }
+        KeepOrLetGo(*dsp, kept);
     }
     return true;
 }
@@ -329,6 +333,9 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
     }
     dsp.mChainIndex = -1;
     dsp.mNextDrawReady = true;
+    // Its lanes act on what its bands sum to (its render of a band reads none of them): evaluated
+    // once the bands have rendered, so that none is held for this render while they do.
+    dsp.EvaluateLanes();
     dsp.GainPanWidth(level.SumL, level.SumR);
     dsp.ApplyMixAttenuation(level.SumL, level.SumR);
     return true;
@@ -445,6 +452,8 @@ void Processor::StartRender()
         mHandOver.PublishNothing();
         return;
     }
+    TakeSpareStorage(mEngine.mRenderL, mHandOver.WriterLeft().Samples);
+    TakeSpareStorage(mEngine.mRenderR, mHandOver.WriterRight().Samples);
     mRendering = true;
     mTaskFinished.store(false, std::memory_order_relaxed);
     mRenderLength = mManager->mRecordLength;

@@ -38,9 +38,10 @@ class ChainProcessor
     };
 
     // Buffers a render needs only while it runs, shared by every device of the chain rather than
-    // kept by each: what a device renders from and into (lent to each device for its own render,
-    // as its mInL, mInR, mOutL and mOutR), and at each nesting level what a device's children or
-    // branches work on and what its branches sum to. They keep their storage from render to render.
+    // kept by each: what a device renders into (lent to each device for its own render, as its
+    // mOutL and mOutR; what it renders from is the signal it is given, lent as its mInL and mInR),
+    // and at each nesting level what a device's children or branches work on and what its branches
+    // sum to. They keep their storage from render to render.
     struct Scratch
     {
         struct Level
@@ -49,7 +50,7 @@ class ChainProcessor
             std::vector<double> BranchL, BranchR; // one branch's signal
             std::vector<double> SumL, SumR;       // the sum of a device's branches
         };
-        std::vector<double> InL, InR, OutL, OutR;
+        std::vector<double> OutL, OutR;
         std::vector<Level> Levels; // one per nesting level of the tree's devices
     };
 
@@ -90,15 +91,10 @@ class ChainProcessor
     bool RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
     // Runs the branches of a device depth deep; their mixed sum is left in that level's SumL, SumR.
     bool RunBranches(ProcItem& item, std::vector<double>& L, std::vector<double>& R, std::size_t depth);
-    // After a device's own render, and after its mix into the signal: counts what it keeps, up
-    // from `held` (what it kept before), and lets go of it beyond the budget, but for the mix lane
-    // when its mix is still to come. What it keeps now.
-    enum class Stage
-    {
-        OwnRenderDone,
-        Mixed,
-    };
-    std::size_t KeepOrLetGo(DeviceDSP& dsp, std::size_t held, Stage stage) noexcept;
+    // After a device's own render (before its children render), and after its mix into the
+    // signal: counts what it keeps, up from `held` (what it kept before), and lets go of it beyond
+    // the budget. What it keeps now.
+    std::size_t KeepOrLetGo(DeviceDSP& dsp, std::size_t held) noexcept;
 
     std::size_t mLevels = 0;               // nesting levels of the tree being built
     std::vector<bool> mWetLevels;          // ... at which a device has children

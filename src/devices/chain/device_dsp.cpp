@@ -68,6 +68,47 @@ void DeviceDSP::EvaluateLanes()
         }
 }
 
+namespace
+{
+
+// The signal a device renders from, lent to it as its input for its render hook and taken back
+// however the hook ends: the hook reads the signal where it stands, and no copy of it is made.
+class LentInput
+{
+  public:
+    LentInput(DeviceDSP& dsp, std::vector<double>& L, std::vector<double>& R, bool lend) noexcept
+        : DSP(dsp), SignalL(L), SignalR(R), Lent(lend)
+    {
+        Swap();
+    }
+    ~LentInput() { Swap(); }
+    LentInput(const LentInput&) = delete;
+    LentInput& operator=(const LentInput&) = delete;
+
+  private:
+    void Swap() noexcept
+    {
+        if (!Lent) return;
+        DSP.mInL.swap(SignalL);
+        DSP.mInR.swap(SignalR);
+    }
+
+    DeviceDSP& DSP;
+    std::vector<double>& SignalL;
+    std::vector<double>& SignalR;
+    bool Lent;
+};
+
+} // namespace
+
+void DeviceDSP::EvaluateMixLane()
+{
+    if (mLaneStates.empty()) return;
+    const auto& mix = mLaneStates.front();
+    if (mix && mix->NeedsEvaluation() && mix->Data.empty())
+        BezierChain::GetBezierData(&mix->Data, std::max(mSignalLength, 0), &mix->Points);
+}
+
 bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
 {
     if (ShouldStop()) return false;
@@ -75,14 +116,6 @@ bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
                           static_cast<std::size_t>(std::max(mTailLength, 0));
     SizeRenderBuffer(L, n);
     SizeRenderBuffer(R, n);
-    // No generator reads what it receives; an effect that works on its output in place says so.
-    if (mIsEffect && mReadsInput)
-    {
-        LetGoOfOversizedBuffer(mInL, n);
-        LetGoOfOversizedBuffer(mInR, n);
-        mInL.assign(L.begin(), L.end());
-        mInR.assign(R.begin(), R.end());
-    }
     LetGoOfOversizedBuffer(mOutL, n);
     LetGoOfOversizedBuffer(mOutR, n);
     if (mIsEffect)
@@ -96,7 +129,11 @@ bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
         mOutR.assign(n, 0.0);
     }
     if (ShouldStop()) return false;
-    ProcessThread();
+    {
+        // No generator reads what it receives; an effect that works on its output in place says so.
+        const LentInput input(*this, L, R, mIsEffect && mReadsInput);
+        ProcessThread();
+    }
     return !ShouldStop();
 }
 
@@ -110,15 +147,9 @@ std::size_t DeviceDSP::KeptWorkBytes() const noexcept
 
 void DeviceDSP::LetGoOfKeptWork() noexcept
 {
-    LetGoOfWorkButTheMixLane();
-    if (!mLaneStates.empty() && mLaneStates.front()) LetGoOfBuffer(mLaneStates.front()->Data);
-}
-
-void DeviceDSP::LetGoOfWorkButTheMixLane() noexcept
-{
     LetGoOfTypeWork();
-    for (std::size_t i = 1; i < mLaneStates.size(); ++i)
-        if (mLaneStates[i]) LetGoOfBuffer(mLaneStates[i]->Data);
+    for (const auto& state : mLaneStates)
+        if (state) LetGoOfBuffer(state->Data);
 }
 
 const DeviceDSP::LaneState* DeviceDSP::Lane(std::size_t index) const noexcept

@@ -51,8 +51,10 @@ class DeviceDSP : public DeviceDSPState
     void SyncBaseState(PelvonarDevice* device);
     // Samples every lane curve that the render reads at mSignalLength points.
     void EvaluateLanes();
-    // Renders the device on L and R (resized to the render length, changed in place) into the
-    // output buffers; false when the render was stopped.
+    // The same for the mix lane ("Mix-Vol") alone, where it was let go since (LetGoOfKeptWork).
+    void EvaluateMixLane();
+    // Renders the device on L and R (resized to the render length) into the output buffers; an
+    // effect's hook reads L and R as its mInL and mInR. False when the render was stopped.
     bool Process_Single(std::vector<double>& L, std::vector<double>& R);
     // The gain (effects), pan and width lanes, in place; R is first resized to L's length.
     void GainPanWidth(std::vector<double>& L, std::vector<double>& R) const noexcept;
@@ -88,14 +90,14 @@ class DeviceDSP : public DeviceDSPState
     bool mNextDrawReady = false; // the running or last render made the pictures above
     bool mIsEffect = true;       // false for generators, which produce signal
     // The render hook reads mInL and mInR. A hook that works on its output in place clears it,
-    // and the render spares the copy; generators never read what they receive.
+    // and the render lends it nothing; generators never read what they receive.
     bool mReadsInput = true;
     std::function<bool()> mShouldStop;
     std::function<void()> ThreadStopAction = [] {};
     std::function<void()> ProcessThread = [] {};         // the device type's render: fills mOutL and mOutR
     std::vector<std::shared_ptr<LaneState>> mLaneStates; // one per lane, in the device's lane order
     std::vector<double> mOutL, mOutR; // the chain's, lent for the device's render; empty otherwise
-    std::vector<double> mInL, mInR;   // the same
+    std::vector<double> mInL, mInR;   // the signal it renders from, lent for its hook; empty otherwise
     int mSignalLength = 0;            // record length, samples
     bool mIsWaveDesignerChain = false;
     int mTailLength = 0; // samples rendered after the record
@@ -112,9 +114,6 @@ class DeviceDSP : public DeviceDSPState
     // devices keep more than their budget (render_bound.h); the next render sizes it again.
     std::size_t KeptWorkBytes() const noexcept;
     void LetGoOfKeptWork() noexcept;
-    // The same but for the mix lane ("Mix-Vol"), which the device's mix into the signal reads once
-    // its children have rendered.
-    void LetGoOfWorkButTheMixLane() noexcept;
 
   protected:
     // The device type's part of the above: its own buffers sized by the render's length.

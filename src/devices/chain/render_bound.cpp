@@ -23,12 +23,12 @@ std::string LengthText(double samples, double sampleRate)
 
 std::string SoundBeyondTheBoundNotice(const RenderShape& shape, double sampleRate)
 {
-    const double megabytes = static_cast<double>(SoundBytes(shape)) / static_cast<double>(kMiB);
+    const double mebibytes = static_cast<double>(SoundBytes(shape)) / static_cast<double>(kMiB);
     std::string text = "The sound was not rendered: at a work length of " +
                        LengthText(static_cast<double>(shape.Record), sampleRate);
     if (sampleRate > 0.0) text += " at " + NumToString(sampleRate / 1000.0, 1) + " kHz";
-    text += " its render would hold " + NumToString(megabytes, 0) + " MB, more than the " +
-            NumToString(kMaxSoundBytes / kMiB) + " MB a sound may.";
+    text += " its render would hold " + NumToString(mebibytes, 0) + " MiB, more than the " +
+            NumToString(kMaxSoundBytes / kMiB) + " MiB a sound may.";
     const double fits = static_cast<double>(LongestRecordThatFits(shape));
     const double sixteenth = SamplesPerBeat.load(std::memory_order_relaxed) / 4.0;
     if (sixteenth > 0.0 && fits >= sixteenth)

@@ -1,17 +1,20 @@
 // What a chain's render holds, in bytes, by what it is for:
-// - the sound itself: the render's two channels and the three hand-over slots they rotate through,
-//   the buffers the chain lends each device in turn (its input and output), at every nesting level
-//   what a device's children or a band split's bands work on (and the mix lane its mix reads once
-//   they are done), and the main view's picture of the sound. This grows with the length and the
-//   nesting depth, never with the number of devices; a render of more than kMaxSoundBytes is not
-//   made, and a notice says why.
+// - the sound itself: the three hand-over slots of its two channels (the render fills the spare
+//   one), the output the chain lends each device in turn (a device reads the signal it is given
+//   where it stands), at every nesting level what a device's children or a band split's bands work
+//   on, and the main view's picture of the sound. This grows with the length and the nesting depth,
+//   never with the number of devices; a render of more than kMaxSoundBytes is not made, and a
+//   notice says why.
 // - the devices' pictures: each device's oscillogram (and each band's), the one shown and the one
 //   the running render makes. Kept within kMaxPictureBytes: beyond it every picture holds the
 //   minimum and maximum of a run of samples instead of each sample.
 // - what device types keep from one render to the next only so that the next need not allocate it
-//   again (evaluated lanes, filter coefficients, transforms): the chain lets a device's go once what
-//   the devices keep passes kMaxKeptWorkBytes (ChainProcessor), so that every device's render works
-//   in fresh storage from there on and gives the same sound.
+//   again (evaluated lanes, filter coefficients, transforms and gains): the chain lets a device's go
+//   once what the devices keep passes kMaxKeptWorkBytes (ChainProcessor), so that every device's
+//   render works in fresh storage from there on and gives the same sound. A device whose children
+//   render keeps nothing meanwhile; its mix evaluates its mix lane again.
+// Beyond these, one device's work while it renders (the largest a device keeps, and what its render
+// needs only while it runs).
 #pragma once
 
 #include <algorithm>
@@ -23,9 +26,9 @@ namespace ZADRIX
 {
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
-// The longest sound a factory preset makes (8 bars at 60 BPM: 32 s) at 192 kHz, nested 2 deep,
-// holds about 960 MiB; 2 GiB leave room for deeper nesting (16 levels of band splits at 16 s at
-// 96 kHz: 1.1 GiB).
+// The longest sound a factory preset makes (8 bars at 20 BPM: 96 s) at 192 kHz, one level of
+// children, holds about 1.7 GiB; 2 GiB also hold 16 levels of band splits at 16 s at 96 kHz
+// (1.2 GiB).
 inline constexpr std::size_t kMaxSoundBytes = std::size_t{2048} * kMiB;
 inline constexpr std::size_t kMaxPictureBytes = 64 * kMiB;
 inline constexpr std::size_t kMaxKeptWorkBytes = 128 * kMiB;
@@ -43,10 +46,9 @@ struct RenderShape
 // Bytes a sample of the record (and tail) takes in the sound's own buffers, for a shape.
 constexpr std::size_t SoundBytesPerSample(const RenderShape& shape) noexcept
 {
-    // Render channels and the three hand-over slots (4 x 2), the lent input and output (4), each
-    // wet level's two channels and each band level's branch and sum (4), and at each level the mix
-    // lane of the device whose children or bands render (its mix comes after them).
-    return sizeof(double) * (8 + 4 + 3 * shape.WetLevels + 5 * shape.BandLevels);
+    // The three hand-over slots (3 x 2), the lent output (2), each wet level's two channels and each
+    // band level's branch and sum (4).
+    return sizeof(double) * (6 + 2 + 2 * shape.WetLevels + 4 * shape.BandLevels);
 }
 
 // The main view's picture of the sound: one double a sample of the record, and the window's

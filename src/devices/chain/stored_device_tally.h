@@ -30,7 +30,9 @@ class StoredDeviceTally
     void Closed(std::size_t depth);
     // How deep a chain's devices nest at most (DeviceManager::kMaxNestingDepth), for a notice.
     static int MaxNestingDepth();
-    std::size_t Count() const { return TooDeep ? std::numeric_limits<std::size_t>::max() : Devices; }
+    std::size_t Count() const { return TooDeep ? kBeyondNesting : Devices; }
+    // The count of a chain that nests a device deeper than a chain holds, whatever else it holds.
+    static constexpr std::size_t kBeyondNesting = std::numeric_limits<std::size_t>::max();
 
   private:
     enum class Role

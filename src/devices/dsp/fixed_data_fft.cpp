@@ -190,15 +190,17 @@ FixedDataFFT::FixedDataFFT(double sampleRate)
     Channels.front()->Allocate(FFTSize, TransformFor(FFTSize));
 }
 
-std::size_t FixedDataFFT::ChannelBytes() const noexcept
+std::size_t FixedDataFFT::WorkBytes() const noexcept
 {
     std::size_t bytes = 0;
     for (const auto& channel : Channels)
         if (channel) bytes += HeldBytes(channel->Input) + HeldBytes(channel->Output);
+    for (const auto& values : {Gains, ProbeGains})
+        if (values) bytes += HeldBytes(*values);
     return bytes;
 }
 
-void FixedDataFFT::LetGoOfChannels() noexcept
+void FixedDataFFT::LetGoOfWork() noexcept
 {
     for (const auto& channel : Channels)
         if (channel)
@@ -208,6 +210,14 @@ void FixedDataFFT::LetGoOfChannels() noexcept
             // Without a transform the channel counts as unsized, and the next filtering allocates it.
             channel->Transform.reset();
         }
+    const int current = TransformSize(FFTSize);
+    std::erase_if(Transforms, [current](const auto& transform)
+                  { return transform->Size() > kLargestKeptTransform && transform->Size() != current; });
+    // The reach, the probe's gains and a size's gains are found again (or worked out again) by
+    // their keys.
+    Gains.reset();
+    ProbeGains.reset();
+    ReachKey.N = 0;
 }
 
 void FixedDataFFT::SetSampleRate(double sampleRate)
@@ -245,7 +255,9 @@ namespace
 // A filter's reach and its gains at a size depend only on its map, its keyboard axis, the sample
 // rate (and for the gains the size and the edge flag): every equaliser of the process with the
 // same bands finds them here rather than working them out again (a log and a transform per bin),
-// as a new equaliser of a loaded sound does. The newest first, up to kKeptValues values in all.
+// as a new equaliser of a loaded sound does. The newest stay while they hold up to kKeptValues
+// values in all; any, however large, also while some filter holds them. So equalisers alike share
+// one set of gains at any length, and the process keeps none of a long sound's once they let go.
 class SharedResponses
 {
   public:
@@ -287,18 +299,30 @@ class SharedResponses
                 found = Kept.front().second;
                 return true;
             }
+        std::erase_if(Held, [](const HeldResponse& held) { return held.Values.expired(); });
+        for (const HeldResponse& held : Held)
+            if (held.Key.Matches(key))
+                if (auto values = held.Values.lock())
+                {
+                    found = {held.Reach, held.ProbeSize, std::move(values)};
+                    return true;
+                }
         return false;
     }
 
     void Keep(Key key, Response response)
     {
         const std::lock_guard lock(Mutex);
+        std::erase_if(Held, [](const HeldResponse& held) { return held.Values.expired(); });
+        Held.push_back({key, response.Reach, response.ProbeSize, response.Values});
+        const std::size_t size = response.Values ? response.Values->size() : 0;
+        if (size > kKeptValues) return;
         Kept.insert(Kept.begin(), {std::move(key), std::move(response)});
         std::size_t values = 0;
         for (std::size_t i = 0; i < Kept.size(); ++i)
         {
             values += Kept[i].second.Values ? Kept[i].second.Values->size() : 0;
-            if (i > 0 && values > kKeptValues)
+            if (values > kKeptValues)
             {
                 Kept.resize(i);
                 break;
@@ -307,9 +331,17 @@ class SharedResponses
     }
 
   private:
+    struct HeldResponse
+    {
+        SharedResponses::Key Key;
+        int Reach = 0;
+        std::size_t ProbeSize = 0;
+        std::weak_ptr<const std::vector<double>> Values;
+    };
     static constexpr std::size_t kKeptValues = 1 << 19; // 4 MB
     std::mutex Mutex;
     std::vector<std::pair<Key, Response>> Kept;
+    std::vector<HeldResponse> Held;
 };
 
 SharedResponses& Responses()
@@ -422,7 +454,7 @@ class SharedTransforms
         for (const auto& weak : Held)
             if (auto transform = weak.lock(); transform && transform->Size() == size) return transform;
         std::shared_ptr<const FixedDataFFT::RealTransform> transform = make();
-        if (size <= kLargestKept)
+        if (size <= FixedDataFFT::kLargestKeptTransform)
         {
             Kept.insert(Kept.begin(), transform);
             if (Kept.size() > kKept) Kept.pop_back();
@@ -432,7 +464,6 @@ class SharedTransforms
     }
 
   private:
-    static constexpr int kLargestKept = 1 << 17; // about 2.6 MB of twiddles
     static constexpr std::size_t kKept = 4;
     std::mutex Mutex;
     std::vector<std::shared_ptr<const FixedDataFFT::RealTransform>> Kept;

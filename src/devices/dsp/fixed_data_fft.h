@@ -115,10 +115,16 @@ class FixedDataFFT
     {
         return index < Channels.size() ? Channels[index].get() : nullptr;
     }
-    // What the channels' buffers hold, and letting go of them: a later filtering sizes them again
-    // (the transforms, shared by size with every other filter, stay).
-    std::size_t ChannelBytes() const noexcept;
-    void LetGoOfChannels() noexcept;
+    // What the filter holds of a size that follows the signal's length: the channels' buffers, the
+    // gains of their bins and the probe's (gains that other filters share count for each). Letting
+    // go of it keeps the sound: a later filtering sizes, finds or works out each again, to the same
+    // values. The transform of the current size stays, one for every filter of that size; those of
+    // the sizes before it beyond kLargestKeptTransform are let go with the rest.
+    std::size_t WorkBytes() const noexcept;
+    void LetGoOfWork() noexcept;
+    // Transforms up to this size stay with the process, a few at a time (the sizes short kicks use);
+    // larger ones live while a filter holds them.
+    static constexpr int kLargestKeptTransform = 1 << 17; // about 2.6 MB of twiddles
 
   private:
     // Transforms of the sizes used last, newest first: a size that comes back (the sound's

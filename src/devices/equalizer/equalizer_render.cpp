@@ -54,12 +54,12 @@ bool PelvonarEQ::dsp::FilterChannel(std::vector<double>& channel)
 
 std::size_t PelvonarEQ::dsp::TypeWorkBytes() const noexcept
 {
-    return FFT.ChannelBytes();
+    return FFT.WorkBytes();
 }
 
 void PelvonarEQ::dsp::LetGoOfTypeWork() noexcept
 {
-    FFT.LetGoOfChannels();
+    FFT.LetGoOfWork();
 }
 
 } // namespace ZADRIX

@@ -292,16 +292,9 @@ TEST(ChainRender, BuffersStayAtALengthAndShrinkWhenItComesDown)
     render(kShort);
     ASSERT_EQ(scratch.Levels.size(), 2u);
     // The sound's buffers (record and tail), then the pictures the render makes (the record).
-    const std::vector<const std::vector<double>*> buffers = {&engine.mRenderL,
-                                                             &engine.mRenderR,
-                                                             &scratch.InL,
-                                                             &scratch.InR,
-                                                             &scratch.OutL,
-                                                             &scratch.OutR,
-                                                             &scratch.Levels[0].WetL,
-                                                             &scratch.Levels[0].WetR,
-                                                             &g.mNextDraw,
-                                                             &e.mNextDraw};
+    const std::vector<const std::vector<double>*> buffers = {
+        &engine.mRenderL,        &engine.mRenderR,        &scratch.OutL, &scratch.OutR,
+        &scratch.Levels[0].WetL, &scratch.Levels[0].WetR, &g.mNextDraw,  &e.mNextDraw};
     const std::size_t pictures = 2;
 
     render(kLong);
@@ -360,19 +353,30 @@ TEST(ChainRenderBound, SoundAndPictureBytesTable)
         std::size_t pictureFactor;
     };
     constexpr std::size_t k16sAt192k = 16 * 192000, k32sAt192k = 32 * 192000, k32sAt48k = 32 * 48000;
+    // 8 bars at 20 BPM: the longest work length a factory sound takes, at the highest rate.
+    constexpr std::size_t k96sAt192k = 96 * 192000;
     const Case cases[] = {
-        {"nothing to render", {0, 0, 0, 0, 0}, 96, true, 1},
-        {"the longest factory sound at 192 kHz, nested 2 deep", {k32sAt192k, 4000, 2, 0, 11}, 144, true, 64},
+        {"nothing to render", {0, 0, 0, 0, 0}, 64, true, 1},
+        {"the longest factory sound at 192 kHz, one level of children",
+         {k96sAt192k, 2001, 1, 0, 11},
+         80,
+         true,
+         128},
         {"256 devices at 32 s at 192 kHz: the devices cost the sound nothing",
          {k32sAt192k, 4000, 0, 0, 256},
-         96,
+         64,
          true,
          1024},
-        {"a band split per level, 16 levels, 16 s at 96 kHz", {k16sAt192k / 2, 0, 16, 16, 48}, 1120, true, 64},
-        {"32 levels of children at 32 s at 192 kHz", {k32sAt192k, 0, 32, 0, 33}, 864, false, 128},
-        {"32 levels of children at 32 s at 48 kHz", {k32sAt48k, 0, 32, 0, 33}, 864, true, 32},
-        {"a record of a billion samples", {std::size_t{1} << 30, 0, 0, 0, 1}, 96, false, 512},
-        {"2 devices at 1 s at 48 kHz: pictures at every sample", {48000, 2400, 1, 0, 2}, 120, true, 1},
+        {"a band split per level, 16 levels, 16 s at 96 kHz", {k16sAt192k / 2, 0, 16, 16, 48}, 832, true, 64},
+        {"8 columns of 32 nested devices at 16 s at 96 kHz",
+         {k16sAt192k / 2, 2001, 31, 0, 256},
+         560,
+         true,
+         256},
+        {"32 levels of children at 32 s at 192 kHz", {k32sAt192k, 0, 32, 0, 33}, 576, false, 128},
+        {"32 levels of children at 32 s at 48 kHz", {k32sAt48k, 0, 32, 0, 33}, 576, true, 32},
+        {"a record of a billion samples", {std::size_t{1} << 30, 0, 0, 0, 1}, 64, false, 512},
+        {"2 devices at 1 s at 48 kHz: pictures at every sample", {48000, 2400, 1, 0, 2}, 80, true, 1},
     };
     for (const Case& c : cases)
     {
@@ -420,8 +424,8 @@ TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
     EXPECT_NE(notice.find("not rendered: at a work length of 128 / 1 (256000.00 ms) at 48 kHz"),
               std::string::npos)
         << notice;
-    EXPECT_NE(notice.find("more than the 2048 MB a sound may"), std::string::npos) << notice;
-    // 2 GiB at 8 + 4 + 3 x 7 doubles a sample of the record and tail, and 20 bytes more of the record.
+    EXPECT_NE(notice.find("more than the 2048 MiB a sound may"), std::string::npos) << notice;
+    // 2 GiB at 8 + 2 x 7 doubles a sample of the record and tail, and 20 bytes more of the record.
     RenderShape fitting = shape;
     fitting.Tail = static_cast<std::size_t>(f.main.mTailLength);
     fitting.Record = LongestRecordThatFits(fitting);
@@ -435,6 +439,22 @@ TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
     ASSERT_TRUE(f.Render());
     ASSERT_TRUE(f.audio.Take());
     EXPECT_NEAR(f.audio.Left.front(), 1.0 / 128.0, 1e-12);
+}
+
+// What a render holds grows with the sound's length and how deep its devices nest, not with how
+// many devices there are: a chain as long as a chain takes renders at a length where every device
+// holding a buffer of the sound would pass the bound many times over.
+TEST(ChainRenderBound, ManyDevicesRenderAtALongLength)
+{
+    constexpr int kLength = 100000;
+    ChainFixture f(kLength);
+    Generator(f, 1.0);
+    while (f.main.GetRenderedDevices().size() < static_cast<std::size_t>(DeviceManager::kMaxDevices))
+        f.Add<TestHalfEffect>();
+    ASSERT_TRUE(f.Render());
+    ASSERT_TRUE(f.audio.Take());
+    ASSERT_EQ(f.audio.Left.size(), static_cast<std::size_t>(kLength));
+    EXPECT_EQ(f.audio.Left.front(), std::ldexp(1.0, 1 - DeviceManager::kMaxDevices));
 }
 
 // The devices' pictures keep within their budget: past it each holds the minimum and maximum of a

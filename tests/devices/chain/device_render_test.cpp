@@ -184,19 +184,25 @@ TEST(DeviceStages, StopDuringTheHookFailsTheDevice)
     std::vector<double> L, R;
     EXPECT_FALSE(dsp.Process_Single(L, R));
 
-    // Unstopped, an effect starts from its input and a generator from silence.
+    // Unstopped, an effect starts from its input and a generator from silence. The hook reads the
+    // signal given as its input, lent for the hook alone; a generator is lent none.
     stop = false;
-    dsp.ProcessThread = [] {};
+    std::vector<double> input;
+    dsp.ProcessThread = [&dsp, &input] { input = dsp.mInL; };
     L.assign(4, 0.5);
     R.assign(4, 0.5);
     EXPECT_TRUE(dsp.Process_Single(L, R));
     EXPECT_EQ(L.size(), 10u);
     EXPECT_EQ(dsp.mOutL[3], 0.5);
     EXPECT_EQ(dsp.mOutL[9], 0.0);
+    EXPECT_EQ(input, L);
+    EXPECT_EQ(L[3], 0.5) << "the signal is given back";
+    EXPECT_TRUE(dsp.mInL.empty());
     dsp.mIsEffect = false;
     EXPECT_TRUE(dsp.Process_Single(L, R));
     EXPECT_EQ(dsp.mOutL[3], 0.0);
-    EXPECT_EQ(dsp.mInL[3], 0.5);
+    EXPECT_TRUE(input.empty());
+    EXPECT_EQ(L[3], 0.5);
 }
 
 TEST(DeviceStages, ChangeTestAgainstTheSnapshot)
