@@ -13,6 +13,7 @@
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_types.h"
 #include "devices/chain/stored_designer_work.h"
+#include "devices/chain/stored_device_tally.h"
 #include "devices/samples/carried_samples.h"
 #include "foundation/clipboard.h"
 #include "foundation/drawing/text_drawing.h"
@@ -426,14 +427,17 @@ void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()
     const DeviceTypeInfo* targetInfo = target ? FindDeviceType(target->mType) : nullptr;
     const bool replaces = target && mPasteReplace && targetInfo && item.GetTagName() == targetInfo->Tag;
     const int depth = !target ? 0 : Manager.NestingDepth(target) + (replaces ? 0 : 1);
-    if (DeviceManager::CountStoredDevice(item, Manager.Kind(), room, depth) > room)
+    if (const std::size_t count = DeviceManager::CountStoredDevice(item, Manager.Kind(), room, depth);
+        count > room)
     {
+        const std::string why = count == StoredDeviceTally::kBeyondNesting
+                                    ? "there it would nest devices more than " +
+                                          NumToString(DeviceManager::kMaxNestingDepth) + " levels deep"
+                                    : "with it the chain would hold more than " +
+                                          NumToString(DeviceManager::kMaxDevices) + " devices";
         if (Hub* hub = Manager.mHub; hub && hub->Notices)
-            hub->Notices->Show(
-                "The device was not pasted: with it the chain would hold more than " +
-                NumToString(DeviceManager::kMaxDevices) + " devices, or devices nested more than " +
-                NumToString(DeviceManager::kMaxNestingDepth) +
-                " levels deep, the most a chain holds.<br>The chain keeps the devices it had.");
+            hub->Notices->Show("The device was not pasted: " + why +
+                               ", the most a chain holds.<br>The chain keeps the devices it had.");
         return;
     }
     // Its designed waves whose samples neither this instance holds nor the copy carries (a copy an

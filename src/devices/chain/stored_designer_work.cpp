@@ -75,10 +75,12 @@ void Walk(const Item& element, std::size_t depth, StoredDeviceTally& tally, cons
 
 std::string StoredDesignerWork::Why() const
 {
+    if (ChainBeyondBound && ChainTooDeep)
+        return "a wave's designer chain in it nests devices more than " +
+               NumToString(DeviceManager::kMaxNestingDepth) + " levels deep, the most a chain holds";
     if (ChainBeyondBound)
         return "a wave's designer chain in it holds more than " + NumToString(DeviceManager::kMaxDevices) +
-               " devices, or devices nested more than " + NumToString(DeviceManager::kMaxNestingDepth) +
-               " levels deep, the most a chain holds";
+               " devices, the most a chain holds";
     const std::string waves =
         Waves == 1 ? "the wave whose sample is" : "the " + NumToString(Waves) + " waves whose samples are";
     return "making again " + waves + " missing would have the wave designer render " + NumToString(Rendered) +
@@ -145,6 +147,7 @@ void AddStoredWave(const Item& wave, const std::string& text, const StoredDesign
         if (devices > kChainBound)
         {
             work.ChainBeyondBound = true;
+            work.ChainTooDeep = devices == StoredDeviceTally::kBeyondNesting;
             return;
         }
         work.Rendered += devices;

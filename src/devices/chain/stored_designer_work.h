@@ -49,6 +49,7 @@ struct StoredDesignerWork
     // A wave's chain holds more devices than a chain takes (DeviceManager::kMaxDevices), or nests
     // them deeper: refused whole, as such a chain is anywhere else.
     bool ChainBeyondBound = false;
+    bool ChainTooDeep = false; // of those, one that nests its devices too deep
 
     bool Fits() const noexcept
     {

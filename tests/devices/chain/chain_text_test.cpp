@@ -418,7 +418,15 @@ TEST(ChainText, StoredWavesCountAsTheirReadsMakeThemAgain)
         std::size_t waves, rendered, built;
         bool beyond = false;
         std::size_t designer = 3; // the devices of the designer's own chain
+        bool tooDeep = false;     // beyond the bound by its nesting, not its number of devices
     };
+    const std::string nestedChain = [&]
+    {
+        std::string nested = "<QX-EQ></QX-EQ>";
+        for (int i = 0; i < DeviceManager::kMaxNestingDepth; ++i)
+            nested = "<QX-EQ><Children>" + nested + "</Children></QX-EQ>";
+        return MakeStorageString(kStoredDesignerTag, nested);
+    }();
     const Case cases[] = {
         {"a wave whose sample is held", device("QX-OSC", wave("held", chain(2))), 0, 0, 0},
         {"a wave whose sample is missing", device("QX-OSC", wave("lost", chain(4))), 1, 4, 1 + 4 + 3},
@@ -435,6 +443,8 @@ TEST(ChainText, StoredWavesCountAsTheirReadsMakeThemAgain)
         {"a chain beyond the device bound",
          device("QX-OSC", wave("lost", chain(static_cast<std::size_t>(DeviceManager::kMaxDevices) + 1))), 1,
          0, 1, true},
+        {"a chain nested beyond the bound", device("QX-OSC", wave("lost", nestedChain)), 1, 0, 1, true, 3,
+         true},
         {"the tables of children, not of devices the chain does not build",
          device("QX-OSC", wave("lost", chain(2)), device("QX-OSC", wave("lost", chain(2)))) +
              device("QX-WD", wave("lost", chain(2))),
@@ -458,6 +468,13 @@ TEST(ChainText, StoredWavesCountAsTheirReadsMakeThemAgain)
         EXPECT_EQ(work.Rendered, c.rendered);
         EXPECT_EQ(work.Built, c.built);
         EXPECT_EQ(work.ChainBeyondBound, c.beyond);
+        if (!c.beyond) continue;
+        // The notice names the one bound the chain passed.
+        const std::string why = work.Why();
+        EXPECT_EQ(why.find("levels deep") != std::string::npos, c.tooDeep) << why;
+        EXPECT_EQ(why.find(std::to_string(DeviceManager::kMaxDevices) + " devices") != std::string::npos,
+                  !c.tooDeep)
+            << why;
     }
 
     // The bounds themselves: what a load renders and what it builds.
