@@ -188,8 +188,8 @@ void RestoreIntoFreshInstances(benchmark::State& state, const std::vector<uint8_
         plug->release();
         state.ResumeTiming();
     }
-    state.counters["text_MB"] = static_cast<double>(chunk.size()) / (1 << 20);
-    state.counters["peak_added_MB"] = added / (1 << 20);
+    state.counters["text_MiB"] = static_cast<double>(chunk.size()) / (1 << 20);
+    state.counters["peak_added_MiB"] = added / (1 << 20);
 }
 
 void BM_HostileStateRestore(benchmark::State& state)
@@ -297,7 +297,7 @@ void BM_HostileChainRender(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["text_KB"] = static_cast<double>(chunk.size()) / 1024.0;
-    state.counters["peak_added_MB"] = added / (1 << 20);
+    state.counters["peak_added_MiB"] = added / (1 << 20);
 }
 BENCHMARK(BM_HostileChainRender)->DenseRange(0, kChainRows - 1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -557,7 +557,7 @@ void BM_PastedDesignedWaves(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["file_KB"] = static_cast<double>(row.File.size()) / 1024.0;
-    state.counters["peak_added_MB"] = added / (1 << 20);
+    state.counters["peak_added_MiB"] = added / (1 << 20);
     state.counters["pasted"] = pasted;
 }
 BENCHMARK(BM_PastedDesignedWaves)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);

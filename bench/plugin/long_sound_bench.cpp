@@ -87,7 +87,7 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
-double Megabytes(double bytes)
+double Mebibytes(double bytes)
 {
     return bytes / static_cast<double>(kMiB);
 }
@@ -139,14 +139,14 @@ void BM_LongSound(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["record_s"] = record / row.Rate;
-    state.counters["sound_MB"] = Megabytes(sound);
-    state.counters["pictures_MB"] = Megabytes(pictures);
-    state.counters["kept_MB"] = Megabytes(kept);
-    state.counters["largest_device_MB"] = Megabytes(largest);
+    state.counters["sound_MiB"] = Mebibytes(sound);
+    state.counters["pictures_MiB"] = Mebibytes(pictures);
+    state.counters["kept_MiB"] = Mebibytes(kept);
+    state.counters["largest_device_MiB"] = Mebibytes(largest);
     // What the account says the render held at its height: the sound, the pictures, what the devices
     // keep, and one device's work beyond it while that device renders.
-    state.counters["account_MB"] = Megabytes(sound + pictures + kept + largest);
-    state.counters["peak_added_MB"] = Megabytes(added);
+    state.counters["account_MiB"] = Mebibytes(sound + pictures + kept + largest);
+    state.counters["peak_added_MiB"] = Mebibytes(added);
 }
 BENCHMARK(BM_LongSound)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 

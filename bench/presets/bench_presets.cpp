@@ -216,7 +216,7 @@ void BM_ListBesideA1GBPresetFile(benchmark::State& state)
         b.presets.Browser.OnIdle();
     }
     state.counters["rows"] = static_cast<double>(b.presets.Browser.FileTable.TopLevel().size());
-    state.counters["rss_growth_MB"] = (ResidentBytes() - before) / (1 << 20);
+    state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1 << 20);
 }
 BENCHMARK(BM_ListBesideA1GBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
 
@@ -284,8 +284,8 @@ void BM_LoadA300MBPresetFile(benchmark::State& state)
         state.ResumeTiming();
         b.presets.LoadPreset(row);
     }
-    state.counters["state_MB"] = static_cast<double>(b.presets.PlugStateText.size()) / (1 << 20);
-    state.counters["rss_growth_MB"] = (ResidentBytes() - before) / (1 << 20);
+    state.counters["state_MiB"] = static_cast<double>(b.presets.PlugStateText.size()) / (1 << 20);
+    state.counters["rss_growth_MiB"] = (ResidentBytes() - before) / (1 << 20);
     fs::remove(file);
 }
 BENCHMARK(BM_LoadA300MBPresetFile)->Unit(benchmark::kMillisecond)->Iterations(Rounds(1));
@@ -524,7 +524,7 @@ void BM_CostlyPresetReadOnTheWorker(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetLabel(state.range(0) != 0 ? "8.2 M elements with values" : "9.4 M nested elements");
-    state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+    state.counters["file_MiB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
 }
 BENCHMARK(BM_CostlyPresetReadOnTheWorker)
     ->Arg(0)
@@ -668,8 +668,8 @@ void BM_PickAPresetBeyondTheDeviceBound(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetLabel(oscillators ? "oscillators_300" : "equalisers_300");
-    state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
-    state.counters["peak_added_MB"] = added / (1 << 20);
+    state.counters["file_MiB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+    state.counters["peak_added_MiB"] = added / (1 << 20);
     state.counters["devices"] = static_cast<double>(devices);
     fs::remove(file);
 }
