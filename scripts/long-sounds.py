@@ -45,8 +45,8 @@ Cost. The peak resident size of the host process in MiB (2^20 bytes) and its CPU
 system) in seconds, for each build.
 
 A line of the table is one row in one order. Its status is the worst of its renders': refused,
-silent, wrong length, differing (from the reference or the other order), identical. The summary
-counts the lines of each status.
+silent, wrong length, failed (the host exited with an error), differing (from the reference or the
+other order), identical. The summary counts the lines of each status.
 
   scripts/long-sounds.py --host build/tools/pelvonar-host --bundle build/Pelvonar.vst3 \\
       [--reference old/Pelvonar.vst3 [--reference-host old/pelvonar-host]] \\
