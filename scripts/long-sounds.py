@@ -31,8 +31,8 @@ A kick that decays to exactly nothing before its work length ends (the snares) e
 sample in every render of its row, far from any 8-bar length, and passes.
 
 Refused. A sound whose render would hold more than the render bound (src/devices/chain/render_bound.h)
-is not rendered: the instrument plays what it had, a sound of another length or none, and shows a
-notice that our host does not see. The script works the row's sound memory out from its chain's
+is not rendered: the instrument plays nothing (an older build may play a render it made at other
+settings) and shows a notice that our host does not see. The script works the row's sound memory out from its chain's
 nesting as the bound does; a render that fails its length in a row beyond the bound counts as
 refused rather than silent or wrong length.
 
@@ -91,8 +91,8 @@ QUIET_END = 10 ** (-30 / 20)
 NEAR_ZERO = 0.001
 
 # The render bound's arithmetic (render_bound.h): a render of more than MAX_SOUND_BYTES is not made.
-# Bytes a sample of record and tail: 12 doubles, 3 more at each nesting level where a device has
-# children and 5 more at each where one splits into bands; and 20 a sample of the record for the
+# Bytes a sample of record and tail: 8 doubles, 2 more at each nesting level where a device has
+# children and 4 more at each where one splits into bands; and 20 a sample of the record for the
 # main view's picture. The tail is the chain's (DeviceManager::mTailLength).
 MAX_SOUND_BYTES = 2048 * 2 ** 20
 TAIL_SAMPLES = 2001
@@ -237,7 +237,7 @@ def nesting_levels(text):
 
 def sound_bytes(record, levels):
     wet, bands = levels
-    return 8 * (12 + 3 * wet + 5 * bands) * (record + TAIL_SAMPLES) + 20 * record
+    return 8 * (8 + 2 * wet + 4 * bands) * (record + TAIL_SAMPLES) + 20 * record
 
 
 class Row:

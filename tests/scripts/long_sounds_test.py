@@ -95,9 +95,12 @@ def main():
             failures.append("%s: %d devices, %d ids (%d distinct), levels %r; expected %d devices, levels %r" % (
                 name, count, len(ids), len(set(ids)), ls.nesting_levels(text), devices, levels))
     rows = {(r.name, r.tempo, r.rate): r for r in ls.make_rows(presets, False)}
-    for key, beyond in [(("808", 20, 192000), True), (("rumb 07", 20, 192000), True),
+    # 32 nested levels at 16 s at 400 kHz: a sound the bound refuses, beside the table's rows, which all fit.
+    deep = rows[("8x32 nested", 120, 96000)]
+    rows[("8x32 nested", 120, 400000)] = ls.Row(deep.name, deep.text, 120, 400000)
+    for key, beyond in [(("808", 20, 192000), False), (("rumb 07", 20, 192000), False),
                         (("rumb 07", 60, 192000), False), (("8x32 nested", 120, 96000), False),
-                        (("128 pairs", 120, 192000), False)]:
+                        (("128 pairs", 120, 192000), False), (("8x32 nested", 120, 400000), True)]:
         if key not in rows or rows[key].beyond_the_bound() != beyond:
             failures.append("%r: %s the bound, expected %s" % (
                 key, "missing from the table" if key not in rows else
