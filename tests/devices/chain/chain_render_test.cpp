@@ -399,9 +399,9 @@ TEST(ChainRenderBound, SoundAndPictureBytesTable)
 }
 
 // A sound whose own render would pass the bound (here, devices nested 8 deep at a length of 256 s
-// at 48 kHz) is not rendered, before anything of the length is allocated: what played
-// stays, and the notice names the work length as the length field shows it and what would fit. A
-// shorter length renders again.
+// at 48 kHz) is not rendered, before anything of the length is allocated: playback goes silent
+// rather than play what was rendered at the shorter length, and the notice names the work length
+// as the length field shows it and what would fit. A shorter length renders again.
 TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
 {
     ChainFixture f;
@@ -418,7 +418,8 @@ TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
     ASSERT_EQ(shape.WetLevels, 7u);
     f.main.SetRecordLength(128 * 96000);
     EXPECT_FALSE(f.Render());
-    EXPECT_FALSE(f.audio.Take()) << "playback keeps the last render";
+    ASSERT_TRUE(f.audio.Take()) << "nothing is handed over in place of the render";
+    EXPECT_TRUE(f.audio.Left.empty() && f.audio.Right.empty()) << "playback goes silent";
     EXPECT_LT(f.main.mProcessor.mEngine.mRenderL.capacity(), 10000u);
     const std::string notice = f.hub.Notices->Text();
     EXPECT_NE(notice.find("not rendered: at a work length of 128 / 1 (256000.00 ms) at 48 kHz"),
