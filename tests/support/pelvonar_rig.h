@@ -32,7 +32,11 @@ struct PelvonarRig : PluginRig<PelvonarRezi>
         for (int pass = 0; pass < 50; ++pass)
         {
             Main().OnIdle();
-            if (Main().LoadsSettled()) return true;
+            {
+                // The instance's idle thread may run a pass of its own meanwhile.
+                std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
+                if (Main().LoadsSettled()) return true;
+            }
             Main().WaitForRenders();
         }
         return false;
