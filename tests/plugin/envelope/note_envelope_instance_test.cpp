@@ -206,19 +206,21 @@ TEST_F(EnvelopeInstance, ARestoreSavesTheEnvelopeAsStoredWhereverThePassesFall)
     const std::string stored = EnvelopeOf(Main().StateTextForHost());
     ASSERT_NE(stored.find("<xperc>0.0712345678901234</xperc>"), std::string::npos);
 
-    // What setState does, with a pass where the instance's idle thread can run one: after the
-    // text is handed over and the parameters are in place, before the marks. The next pass hears
-    // of the marks as the restore's.
+    // What setState does, with a pass of the instance's idle thread running beside it: the text
+    // is handed over and the parameters are in place; the pass hears of the marks raised so far
+    // (not the attack's, which comes after the pass has looked at it) and then loads the text;
+    // the next pass hears of the attack's.
     const Step passInsideRestore = [](RestoredInstance& to, const std::vector<uint8_t>& bytes)
     {
         IByteChunk chunk;
         chunk.PutBytes(bytes.data(), static_cast<int>(bytes.size()));
         ASSERT_GT(to.rig.plug->ReadHostChunk(chunk, 0, EChunkRead::kRestore), 0);
-        to.rig.plug->ProcessIdleTasks();
         for (int param = 0; param < kNumPelvonarParams; ++param)
             to.rig.plug->OnParamChange(param, kPresetRecall, -1);
-        for (int param = 0; param < kNumPelvonarParams; ++param)
+        for (int param = kParamDecay; param <= kParamRelease; ++param)
             to.rig.plug->OnParamChangeUI(param, kPresetRecall);
+        to.rig.plug->ProcessIdleTasks();
+        to.rig.plug->OnParamChangeUI(kParamAttack, kPresetRecall);
     };
     const struct
     {
