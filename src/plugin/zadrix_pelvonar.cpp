@@ -132,8 +132,14 @@ void ZadrixPelvonar::OnParamChange(int paramIdx, bool hostRestore) noexcept
 
 void ZadrixPelvonar::OnParamChangeUI(int paramIdx, EParamSource source)
 {
-    // The editor's own edits already show in it.
+    // The editor's own edits already show in it. The envelope shows a restore as the text that
+    // came with its values stores it (the values were saved from that text's points): the
+    // restore's marks reach a pass before or after the text is loaded, and after it they would
+    // place the points anew from the parameters, off the stored ones by as much as the
+    // parameters' rounding. A refused text changes nothing, the envelope included; a restore
+    // without a text shows its values.
     if (!IsConstructed || source == kUI) return;
+    if (source == kPresetRecall && HostState.NewestBringsText()) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (IsConstructed) ShowParameterInEditor(paramIdx);
 }

@@ -150,16 +150,20 @@ struct Render
 
 // The preset's sound in a fresh instance hosted by our host at rate: its state as a host restores
 // it, then one note held for the whole work area; with `again` (in samples), the note is released
-// and struck again there.
+// and struck again there. The idle passes run on the test's thread where it puts them: the first
+// one before the restore, and one after the blocks, which hears of the restored parameters after
+// the activation has loaded the restored text.
 Render RenderThroughHost(const std::string& document, std::string& state, int again = -1,
                          double rate = 48000.0)
 {
     constexpr int kBlock = 512;
     std::string error;
-    auto plug = Host::PluginInstance::Adopt(
-        static_cast<Steinberg::Vst::IComponent*>(static_cast<PelvonarRezi*>(MakePlug())), error);
+    auto* rezi = static_cast<PelvonarRezi*>(MakePlug());
+    auto plug = Host::PluginInstance::Adopt(static_cast<Steinberg::Vst::IComponent*>(rezi), error);
     Render r;
     if (!plug) return r;
+    rezi->HandIdleToRunLoop();
+    rezi->ProcessIdleTasks();
     std::vector<uint8_t> chunk;
     EXPECT_EQ(plug->GetState(chunk), Steinberg::kResultOk);
     EXPECT_TRUE(Host::ReplaceStateText(chunk, Host::PresetDocumentToHostText(document)));
@@ -192,9 +196,9 @@ Render RenderThroughHost(const std::string& document, std::string& state, int ag
             r.Right.push_back(plug->Output(1, i));
         }
     }
+    rezi->ProcessIdleTasks();
     plug->Deactivate();
     // What the instrument saves of the sound it loaded, as a preset saves it.
-    auto* rezi = static_cast<PelvonarRezi*>(plug->Component());
     if (ZadrixPelvonar* main = rezi->GetMain())
     {
         std::lock_guard<std::recursive_mutex> lock(main->Mutex);

@@ -51,12 +51,12 @@ bool IPlugAPIBase::InsideHostCall() noexcept
 
 IPlugAPIBase::IPlugAPIBase(const Config& config)
     : IPluginBase(config), IGEditorDelegate(config.plugWidth, config.plugHeight),
-      mParamUIPending(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(NParams()))),
+      mParamUIPending(std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(NParams()))),
       mOpenGestures(std::make_unique<std::atomic<int>[]>(static_cast<size_t>(NParams())))
 {
     for (int i = 0; i < NParams(); ++i)
     {
-        mParamUIPending[static_cast<size_t>(i)].store(false);
+        mParamUIPending[static_cast<size_t>(i)].store(0);
         mOpenGestures[static_cast<size_t>(i)].store(0);
     }
     mQueuedNotifications.reserve(64);
@@ -182,10 +182,11 @@ void IPlugAPIBase::FlushHostNotifications(bool dropQueuedValues)
     }
 }
 
-void IPlugAPIBase::QueueParamChangeForUI(int paramIdx) noexcept
+void IPlugAPIBase::QueueParamChangeForUI(int paramIdx, EParamSource source) noexcept
 {
     if (paramIdx >= 0 && paramIdx < NParams())
-        mParamUIPending[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+        mParamUIPending[static_cast<size_t>(paramIdx)].store(static_cast<uint8_t>(source + 1),
+                                                             std::memory_order_release);
 }
 
 // ---- the state-call guard -------------------------------------------------
@@ -257,8 +258,9 @@ void IPlugAPIBase::ProcessIdleTasks()
     {
         for (int i = 0; i < NParams(); ++i)
         {
-            if (mParamUIPending[static_cast<size_t>(i)].exchange(false, std::memory_order_acq_rel))
-                OnParamChangeUI(i, kHost);
+            const uint8_t mark =
+                mParamUIPending[static_cast<size_t>(i)].exchange(0, std::memory_order_acq_rel);
+            if (mark != 0) OnParamChangeUI(i, static_cast<EParamSource>(mark - 1));
         }
         OnIdle();
     }

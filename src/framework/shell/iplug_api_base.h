@@ -199,8 +199,9 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     // one of them, and a host given them afterwards would put the values from before it back.
     void FlushHostNotifications(bool dropQueuedValues = false);
     bool OnMainThread() const;
-    // Marks a parameter for OnParamChangeUI in the next idle pass (lock-free).
-    void QueueParamChangeForUI(int paramIdx) noexcept;
+    // Marks a parameter for OnParamChangeUI in the next idle pass, which passes on the source of
+    // its newest mark (lock-free): the editor side tells a restore's values from a host's change.
+    void QueueParamChangeForUI(int paramIdx, EParamSource source = kHost) noexcept;
 
   private:
     static constexpr size_t kMaxQueuedNotifications = 4096;
@@ -214,7 +215,8 @@ class IPlugAPIBase : public IPluginBase, public IGEditorDelegate
     std::atomic<uint8_t> mStateCallGuard{0};
     std::atomic<uint8_t> mHostStateCallGuard{0};
 
-    std::unique_ptr<std::atomic<bool>[]> mParamUIPending;
+    // Per parameter, the source of its newest pending mark plus one; 0 when none is pending.
+    std::unique_ptr<std::atomic<uint8_t>[]> mParamUIPending;
     std::unique_ptr<std::atomic<int>[]> mOpenGestures;
 
     std::atomic<std::thread::id> mMainThread{};

@@ -365,7 +365,7 @@ tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
         for (int i = 0; i < NParams(); ++i)
         {
             OnParamChange(i, kPresetRecall, -1);
-            QueueParamChangeForUI(i);
+            QueueParamChangeForUI(i, kPresetRecall);
         }
         OnRestoreState();
         Notify({HostNotification::kRestartParamValues, -1, 0.0});

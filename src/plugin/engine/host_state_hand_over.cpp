@@ -15,6 +15,7 @@ void HostStateHandOver::Receive(std::string text, bool hostStateRestore)
 void HostStateHandOver::Receive(std::shared_ptr<const void> owner, std::string_view text,
                                 bool hostStateRestore)
 {
+    NewestNotEmpty.store(!text.empty(), std::memory_order_release);
     if (text.empty()) return;
     std::lock_guard lock(Mutex);
     Queue.push_back({std::move(owner), text, hostStateRestore});

@@ -31,6 +31,9 @@ class HostStateHandOver
     void Receive(std::shared_ptr<const void> owner, std::string_view text, bool hostStateRestore = true);
     void Receive(std::string text, bool hostStateRestore = true);
     bool HasQueued() const;
+    // Any thread: whether the newest text received was not empty. The envelope shows what that
+    // text stores, not the parameters the host restored with it.
+    bool NewestBringsText() const noexcept { return NewestNotEmpty.load(std::memory_order_acquire); }
     // Idle step: hands the oldest queued text over in HandOverText unless a load is busy.
     bool OnIdle();
     // Idle step: the handed-over text has been loaded.
@@ -53,6 +56,7 @@ class HostStateHandOver
         bool HostStateRestore = true;
     };
     std::deque<Item> Queue;
+    std::atomic<bool> NewestNotEmpty{false};
     Item Applying; // the handed-over text until it is loaded
     bool ApplyingPending = false;
 };

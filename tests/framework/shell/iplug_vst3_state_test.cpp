@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -69,6 +70,42 @@ TEST(IPlugVST3State, SavesParamsThenTheBypassWordAndRestoresThem)
     std::vector<uint8_t> again;
     ASSERT_EQ(other.host->GetState(again), kResultOk);
     EXPECT_EQ(again, saved);
+}
+
+// The next idle pass tells the editor side of every parameter a restore brought as the restore's,
+// and of one the host changed as the host's: the newest change of a parameter before the pass
+// decides.
+TEST(IPlugVST3State, TheNextPassTellsARestoredValueFromAHostChange)
+{
+    const std::vector<uint8_t> saved = Chunk({-5.0, 0.0, 50.0}, 0);
+    const auto restore = [&](TestRig& rig) { EXPECT_EQ(rig.host->SetState(saved), kResultOk); };
+    const auto change = [](TestRig& rig) { rig.host->Controller()->setParamNormalized(1, 0.75); };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::function<void(TestRig&)>> calls;
+        std::array<EParamSource, 3> heard;
+    } cases[] = {
+        {"a restore", {restore}, {kPresetRecall, kPresetRecall, kPresetRecall}},
+        {"a restore, then a change", {restore, change}, {kPresetRecall, kHost, kPresetRecall}},
+        {"a change, then a restore", {change, restore}, {kPresetRecall, kPresetRecall, kPresetRecall}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestRig rig;
+        rig.plug->HandIdleToRunLoop(); // no idle thread: the pass comes when the test runs it
+        for (const auto& call : c.calls)
+            call(rig);
+        rig.plug->ProcessIdleTasks();
+        const std::vector<ParamChangeCall> heard = rig.plug->UIChanges();
+        ASSERT_EQ(heard.size(), c.heard.size());
+        for (std::size_t i = 0; i < heard.size(); ++i)
+        {
+            EXPECT_EQ(heard[i].idx, static_cast<int>(i));
+            EXPECT_EQ(heard[i].source, c.heard[i]) << "parameter " << i;
+        }
+    }
 }
 
 TEST(IPlugVST3State, MalformedChunksAreRefusedWithNothingApplied)

@@ -1,14 +1,18 @@
 // The note envelope inside one hosted instance: host automation reaches the sound at once and
 // the envelope's knobs and points in the next idle tick, without going back to the host; an edit
-// in the panel reaches the host once. The test's thread is the host's main thread and runs every
-// idle tick itself.
+// in the panel reaches the host once; a restore shows the envelope as it was stored. The test's
+// thread is the host's main thread and runs every idle tick itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "host/host_commands.h"
 #include "host/plugin_instance.h"
+#include "state/state_sections.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 
@@ -132,6 +136,151 @@ TEST_F(EnvelopeInstance, APanelEditReachesTheHostOnceAndIsNotFollowedBack)
     // The idle tick publishes the changed state; beside that nothing more goes to the host.
     EXPECT_EQ(OwnCalls().size(), 3u);
     EXPECT_EQ(Knob(NoteEnvelopeSync::kDecay), 0.25);
+}
+
+// The envelope's element of a state text, or nothing.
+std::string EnvelopeOf(const std::string& text)
+{
+    const std::size_t from = text.find("<NoteEnvelope>"), to = text.find("</NoteEnvelope>");
+    return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                : text.substr(from, to - from);
+}
+
+// An instance that takes a restore, with no idle thread of its own: its passes run where a case
+// puts them, after the first one, which loads the initial sound wherever it would have run.
+struct RestoredInstance
+{
+    RestoredInstance()
+    {
+        rig.plug->HandIdleToRunLoop();
+        rig.plug->ProcessIdleTasks();
+    }
+    std::string SavedEnvelope()
+    {
+        std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+        return EnvelopeOf(rig.Main().State.SaveState(kWorkStateText));
+    }
+    PelvonarRig rig;
+};
+
+using Step = std::function<void(RestoredInstance&, const std::vector<uint8_t>&)>;
+const Step kRestore = [](RestoredInstance& to, const std::vector<uint8_t>& state)
+{ ASSERT_EQ(to.rig.host->SetState(state), kResultOk); };
+const Step kActivate = [](RestoredInstance& to, const std::vector<uint8_t>&)
+{
+    ASSERT_TRUE(to.rig.host->Setup(48000, 64, false));
+    ASSERT_TRUE(to.rig.host->Activate());
+};
+const Step kPass = [](RestoredInstance& to, const std::vector<uint8_t>&) { to.rig.plug->ProcessIdleTasks(); };
+
+// A restore followed by a save gives the envelope as it was stored, byte for byte, wherever the
+// idle passes fall among the host's calls: before the activation that applies a restore made
+// before the first block, after it, or inside the restore, between the text it hands over and the
+// marks it raises for its parameters, where the instance's own idle thread may run one. The
+// stored points lie between the parameters' 0.001 % steps, where a drag leaves them: placed anew
+// from the parameters, they would move.
+TEST_F(EnvelopeInstance, ARestoreSavesTheEnvelopeAsStoredWhereverThePassesFall)
+{
+    {
+        IPlugAPIBase::RunLoopTurn turn; // the panel's events run on the host's run loop
+        std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
+        NoteEnvelopeSync& envelope = Main().EnvelopeModel;
+        const struct
+        {
+            int stage;
+            double x, y;
+        } drags[] = {{NoteEnvelopeSync::kAttack, 0.0712345678901234, 1.0},
+                     {NoteEnvelopeSync::kDecay, 0.2345678901234567, 0.6543210987654321}};
+        for (const auto& drag : drags)
+        {
+            BezierChain::SplinePoint* point = envelope.StagePoint(drag.stage);
+            point->xperc = drag.x;
+            point->yperc = drag.y;
+            envelope.OnPointMoved(point);
+        }
+        envelope.EndGesture();
+    }
+    rig.plug->ProcessIdleTasks(); // publishes the edited state
+    std::vector<uint8_t> state;
+    ASSERT_EQ(rig.host->GetState(state), kResultOk);
+    const std::string stored = EnvelopeOf(Main().StateTextForHost());
+    ASSERT_NE(stored.find("<xperc>0.0712345678901234</xperc>"), std::string::npos);
+
+    // What setState does, with a pass of the instance's idle thread running beside it: the text
+    // is handed over and the parameters are in place; the pass hears of the marks raised so far
+    // (not the attack's, which comes after the pass has looked at it) and then loads the text;
+    // the next pass hears of the attack's.
+    const Step passInsideRestore = [](RestoredInstance& to, const std::vector<uint8_t>& bytes)
+    {
+        IByteChunk chunk;
+        chunk.PutBytes(bytes.data(), static_cast<int>(bytes.size()));
+        ASSERT_GT(to.rig.plug->ReadHostChunk(chunk, 0, EChunkRead::kRestore), 0);
+        for (int param = 0; param < kNumPelvonarParams; ++param)
+            to.rig.plug->OnParamChange(param, kPresetRecall, -1);
+        for (int param = kParamDecay; param <= kParamRelease; ++param)
+            to.rig.plug->OnParamChangeUI(param, kPresetRecall);
+        to.rig.plug->ProcessIdleTasks();
+        to.rig.plug->OnParamChangeUI(kParamAttack, kPresetRecall);
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a pass, then the activation", {kRestore, kPass, kActivate}},
+        {"the activation, then a pass", {kRestore, kActivate, kPass}},
+        {"a pass inside the restore", {passInsideRestore, kPass, kActivate}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RestoredInstance to;
+        for (const Step& step : c.steps)
+            step(to, state);
+        EXPECT_EQ(to.SavedEnvelope(), stored);
+    }
+}
+
+// A restore whose text the instrument refuses changes nothing, the envelope included, wherever
+// its pass falls; one whose text is empty brings the parameters alone, and the envelope shows them.
+TEST_F(EnvelopeInstance, ARestoreShowsItsParametersOnlyWhenItBringsNoText)
+{
+    Automate(kParamAttack, 0.375);
+    Automate(kParamSustain, 0.5);
+    std::vector<uint8_t> state;
+    ASSERT_EQ(rig.host->GetState(state), kResultOk);
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"refused, a pass first", "<Nothing>1</Nothing>", {kRestore, kPass, kActivate}},
+        {"refused, the activation first", "<Nothing>1</Nothing>", {kRestore, kActivate, kPass}},
+        {"empty, a pass first", "", {kRestore, kPass, kActivate}},
+        {"empty, the activation first", "", {kRestore, kActivate, kPass}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> restored = state;
+        ASSERT_TRUE(Host::ReplaceStateText(restored, c.text));
+        RestoredInstance to;
+        const std::string before = to.SavedEnvelope();
+        for (const Step& step : c.steps)
+            step(to, restored);
+        if (!c.text.empty())
+        {
+            EXPECT_EQ(to.SavedEnvelope(), before);
+            continue;
+        }
+        std::lock_guard<std::recursive_mutex> lock(to.rig.Main().Mutex);
+        const NoteEnvelopeSync& envelope = to.rig.Main().EnvelopeModel;
+        EXPECT_NEAR(envelope.Knob(NoteEnvelopeSync::kAttack), 0.375, 1e-12);
+        EXPECT_NEAR(envelope.Knob(NoteEnvelopeSync::kSustain), 0.5, 1e-12);
+        EXPECT_NEAR(envelope.StagePoint(NoteEnvelopeSync::kAttack)->xperc, 0.375 * third, 1e-12);
+        EXPECT_NEAR(envelope.StagePoint(NoteEnvelopeSync::kSustain)->yperc, 0.5, 1e-12);
+    }
 }
 
 } // namespace
