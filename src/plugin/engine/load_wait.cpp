@@ -103,28 +103,17 @@ LoadWait::End LoadWait::Wait()
 {
     const std::uint64_t target = AskedCount.load(std::memory_order_acquire);
     std::unique_lock<std::mutex> lock(Mutex);
-    const std::uint64_t ends = Ends.load(std::memory_order_acquire);
-    StallWatch watch(Progress, *Time, StallTime);
-    while (!SoundsBy(target))
-    {
-        End why = End::Sounding;
-        if (Ends.load(std::memory_order_acquire) != ends)
-            why = End::Deactivated;
-        else if (watch.Stalled())
-            why = End::Stalled;
-        if (why != End::Sounding)
-        {
-            GiveUp(target, why);
-            return why;
-        }
-        Time->WaitUntil(Changed, lock, watch.Deadline());
-    }
-    return End::Sounding;
+    return WaitFor(target, [&](Clock::TimePoint until) { Time->WaitUntil(Changed, lock, until); });
 }
 
 LoadWait::End LoadWait::WaitRunning(const std::function<void()>& pass)
 {
     const std::uint64_t target = AskedCount.load(std::memory_order_acquire);
+    return WaitFor(target, [&](Clock::TimePoint) { pass(); });
+}
+
+LoadWait::End LoadWait::WaitFor(std::uint64_t target, const std::function<void(Clock::TimePoint)>& meanwhile)
+{
     const std::uint64_t ends = Ends.load(std::memory_order_acquire);
     StallWatch watch(Progress, *Time, StallTime);
     while (!SoundsBy(target))
@@ -139,7 +128,7 @@ LoadWait::End LoadWait::WaitRunning(const std::function<void()>& pass)
             GiveUp(target, why);
             return why;
         }
-        pass();
+        meanwhile(watch.Deadline());
     }
     return End::Sounding;
 }

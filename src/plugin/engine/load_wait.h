@@ -90,6 +90,9 @@ class LoadWait
         return SoundingCount.load(std::memory_order_acquire) >= asked;
     }
     void GiveUp(std::uint64_t asked, End why) noexcept;
+    // Both waits: until the loads asked for by `target` sound, the wait is ended or the work stalls,
+    // running `meanwhile` (given when the progress is next to be looked at) between the looks.
+    End WaitFor(std::uint64_t target, const std::function<void(Clock::TimePoint)>& meanwhile);
 
     std::atomic<std::uint64_t> AskedCount{0};
     std::atomic<std::uint64_t> SoundingCount{0};
