@@ -188,6 +188,12 @@ void PresetLink::OnIdle()
     const auto& selectors = Main.Settings.ViewLoop.Selectors;
     p.LengthSelectors.Set({selectors.begin(), selectors.end()}, pitch);
     p.OnIdle();
+    // A large preset's file is read on its worker: its pick asks for the load while the read runs
+    // (the passes find the loads unsettled until it has ended), so that an offline block waits for
+    // the picked sound, not the one before it.
+    const bool reading = p.BackgroundLoad.Pending();
+    if (reading && !ReadAsked) Main.Loads.Asked();
+    ReadAsked = reading;
     if (p.PlugStateLoadPending)
     {
         p.PlugStateLoadPending = false;

@@ -232,9 +232,9 @@ unsigned ZadrixPelvonar::LoadStage() const
     const auto& main = MainChain.mProcessor;
     const auto& designer = WaveDesignerChain.mProcessor;
     unsigned stage = 0;
-    for (const bool step :
-         {HostState.HasQueued(), Presets.PlugStateLoadPending, State.LoadRenderPending, main.mRendering,
-          main.mRenderRequested, designer.mRendering, designer.mRenderRequested})
+    for (const bool step : {HostState.HasQueued(), Presets.BackgroundLoad.Pending(),
+                            Presets.PlugStateLoadPending, State.LoadRenderPending, main.mRendering,
+                            main.mRenderRequested, designer.mRendering, designer.mRenderRequested})
         stage = (stage << 1) | (step ? 1u : 0u);
     return stage;
 }
@@ -264,8 +264,9 @@ bool ZadrixPelvonar::LoadsSettled() const
 {
     const auto& main = MainChain.mProcessor;
     const auto& designer = WaveDesignerChain.mProcessor;
-    return !HostState.HasQueued() && !Presets.PlugStateLoadPending && !State.LoadRenderPending &&
-           !main.mRendering && !main.mRenderRequested && !designer.mRendering && !designer.mRenderRequested;
+    return !HostState.HasQueued() && !Presets.BackgroundLoad.Pending() && !Presets.PlugStateLoadPending &&
+           !State.LoadRenderPending && !main.mRendering && !main.mRenderRequested && !designer.mRendering &&
+           !designer.mRenderRequested;
 }
 
 void ZadrixPelvonar::WaitForRenders()

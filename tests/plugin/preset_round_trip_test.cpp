@@ -379,6 +379,39 @@ TEST_F(PresetRoundTrip, ALargePresetsStateIsParsedOnItsWorker)
     EXPECT_EQ(Main().MainChain.DevicesToString(), expected);
 }
 
+// A large preset's pick asks for its load while its file is read: an offline block in the meantime
+// waits for the picked sound rather than playing the one before it.
+TEST_F(PresetRoundTrip, APickIsWaitedForWhileItsFileIsRead)
+{
+    Settle();
+    PresetManager& presets = Main().Presets;
+    ASSERT_TRUE(presets.EnsurePresetsFolder());
+    presets.SetStandardRootFolder(false);
+    const std::string before = Main().MainChain.DevicesToString();
+    const std::filesystem::path large = presets.MakePresetPath("large");
+    std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
+    WorkerGate reading;
+    presets.WatchLoadStops = reading.HoldRead();
+    FileBrowser::FileItem picked;
+    picked.Browser = &presets.Browser;
+    picked.Setup(large);
+    ASSERT_FALSE(Main().Loads.Outstanding());
+
+    presets.LoadPreset(picked);
+    reading.WaitInside();
+    Main().OnIdle();
+    EXPECT_TRUE(Main().Loads.Outstanding()) << "asked while the file is read";
+    Main().OnIdle();
+    EXPECT_TRUE(Main().Loads.Outstanding()) << "still to come while the file is read";
+
+    reading.Release();
+    presets.BackgroundLoad.Wait();
+    ASSERT_TRUE(rig.SettleMainChain());
+    EXPECT_FALSE(Main().Loads.Outstanding());
+    EXPECT_NE(Main().MainChain.DevicesToString(), before);
+    EXPECT_EQ(presets.Work.Path, large);
+}
+
 // The construction asks for the first listing with the instrument's stop tag and column reader in
 // place: every factory row of it has its length and note.
 TEST_F(PresetRoundTrip, TheFirstListingHasTheInstrumentsColumns)
