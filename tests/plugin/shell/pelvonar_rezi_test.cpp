@@ -25,6 +25,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -213,9 +214,12 @@ TEST_F(OfflineLoads, AnOfflineBlockGoesOnWhenTheIdleSideMakesNoProgress)
         holder.join();
         EXPECT_EQ(FirstDifference(played, before), -1);
         ASSERT_TRUE(rig.SettleMainChain());
-        EXPECT_EQ(main.HubPtr->Notices->Text().find("An export went on without the sound"),
-                  offline ? 0 : std::string::npos)
-            << main.HubPtr->Notices->Text();
+        {
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            EXPECT_EQ(main.HubPtr->Notices->Text().find("An export went on without the sound"),
+                      offline ? 0 : std::string::npos)
+                << main.HubPtr->Notices->Text();
+        }
         if (!offline) continue;
         main.Loads.Time = &LoadWait::Clock::Steady();
         ASSERT_EQ(rig.host->SetState(states[0]), kResultOk);
@@ -590,7 +594,11 @@ TEST_F(FirstSound, AnExportRightAfterATempoChangePlaysTheSoundAtTheNewTempo)
             host.Context().tempo = kOld;
             ASSERT_EQ(host.Process(512), kResultOk);
             ASSERT_TRUE(rig.SettleMainChain());
-            ASSERT_EQ(rig.Main().MainChain.mRecordLength, static_cast<int>(kLowRate));
+            {
+                // The instance's idle thread may run a pass meanwhile.
+                std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+                ASSERT_EQ(rig.Main().MainChain.mRecordLength, static_cast<int>(kLowRate));
+            }
             host.Context().tempo = kNew;
             if (realTimeAtNewTempo) ASSERT_EQ(host.Process(512), kResultOk);
             host.SetBlocksOffline(true);
