@@ -451,6 +451,20 @@ def vst_preset_blob(class_id, state):
     return blob
 
 
+def write_vst_preset(args, uid, document, name, preset_path, work):
+    """Our host saves the state of the preset document; it is written as an Ardour preset file
+    (preset_path with the .vstpreset extension)."""
+    made_state = os.path.join(work, name + ".state")
+    rc, out = run([args.host, "state", "save", args.bundle, "--out", made_state, "--preset", document],
+                  dict(os.environ), "our host's state save of " + name)
+    if rc != 0 or not os.path.exists(made_state):
+        fail("our host could not save the state of %s (exit %d):\n%s" % (name, rc, out))
+    with open(made_state, "rb") as f:
+        blob = vst_preset_blob(uid, f.read())
+    with open(preset_path + ".vstpreset", "wb") as f:
+        f.write(blob)
+
+
 def state_parameters(state):
     # Our state: a 32-bit length and the state text, then the six parameters' plain values.
     if len(state) < 4:
@@ -726,15 +740,7 @@ def main():
         load_documents = {}
         for name in LOAD_PRESETS + [INSTANCE_PRESET]:
             document = os.path.join(args.presets, name + ".ZadrixPelvonarPreset")
-            made_state = os.path.join(work, name + ".state")
-            rc, out = run([args.host, "state", "save", args.bundle, "--out", made_state, "--preset", document],
-                          dict(os.environ), "our host's state save of " + name)
-            if rc != 0 or not os.path.exists(made_state):
-                fail("our host could not save the state of %s (exit %d):\n%s" % (name, rc, out))
-            with open(made_state, "rb") as f:
-                blob = vst_preset_blob(uid, f.read())
-            with open(os.path.join(vst_presets, load_label(name) + ".vstpreset"), "wb") as f:
-                f.write(blob)
+            write_vst_preset(args, uid, document, name, os.path.join(vst_presets, load_label(name)), work)
             load_documents[name] = document
         # The sound the tempo changes are exported with: a work length in note values.
         with open(os.path.join(args.presets, TEMPO_PRESET + ".ZadrixPelvonarPreset")) as f:
@@ -745,15 +751,7 @@ def main():
         document = os.path.join(work, TEMPO_LABEL + ".ZadrixPelvonarPreset")
         with open(document, "w") as f:
             f.write(text)
-        made_state = os.path.join(work, "tempo.state")
-        rc, out = run([args.host, "state", "save", args.bundle, "--out", made_state, "--preset", document],
-                      dict(os.environ), "our host's state save of " + TEMPO_LABEL)
-        if rc != 0 or not os.path.exists(made_state):
-            fail("our host could not save the state of %s (exit %d):\n%s" % (TEMPO_LABEL, rc, out))
-        with open(made_state, "rb") as f:
-            blob = vst_preset_blob(uid, f.read())
-        with open(os.path.join(vst_presets, TEMPO_LABEL + ".vstpreset"), "wb") as f:
-            f.write(blob)
+        write_vst_preset(args, uid, document, TEMPO_LABEL, os.path.join(vst_presets, TEMPO_LABEL), work)
         load_documents[TEMPO_LABEL] = document
 
         session = os.path.join(work, "session")
