@@ -262,11 +262,7 @@ void ZadrixPelvonar::ReportGivenUpWait()
 
 bool ZadrixPelvonar::LoadsSettled() const
 {
-    const auto& main = MainChain.mProcessor;
-    const auto& designer = WaveDesignerChain.mProcessor;
-    return !HostState.HasQueued() && !Presets.BackgroundLoad.Pending() && !Presets.PlugStateLoadPending &&
-           !State.LoadRenderPending && !main.mRendering && !main.mRenderRequested && !designer.mRendering &&
-           !designer.mRenderRequested;
+    return LoadStage() == 0;
 }
 
 void ZadrixPelvonar::WaitForRenders()

@@ -195,32 +195,6 @@ bool ChainProcessor::RenderDeviceAlone(DeviceDSP& dsp, std::vector<double>& L, s
     return rendered;
 }
 
-namespace
-{
-
-// The chain's shared output buffers, lent to a device for its render and taken back however the
-// render ends, before any other device renders.
-class LentBuffers
-{
-  public:
-    LentBuffers(ChainProcessor::Scratch& scratch, DeviceDSP& dsp) : Scratch(scratch), DSP(dsp) { Swap(); }
-    ~LentBuffers() { Swap(); }
-    LentBuffers(const LentBuffers&) = delete;
-    LentBuffers& operator=(const LentBuffers&) = delete;
-
-  private:
-    void Swap() noexcept
-    {
-        DSP.mOutL.swap(Scratch.OutL);
-        DSP.mOutR.swap(Scratch.OutR);
-    }
-
-    ChainProcessor::Scratch& Scratch;
-    DeviceDSP& DSP;
-};
-
-} // namespace
-
 bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector<double>& R,
                              std::size_t depth)
 {
@@ -242,7 +216,9 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
         }
         dsp->EvaluateLanes();
         {
-            const LentBuffers lent(mScratch, *dsp);
+            // The chain's shared output, lent for the device's render and taken back before any other
+            // device renders.
+            const LentChannels lent(dsp->mOutL, dsp->mOutR, mScratch.OutL, mScratch.OutR);
             if (!dsp->Process_Single(L, R)) return false;
             dsp->GainPanWidth(dsp->mOutL, dsp->mOutR);
             dsp->ApplyMixAttenuation(dsp->mOutL, dsp->mOutR);
@@ -308,7 +284,7 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
     {
         dsp.mChainIndex = static_cast<int>(i);
         {
-            const LentBuffers lent(mScratch, dsp);
+            const LentChannels lent(dsp.mOutL, dsp.mOutR, mScratch.OutL, mScratch.OutR);
             if (!dsp.Process_Single(L, R))
             {
                 dsp.mChainIndex = -1;

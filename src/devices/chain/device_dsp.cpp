@@ -61,52 +61,20 @@ void DeviceDSP::SyncBaseState(PelvonarDevice* device)
 void DeviceDSP::EvaluateLanes()
 {
     for (const auto& state : mLaneStates)
-        if (state && state->NeedsEvaluation())
-        {
-            LetGoOfOversizedBuffer(state->Data, static_cast<std::size_t>(std::max(mSignalLength, 0)));
-            BezierChain::GetBezierData(&state->Data, std::max(mSignalLength, 0), &state->Points);
-        }
+        if (state && state->NeedsEvaluation()) EvaluateLane(*state);
 }
 
-namespace
+void DeviceDSP::EvaluateLane(LaneState& state) const
 {
-
-// The signal a device renders from, lent to it as its input for its render hook and taken back
-// however the hook ends: the hook reads the signal where it stands, and no copy of it is made.
-class LentInput
-{
-  public:
-    LentInput(DeviceDSP& dsp, std::vector<double>& L, std::vector<double>& R, bool lend) noexcept
-        : DSP(dsp), SignalL(L), SignalR(R), Lent(lend)
-    {
-        Swap();
-    }
-    ~LentInput() { Swap(); }
-    LentInput(const LentInput&) = delete;
-    LentInput& operator=(const LentInput&) = delete;
-
-  private:
-    void Swap() noexcept
-    {
-        if (!Lent) return;
-        DSP.mInL.swap(SignalL);
-        DSP.mInR.swap(SignalR);
-    }
-
-    DeviceDSP& DSP;
-    std::vector<double>& SignalL;
-    std::vector<double>& SignalR;
-    bool Lent;
-};
-
-} // namespace
+    LetGoOfOversizedBuffer(state.Data, static_cast<std::size_t>(std::max(mSignalLength, 0)));
+    BezierChain::GetBezierData(&state.Data, std::max(mSignalLength, 0), &state.Points);
+}
 
 void DeviceDSP::EvaluateMixLane()
 {
     if (mLaneStates.empty()) return;
     const auto& mix = mLaneStates.front();
-    if (mix && mix->NeedsEvaluation() && mix->Data.empty())
-        BezierChain::GetBezierData(&mix->Data, std::max(mSignalLength, 0), &mix->Points);
+    if (mix && mix->NeedsEvaluation() && mix->Data.empty()) EvaluateLane(*mix);
 }
 
 bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
@@ -130,8 +98,9 @@ bool DeviceDSP::Process_Single(std::vector<double>& L, std::vector<double>& R)
     }
     if (ShouldStop()) return false;
     {
-        // No generator reads what it receives; an effect that works on its output in place says so.
-        const LentInput input(*this, L, R, mIsEffect && mReadsInput);
+        // The hook reads the signal it is given where it stands, lent as its input. No generator
+        // reads what it receives; an effect that works on its output in place says so.
+        const LentChannels input(mInL, mInR, L, R, mIsEffect && mReadsInput);
         ProcessThread();
     }
     return !ShouldStop();

@@ -122,6 +122,8 @@ class DeviceDSP : public DeviceDSPState
 
   private:
     const LaneState* Lane(std::size_t index) const noexcept;
+    // Samples one lane's curve at mSignalLength points.
+    void EvaluateLane(LaneState& state) const;
 };
 
 // The unchanged test a render part installs as mIsEqualFunc: its own comparison (IsEqual) of the

@@ -36,4 +36,34 @@ template <class T> void LetGoOfBuffer(std::vector<T>& buffer) noexcept
     std::vector<T>().swap(buffer);
 }
 
+// Two channels lent to a borrower's pair of buffers for a scope and taken back however it ends: the
+// borrower works in the lender's storage, and nothing is copied. Lends nothing unless lend is set.
+class LentChannels
+{
+  public:
+    LentChannels(std::vector<double>& borrowerL, std::vector<double>& borrowerR, std::vector<double>& lenderL,
+                 std::vector<double>& lenderR, bool lend = true) noexcept
+        : BorrowerL(borrowerL), BorrowerR(borrowerR), LenderL(lenderL), LenderR(lenderR), Lent(lend)
+    {
+        Swap();
+    }
+    ~LentChannels() { Swap(); }
+    LentChannels(const LentChannels&) = delete;
+    LentChannels& operator=(const LentChannels&) = delete;
+
+  private:
+    void Swap() noexcept
+    {
+        if (!Lent) return;
+        BorrowerL.swap(LenderL);
+        BorrowerR.swap(LenderR);
+    }
+
+    std::vector<double>& BorrowerL;
+    std::vector<double>& BorrowerR;
+    std::vector<double>& LenderL;
+    std::vector<double>& LenderR;
+    const bool Lent;
+};
+
 } // namespace ZADRIX
