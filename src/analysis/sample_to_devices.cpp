@@ -525,7 +525,7 @@ void SampleToDevices::UpdateUseWaveTable()
         MainChain->mMain->WaveDesignerChain->mDeviceTable.UpdateVarRects();
     if (Main) Main->WaveTableChanged();
     if (morph) morph->SetState(false);
-    Oscillator->mNeedsUpdate = true;
+    Oscillator->MarkNeedsUpdate();
     MainChain->mProcessor.UpdateKick();
 }
 
@@ -542,7 +542,7 @@ void SampleToDevices::UpdateDeviceCurves()
     if (Running) return;
     for (PelvonarDevice* device :
          {static_cast<PelvonarDevice*>(Oscillator), static_cast<PelvonarDevice*>(Envelope)})
-        if (Valid(device)) device->mNeedsUpdate = true;
+        if (Valid(device)) device->MarkNeedsUpdate();
     MainChain->mProcessor.UpdateKick();
     if (Main) Main->PixelBridgeUpdate();
 }
@@ -578,7 +578,7 @@ void SampleToDevices::SetSplitBands()
         EQModel& bands = band.Device->Bands();
         RemoveAllBands(bands);
         bands.AddEQBand(band.Frequency, band.Type, kSplitBandQ, kSplitBandGain, kSplitBandOrder, false);
-        band.Device->mNeedsUpdate = true;
+        band.Device->MarkNeedsUpdate();
     }
     if (MainChain) MainChain->mProcessor.UpdateKick();
 }

@@ -216,6 +216,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
 
     InitialGUILoad();
     ResetToInitPending = true;
+    Loads.Asked();
     // The first sound fades in from the gain in force.
     Engine.StartAtGainInForce();
     WaitForBackGround = true;

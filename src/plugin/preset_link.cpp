@@ -188,17 +188,9 @@ void PresetLink::OnIdle()
     const auto& selectors = Main.Settings.ViewLoop.Selectors;
     p.LengthSelectors.Set({selectors.begin(), selectors.end()}, pitch);
     p.OnIdle();
-    // A large preset's file is read on its worker: its pick asks for the load while the read runs
-    // (the passes find the loads unsettled until it has ended), so that an offline block waits for
-    // the picked sound, not the one before it.
-    const bool reading = p.BackgroundLoad.Pending();
-    if (reading && !ReadAsked) Main.Loads.Asked();
-    ReadAsked = reading;
     if (p.PlugStateLoadPending)
     {
         p.PlugStateLoadPending = false;
-        // Until its render is handed over, an offline block waits for it.
-        Main.Loads.Asked();
         // A state its worker parsed is loaded from that tree: this pass parses nothing of it.
         using Outcome = InstrumentState::LoadOutcome;
         constexpr const char* kOrigin = "A preset";

@@ -51,8 +51,6 @@ class PresetLink
     // not kept for it).
     std::string NoticeSeen;
     std::weak_ptr<const std::string> NoticeStep;
-    // The pass before found a preset file's read running, and asked for its load.
-    bool ReadAsked = false;
 };
 
 } // namespace ZADRIX

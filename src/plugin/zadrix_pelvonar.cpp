@@ -56,8 +56,12 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     UpdateKick = [this] { MainChain.mProcessor.UpdateKick(); };
     Action_ConcertPitch = [this] { MainChain.mProcessor.UpdateKick(); };
     // The host's transport stops on the audio thread; the render it asks for is started by the
-    // idle step.
-    TransportStopped = [this] { TransportStoppedPending.store(true, std::memory_order_release); };
+    // idle step, and an offline block that comes first waits for it.
+    TransportStopped = [this]
+    {
+        TransportStoppedPending.store(true, std::memory_order_release);
+        Loads.Asked();
+    };
     DebugToggleThemeEditor = [this]
     {
         // Few users open it: its planes are built at the first opening, not with every instance.
@@ -70,6 +74,7 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     // A tempo the blocks publish asks for its render as a load does, and the renders' steps are the
     // progress an offline block's wait for them watches.
     Engine.Sync.Loads = &Loads;
+    HubPtr->Loads = &Loads;
     MainChain.mProcessor.mProgress = &Loads.ProgressCount();
     WaveDesignerChain.mProcessor.mProgress = &Loads.ProgressCount();
 }
@@ -81,8 +86,8 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
 // way: every worker it reaches is then idle or absent.
 ZadrixPelvonar::~ZadrixPelvonar()
 {
-    // A block that waits for the sound goes on without it.
-    Loads.EndWaits();
+    // A block that waits for the sound ends.
+    Loads.Close();
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     TerminateAllASyncs();
     Parameters.Ready = false;
@@ -232,32 +237,24 @@ unsigned ZadrixPelvonar::LoadStage() const
     const auto& main = MainChain.mProcessor;
     const auto& designer = WaveDesignerChain.mProcessor;
     unsigned stage = 0;
-    for (const bool step : {HostState.HasQueued(), Presets.BackgroundLoad.Pending(),
-                            Presets.PlugStateLoadPending, State.LoadRenderPending, main.mRendering,
-                            main.mRenderRequested, designer.mRendering, designer.mRenderRequested})
+    for (const bool step :
+         {ResetToInitPending.load(std::memory_order_acquire),
+          TransportStoppedPending.load(std::memory_order_acquire), HostState.HasQueued(),
+          Presets.BackgroundLoad.Pending(), Presets.PlugStateLoadPending, State.LoadRenderPending,
+          Settings.ViewLoop.Changed, MainChain.ChangesWaiting(), WaveDesignerChain.ChangesWaiting(),
+          main.mRendering, main.mRenderRequested, designer.mRendering, designer.mRenderRequested})
         stage = (stage << 1) | (step ? 1u : 0u);
     return stage;
 }
 
 void ZadrixPelvonar::ReportGivenUpWait()
 {
-    std::string why;
-    switch (Loads.TakeGivenUp())
-    {
-    case LoadWait::End::Sounding:
-        return;
-    case LoadWait::End::Stalled:
-        why = "its load or render made no progress for " +
-              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Loads.StallTime).count()) +
-              " s";
-        break;
-    case LoadWait::End::Deactivated:
-        why = "the host stopped processing while it waited";
-        break;
-    }
-    if (HubPtr->Notices)
-        HubPtr->Notices->Show("An export went on without the sound it waited for: " + why +
-                              ".<br>Export again once the sound is rendered.");
+    // A wait the host ended played nothing and gave nothing up: the host's next export waits again.
+    if (Loads.TakeGivenUp() != LoadWait::End::Stalled || !HubPtr->Notices) return;
+    HubPtr->Notices->Show(
+        "An export went on without the sound it waited for: its load or render made no progress for " +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Loads.StallTime).count()) +
+        " s.<br>Export again once the sound is rendered.");
 }
 
 bool ZadrixPelvonar::LoadsSettled() const
@@ -315,7 +312,7 @@ void ZadrixPelvonar::ApplyHostState()
     // heard no more, whether or not the restore's own render (at the host's rate and the state's
     // length, which the pass or the activation applies first) comes while a note sounds, or comes
     // at all. A refused restore changed nothing, and what plays stays.
-    if (StoredMainChain.Loads != chainLoads) MainChain.mProcessor.mHandOver.PublishNothing();
+    if (StoredMainChain.Loads != chainLoads) MainChain.mProcessor.PublishNothing();
 }
 
 void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
@@ -352,9 +349,8 @@ void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
     MainChain.UpdateRecordLength(plan.Stretch, plan.Ratio);
     // The global phase start keeps its time once, whatever the number of oscillators.
     if (plan.Stretch) Settings.GPhaseStartPerc *= plan.Ratio;
+    // An offline block plays the sound at the new length: the request counts as asked for.
     MainChain.mProcessor.UpdateKick();
-    // An offline block plays the sound at the new length.
-    Loads.Asked();
     // The devices' stored texts carry the length: the next publication rebuilds the work state.
     State.WorkStateChanged = true;
     // The ruler and the layout over the view follow the new length.
@@ -411,23 +407,35 @@ void ZadrixPelvonar::OnActivate()
     Engine.Sync.SetProcessor(Processor);
     UpdateLengthSelectors(true);
     auto& main = MainChain.mProcessor;
-    main.UpdateKick();
-    // A render that a device's change restarts is waited for too, a few times at most.
-    bool handedOver = false;
-    for (int step = 0; step < 8; ++step)
+    // The activation renders the sound in force, which is what a transport's stop asks for too. A host
+    // that deactivates and activates again with nothing changed (Ardour does so on its audio thread as
+    // its transport stops, after every export) finds that kick at hand: rendering it again would hold
+    // that thread up for as long as the render takes.
+    TransportStoppedPending.store(false, std::memory_order_release);
+    if (!LoadsSettled() || !main.HandedOverAt(Engine.Sync.GetSampleRate(), MainChain.mRecordLength))
     {
-        WaveDesignerChain.mProcessor.WaitForRender();
-        WaveDesignerChain.mProcessor.Process();
-        main.WaitForRender();
-        const Processor::Outcome outcome = main.Process();
-        handedOver = handedOver || outcome.HandedOver;
-        if (outcome.Settled || (!main.mRendering && !main.mRenderRequested)) break;
+        // The render takes in every device's change (a restore's among them): the next pass asks for
+        // none of them again.
+        WaveDesignerChain.RequestRenderOfUpdatedDevices();
+        MainChain.RequestRenderOfUpdatedDevices();
+        main.UpdateKick();
+        // A render that a device's change restarts is waited for too, a few times at most.
+        bool handedOver = false;
+        for (int step = 0; step < 8; ++step)
+        {
+            WaveDesignerChain.mProcessor.WaitForRender();
+            WaveDesignerChain.mProcessor.Process();
+            main.WaitForRender();
+            const Processor::Outcome outcome = main.Process();
+            handedOver = handedOver || outcome.HandedOver;
+            if (outcome.Settled || (!main.mRendering && !main.mRenderRequested)) break;
+        }
+        // The kick that plays was rendered before this rate and the length at it applied (at the
+        // framework's default rate before any set-up, at the rate before the host's change, at a
+        // length worked out at another rate): where the activation rendered none, because the sound
+        // is not rendered at its settings, that kick is not heard in its place.
+        if (!handedOver && !main.mRendering && !main.mRenderRequested) main.PublishNothing();
     }
-    // The kick that plays was rendered before this rate and the length at it applied (at the
-    // framework's default rate before any set-up, at the rate before the host's change, at a length
-    // worked out at another rate): where the activation rendered none, because the sound is not
-    // rendered at its settings, that kick is not heard in its place.
-    if (!handedOver && !main.mRendering && !main.mRenderRequested) main.mHandOver.PublishNothing();
     // A host save that follows without an idle pass between finds the length of the set-up.
     State.PublishStateCache(false);
     Engine.StartAtGainInForce();

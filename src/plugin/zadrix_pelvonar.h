@@ -151,8 +151,11 @@ class ZadrixPelvonar
     // Whether every load asked for so far sounds: none waits to be applied, and the chains have
     // rendered and handed over all they were asked for since. Idle side, under Mutex.
     bool LoadsSettled() const;
-    // Where the loads stand (a load queued or applied, a render asked for or running, in either
-    // chain), as bits: a pass that changes it moved them on. Idle side, under Mutex.
+    // Where the loads stand, as bits: a reset, a transport stop's render, a restore, a preset's read or
+    // load or a new length queued; a load applied whose render is to come; a change a chain has yet to ask
+    // its render for (a device's update, a deletion, a paste); a render asked for or running, in either
+    // chain. Every one of them counts its ask in Loads as it is raised. A pass that changes the bits moved
+    // the loads on. Idle side, under Mutex.
     unsigned LoadStage() const;
     // The notice of a wait for the sound that an offline block gave up since the last pass.
     void ReportGivenUpWait();

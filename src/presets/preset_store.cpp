@@ -238,6 +238,8 @@ void PresetManager::LoadPreset(FileItem& row)
             BackgroundLoad.Drop();
             BindPick(row);
             BackgroundLoad.Start(row.Path, kMaxBytes, WatchLoadStops);
+            // An offline block waits for the picked sound while its file is read, too.
+            if (HubPtr) HubPtr->AskedForRender();
             return;
         }
     }
@@ -354,6 +356,7 @@ void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row
     PlugStateTree = std::move(parts.StateTree);
     if (row) UpdatePresetInputFields(*row);
     PlugStateLoadPending = true;
+    if (HubPtr) HubPtr->AskedForRender();
     if (row) Browser.SetSelected(row);
 }
 
@@ -442,6 +445,7 @@ bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool ove
     Browser.FileTable.ResetSelection();
     RequestListing(target);
     PlugStateLoadPending = true;
+    if (HubPtr) HubPtr->AskedForRender();
     return true;
 }
 

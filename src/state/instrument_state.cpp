@@ -569,6 +569,8 @@ SampleRenames InstrumentState::LoadState_Now(const LoadState_State& load)
     const double pitch = ConcertPitch();
     DumpLoadStateToDisk(load, "LoadState_Now", Parts.HubRef.Globals ? &pitch : nullptr);
     LoadRenderPending = true;
+    // An undo, a redo, a compare slot, a reset or a restore: an offline block waits for its render.
+    Parts.HubRef.AskedForRender();
 
     const Item* root = &WorkStateRoot(load.SI);
     const size_t samplesBefore = Parts.Samples.Samples.size();

@@ -1,6 +1,7 @@
 #include "ui/hub.h"
 
 #include "framework/graphics/ig_editor_delegate.h"
+#include "plugin/engine/load_wait.h"
 #include "theme/color_manager.h"
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
@@ -21,6 +22,11 @@ Hub::Hub() : Globals(std::make_unique<HubGlobals>())
 
 // Members go in reverse order: every service before the layout tree it registered in.
 Hub::~Hub() = default;
+
+void Hub::AskedForRender() const noexcept
+{
+    if (Loads) Loads->Asked();
+}
 
 IGraphics* Hub::GetUI() const
 {

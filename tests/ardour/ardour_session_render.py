@@ -21,7 +21,9 @@ nor the tail of the kick the export before it ended with.
 Then the session's tempo is changed between 90 and 140 BPM and the session exported at once, or
 after a second of real-time processing, with a sound whose work length is in bars (the factory
 "rumb 07" at two bars): every export must be our host's render of that sound at that tempo (--tempo),
-not the sound at the tempo before nor a splice of the two.
+not the sound at the tempo before nor a splice of the two. After the last tempo change the session is
+exported twice more, each export at once after the one before: Ardour resets the plug-in as its
+transport stops after an export, and the next export must still be that sound.
 
 Last, a session of four tracks, each with an instance set to one factory preset through Ardour's
 preset functions, is saved and then opened by many fresh processes, each exporting at once: every
@@ -87,6 +89,10 @@ LOAD_TOLERANCE = 1e-4
 # The tempo changes exported (tempo in BPM, seconds of real-time processing between the change and
 # the export), in order, after the loads, with TEMPO_PRESET at a work length of TEMPO_LENGTH.
 TEMPO_CHANGES = [(140, 0), (90, 0), (140, 1), (90, 1)]
+# After the last tempo change's export, the session is exported again this many times, each at once
+# after the one before: Ardour resets the plug-in between exports (it deactivates and activates it
+# as its transport stops), and every export must be the same sound.
+EXPORTS_AGAIN = 2
 # A sound whose render takes longer than a second (its render at the new tempo is what an export
 # waits for) and whose first note differs from one tempo to the other: its curves follow the length.
 TEMPO_PRESET = "rumb 07"
@@ -164,11 +170,15 @@ def load_label(name):
 def export_steps():
     """The exports of the export step, in order; each is the name of its WAV file."""
     return (["kick"] + ["load-%d" % (i + 1) for i in range(len(LOAD_ORDER))] + ["load-second"] +
-            [tempo_step(i) for i in range(len(TEMPO_CHANGES))])
+            [tempo_step(i) for i in range(len(TEMPO_CHANGES))] + [again_step(i) for i in range(EXPORTS_AGAIN)])
 
 
 def tempo_step(i):
     return "tempo-%d" % (i + 1)
+
+
+def again_step(i):
+    return "again-%d" % (i + 1)
 
 
 def export_script(session_dir, out_dir, steps):
@@ -294,6 +304,11 @@ for i, change in ipairs(changes) do
     export(name, %(start)d, %(end)d)
   end
 end
+-- The same session exported again, each export at once after the one before.
+for i = 1, %(again)d do
+  local name = string.format("again-%%d", i)
+  if steps[name] then export(name, %(start)d, %(end)d) end
+end
 print("%(done)s export")
 close_session()
 """ % {"dir": session_dir, "out": out_dir, "samples": SECONDS * RATE, "preset": EXPORT_PRESET_ID,
@@ -302,7 +317,7 @@ close_session()
        "start": start, "end": start + round(LOAD_EXPORT_SECONDS * RATE),
        "sets": ", ".join("[%d] = %r" % kv for kv in sorted(SECOND_INSTANCE_SETS.items())),
        "second": SECOND_INSTANCE_PRESET, "step_done": STEP_DONE, "tempo_label": TEMPO_LABEL,
-       "tempi": ", ".join("{%d, %r}" % c for c in TEMPO_CHANGES),
+       "tempi": ", ".join("{%d, %r}" % c for c in TEMPO_CHANGES), "again": EXPORTS_AGAIN,
        "steps": ", ".join('"%s"' % name for name in steps)}
 
 
@@ -579,6 +594,7 @@ def check_loads(args, work, out_dir, documents):
     cases = [("load-%d" % (i + 1), LOAD_PRESETS[k]) for i, k in enumerate(LOAD_ORDER)]
     cases.append(("load-second", "second"))
     cases += [(tempo_step(i), "tempo %d" % t) for i, (t, _) in enumerate(TEMPO_CHANGES)]
+    cases += [(again_step(i), "tempo %d" % TEMPO_CHANGES[-1][0]) for i in range(EXPORTS_AGAIN)]
     wrong = []
     for export, name in cases:
         path = os.path.join(out_dir, export + ".wav")

@@ -24,7 +24,10 @@
 #include "state/state_sections.h"
 #include "support/allocation_counter.h"
 #include "support/pelvonar_rig.h"
+#include "support/stepped_clock.h"
 #include "support/temp_folder.h"
+#include "ui/hub.h"
+#include "ui/notice.h"
 
 namespace ZADRIX::Testing
 {
@@ -172,10 +175,12 @@ struct PresetRoundTrip : ::testing::Test
     }
     // A listing of the current folder asked for, then the idle pass that starts its scan (after
     // beforePass), and during while the scan is held at its first row; then the listing is read to
-    // its end.
+    // its end. A scan still under way (or its result not yet taken) would keep the pass from starting
+    // this one: the browser settles first.
     void WhileAListingIsRead(const std::function<void()>& beforePass, const std::function<void()>& during)
     {
         FileBrowser& browser = Main().Presets.Browser;
+        test::Settle(browser, [this] { Main().OnIdle(); });
         WorkerGate gate;
         const std::function<void(FileBrowser::FileItem&)> setup = browser.FileItemSetupFunc;
         browser.FileItemSetupFunc = [hold = gate.Hold(), setup](FileBrowser::FileItem& row)
@@ -186,8 +191,14 @@ struct PresetRoundTrip : ::testing::Test
         browser.UpdateFileList("", "", "", "");
         beforePass();
         Main().OnIdle();
-        gate.WaitInside();
-        during();
+        // The folder holds presets: a scan the pass started stops at its first row.
+        if (browser.WorkerBusy.load())
+        {
+            gate.WaitInside();
+            during();
+        }
+        else
+            ADD_FAILURE() << "the pass started no scan of the listing";
         gate.Release();
         browser.FileItemSetupFunc = setup;
         test::Settle(browser, [this] { Main().OnIdle(); });
@@ -410,6 +421,45 @@ TEST_F(PresetRoundTrip, APickIsWaitedForWhileItsFileIsRead)
     EXPECT_FALSE(Main().Loads.Outstanding());
     EXPECT_NE(Main().MainChain.DevicesToString(), before);
     EXPECT_EQ(presets.Work.Path, large);
+}
+
+// Idle passes that move nothing on are no progress: while a pick's file is held at its read, an
+// offline block's wait, with an idle pass before each of its looks, gives up once a stall time of the
+// test's clock has passed, and says so. (Were every pass progress, it would wait until the read ended:
+// the test lets the read go after a few stall times, and the wait then ends sounding.)
+TEST_F(PresetRoundTrip, IdlePassesThatMoveNothingAreNoProgress)
+{
+    Settle();
+    PresetManager& presets = Main().Presets;
+    ASSERT_TRUE(presets.EnsurePresetsFolder());
+    presets.SetStandardRootFolder(false);
+    const std::filesystem::path large = presets.MakePresetPath("large");
+    std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
+    WorkerGate reading;
+    presets.WatchLoadStops = reading.HoldRead();
+    FileBrowser::FileItem picked;
+    picked.Browser = &presets.Browser;
+    picked.Setup(large);
+    presets.LoadPreset(picked);
+    reading.WaitInside();
+
+    LoadWait& loads = Main().Loads;
+    SteppedClock clock;
+    loads.Time = &clock;
+    const LoadWait::Clock::TimePoint start = clock.Time;
+    clock.AtEachWait = [&]
+    {
+        Main().OnIdle();
+        if (clock.Time - start > 4 * loads.StallTime) reading.Release();
+    };
+    EXPECT_EQ(loads.Wait(), LoadWait::End::Stalled);
+    EXPECT_LE(clock.Time - start, 2 * loads.StallTime);
+    loads.Time = &LoadWait::Clock::Steady();
+    reading.Release();
+    presets.BackgroundLoad.Wait();
+    ASSERT_TRUE(rig.SettleMainChain());
+    EXPECT_EQ(Main().HubPtr->Notices->Text().find("An export went on without the sound"), 0u)
+        << Main().HubPtr->Notices->Text();
 }
 
 // The construction asks for the first listing with the instrument's stop tag and column reader in

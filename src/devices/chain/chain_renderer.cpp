@@ -402,7 +402,22 @@ bool Processor::RenderTask(int recordLength)
 void Processor::RequestRender()
 {
     mRenderRequested = true;
+    if (!mManager || !mManager->mHub) return;
+    mManager->mHub->AskedForRender();
+    if (mManager->mHub->PlugAPI) mManager->mHub->PlugAPI->AskForIdlePass();
+}
+
+void Processor::RequestCountedRender()
+{
+    mRenderRequested = true;
     if (mManager && mManager->mHub && mManager->mHub->PlugAPI) mManager->mHub->PlugAPI->AskForIdlePass();
+}
+
+void Processor::PublishNothing() noexcept
+{
+    mHandOver.PublishNothing();
+    mHandedOverLength = -1;
+    mHandedOverRate = 0.0;
 }
 
 void Processor::StartRender()
@@ -425,7 +440,7 @@ void Processor::StartRender()
             ReadHubSampleRate(hub, sampleRate);
             hub->Notices->Show(SoundBeyondTheBoundNotice(shape, sampleRate));
         }
-        mHandOver.PublishNothing();
+        PublishNothing();
         return;
     }
     TakeSpareStorage(mEngine.mRenderL, mHandOver.WriterLeft().Samples);
@@ -433,6 +448,8 @@ void Processor::StartRender()
     mRendering = true;
     mTaskFinished.store(false, std::memory_order_relaxed);
     mRenderLength = mManager->mRecordLength;
+    mRenderRate = 0.0;
+    ReadHubSampleRate(mManager->mHub, mRenderRate);
     const int length = mRenderLength;
     try
     {
@@ -443,7 +460,7 @@ void Processor::StartRender()
         // No thread for the render: ask again at the next idle step.
         mFuture = {};
         mRendering = false;
-        UpdateKick();
+        RequestCountedRender();
     }
 }
 
@@ -492,7 +509,7 @@ Processor::Outcome Processor::Process()
     if (!mFuture.valid() || (mFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
                              !mTaskFinished.load(std::memory_order_acquire)))
     {
-        UpdateKick();
+        RequestCountedRender();
         return outcome;
     }
     const bool completed = mFuture.get();
@@ -564,6 +581,8 @@ void Processor::HandOver(Outcome& outcome)
     // Heard first, drawn afterwards: the published buffers are only read from here on, by the
     // audio thread and by the drawing below, and the writer's next slot is another one.
     mHandOver.Publish();
+    mHandedOverLength = mRenderLength;
+    mHandedOverRate = mRenderRate;
     PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
     mDrawAudioChanged = true;
     mManager->TakeRenderedPictures();
@@ -576,7 +595,7 @@ void Processor::HandOver(Outcome& outcome)
         if (device->mDSP && !device->mDSP->mIsEqual(device))
         {
             StartRender();
-            UpdateKick();
+            RequestCountedRender();
             return;
         }
     outcome.Settled = true;

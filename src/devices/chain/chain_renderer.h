@@ -161,9 +161,22 @@ class Processor
     void WaitForRender();
     // Whether a hand-over waits for the audio thread.
     bool NewRenderReady() const noexcept { return mHandOver.NewReady(); }
-    // Marks a render as requested and asks for an idle pass at once to start it (from inside a
-    // pass, the next pass starts it).
+    // Marks a render as requested, counts it as asked for (an offline block waits for it) and asks
+    // for an idle pass at once to start it (from inside a pass, the next pass starts it).
     void RequestRender();
+    // The same for a change whose ask was counted when it was made (a device's update), and for the
+    // render asked for that goes on being asked for (it runs, or it starts again for a change made
+    // while it ran): no second ask.
+    void RequestCountedRender();
+    // Hands over no sound in place of the kick that plays (RenderHandOver::PublishNothing): it was
+    // made for another sound or at other settings.
+    void PublishNothing() noexcept;
+    // Whether the kick handed over was rendered at this rate and record length (nothing was handed
+    // over in its place since). Idle side.
+    bool HandedOverAt(double sampleRate, int recordLength) const noexcept
+    {
+        return mHandedOverRate == sampleRate && mHandedOverLength == recordLength;
+    }
 
     // Raised cosine over the last 10 ms of the record (all of it when shorter), ending at exactly
     // 0, when that part is quiet; over the last 3 ms when it is loud and its last sample is not
@@ -198,7 +211,10 @@ class Processor
     bool RenderTask(int recordLength);
     void HandOver(Outcome& outcome);
 
-    int mRenderLength = 0; // record length of the running or finished render
+    int mRenderLength = 0;      // record length of the running or finished render
+    double mRenderRate = 0.0;   // ... and the host's rate it is made at
+    int mHandedOverLength = -1; // the record length of the kick handed over, -1 for none
+    double mHandedOverRate = 0.0;
 };
 
 } // namespace ZADRIX

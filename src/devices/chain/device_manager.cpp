@@ -8,6 +8,7 @@
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
 #include "devices/samples/sample_library.h"
+#include "ui/hub.h"
 
 namespace ZADRIX
 {
@@ -297,6 +298,15 @@ void DeviceManager::DeleteDevice(PelvonarDevice* device)
 {
     mDeviceToDelete = device;
     mDeleteDevicePending = true;
+    if (mHub) mHub->AskedForRender();
+}
+
+bool DeviceManager::ChangesWaiting() const
+{
+    if (mDeleteDevicePending || mDeleteAllPending || (mEditor && mEditor->PasteRequested())) return true;
+    for (const PelvonarDevice* device : GetAllDevices())
+        if (device->mNeedsUpdate) return true;
+    return false;
 }
 
 void DeviceManager::DeleteDeviceOnIdle()

@@ -90,6 +90,14 @@ class DeviceManager
     void SetAllDevicesOnOff(bool on);
     void UpdateSoloAndOnOffStateforMovedOrAddedDevice(PelvonarDevice* device);
 
+    // Whether the chain holds a change its idle step has yet to turn into a render request: a
+    // device's update, a deletion or a paste queued. The loads an offline block waits for do not
+    // sound meanwhile.
+    bool ChangesWaiting() const;
+    // Asks for the render of the devices whose sound changed (their mNeedsUpdate, which is lowered):
+    // the idle step's, and an activation's, which renders at once.
+    void RequestRenderOfUpdatedDevices();
+
     // --- deletion ---
     // Queues the deletion for the next idle step.
     void DeleteDevice(PelvonarDevice* device);

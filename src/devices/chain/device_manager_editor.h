@@ -66,6 +66,8 @@ class DeviceManagerEditor
     int DeviceInClipBoard() const;
     // Queues a paste for the next idle step (the menu's paste entry, a frame's paste button).
     void RequestPaste(PelvonarDevice* target, int index, bool replace);
+    // A paste waits for the next idle step.
+    bool PasteRequested() const { return mPasteRequested; }
     void PasteDeviceFromClipBoard_OnIdle();
 
     // --- layout and drawing order ---

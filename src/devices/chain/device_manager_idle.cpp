@@ -2,6 +2,7 @@
 // changes and the oscillograms of the last render.
 
 #include <cmath>
+#include <utility>
 
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
@@ -34,13 +35,15 @@ bool DeviceManager::OnIdle()
     {
         // The frame's idle step runs the type's own.
         device->mFrame ? device->mFrame->mOnIdle() : device->OnIdle();
-        if (device->mNeedsUpdate)
-        {
-            mProcessor.UpdateKick();
-            device->mNeedsUpdate = false;
-        }
     }
+    RequestRenderOfUpdatedDevices();
     return undoStep;
+}
+
+void DeviceManager::RequestRenderOfUpdatedDevices()
+{
+    for (PelvonarDevice* device : GetAllDevices())
+        if (std::exchange(device->mNeedsUpdate, false)) mProcessor.RequestCountedRender();
 }
 
 bool DeviceManager::GetUserInteracted()

@@ -113,7 +113,7 @@ void DeviceManager::StringToDevices(const std::string& text, const StorageProces
     UpdateAnySolo();
     TerminateProcessThread();
     for (PelvonarDevice* device : GetAllDevices())
-        device->mNeedsUpdate = true;
+        device->MarkNeedsUpdate();
 }
 
 PelvonarDevice* DeviceManager::StringToDevice(const StorageProcessor::StorageItem& item,

@@ -34,7 +34,9 @@ PelvonarDevice::PelvonarDevice() = default;
 void PelvonarDevice::MarkNeedsUpdate()
 {
     mNeedsUpdate = true;
-    if (mHub && mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
+    if (!mHub) return;
+    mHub->AskedForRender();
+    if (mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
 }
 
 PelvonarDevice::~PelvonarDevice() = default;
@@ -205,6 +207,8 @@ void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int para
             // The frame was shown just before with the lamp off; the lamp's own change shows it.
             if (mFrame) mFrame->OscillogramChanged();
         };
+    // A new device is to be rendered (mNeedsUpdate starts raised): an offline block waits for it.
+    if (hub) hub->AskedForRender();
 }
 
 DeviceFrame* PelvonarDevice::EditorFrame()

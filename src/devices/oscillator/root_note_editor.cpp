@@ -551,7 +551,7 @@ void RootNoteEditor::ResetPitch()
         }
         if (moved)
             for (PelvonarDevice* device : chain->GetAllDevices())
-                device->mNeedsUpdate = true;
+                device->MarkNeedsUpdate();
     }
     UpdateEnv();
 }

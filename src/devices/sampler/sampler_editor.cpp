@@ -675,6 +675,8 @@ SamplerEditor::Activation SamplerEditor::ActivateFile(const std::filesystem::pat
     request = PelvonarSampler::SampleLoadRequest{};
     request.sample = stored;
     request.pending = true;
+    // The load is carried out by the chain's next idle step, which then renders it.
+    Device.MarkNeedsUpdate();
     Activation result = Activation::Queued;
     if (ms > kLongFileMs && ms > workAreaMs)
     {

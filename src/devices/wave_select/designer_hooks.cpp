@@ -105,7 +105,7 @@ void OpenWave(PelvonarDevice& owner, WaveTable& table, WaveTable::Wave* wave, st
     designer->mProcessor.AudioReady = [&owner, &table, rebuild] { TakeRenderedCycle(owner, table, rebuild); };
     CopyModifiersToSelectors(*designer, *wave);
     for (PelvonarDevice* device : designer->GetAllDevices())
-        device->mNeedsUpdate = true;
+        device->MarkNeedsUpdate();
     if (edited) edited->RequestOpen();
 }
 

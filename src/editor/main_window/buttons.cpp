@@ -232,6 +232,7 @@ void ZadrixPelvonar::SetupButtons()
         {
             PresetPage.DetachForReset();
             ResetToInitPending = true;
+            Loads.Asked();
         }));
 
     // 24. The work area's length fields, over the lengths the state keeps.

@@ -195,6 +195,8 @@ void SampleLengthSelector::MouseUp(const IRECT& r)
     {
         Changed = true;
         if (DragSteps != 0) Edited = true;
+        // The next idle step renders at the new length; an offline block waits for it.
+        if (HubPtr) HubPtr->AskedForRender();
         return;
     }
     if (!HubPtr || !HubPtr->TextEntry) return;
@@ -218,6 +220,7 @@ void SampleLengthSelector::TextEntered(const char* text)
         {
             Changed = true;
             Edited = true;
+            if (HubPtr) HubPtr->AskedForRender();
         }
     }
     SelectorPlane.RePaint(nullptr);

@@ -27,8 +27,14 @@ class IPlugProcessor
     // The host processes this block offline (an export, a render): no clock waits for it, and it
     // may wait for work that must be done before it sounds. Once per process call, before the
     // block's parameter changes, messages and audio; noteStarts: one of the block's messages is a
-    // note-on with a velocity. The only hook here that may lock and wait.
-    virtual void BeforeOfflineBlock(bool noteStarts) { (void)noteStarts; }
+    // note-on with a velocity. The only hook here that may lock and wait. False when the host ended
+    // the wait (it deactivated the instance, stopped processing or tears it down): the block is
+    // silent, and its parameter changes and messages are not read.
+    virtual bool BeforeOfflineBlock(bool noteStarts)
+    {
+        (void)noteStarts;
+        return true;
+    }
 
     // Queues a message for the host's MIDI output; only valid inside a block.
     // False when the block's output buffer is full.

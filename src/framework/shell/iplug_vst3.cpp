@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 
 using namespace Steinberg;
@@ -591,19 +592,28 @@ bool IPlugVST3::StartsANote(IEventList* events) noexcept
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
+    const BlockInside inside(mBlocksInside);
     const int nFrames = std::max(0, static_cast<int>(data.numSamples));
     // Before the offline wait: what the instance waits for may depend on the block's tempo.
     UpdateTimeInfo(data.processContext);
     mOfflineBlock = data.processMode == kOffline || mProcessMode == kOffline;
     if (mOfflineBlock)
     {
+        bool plays = true;
         try
         {
-            BeforeOfflineBlock(StartsANote(data.inputEvents));
+            plays = BeforeOfflineBlock(StartsANote(data.inputEvents));
         }
         catch (...)
         {
             // The block plays what there is, as after a wait that ran out.
+        }
+        if (!plays)
+        {
+            // The host ended the wait: the block touches nothing of the instance (a teardown may be
+            // freeing it), starts no note and leaves no key held.
+            SilenceOutputs(data, nFrames);
+            return kResultOk;
         }
     }
     mInBlock = true;
@@ -623,6 +633,28 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
     }
     mInBlock = false;
     return kResultOk;
+}
+
+void IPlugVST3::SilenceOutputs(ProcessData& data, int nFrames) noexcept
+{
+    for (int32 b = 0; data.outputs && b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        for (int32 c = 0; c < bus.numChannels; ++c)
+        {
+            if (data.symbolicSampleSize == kSample64 && bus.channelBuffers64 && bus.channelBuffers64[c])
+                std::fill(bus.channelBuffers64[c], bus.channelBuffers64[c] + nFrames, 0.0);
+            else if (data.symbolicSampleSize != kSample64 && bus.channelBuffers32 && bus.channelBuffers32[c])
+                std::fill(bus.channelBuffers32[c], bus.channelBuffers32[c] + nFrames, 0.0f);
+        }
+        bus.silenceFlags = bus.numChannels >= 64 ? ~uint64(0) : (uint64(1) << bus.numChannels) - 1;
+    }
+}
+
+void IPlugVST3::WaitForBlocksToLeave() const noexcept
+{
+    while (mBlocksInside.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
 }
 
 void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept

@@ -159,6 +159,9 @@ class IPlugVST3 : public IPlugAPIBase,
 
   protected:
     void SendToHost(const HostNotification& notification) override;
+    // The teardown of a host that destroys the instance while a block is processed (a block that
+    // waits offline, which the plug-in has just ended): returns once no block is inside process().
+    void WaitForBlocksToLeave() const noexcept;
 
   private:
     struct PendingMidi
@@ -179,6 +182,8 @@ class IPlugVST3 : public IPlugAPIBase,
     bool StartsANote(Steinberg::Vst::IEventList* events) noexcept;
     void AddMidiIn(const IMidiMsg& msg) noexcept;
     void RenderPieces(Steinberg::Vst::ProcessData& data, int nFrames) noexcept;
+    // Every output channel of the block silent, touching nothing but the host's buffers.
+    static void SilenceOutputs(Steinberg::Vst::ProcessData& data, int nFrames) noexcept;
     void WriteMidiOut(Steinberg::Vst::IEventList* events, int nFrames) noexcept;
     void ReleaseHostInterfaces();
     int OutputChannelCount() const;
@@ -200,6 +205,19 @@ class IPlugVST3 : public IPlugAPIBase,
     bool mOutBusActive = true;
     bool mActive = false;
     std::vector<sample> mScratch; // 2 silent inputs + 2 outputs, each mBlockSize long
+    // process() calls under way, and the guard that counts one.
+    std::atomic<int> mBlocksInside{0};
+    struct BlockInside
+    {
+        explicit BlockInside(std::atomic<int>& count) noexcept : Count(count)
+        {
+            Count.fetch_add(1, std::memory_order_acq_rel);
+        }
+        ~BlockInside() { Count.fetch_sub(1, std::memory_order_acq_rel); }
+        BlockInside(const BlockInside&) = delete;
+        BlockInside& operator=(const BlockInside&) = delete;
+        std::atomic<int>& Count;
+    };
 
     std::atomic<bool> mBypassed{false};
     std::array<PendingMidi, kMaxMidiIn> mMidiIn{};

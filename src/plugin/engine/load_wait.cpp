@@ -1,5 +1,7 @@
 #include "plugin/engine/load_wait.h"
 
+#include <algorithm>
+
 namespace ZADRIX
 {
 
@@ -16,18 +18,21 @@ class SteadyClock final : public LoadWait::Clock
     }
 };
 
-// Watches a progress count against a clock: stalled once a whole stall time passed without a step.
+// Watches a progress count against a clock, looking at it kLooksPerStallTime times a stall time: a
+// step seen at a look came after the look before, so a wait that gives up once a stall time has passed
+// since that earlier look gives up within a stall time of the last step.
 class StallWatch
 {
   public:
     StallWatch(const std::atomic<std::uint64_t>& progress, LoadWait::Clock& clock,
                std::chrono::nanoseconds stallTime)
         : Progress(progress), Time(clock), StallTime(stallTime),
-          Seen(progress.load(std::memory_order_relaxed)), Since(clock.Now())
+          Look(std::max(stallTime / LoadWait::kLooksPerStallTime, std::chrono::nanoseconds(1))),
+          Seen(progress.load(std::memory_order_relaxed)), LastLook(clock.Now()), Since(LastLook)
     {
     }
 
-    // Looks at the count now; true when it has not moved for the stall time.
+    // Looks at the count now; true when no step came for the stall time.
     bool Stalled()
     {
         const LoadWait::Clock::TimePoint now = Time.Now();
@@ -35,20 +40,22 @@ class StallWatch
         if (steps != Seen)
         {
             Seen = steps;
-            Since = now;
-            return false;
+            Since = LastLook;
         }
+        LastLook = now;
         return now - Since >= StallTime;
     }
     // When the count is to be looked at again.
-    LoadWait::Clock::TimePoint Deadline() const { return Since + StallTime; }
+    LoadWait::Clock::TimePoint NextLook() const { return std::min(LastLook + Look, Since + StallTime); }
 
   private:
     const std::atomic<std::uint64_t>& Progress;
     LoadWait::Clock& Time;
     const std::chrono::nanoseconds StallTime;
+    const std::chrono::nanoseconds Look;
     std::uint64_t Seen;
-    LoadWait::Clock::TimePoint Since;
+    LoadWait::Clock::TimePoint LastLook; // when the count was last looked at
+    LoadWait::Clock::TimePoint Since;    // no step came after this, as far as the looks tell
 };
 } // namespace
 
@@ -85,18 +92,18 @@ void LoadWait::EndWaits()
     Changed.notify_all();
 }
 
-void LoadWait::GiveUp(std::uint64_t asked, End why) noexcept
+void LoadWait::Close()
 {
-    std::uint64_t given = GivenUpCount.load(std::memory_order_acquire);
-    while (given < asked && !GivenUpCount.compare_exchange_weak(given, asked, std::memory_order_acq_rel))
     {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Closed.store(true, std::memory_order_release);
     }
-    GivenUpWhy.store(static_cast<int>(why), std::memory_order_release);
+    Changed.notify_all();
 }
 
 LoadWait::End LoadWait::TakeGivenUp() noexcept
 {
-    return static_cast<End>(GivenUpWhy.exchange(static_cast<int>(End::Sounding), std::memory_order_acq_rel));
+    return Stall.exchange(false, std::memory_order_acq_rel) ? End::Stalled : End::Sounding;
 }
 
 LoadWait::End LoadWait::Wait()
@@ -118,17 +125,20 @@ LoadWait::End LoadWait::WaitFor(std::uint64_t target, const std::function<void(C
     StallWatch watch(Progress, *Time, StallTime);
     while (!SoundsBy(target))
     {
-        End why = End::Sounding;
-        if (Ends.load(std::memory_order_acquire) != ends)
-            why = End::Deactivated;
-        else if (watch.Stalled())
-            why = End::Stalled;
-        if (why != End::Sounding)
+        // The host ended the wait: what it waited for is waited for again by the next block.
+        if (Closed.load(std::memory_order_acquire) || Ends.load(std::memory_order_acquire) != ends)
+            return End::Ended;
+        if (watch.Stalled())
         {
-            GiveUp(target, why);
-            return why;
+            std::uint64_t given = GivenUpCount.load(std::memory_order_acquire);
+            while (given < target &&
+                   !GivenUpCount.compare_exchange_weak(given, target, std::memory_order_acq_rel))
+            {
+            }
+            Stall.store(true, std::memory_order_release);
+            return End::Stalled;
         }
-        meanwhile(watch.Deadline());
+        meanwhile(watch.NextLook());
     }
     return End::Sounding;
 }

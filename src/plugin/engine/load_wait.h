@@ -10,27 +10,29 @@
 namespace ZADRIX
 {
 
-// What the sound in force waits for (a host's restore, a preset picked, a tempo the blocks took, a
-// new work length), counted when it is asked for and when the idle side has made it sound: applied,
-// and the render of it handed to the audio thread. A block the host processes offline (an export)
-// waits here until what it plays is that sound, however long the render takes, as long as the work
-// goes on; in real time nothing waits, and a real-time block does not come here.
+// What the sound in force waits for (anything that asks for a render: an edit, an undo, a restore, a
+// preset picked, a tempo the blocks took, a new work length), counted when it is asked for and when
+// the idle side has made it sound: applied, and the render of it handed to the audio thread. A block the host
+// processes offline (an export) waits here until what it plays is that sound, however long the render takes,
+// as long as the work goes on; in real time nothing waits, and a real-time block does not come here.
 class LoadWait
 {
   public:
     // A wait gives up when the work towards the sound made no progress for this long. A render
-    // reports a step at every question to its stop flag, every few thousand samples of most stages;
-    // a stage that works on a whole signal at once (the disperser's, the pitch shifter's) reports
-    // none until it ends, some 11 s for 16 s at 192 kHz on one core shared with three busy
-    // programs. The longest work length, 8 bars at 20 BPM (96 s), takes about six times that.
+    // reports a step at every question to its stop flag, every few thousand samples of every stage,
+    // the long ones that work on a whole signal too; an idle pass that moves the loads on is one.
     static constexpr std::chrono::nanoseconds kStallTime = std::chrono::seconds(120);
+    // A wait looks at the progress this many times a stall time, so that it gives up within a stall
+    // time of the last step, having seen none for all but one look of it.
+    static constexpr int kLooksPerStallTime = 16;
 
     // Why a wait ended.
     enum class End
     {
-        Sounding,    // everything asked for before it sounds
-        Stalled,     // no progress for StallTime
-        Deactivated, // the host deactivated the instance or stopped processing, or tore it down
+        Sounding, // everything asked for before it sounds
+        Stalled,  // no progress for StallTime
+        Ended,    // the host ended it: it deactivated the instance, stopped processing, terminated it
+                  // or tears it down
     };
 
     // What a wait measures the stall time on: the steady clock, or a test's own, which it steps.
@@ -47,7 +49,9 @@ class LoadWait
         static Clock& Steady();
     };
 
-    // Any thread, after the load is queued or applied: one more load to sound.
+    // Any thread, when something that changes the sound is asked for (a render, a device's update, a
+    // load, a restore, a new length or tempo), before the idle side can have taken it: one more load
+    // to sound. Lock-free, the audio thread's too.
     void Asked() noexcept { AskedCount.fetch_add(1, std::memory_order_acq_rel); }
     // How many loads were asked for so far; the idle side reads it before it looks for them.
     std::uint64_t AskedSoFar() const noexcept { return AskedCount.load(std::memory_order_acquire); }
@@ -57,27 +61,32 @@ class LoadWait
     bool Outstanding() const noexcept;
 
     // Any thread: the work towards the loads went a step on (a render's question to its stop flag,
-    // an idle pass that moved a load on). Counted only: a waiter reads the count when its stall time
-    // has passed, so a step costs no notification.
+    // an idle pass that moved a load on). Counted only: a waiter reads the count when it looks, so a
+    // step costs no notification.
     void Progressed() noexcept { Progress.fetch_add(1, std::memory_order_relaxed); }
     // The count Progressed adds to, for a worker that reports its steps itself.
     std::atomic<std::uint64_t>& ProgressCount() noexcept { return Progress; }
 
-    // Any thread: the host deactivated the instance, stopped processing or tears it down. Every wait
-    // that runs now ends and gives its loads up; a wait that starts later waits as ever.
+    // Any thread: the host deactivated the instance, stopped processing or terminated it. Every wait
+    // that runs now ends; the loads it waited for stay outstanding, so that the next block waits for
+    // them again (the host's next export plays the sound in force too). A wait that starts later
+    // waits as ever.
     void EndWaits();
+    // The teardown: ends every wait, those that run now and any that would start later.
+    void Close();
 
-    // Waits until every load asked for before the call sounds, or until the work towards them stalls
-    // or EndWaits ends it. A wait that does not end sounding gives those loads up: the blocks after it
-    // go on with what there is rather than each waiting as long again, and only a load asked for
-    // later is waited for. Never on the side that makes them sound.
+    // Waits until every load asked for before the call sounds, until the work towards them stalls or
+    // until the host ends the wait. A stalled wait gives those loads up: the blocks after it go on
+    // with what there is rather than each waiting as long again, and only a load asked for later is
+    // waited for. Never on the side that makes them sound.
     End Wait();
     // The same where the calling thread is the side that makes them sound: it runs `pass` (one idle
-    // pass and a short wait for what it started) until they sound or the work stalls.
+    // pass and a short wait for what it started) until they sound, the work stalls or the host ends
+    // the wait.
     End WaitRunning(const std::function<void()>& pass);
 
-    // Idle side: why the last wait that gave its loads up did so, once (Sounding when none did
-    // since the last call), for the notice that says so.
+    // Idle side: Stalled once after a wait gave its loads up (Sounding when none did since the last
+    // call), for the notice that says so.
     End TakeGivenUp() noexcept;
 
     // How long no progress ends a wait, and the clock it is measured on (not owned).
@@ -89,18 +98,18 @@ class LoadWait
     {
         return SoundingCount.load(std::memory_order_acquire) >= asked;
     }
-    void GiveUp(std::uint64_t asked, End why) noexcept;
     // Both waits: until the loads asked for by `target` sound, the wait is ended or the work stalls,
     // running `meanwhile` (given when the progress is next to be looked at) between the looks.
     End WaitFor(std::uint64_t target, const std::function<void(Clock::TimePoint)>& meanwhile);
 
     std::atomic<std::uint64_t> AskedCount{0};
     std::atomic<std::uint64_t> SoundingCount{0};
-    std::atomic<std::uint64_t> GivenUpCount{0}; // the loads a wait gave up
+    std::atomic<std::uint64_t> GivenUpCount{0}; // the loads a stalled wait gave up
     std::atomic<std::uint64_t> Progress{0};
     std::atomic<std::uint64_t> Ends{0}; // EndWaits' calls
-    std::atomic<int> GivenUpWhy{0};     // an End not yet taken by TakeGivenUp
-    std::mutex Mutex;                   // the waiters' side of SoundingCount's and Ends' changes
+    std::atomic<bool> Closed{false};
+    std::atomic<bool> Stall{false}; // a stall not yet taken by TakeGivenUp
+    std::mutex Mutex;               // the waiters' side of SoundingCount's and Ends' changes
     std::condition_variable Changed;
 };
 

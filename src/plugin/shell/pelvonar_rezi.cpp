@@ -42,6 +42,10 @@ PelvonarRezi::~PelvonarRezi()
     // A host may destroy the instance with its editor still open: the editor closes first, while
     // the main object its controls call into is whole.
     CloseViews();
+    // A host may destroy it while a block waits offline, too: the wait ends, and the block leaves
+    // process() before anything of the instance goes.
+    mMainObject.Loads.Close();
+    WaitForBlocksToLeave();
     // The idle thread calls into the main object: stop it before either goes.
     StopIdle();
     mMain = nullptr;
@@ -56,31 +60,35 @@ void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
     (void)inputs;
 }
 
-void PelvonarRezi::BeforeOfflineBlock(bool noteStarts)
+bool PelvonarRezi::BeforeOfflineBlock(bool noteStarts)
 {
-    if (!mMain) return;
+    if (!mMain) return true;
     // The tempo the block plays at, where the sound may take it: a changed one asks for its render.
     mMain->Engine.Sync.TakeOfflineBlockTiming(GetTimeInfo(), noteStarts);
-    if (InsideIdlePass()) return;
-    if (!mMain->Loads.Outstanding()) return;
+    if (InsideIdlePass()) return true;
+    if (!mMain->Loads.Outstanding()) return true;
+    LoadWait::End end = LoadWait::End::Sounding;
     if (!OnMainThread() || !IdleIsOnRunLoop())
     {
         // A restore asks for no pass (the host's calls leave their work to the next tick): the
         // pass is asked for now.
         WakeIdle();
-        mMain->Loads.Wait();
-        return;
+        end = mMain->Loads.Wait();
     }
-    // This is one of the host's calls: what the passes raise for the host waits for its run loop.
-    HostCallScope inHostCall;
-    mMain->Loads.WaitRunning(
-        [this]
-        {
-            ProcessIdleTasks();
-            // As long as an idle tick: the wait looks at the progress and the host's calls between.
-            mMain->WaitForRenders(std::chrono::milliseconds(kIdleIntervalMs));
-            std::this_thread::yield();
-        });
+    else
+    {
+        // This is one of the host's calls: what the passes raise for the host waits for its run loop.
+        HostCallScope inHostCall;
+        end = mMain->Loads.WaitRunning(
+            [this]
+            {
+                ProcessIdleTasks();
+                // As long as an idle tick: the wait looks at the progress and the host's calls between.
+                mMain->WaitForRenders(std::chrono::milliseconds(kIdleIntervalMs));
+                std::this_thread::yield();
+            });
+    }
+    return end != LoadWait::End::Ended;
 }
 
 void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
@@ -120,10 +128,17 @@ void PelvonarRezi::OnActivate(bool active)
     }
 }
 
+Steinberg::tresult PLUGIN_API PelvonarRezi::terminate()
+{
+    if (mMain) mMain->Loads.EndWaits();
+    return IPlugVST3::terminate();
+}
+
 void PelvonarRezi::OnProcessingChanged(bool processing)
 {
     if (!mMain || processing) return;
-    // A block that waits for the sound goes on without it: the host is done with it.
+    // A block that waits for the sound ends and plays nothing: the host is done with it. What it
+    // waited for, the next export waits for.
     mMain->Loads.EndWaits();
     // A key held while the host stops processing is never let go as far as we can tell.
     mMain->Engine.Midi.ReleaseAllHeld();

@@ -16,17 +16,20 @@ class PelvonarRezi final : public IPlugVST3
 
     void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
-    // An offline block plays the sound in force: every load asked for before it (a restore, a
-    // preset, the tempo where the block takes it, a new length), rendered. It waits until the idle
-    // side has made them sound, for as long as that work makes progress, and no longer than the
-    // instance stays active. Where the idle passes run on this very thread (the editor's run
-    // loop), it runs them here.
-    void BeforeOfflineBlock(bool noteStarts) override;
+    // An offline block plays the sound in force: everything asked for before it that changes the
+    // sound (an edit, an undo, a restore, a preset, the tempo where the block takes it, a new length),
+    // rendered. It waits until the idle side has made it sound, for as long as that work makes
+    // progress, and no longer than the host keeps processing: a block whose wait the host ended
+    // plays nothing. Where the idle passes run on this very thread (the editor's run loop), it runs
+    // them here.
+    bool BeforeOfflineBlock(bool noteStarts) override;
     void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
     void OnParamChangeUI(int paramIdx, EParamSource source) override;
     void OnIdle() override;
     void OnActivate(bool active) override;
     void OnProcessingChanged(bool processing) override;
+    // The host is done with the instance: a block that waits goes on no longer.
+    Steinberg::tresult PLUGIN_API terminate() override;
     // The state calls read the published text through its triple buffer and queue restores under
     // the hand-over's own lock; parameters are atomics. They never wait for an idle pass, so a
     // host's save or restore is answered while a long load runs.

@@ -434,10 +434,15 @@ TEST_F(ExportTest, ALengthEditReachesTheChainAtTheNextIdleStep)
     const int record = M().MainChain.mRecordLength;
     const size_t steps = M().State.UndoRedoSlots[0].History.size();
     SampleLengthSelector& note = *M().ViewLoopSelector.Selectors[1];
+    ASSERT_FALSE(M().Loads.Outstanding());
     Drag(note.SelectorPlane, -20.f); // one step up: "1 / 16" becomes "1 / 8"
     EXPECT_EQ(note.Length->Text, "1 / 8");
     EXPECT_EQ(M().MainChain.mRecordLength, record) << "not before the idle step";
+    // An offline block that comes before the idle step waits for the render at the new length.
+    EXPECT_TRUE(M().Loads.Outstanding());
     Settle();
+    M().OnIdle(); // marks what the settling pass asked for itself (its undo step)
+    EXPECT_FALSE(M().Loads.Outstanding());
     EXPECT_EQ(M().MainChain.mRecordLength, static_cast<int>(std::ceil(note.Length->Length)));
     EXPECT_GT(M().MainChain.mRecordLength, record);
     EXPECT_EQ(M().State.UndoRedoSlots[0].History.size(), steps + 1);

@@ -19,25 +19,30 @@ namespace ZADRIX::Testing
 namespace
 {
 
-// Where the idle side makes the loads sound, what it does in each stall time the wait measures: how
-// many of them report progress before the loads sound (never, for a load that never sounds), and
-// how the wait ends. A render that takes many stall times waits on as long as it makes progress.
+using Ns = std::chrono::nanoseconds;
+
+// Where the idle side makes the loads sound, what it does at each look of the wait at the progress
+// (a look every sixteenth of a stall time): for how many stall times it reports a step at each look
+// (and none afterwards), and after how many the loads sound (never, for a load that never sounds). A
+// render of many stall times is waited for as long as it makes progress; a wait that sees no step
+// gives up within a stall time of the last one (a step right after the wait starts included), having
+// seen none for all but a look of it.
 TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
 {
-    constexpr int kNever = -1;
+    constexpr double kNever = -1.0;
     struct Case
     {
         const char* what;
-        int progressingTimes; // stall times with progress before the loads sound
-        int soundingAfter;    // stall times until the loads sound; kNever: they never do
+        double progressing; // stall times with a step at each look
+        double soundingAfter;
         LoadWait::End end;
-        int waits; // the stall times the wait lasted
     };
     const Case cases[] = {
-        {"sounding within the first stall time", 0, 1, LoadWait::End::Sounding, 1},
-        {"a render of a hundred stall times, progressing", 100, 100, LoadWait::End::Sounding, 100},
-        {"no progress at all", 0, kNever, LoadWait::End::Stalled, 1},
-        {"progress for three stall times, then none", 3, kNever, LoadWait::End::Stalled, 4},
+        {"sounding within the first stall time", 0.0, 1.0, LoadWait::End::Sounding},
+        {"a render of a hundred stall times, progressing", 100.0, 100.0, LoadWait::End::Sounding},
+        {"no progress at all", 0.0, kNever, LoadWait::End::Stalled},
+        {"progress for three stall times, then none", 3.0, kNever, LoadWait::End::Stalled},
+        {"one step right after the wait starts, then none", 0.05, kNever, LoadWait::End::Stalled},
     };
     for (const bool running : {false, true})
         for (const Case& c : cases)
@@ -46,38 +51,55 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
             SteppedClock clock;
             LoadWait loads;
             loads.Time = &clock;
+            const Ns look = loads.StallTime / LoadWait::kLooksPerStallTime;
+            const LoadWait::Clock::TimePoint start = clock.Time;
             loads.Asked();
             ASSERT_TRUE(loads.Outstanding());
-            const auto stallTime = [&]
+            Ns lastStep{0};
+            const auto between = [&]
             {
-                ++clock.Waits;
-                if (clock.Waits <= c.progressingTimes) loads.Progressed();
-                if (clock.Waits == c.soundingAfter) loads.Sounding(loads.AskedSoFar());
+                const Ns elapsed = clock.Time - start;
+                const double stallTimes =
+                    std::chrono::duration<double>(elapsed) / std::chrono::duration<double>(loads.StallTime);
+                if (stallTimes <= c.progressing)
+                {
+                    loads.Progressed();
+                    lastStep = elapsed;
+                }
+                if (c.soundingAfter != kNever && stallTimes >= c.soundingAfter)
+                    loads.Sounding(loads.AskedSoFar());
             };
             LoadWait::End end = LoadWait::End::Sounding;
             if (running)
-            {
-                // A pass that takes a whole stall time, as a render's wait would at most.
+                // A pass takes a look's time, as a render's wait would at most.
                 end = loads.WaitRunning(
                     [&]
                     {
-                        clock.Time += loads.StallTime;
-                        stallTime();
+                        clock.Time += look;
+                        between();
                     });
-            }
             else
             {
-                clock.AtEachWait = [&]
-                {
-                    --clock.Waits; // counted by stallTime
-                    stallTime();
-                };
+                clock.AtEachWait = between;
                 end = loads.Wait();
             }
             EXPECT_EQ(end, c.end);
-            EXPECT_EQ(clock.Waits, c.waits);
-            // A wait that gave its loads up leaves them to later blocks, which do not wait again,
-            // and says why once.
+            const Ns waited = clock.Time - start;
+            if (c.end == LoadWait::End::Sounding)
+            {
+                const Ns sounding = std::chrono::duration_cast<Ns>(loads.StallTime * c.soundingAfter);
+                EXPECT_GE(waited, sounding);
+                EXPECT_LE(waited, sounding + look);
+            }
+            else
+            {
+                EXPECT_LE(waited - lastStep, loads.StallTime)
+                    << "given up within a stall time of the last step";
+                EXPECT_GE(waited - lastStep, loads.StallTime - look)
+                    << "no step seen for all but a look of it";
+            }
+            // A stalled wait gives its loads up: later blocks do not wait again for them, and the
+            // notice says why once.
             EXPECT_FALSE(loads.Outstanding());
             EXPECT_EQ(loads.TakeGivenUp(), c.end);
             EXPECT_EQ(loads.TakeGivenUp(), LoadWait::End::Sounding);
@@ -121,10 +143,11 @@ TEST(LoadWait, WaitsForTheLoadsAskedBeforeIt)
     EXPECT_EQ(loads.TakeGivenUp(), LoadWait::End::Sounding) << "nothing given up";
 }
 
-// The host deactivates the instance (or stops processing, or tears it down) from another thread
-// while a block waits: the wait ends however much progress the work makes, and a wait that starts
-// afterwards waits as ever.
-TEST(LoadWait, EndWaitsEndsTheWaitsThatRun)
+// The host deactivates the instance (or stops processing, or terminates it) from another thread while
+// a block waits: the wait ends however much progress the work makes, and gives nothing up: the loads
+// stay outstanding, and the next block (the host's next export) waits for them again. The teardown
+// ends every wait, also one that starts afterwards.
+TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
 {
     for (const bool running : {false, true})
     {
@@ -133,17 +156,17 @@ TEST(LoadWait, EndWaitsEndsTheWaitsThatRun)
         LoadWait loads;
         loads.Time = &clock;
         loads.Asked();
-        // Inside the wait, every stall time makes progress; the first tells the test it waits.
+        // Inside the wait, every look sees progress; the first tells the test it waits.
         std::promise<void> waiting;
         std::future<void> inside = waiting.get_future();
         bool told = false;
-        const auto stallTime = [&]
+        const auto between = [&]
         {
             loads.Progressed();
             if (!std::exchange(told, true)) waiting.set_value();
             std::this_thread::yield();
         };
-        clock.AtEachWait = stallTime;
+        clock.AtEachWait = between;
         auto waiter = std::async(std::launch::async,
                                  [&]
                                  {
@@ -151,18 +174,23 @@ TEST(LoadWait, EndWaitsEndsTheWaitsThatRun)
                                      return loads.WaitRunning(
                                          [&]
                                          {
-                                             clock.Time += loads.StallTime;
-                                             stallTime();
+                                             clock.Time += loads.StallTime / LoadWait::kLooksPerStallTime;
+                                             between();
                                          });
                                  });
         inside.wait();
         loads.EndWaits();
-        EXPECT_EQ(waiter.get(), LoadWait::End::Deactivated);
-        EXPECT_EQ(loads.TakeGivenUp(), LoadWait::End::Deactivated);
+        EXPECT_EQ(waiter.get(), LoadWait::End::Ended);
+        EXPECT_TRUE(loads.Outstanding()) << "what the ended wait waited for is waited for again";
+        EXPECT_EQ(loads.TakeGivenUp(), LoadWait::End::Sounding) << "nothing given up, no notice";
+
+        clock.AtEachWait = [&] { loads.Sounding(loads.AskedSoFar()); };
+        EXPECT_EQ(loads.Wait(), LoadWait::End::Sounding) << "the next block waits for the same loads";
 
         loads.Asked();
-        clock.AtEachWait = [&] { loads.Sounding(loads.AskedSoFar()); };
-        EXPECT_EQ(loads.Wait(), LoadWait::End::Sounding) << "a wait after the end";
+        loads.Close();
+        EXPECT_EQ(loads.Wait(), LoadWait::End::Ended) << "after the teardown no wait starts";
+        EXPECT_EQ(loads.WaitRunning([] {}), LoadWait::End::Ended);
     }
 }
 

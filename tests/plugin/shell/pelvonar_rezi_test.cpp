@@ -5,6 +5,8 @@
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "../crafted_states.h"
+#include "devices/chain/device_dsp.h"
+#include "devices/chain/device_manager.h"
 #include "devices/chain/render_bound.h"
 #include "foundation/program_globals.h"
 #include "framework/graphics/igraphics.h"
@@ -26,6 +28,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -227,9 +230,10 @@ TEST_F(OfflineLoads, AnOfflineBlockGoesOnWhenTheIdleSideMakesNoProgress)
     }
 }
 
-// A render longer than any fixed limit: every stall time of the test's clock lasts until the work
-// has made a step (a machine as slow as it gets), and the block waits on through them until the
-// restored sound plays. The render reports its steps as it goes, many of them.
+// A render longer than any fixed limit: every look of the wait on the test's clock comes once the
+// work has made a step (a machine as slow as it gets), and the block waits on through them until the
+// restored sound plays. The render reports its steps as it goes, many of them. The idle side is held
+// up until the block waits, so that the block finds the restore still to come.
 TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
 {
     Rig rig;
@@ -238,8 +242,19 @@ TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
     ZadrixPelvonar& main = rig.Main();
     SteppedClock clock;
     main.Loads.Time = &clock;
+    std::promise<void> locked, unlock;
+    std::thread holder(
+        [&]
+        {
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            locked.set_value();
+            unlock.get_future().wait();
+        });
+    locked.get_future().wait();
+    bool waiting = false;
     clock.AtEachWait = [&]
     {
+        if (!std::exchange(waiting, true)) unlock.set_value(); // the block waits: the idle side goes on
         const std::uint64_t seen = main.Loads.ProgressCount().load();
         while (main.Loads.ProgressCount().load() == seen && main.Loads.Outstanding())
             std::this_thread::yield();
@@ -248,10 +263,104 @@ TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
     ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
     const std::vector<double> played =
         std::async(std::launch::async, [&] { return RenderNote(*rig.host); }).get();
+    if (!waiting) unlock.set_value();
+    holder.join();
     EXPECT_EQ(FirstDifference(played, sounds[1]), -1);
-    EXPECT_GE(clock.Waits, 1);
+    EXPECT_TRUE(waiting) << "the block waited";
     EXPECT_GT(main.Loads.ProgressCount().load() - before, 10u);
     main.Loads.Time = &LoadWait::Clock::Steady();
+}
+
+// The host ends an offline block's wait from another thread: it stops processing, deactivates the
+// instance or terminates it. The block returns at once and plays nothing (its note-on is not taken:
+// no key stays held); what it waited for is not given up, so the host's next export on the same key
+// plays the restored sound from its first sample, and no notice says an export went on without it.
+TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
+{
+    enum class Ending
+    {
+        kStopProcessing,
+        kDeactivate,
+        kTerminate,
+    };
+    for (const Ending ending : {Ending::kStopProcessing, Ending::kDeactivate, Ending::kTerminate})
+    {
+        SCOPED_TRACE(static_cast<int>(ending));
+        Rig rig;
+        Host::PluginInstance& host = *rig.host;
+        ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        ZadrixPelvonar& main = rig.Main();
+        ASSERT_TRUE(rig.SettleMainChain());
+        // The idle side held up: the restore stays to come while the block waits.
+        std::promise<void> locked, unlock;
+        std::thread holder(
+            [&]
+            {
+                std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+                locked.set_value();
+                unlock.get_future().wait();
+            });
+        locked.get_future().wait();
+        // The wait makes progress at every look of the test's clock, and tells the test that it waits;
+        // its looks go on once the host has ended it.
+        SteppedClock clock;
+        main.Loads.Time = &clock;
+        std::promise<void> waiting, ended;
+        std::shared_future<void> hostEnded = ended.get_future().share();
+        bool told = false;
+        clock.AtEachWait = [&]
+        {
+            main.Loads.Progressed();
+            if (std::exchange(told, true)) return;
+            waiting.set_value();
+            hostEnded.wait();
+        };
+        ASSERT_EQ(host.SetState(states[1]), kResultOk);
+        auto block = std::async(std::launch::async,
+                                [&]
+                                {
+                                    Host::EventList events;
+                                    events.AddNoteOn(0, 0, 36, 1.0f);
+                                    EXPECT_EQ(host.Process(512, &events), kResultOk);
+                                    double loudest = 0.0;
+                                    for (int i = 0; i < 512; ++i)
+                                        loudest = std::max(loudest, std::abs(host.Output(0, i)));
+                                    return loudest;
+                                });
+        waiting.get_future().wait();
+        std::future<void> terminated;
+        switch (ending)
+        {
+        case Ending::kStopProcessing:
+            host.Processor()->setProcessing(false);
+            break;
+        case Ending::kDeactivate:
+            host.Component()->setActive(false);
+            break;
+        case Ending::kTerminate:
+            // The termination stops the idle thread, which waits for the held lock: on a thread of
+            // its own.
+            terminated = std::async(std::launch::async, [&] { host.Component()->terminate(); });
+            break;
+        }
+        ended.set_value();
+        EXPECT_EQ(block.get(), 0.0) << "the ended block plays nothing";
+        unlock.set_value();
+        holder.join();
+        main.Loads.Time = &LoadWait::Clock::Steady();
+        if (ending == Ending::kTerminate)
+        {
+            terminated.get();
+            continue;
+        }
+        if (ending == Ending::kDeactivate) host.Component()->setActive(true);
+        host.Processor()->setProcessing(true);
+        EXPECT_EQ(FirstDifference(RenderNote(host), sounds[1]), -1) << "the next export, on the same key";
+        ASSERT_TRUE(rig.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        EXPECT_EQ(main.HubPtr->Notices->Text().find("An export went on"), std::string::npos);
+    }
 }
 
 // A session of several instances opened at once, as Ardour opens one: it makes the instances one
@@ -460,6 +569,43 @@ TEST_F(FirstSound, ANewRateTheSoundIsNotRenderedAtPlaysNothingOfTheOldRatesKick)
     ASSERT_TRUE(host.Setup(kRefusedRate, 512, false, 2, true));
     ASSERT_TRUE(host.Activate());
     EXPECT_TRUE(Silent(RenderNote(host, kRefusedRate)));
+}
+
+// A device whose render throws, as a render that runs out of memory does.
+class FailingDevice : public PelvonarDevice
+{
+  public:
+    static constexpr int kDeviceType = PelvonarDevice::kEnvelope;
+
+    void Construct(Hub* hub, DeviceContext* main, DataPixelBridge*, DeviceManager* manager)
+    {
+        ConstructDevice(hub, "FAILS", -1, nullptr, nullptr, nullptr, false, false, PelvonarDevice::kEnvelope,
+                        this, &mRender, main, manager);
+        mRender.ProcessThread = [] { throw std::bad_alloc(); };
+    }
+    std::string DeviceToString() override { return {}; }
+
+    DeviceDSP mRender;
+};
+
+// The host sets the instance up again at a higher rate, and the activation's render fails: the kick
+// rendered at the lower rate is not played at the higher one.
+TEST_F(FirstSound, AnActivationWhoseRenderFailsPlaysNothingOfTheOldRatesKick)
+{
+    Rig rig;
+    rig.plug->HandIdleToRunLoop();
+    Host::PluginInstance& host = *rig.host;
+    ASSERT_TRUE(host.Setup(kLowRate, 512, false, 2, true));
+    ASSERT_TRUE(host.Activate());
+    ASSERT_FALSE(Silent(RenderNote(host, kLowRate)));
+    host.Deactivate();
+    {
+        std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+        ASSERT_NE(rig.Main().MainChain.AddDevice<FailingDevice>(-1, nullptr, false), nullptr);
+    }
+    ASSERT_TRUE(host.Setup(2 * kLowRate, 512, false, 2, true));
+    ASSERT_TRUE(host.Activate());
+    EXPECT_TRUE(Silent(RenderNote(host, 2 * kLowRate)));
 }
 
 // In real time no block waits for a restore: a note that comes after the restore is taken in and
@@ -678,6 +824,59 @@ TEST(PelvonarRezi, ProcessingStoppedAndStartedAgainStartsFromSilence)
     ASSERT_EQ(rig.host->Process(512), kResultOk);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ(rig.host->Output(0, i), 0.0) << i;
+}
+
+// A host that destroys the instance while a block of its waits offline for a restore (it breaks the
+// contract, but the instance need not make it worse): the wait ends, the block returns with silence
+// and touches nothing of the instance as it goes (the sanitizers judge), and only then do the members
+// go. No idle thread: nothing else would end the wait.
+TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
+{
+    SteppedClock clock; // outlives the instance, which measures its wait on it
+    Rig rig{Hosting::kUnhosted};
+    PelvonarRezi& plug = *rig.plug;
+    ProcessSetup setup{kOffline, kSample32, 512, kRate};
+    ASSERT_EQ(plug.setupProcessing(setup), kResultOk);
+    ASSERT_EQ(plug.setActive(true), kResultOk);
+    ASSERT_EQ(plug.setProcessing(true), kResultOk);
+    ZadrixPelvonar& main = *plug.GetMain();
+    main.Loads.Time = &clock;
+    std::promise<void> waiting;
+    bool told = false;
+    clock.AtEachWait = [&]
+    {
+        main.Loads.Progressed();
+        if (!std::exchange(told, true)) waiting.set_value();
+        std::this_thread::yield();
+    };
+    main.QueueHostStateText(std::string(FactoryPresetDocument(0)));
+
+    std::vector<float> left(512, 1.0f), right(512, 1.0f);
+    float* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+    Host::EventList events;
+    events.AddNoteOn(0, 0, 36, 1.0f);
+    ProcessContext context{};
+    context.sampleRate = kRate;
+    context.tempo = 120.0;
+    context.state = ProcessContext::kTempoValid;
+    ProcessData data;
+    data.processMode = kOffline;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = 512;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    data.inputEvents = &events;
+    data.processContext = &context;
+    auto block = std::async(std::launch::async, [&] { return plug.process(data); });
+    waiting.get_future().wait();
+    rig.plug = nullptr;
+    plug.release(); // the last reference: the instance goes
+    EXPECT_EQ(block.get(), kResultOk);
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](float v) { return v == 0.0f; }));
 }
 
 TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)

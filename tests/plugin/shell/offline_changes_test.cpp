@@ -1,0 +1,192 @@
+// An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
+// compare slot, a paste, a sampler's file load) plays the changed sound: it waits
+// for the render the change asked for, however the change came, and the block plays what the same
+// block plays once every render has ended.
+#include "plugin/shell/pelvonar_rezi.h"
+
+#include "devices/chain/device_manager.h"
+#include "devices/chain/device_manager_editor.h"
+#include "devices/sampler/sampler_model.h"
+#include "devices/samples/audio_file_builder.h"
+#include "foundation/clipboard.h"
+#include "host/plugin_instance.h"
+#include "state/state_sections.h"
+#include "support/pelvonar_rig.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace ZADRIX::Testing
+{
+namespace
+{
+
+constexpr double kRate = 48000.0;
+
+// One note offline, from silence (the host stops and starts processing first, as between exports):
+// blocks of 512, the note at the first sample and its release in the sixth block, 0.1 s in all.
+std::vector<double> OfflineNote(Host::PluginInstance& host)
+{
+    host.Processor()->setProcessing(false);
+    host.Processor()->setProcessing(true);
+    std::vector<double> out;
+    for (int block = 0; block < 10; ++block)
+    {
+        Host::EventList events;
+        if (block == 0) events.AddNoteOn(0, 0, 36, 1.0f);
+        if (block == 5) events.AddNoteOff(0, 0, 36);
+        EXPECT_EQ(host.Process(512, &events), kResultOk);
+        for (int i = 0; i < 512; ++i)
+            out.push_back(host.Output(0, i));
+    }
+    return out;
+}
+
+long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at == a.end() && a.size() == b.size() ? -1 : static_cast<long>(at - a.begin());
+}
+
+template <class T> T* First(DeviceManager& chain)
+{
+    const std::vector<T*> found = chain.GetAllDevicesOfThisType<T>();
+    return found.empty() ? nullptr : found.front();
+}
+
+PelvonarDevice* Equaliser(ZadrixPelvonar& main)
+{
+    for (PelvonarDevice* device : main.MainChain.GetAllDevices())
+        if (device->mType == PelvonarDevice::kEQ) return device;
+    return nullptr;
+}
+
+// The device frame's on switch, as a click on it makes it: an edit of a device.
+void SwitchTheEqualiser(ZadrixPelvonar& main)
+{
+    PelvonarDevice* eq = Equaliser(main);
+    ASSERT_NE(eq, nullptr);
+    main.MainChain.TerminateProcessThread();
+    eq->mDeviceIsOn = !eq->mDeviceIsOn;
+    eq->mNeedsUpdateFunc();
+    eq->mChanged = true;
+}
+
+// A short sampler file, loud enough to change the kick.
+std::filesystem::path SamplerFile(const std::filesystem::path& folder)
+{
+    std::string data;
+    for (int i = 0; i < 2400; ++i)
+        data += AudioFileBuilder::LE16(
+            static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(20000.0 * std::sin(0.05 * i)))));
+    const std::filesystem::path path = folder / "hit.wav";
+    AudioFileBuilder::WriteFile(path, AudioFileBuilder::Wav(1, 1, 48000, 16, data));
+    return path;
+}
+
+// Each change is made under the instance's lock, as the editor makes it, and the note block follows at
+// once, before any idle pass of its own. The passes run where a host with the editor open runs them:
+// on its main thread, which here is the block's, so the block runs them itself until the change
+// sounds, and no render of it is still to come when it has played; and on the instance's own idle
+// thread, which the block waits for.
+TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
+{
+    SetClipboardTransport(nullptr); // the process's own
+    test::OwnHome home{"pelvonar_offline_changes"};
+    const std::filesystem::path file = SamplerFile(home.Folder.Path());
+    using Step = std::function<void(ZadrixPelvonar&)>;
+    struct Case
+    {
+        const char* what;
+        Step before; // made and rendered before the sound the change starts from
+        Step change;
+    };
+    std::string slotText;
+    const Case cases[] = {
+        {"an edit of a device", nullptr, SwitchTheEqualiser},
+        {"an undo", SwitchTheEqualiser, [](ZadrixPelvonar& m) { EXPECT_TRUE(m.State.Undo()); }},
+        {"a redo",
+         [](ZadrixPelvonar& m)
+         {
+             SwitchTheEqualiser(m);
+             m.OnIdle(); // the edit's undo step
+             m.WaitForRenders();
+             m.OnIdle();
+             EXPECT_TRUE(m.State.Undo());
+         },
+         [](ZadrixPelvonar& m) { EXPECT_TRUE(m.State.Redo()); }},
+        {"a compare slot",
+         [&](ZadrixPelvonar& m)
+         {
+             SwitchTheEqualiser(m);
+             slotText = m.State.SaveState(kWorkStateText);
+             SwitchTheEqualiser(m);
+             m.State.ComparePanel.Slot(1).SlotText = slotText;
+         },
+         [](ZadrixPelvonar& m) { m.State.SelectCompareSlot(1); }},
+        {"a paste", [](ZadrixPelvonar& m) { m.MainChain.mEditor->CopyDeviceToClipBoard(Equaliser(m)); },
+         [](ZadrixPelvonar& m) { m.MainChain.mEditor->RequestPaste(Equaliser(m), -1, false); }},
+        {"a sampler's file load",
+         [](ZadrixPelvonar& m)
+         { ASSERT_NE(m.MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true), nullptr); },
+         [&](ZadrixPelvonar& m)
+         {
+             PelvonarSampler* sampler = First<PelvonarSampler>(m.MainChain);
+             ASSERT_NE(sampler, nullptr);
+             EXPECT_TRUE(sampler->LoadSample(file, false, false));
+         }},
+    };
+    for (const bool passesOnTheBlocksThread : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (passesOnTheBlocksThread ? ", passes on the block's thread"
+                                                                        : ", passes on the idle thread"));
+            PelvonarRig rig;
+            if (passesOnTheBlocksThread) rig.plug->HandIdleToRunLoop();
+            Host::PluginInstance& host = *rig.host;
+            ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
+            ASSERT_TRUE(host.Activate());
+            ZadrixPelvonar& main = rig.Main();
+            ASSERT_TRUE(rig.SettleMainChain());
+            if (c.before)
+            {
+                {
+                    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+                    c.before(main);
+                }
+                ASSERT_TRUE(rig.SettleMainChain());
+            }
+            const std::vector<double> before = OfflineNote(host);
+            {
+                std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+                c.change(main);
+            }
+            const std::vector<double> played = OfflineNote(host);
+            if (passesOnTheBlocksThread)
+            {
+                EXPECT_FALSE(main.MainChain.mProcessor.mRendering ||
+                             main.MainChain.mProcessor.mRenderRequested)
+                    << "a render the change asked for is still to come";
+                EXPECT_FALSE(main.Loads.Outstanding());
+            }
+            ASSERT_TRUE(rig.SettleMainChain());
+            const std::vector<double> settled = OfflineNote(host);
+            EXPECT_NE(FirstDifference(before, settled), -1) << "the change changes the sound";
+            EXPECT_EQ(FirstDifference(played, settled), -1) << "the block right after the change";
+        }
+}
+
+} // namespace
+} // namespace ZADRIX::Testing
