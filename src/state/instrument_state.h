@@ -187,8 +187,6 @@ class InstrumentState
     LoadOutcome LoadPending(LoadTiming timing);
     // AddUndoState, the publication telling the host or not.
     void RecordUndoState(const int* slot, bool tellHost);
-    // The library element's samples that the library does not hold as they are stored, taken in.
-    SampleRenames TakeInSamples(const StorageProcessor::StorageItem& library, const std::string& text);
     void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
     void LoadWorkState(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);

@@ -66,18 +66,30 @@ std::vector<double> SharedNameCycle(bool second)
     return cycle;
 }
 
-// The sound with one wave, designed by a wave selector, that plays cycle: its sample in the state's
-// library, as the writer stores it.
-std::string SoundOfCycle(const std::string& saved, const std::vector<double>& cycle)
+// The sample element of a designed wave's cycle, as the writer stores it.
+SampleLibrary::Sample CycleSample(const std::vector<double>& cycle)
 {
     SampleLibrary::Sample sample;
     sample.FileName = "WaveTableWave";
     sample.SampleRate = 48000;
     sample.Channels = {cycle};
     sample.SetUniqueID();
+    return sample;
+}
+
+std::string CycleElement(const std::vector<double>& cycle)
+{
+    SampleLibrary::Sample sample = CycleSample(cycle);
     SampleLibrary writer;
-    return InsertAfterEach(WithDesignedWaves(saved, 1, "<QX-WS></QX-WS>", sample.UniqueID), "<SampleLibrary>",
-                           "</SampleLibrary>", *writer.SampleText(&sample));
+    return *writer.SampleText(&sample);
+}
+
+// The sound with one wave, designed by a wave selector, that plays cycle: its sample in the state's
+// library, as the writer stores it.
+std::string SoundOfCycle(const std::string& saved, const std::vector<double>& cycle)
+{
+    return InsertAfterEach(WithDesignedWaves(saved, 1, "<QX-WS></QX-WS>", CycleSample(cycle).UniqueID),
+                           "<SampleLibrary>", "</SampleLibrary>", CycleElement(cycle));
 }
 
 bool AllFinite(const Rendered& rendered)
@@ -707,6 +719,67 @@ TEST_F(HostileState, SoundsWhoseCyclesShareANameEachPlayTheirOwn)
         ASSERT_TRUE(main.State.Undo());
         ASSERT_TRUE(rig.SettleMainChain());
         EXPECT_EQ(Render(main.MainChain).Left, one.Left) << "the undo step's first cycle";
+    }
+}
+
+// A crafted library may hold two cycles under one name (they differ only where the name does not
+// look). The first element under a name binds it, whatever the library held: the state restored by
+// the host twice in one instance, and once into a fresh one, plays the first cycle each time and saves
+// the same text each time.
+TEST_F(HostileState, TwoCyclesUnderOneNameRestoreAsTheFirstEveryTime)
+{
+    struct Case
+    {
+        const char* what;
+        bool editedFirst; // the edited cycle's element before the plain one's
+    };
+    const Case cases[] = {{"the plain cycle first", false}, {"the edited cycle first", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<double> first = SharedNameCycle(c.editedFirst),
+                                  other = SharedNameCycle(!c.editedFirst);
+        ASSERT_EQ(CycleSample(first).UniqueID, CycleSample(other).UniqueID);
+        const std::string crafted = InsertAfterEach(SoundOfCycle(Saved(), first), "<SampleLibrary>",
+                                                    "</SampleLibrary>", CycleElement(other));
+        const Rendered expected = [&]
+        {
+            PelvonarRig rig(Hosting::kUnhosted);
+            rig.Main().QueueHostStateText(SoundOfCycle(Saved(), first));
+            EXPECT_TRUE(rig.SettleMainChain());
+            std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+            return Render(rig.Main().MainChain);
+        }();
+        ASSERT_FALSE(expected.Left.empty());
+
+        // Restores the crafted state through the host's call; what the instance plays and saves then.
+        using Restored = std::pair<Rendered, std::vector<uint8_t>>;
+        const auto restore = [&](PelvonarRig& rig) -> Restored
+        {
+            Host::MemoryStream stream(Chunk(crafted));
+            EXPECT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+            EXPECT_TRUE(rig.SettleMainChain());
+            std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+            const Rendered heard = Render(rig.Main().MainChain);
+            Host::MemoryStream out;
+            EXPECT_EQ(rig.plug->getState(&out), Steinberg::kResultOk);
+            return std::make_pair(heard, out.Bytes());
+        };
+        PelvonarRig rig(Hosting::kUnhosted);
+        ASSERT_TRUE(rig.SettleMainChain());
+        const auto once = restore(rig);
+        const auto twice = restore(rig);
+        PelvonarRig another(Hosting::kUnhosted);
+        ASSERT_TRUE(another.SettleMainChain());
+        const auto fresh = restore(another);
+        const std::pair<const char*, const Restored*> results[] = {
+            {"restored once", &once}, {"restored twice", &twice}, {"restored in a fresh instance", &fresh}};
+        for (const auto& [what, restored] : results)
+        {
+            EXPECT_TRUE(restored->first.Left == expected.Left && restored->first.Right == expected.Right)
+                << what << ": the first cycle";
+            EXPECT_TRUE(restored->second == once.second) << what << ": the same saved text";
+        }
     }
 }
 
