@@ -144,8 +144,9 @@ class InstrumentState
     void CopyToCompareSlot(int index);
 
     // ---- the samples the state refers to
-    // The samples in use and those whose identifiers a compare slot's stored state names.
-    std::set<std::string> GetReferencedSampleIDs() const;
+    // The samples in use and those whose identifiers a compare slot's stored state names; what
+    // matching them took is added to cost when asked.
+    std::set<std::string> GetReferencedSampleIDs(SampleNameMatchCost* cost = nullptr) const;
     // The samples the undo and redo steps of every slot name.
     SampleNameSet SampleNamesInHistory() const;
 

@@ -117,7 +117,7 @@ std::string InstrumentState::GetLowestRootNoteOfAllOscillators() const
     return LowestRootNote(Parts.Chain.OscillatorPitches());
 }
 
-std::set<std::string> InstrumentState::GetReferencedSampleIDs() const
+std::set<std::string> InstrumentState::GetReferencedSampleIDs(SampleNameMatchCost* cost) const
 {
     // The samples in use, and every other sample a compare slot's stored state names (found in one
     // pass over each slot, which only a sample not in use asks for).
@@ -130,10 +130,14 @@ std::set<std::string> InstrumentState::GetReferencedSampleIDs() const
     if (others.empty()) return ids;
     SampleNameViews named;
     for (int slot = 0; slot < ComparePanel.StateCount; ++slot)
-        ForEachSampleName(ComparePanel.Slot(slot).SlotText,
-                          [&named](std::size_t, std::string_view name) { named.insert(name); });
+    {
+        const std::string& text = ComparePanel.Slot(slot).SlotText;
+        ForEachSampleName(text, [&named](std::size_t, std::string_view name) { named.insert(name); });
+        if (cost) cost->BytesScanned += text.size();
+    }
     for (const std::string* id : others)
         if (named.count(*id)) ids.insert(*id);
+    if (cost) cost->Lookups += others.size();
     return ids;
 }
 

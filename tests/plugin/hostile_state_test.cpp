@@ -99,6 +99,21 @@ bool AllFinite(const Rendered& rendered)
            std::all_of(rendered.Right.begin(), rendered.Right.end(), finite);
 }
 
+// The samples the compare slots name are matched against the library in one scan of each slot
+// and one lookup of each sample not in use: what that costs grows with the slots' size plus the
+// samples, never with their product.
+void ExpectSlotNamesMatchedInOnePass(ZadrixPelvonar& main)
+{
+    std::size_t slots = 0;
+    for (int i = 0; i < main.State.ComparePanel.StateCount; ++i)
+        slots += main.State.ComparePanel.Slot(i).SlotText.size();
+    SampleNameMatchCost cost;
+    main.State.GetReferencedSampleIDs(&cost);
+    EXPECT_EQ(cost.BytesScanned, slots) << "each slot scanned once";
+    EXPECT_GE(cost.Lookups, 2000u) << "the samples that only a slot names are looked up";
+    EXPECT_LE(cost.Lookups, main.SampleStore.Samples.size()) << "each sample looked up once at most";
+}
+
 struct HostileState : ::testing::Test
 {
     HostileState()
@@ -228,13 +243,18 @@ TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
          "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", 2'000'000) + "</StateA>",
          [](ZadrixPelvonar& main) { EXPECT_NE(Oscillator(main), nullptr); }},
         {"2000 samples of one frame, each named in a compare slot", WithTinySamples(saved, 2000, false),
-         [](ZadrixPelvonar& main) { EXPECT_GE(main.SampleStore.Samples.size(), 2000u); }},
+         [](ZadrixPelvonar& main)
+         {
+             EXPECT_GE(main.SampleStore.Samples.size(), 2000u);
+             ExpectSlotNamesMatchedInOnePass(main);
+         }},
         {"2000 samples under names that share 60 digits, none of them their audio's",
          WithTinySamples(saved, 2000, true),
          [](ZadrixPelvonar& main)
          {
              for (const auto& sample : main.SampleStore.Samples)
                  EXPECT_NE(sample->UniqueID.rfind(std::string(60, 'c'), 0), 0u);
+             ExpectSlotNamesMatchedInOnePass(main);
          }},
     };
 

@@ -44,6 +44,15 @@ template <typename Found> void ForEachSampleName(std::string_view text, Found&& 
     }
 }
 
+// What matching samples against the names texts give took: the bytes of text scanned for names, and
+// the names looked up among them. A match scans each text once and looks each sample up once, so it
+// costs their sum, never their product; a caller that asks is told.
+struct SampleNameMatchCost
+{
+    std::size_t BytesScanned = 0;
+    std::size_t Lookups = 0;
+};
+
 // Names looked up as views, without a string made for each.
 struct SampleNameHash
 {
