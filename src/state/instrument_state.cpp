@@ -578,7 +578,7 @@ SampleRenames InstrumentState::LoadState_Now(const LoadState_State& load)
     // The library element may be the loaded element itself (a host state's samples).
     if (const Item* library = root->GetSIByTag("SampleLibrary", false);
         load.SampleLibrary && library && library->GetValueLength(false) > 0)
-        renames = TakeInSamples(*library, load.Storage);
+        renames = Parts.Samples.StringToLibrary(*library, load.Storage, false);
     // What the text names by a name the library holds for other audio, it names by the name its own
     // sample was taken in under: the sections are read from the text with those names written in.
     std::optional<LoadState_State> rebound;

@@ -144,8 +144,9 @@ class InstrumentState
     void CopyToCompareSlot(int index);
 
     // ---- the samples the state refers to
-    // The samples in use and those whose identifiers a compare slot's stored state names.
-    std::set<std::string> GetReferencedSampleIDs() const;
+    // The samples in use and those whose identifiers a compare slot's stored state names; what
+    // matching them took is added to cost when asked.
+    std::set<std::string> GetReferencedSampleIDs(SampleNameMatchCost* cost = nullptr) const;
     // The samples the undo and redo steps of every slot name.
     SampleNameSet SampleNamesInHistory() const;
 
@@ -187,8 +188,6 @@ class InstrumentState
     LoadOutcome LoadPending(LoadTiming timing);
     // AddUndoState, the publication telling the host or not.
     void RecordUndoState(const int* slot, bool tellHost);
-    // The library element's samples that the library does not hold as they are stored, taken in.
-    SampleRenames TakeInSamples(const StorageProcessor::StorageItem& library, const std::string& text);
     void LoadInterfaceFirstPart(const StorageProcessor::StorageItem& root, const std::string& text);
     void LoadWorkState(const LoadState_State& load, const StorageProcessor::StorageItem& root);
     void LoadInterfaceSecondPart(const LoadState_State& load, const StorageProcessor::StorageItem& root);

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -157,25 +156,6 @@ InstrumentState::WorkStateRoot(const StorageProcessor::StorageItem& loaded)
     // A whole preset file loads as the state it carries.
     const Item* preset = loaded.GetSIByTag(std::string(kPresetStateTag), true);
     return preset ? *preset : loaded;
-}
-
-SampleRenames InstrumentState::TakeInSamples(const Item& library, const std::string& text)
-{
-    // Samples the library holds as they are stored stay as they are, read no further; the others are
-    // read, and taken in where the library lacks their audio.
-    std::unordered_map<std::string_view, const SampleLibrary::Sample*> held;
-    for (const auto& sample : Parts.Samples.Samples)
-        if (sample) held.emplace(sample->UniqueID, sample.get());
-    Item fresh = library;
-    std::erase_if(fresh.children,
-                  [&](const std::shared_ptr<Item>& child)
-                  {
-                      if (child->tag != "<Sample>") return false;
-                      const auto found = held.find(StoredSampleID(*child, text));
-                      return found != held.end() && found->second->WrittenAs(*child, text);
-                  });
-    if (fresh.children.empty()) return {};
-    return Parts.Samples.StringToLibrary(fresh, text, false);
 }
 
 void InstrumentState::LoadInterfaceFirstPart(const Item& root, const std::string& text)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "devices/samples/sample_library.h"
 #include "foundation/number_text.h"
@@ -116,19 +117,27 @@ std::string InstrumentState::GetLowestRootNoteOfAllOscillators() const
     return LowestRootNote(Parts.Chain.OscillatorPitches());
 }
 
-std::set<std::string> InstrumentState::GetReferencedSampleIDs() const
+std::set<std::string> InstrumentState::GetReferencedSampleIDs(SampleNameMatchCost* cost) const
 {
-    // The samples in use, and every sample a compare slot's stored state names (found in one pass
-    // over each slot).
+    // The samples in use, and every other sample a compare slot's stored state names (found in one
+    // pass over each slot, which only a sample not in use asks for).
     std::set<std::string> ids;
     for (const SampleLibrary::Sample* sample : Parts.Chain.SamplesInUse(Parts.Samples))
         ids.insert(sample->UniqueID);
+    std::vector<const std::string*> others;
+    for (const auto& sample : Parts.Samples.Samples)
+        if (!ids.count(sample->UniqueID)) others.push_back(&sample->UniqueID);
+    if (others.empty()) return ids;
     SampleNameViews named;
     for (int slot = 0; slot < ComparePanel.StateCount; ++slot)
-        ForEachSampleName(ComparePanel.Slot(slot).SlotText,
-                          [&named](std::size_t, std::string_view name) { named.insert(name); });
-    for (const auto& sample : Parts.Samples.Samples)
-        if (named.count(sample->UniqueID)) ids.insert(sample->UniqueID);
+    {
+        const std::string& text = ComparePanel.Slot(slot).SlotText;
+        ForEachSampleName(text, [&named](std::size_t, std::string_view name) { named.insert(name); });
+        if (cost) cost->BytesScanned += text.size();
+    }
+    for (const std::string* id : others)
+        if (named.count(*id)) ids.insert(*id);
+    if (cost) cost->Lookups += others.size();
     return ids;
 }
 

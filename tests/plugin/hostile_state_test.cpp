@@ -66,18 +66,30 @@ std::vector<double> SharedNameCycle(bool second)
     return cycle;
 }
 
-// The sound with one wave, designed by a wave selector, that plays cycle: its sample in the state's
-// library, as the writer stores it.
-std::string SoundOfCycle(const std::string& saved, const std::vector<double>& cycle)
+// The sample element of a designed wave's cycle, as the writer stores it.
+SampleLibrary::Sample CycleSample(const std::vector<double>& cycle)
 {
     SampleLibrary::Sample sample;
     sample.FileName = "WaveTableWave";
     sample.SampleRate = 48000;
     sample.Channels = {cycle};
     sample.SetUniqueID();
+    return sample;
+}
+
+std::string CycleElement(const std::vector<double>& cycle)
+{
+    SampleLibrary::Sample sample = CycleSample(cycle);
     SampleLibrary writer;
-    return InsertAfterEach(WithDesignedWaves(saved, 1, "<QX-WS></QX-WS>", sample.UniqueID), "<SampleLibrary>",
-                           "</SampleLibrary>", *writer.SampleText(&sample));
+    return *writer.SampleText(&sample);
+}
+
+// The sound with one wave, designed by a wave selector, that plays cycle: its sample in the state's
+// library, as the writer stores it.
+std::string SoundOfCycle(const std::string& saved, const std::vector<double>& cycle)
+{
+    return InsertAfterEach(WithDesignedWaves(saved, 1, "<QX-WS></QX-WS>", CycleSample(cycle).UniqueID),
+                           "<SampleLibrary>", "</SampleLibrary>", CycleElement(cycle));
 }
 
 bool AllFinite(const Rendered& rendered)
@@ -85,6 +97,21 @@ bool AllFinite(const Rendered& rendered)
     const auto finite = [](double v) { return std::isfinite(v); };
     return std::all_of(rendered.Left.begin(), rendered.Left.end(), finite) &&
            std::all_of(rendered.Right.begin(), rendered.Right.end(), finite);
+}
+
+// The samples the compare slots name are matched against the library in one scan of each slot
+// and one lookup of each sample not in use: what that costs grows with the slots' size plus the
+// samples, never with their product.
+void ExpectSlotNamesMatchedInOnePass(ZadrixPelvonar& main)
+{
+    std::size_t slots = 0;
+    for (int i = 0; i < main.State.ComparePanel.StateCount; ++i)
+        slots += main.State.ComparePanel.Slot(i).SlotText.size();
+    SampleNameMatchCost cost;
+    main.State.GetReferencedSampleIDs(&cost);
+    EXPECT_EQ(cost.BytesScanned, slots) << "each slot scanned once";
+    EXPECT_GE(cost.Lookups, 2000u) << "the samples that only a slot names are looked up";
+    EXPECT_LE(cost.Lookups, main.SampleStore.Samples.size()) << "each sample looked up once at most";
 }
 
 struct HostileState : ::testing::Test
@@ -216,13 +243,18 @@ TEST_F(HostileState, CraftedStatesRestoreWithinTheirBounds)
          "<CompareSlot>0</CompareSlot><StateA>" + Repeat("<></>", 2'000'000) + "</StateA>",
          [](ZadrixPelvonar& main) { EXPECT_NE(Oscillator(main), nullptr); }},
         {"2000 samples of one frame, each named in a compare slot", WithTinySamples(saved, 2000, false),
-         [](ZadrixPelvonar& main) { EXPECT_GE(main.SampleStore.Samples.size(), 2000u); }},
+         [](ZadrixPelvonar& main)
+         {
+             EXPECT_GE(main.SampleStore.Samples.size(), 2000u);
+             ExpectSlotNamesMatchedInOnePass(main);
+         }},
         {"2000 samples under names that share 60 digits, none of them their audio's",
          WithTinySamples(saved, 2000, true),
          [](ZadrixPelvonar& main)
          {
              for (const auto& sample : main.SampleStore.Samples)
                  EXPECT_NE(sample->UniqueID.rfind(std::string(60, 'c'), 0), 0u);
+             ExpectSlotNamesMatchedInOnePass(main);
          }},
     };
 
@@ -707,6 +739,67 @@ TEST_F(HostileState, SoundsWhoseCyclesShareANameEachPlayTheirOwn)
         ASSERT_TRUE(main.State.Undo());
         ASSERT_TRUE(rig.SettleMainChain());
         EXPECT_EQ(Render(main.MainChain).Left, one.Left) << "the undo step's first cycle";
+    }
+}
+
+// A crafted library may hold two cycles under one name (they differ only where the name does not
+// look). The first element under a name binds it, whatever the library held: the state restored by
+// the host twice in one instance, and once into a fresh one, plays the first cycle each time and saves
+// the same text each time.
+TEST_F(HostileState, TwoCyclesUnderOneNameRestoreAsTheFirstEveryTime)
+{
+    struct Case
+    {
+        const char* what;
+        bool editedFirst; // the edited cycle's element before the plain one's
+    };
+    const Case cases[] = {{"the plain cycle first", false}, {"the edited cycle first", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<double> first = SharedNameCycle(c.editedFirst),
+                                  other = SharedNameCycle(!c.editedFirst);
+        ASSERT_EQ(CycleSample(first).UniqueID, CycleSample(other).UniqueID);
+        const std::string crafted = InsertAfterEach(SoundOfCycle(Saved(), first), "<SampleLibrary>",
+                                                    "</SampleLibrary>", CycleElement(other));
+        const Rendered expected = [&]
+        {
+            PelvonarRig rig(Hosting::kUnhosted);
+            rig.Main().QueueHostStateText(SoundOfCycle(Saved(), first));
+            EXPECT_TRUE(rig.SettleMainChain());
+            std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+            return Render(rig.Main().MainChain);
+        }();
+        ASSERT_FALSE(expected.Left.empty());
+
+        // Restores the crafted state through the host's call; what the instance plays and saves then.
+        using Restored = std::pair<Rendered, std::vector<uint8_t>>;
+        const auto restore = [&](PelvonarRig& rig) -> Restored
+        {
+            Host::MemoryStream stream(Chunk(crafted));
+            EXPECT_EQ(rig.plug->setState(&stream), Steinberg::kResultOk);
+            EXPECT_TRUE(rig.SettleMainChain());
+            std::lock_guard<std::recursive_mutex> lock(rig.Main().Mutex);
+            const Rendered heard = Render(rig.Main().MainChain);
+            Host::MemoryStream out;
+            EXPECT_EQ(rig.plug->getState(&out), Steinberg::kResultOk);
+            return std::make_pair(heard, out.Bytes());
+        };
+        PelvonarRig rig(Hosting::kUnhosted);
+        ASSERT_TRUE(rig.SettleMainChain());
+        const auto once = restore(rig);
+        const auto twice = restore(rig);
+        PelvonarRig another(Hosting::kUnhosted);
+        ASSERT_TRUE(another.SettleMainChain());
+        const auto fresh = restore(another);
+        const std::pair<const char*, const Restored*> results[] = {
+            {"restored once", &once}, {"restored twice", &twice}, {"restored in a fresh instance", &fresh}};
+        for (const auto& [what, restored] : results)
+        {
+            EXPECT_TRUE(restored->first.Left == expected.Left && restored->first.Right == expected.Right)
+                << what << ": the first cycle";
+            EXPECT_TRUE(restored->second == once.second) << what << ": the same saved text";
+        }
     }
 }
 

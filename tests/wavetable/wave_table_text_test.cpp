@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -27,6 +28,7 @@ struct Hooked
     int loads = 0;
     int renders = 0;
     std::string lastDesigner;
+    std::vector<double> cycle{0.0, 0.5, 0.0, -0.5}; // what the designer renders
     Hooked()
     {
         table.Library = &library;
@@ -38,7 +40,7 @@ struct Hooked
         table.mCallbacks.RenderDesignerFunc = [this]
         {
             ++renders;
-            return std::vector<double>{0.0, 0.5, 0.0, -0.5};
+            return cycle;
         };
     }
 };
@@ -174,6 +176,32 @@ TEST(WaveTableText, SampledWavesBindRenderOrDrop)
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->LibrarySample, nullptr);
     EXPECT_NE(bare.WaveTableToString().find(designer), std::string::npos);
+}
+
+// A designed wave whose sample is missing is made again from its designer's render. Values of that
+// render that are not finite numbers (a crafted chain's) read as silence: the wave, the table's
+// reads and the library hold finite values only.
+TEST(WaveTableText, AWaveMadeAgainReadsItsRendersNonFiniteValuesAsSilence)
+{
+    const double values[] = {std::nan(""), INFINITY, -INFINITY};
+    for (const double value : values)
+    {
+        SCOPED_TRACE(value);
+        Hooked h;
+        h.cycle = {0.25, value, -0.25, value};
+        const std::string missing = "<Pos>0.5</Pos><UniqueID>0000</UniqueID><WaveDesignerStorage>"
+                                    "<OSCWaveDesigner><QX-Devices>x</QX-Devices></OSCWaveDesigner>"
+                                    "</WaveDesignerStorage><WFT>6</WFT>";
+        auto wave = h.table.AddWaveFromString(missing);
+        ASSERT_NE(wave, nullptr);
+        ASSERT_EQ(h.renders, 1);
+        ASSERT_NE(wave->LibrarySample, nullptr);
+        EXPECT_EQ(wave->LibrarySample->Channels[0], (std::vector<double>{0.25, 0.0, -0.25, 0.0}));
+        for (const auto& sample : h.library.Samples)
+            EXPECT_TRUE(sample->IsFinite());
+        for (int k = 0; k < 64; ++k)
+            EXPECT_TRUE(std::isfinite(h.table.BufferedDSP.getSample(k / 64.0, 0.5, 0, 0, true))) << k;
+    }
 }
 
 TEST(WaveTableText, DesignedWaveHoldingNestedWaveElementsRoundTrips)

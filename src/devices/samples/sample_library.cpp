@@ -110,9 +110,19 @@ bool SampleLibrary::Sample::SameAudio(const Sample& other) const
 
 bool SampleLibrary::Sample::IsFinite() const
 {
+    // A value is not finite where its exponent's bits are all set: only there does adding one to
+    // the exponent carry into the sign's bit. Without a branch a value, a channel is looked at in
+    // one vectorised pass.
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000ULL;
+    constexpr std::uint64_t kExponentOne = 0x0010000000000000ULL;
+    constexpr std::uint64_t kSign = 0x8000000000000000ULL;
     for (const auto& channel : Channels)
+    {
+        std::uint64_t carries = 0;
         for (const double v : channel)
-            if (!std::isfinite(v)) return false;
+            carries |= (std::bit_cast<std::uint64_t>(v) & kExponent) + kExponentOne;
+        if ((carries & kSign) != 0) return false;
+    }
     return true;
 }
 

@@ -106,7 +106,9 @@ class SampleLibrary
     // The size of that text, without writing it.
     std::size_t SampleTextSize(Sample* sample);
     std::string SampleDataToChannelString(Sample* sample);
-    // The samples of item's library element taken in (TakeIn), and the names they were given.
+    // The samples of item's library element taken in (TakeIn), and the names they were given. The
+    // first element under a name binds it, whatever the library held: one the library holds a sample
+    // written as (the same text) binds that sample's name in its place and is read no further.
     SampleRenames StringToLibrary(const StorageProcessor::StorageItem& item, const std::string& text,
                                   bool clear);
     // A sample as stored, named by its audio: under its full name where it was stored with that,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ZADRIX
@@ -176,11 +177,29 @@ SampleRenames SampleLibrary::StringToLibrary(const StorageProcessor::StorageItem
     {
         std::vector<const StorageProcessor::StorageItem*> found;
         library->GetAllSIWithTag("Sample", &found);
-        // Each sample is read where it stands in the parsed text.
+        std::unordered_map<std::string_view, const Sample*> held;
+        held.reserve(Samples.size());
+        for (const auto& sample : Samples)
+            if (sample) held.emplace(sample->UniqueID, sample.get());
+        // A later element under a bound name is left out as it would be in a library that held
+        // nothing: restored again, or into a fresh instance, the text plays the same samples.
+        SampleNameSet bound;
         std::vector<Sample> samples;
         samples.reserve(found.size());
         for (const auto* element : found)
-            samples.push_back(ItemToSample(*element, text));
+        {
+            const Item* id = DirectChild(*element, "UniqueID");
+            const auto same = id ? held.find(ValueView(*id, text)) : held.end();
+            if (same != held.end() && same->second->WrittenAs(*element, text))
+            {
+                bound.emplace(same->first);
+                continue;
+            }
+            // Each other sample is read where it stands in the parsed text.
+            Sample sample = ItemToSample(*element, text);
+            if (!sample.UniqueID.empty() && bound.insert(sample.UniqueID).second)
+                samples.push_back(std::move(sample));
+        }
         renames = TakeIn(std::move(samples));
     }
     LibraryChangedFunc();

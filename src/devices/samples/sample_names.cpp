@@ -3,11 +3,6 @@
 namespace ZADRIX
 {
 
-bool IsSampleNameDigit(char c) noexcept
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
 void SampleNameSites::Scan(std::string_view part, std::size_t offset)
 {
     ForEachSampleName(part,

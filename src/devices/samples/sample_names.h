@@ -16,22 +16,42 @@ namespace ZADRIX
 
 inline constexpr std::size_t kSampleNameLength = 64;
 
-bool IsSampleNameDigit(char c) noexcept;
+constexpr bool IsSampleNameDigit(char c) noexcept
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
 
 // Calls found(at, name) for every element value of text that is a sample's name, at in text, in the
-// order met. One pass: the digits after one '>' end before the next.
+// order met. A name's digits cover exactly one index that is one short of a multiple of the name's
+// length: the text is read at those indices, and around one only where it holds a digit, no further
+// than a name's length each way. So a text costs about a 64th of its bytes and its runs of digits.
 template <typename Found> void ForEachSampleName(std::string_view text, Found&& found)
 {
-    for (std::size_t at = text.find('>'); at != std::string_view::npos; at = text.find('>', at + 1))
+    const std::size_t n = text.size();
+    for (std::size_t probe = kSampleNameLength - 1; probe < n; probe += kSampleNameLength)
     {
-        const std::size_t from = at + 1;
-        std::size_t end = from;
-        while (end < text.size() && end - from <= kSampleNameLength && IsSampleNameDigit(text[end]))
+        if (!IsSampleNameDigit(text[probe])) continue;
+        std::size_t from = probe;
+        while (from > 0 && probe - from < kSampleNameLength && IsSampleNameDigit(text[from - 1]))
+            --from;
+        std::size_t end = probe + 1;
+        while (end < n && end - from <= kSampleNameLength && IsSampleNameDigit(text[end]))
             ++end;
-        if (end - from != kSampleNameLength || end >= text.size() || text[end] != '<') continue;
+        if (end - from != kSampleNameLength || from == 0 || text[from - 1] != '>' || end >= n ||
+            text[end] != '<')
+            continue;
         found(from, text.substr(from, kSampleNameLength));
     }
 }
+
+// What matching samples against the names texts give took: the bytes of text scanned for names, and
+// the names looked up among them. A match scans each text once and looks each sample up once, so it
+// costs their sum, never their product; a caller that asks is told.
+struct SampleNameMatchCost
+{
+    std::size_t BytesScanned = 0;
+    std::size_t Lookups = 0;
+};
 
 // Names looked up as views, without a string made for each.
 struct SampleNameHash
