@@ -525,9 +525,9 @@ double FixedDataFFT::MapValueAt(const std::vector<double>& ampMap, double freque
 
 bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>& signal,
                                           const std::vector<double>& ampMap, const KeyboardAxis& axis,
-                                          bool edgeBins, bool measureSpectrum, const std::atomic<bool>* stop)
+                                          bool edgeBins, bool measureSpectrum, const StopCheck& stop)
 {
-    auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    const auto stopped = [&stop] { return stop(); };
     const std::size_t n = signal.size();
     if (n == 0) return true;
     // A size SizeForFilter chose for this length holds it and the filter's reach already.
@@ -544,7 +544,12 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     // The padded signal as pairs of reals: sample j is part (j % 2) of value j / 2.
     double* padded = reinterpret_cast<double*>(channel->Input.data());
     std::fill(padded, padded + b, 0.0);
-    std::copy(signal.begin(), signal.end(), padded + b);
+    for (std::size_t j = 0; j < n; j += StopCheck::kInterval)
+    {
+        if (stopped()) return false;
+        std::copy_n(signal.begin() + static_cast<std::ptrdiff_t>(j), std::min(StopCheck::kInterval, n - j),
+                    padded + b + j);
+    }
     std::fill(padded + b + n, padded + N, 0.0);
     // Without the edge bins the transform takes out the padded signal's DC and Nyquist parts,
     // the signal's sum and alternating sum over the transform's size; for a size SizeForFilter
@@ -559,9 +564,10 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
             alternating += (j % 2 ? -signal[j] : signal[j]);
         }
 
+    if (stopped()) return false;
     channel->Transform->Forward(channel->Input.data(), channel->Output.data());
     if (stopped()) return false;
-    ApplyFFTFilter2(*channel, ampMap, axis, edgeBins, measureSpectrum);
+    if (!ApplyFFTFilter2(*channel, ampMap, axis, edgeBins, measureSpectrum, stop)) return false;
     channel->Transform->Inverse(channel->Output.data(), channel->Input.data());
     if (stopped()) return false;
 
@@ -626,8 +632,9 @@ const std::vector<double>& FixedDataFFT::GainsFor(std::size_t N, const std::vect
     return *Gains;
 }
 
-void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap,
-                                   const KeyboardAxis& axis, bool edgeBins, bool measureSpectrum)
+bool FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap,
+                                   const KeyboardAxis& axis, bool edgeBins, bool measureSpectrum,
+                                   const StopCheck& stop)
 {
     // Bins 0..N/2 of a real signal; bin N - k is the mirror image of bin k and takes the
     // same real gain, so it needs no work of its own.
@@ -646,6 +653,7 @@ void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& 
     }
     for (std::size_t k = 1; k < half; ++k)
     {
+        if (stop(k)) return false;
         // Without the edge bins, a pair with nothing in it keeps nothing.
         const double gain = !edgeBins && X[k] == std::complex<double>(0.0, 0.0) ? 0.0 : gains[k];
         X[k] *= gain;
@@ -655,6 +663,7 @@ void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& 
         PrepareSpectrumFreqs(axis);
         MeasureSpectrum(channel);
     }
+    return true;
 }
 
 void FixedDataFFT::PrepareSpectrumFreqs(const KeyboardAxis& axis)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/dsp/kissfft_transform.h"
+#include "foundation/stop_check.h"
 
-#include <atomic>
 #include <complex>
 #include <cstddef>
 #include <memory>
@@ -95,14 +95,15 @@ class FixedDataFFT
     // are those of ChooseFFTSize's transform.
     void SizeForFilter(std::size_t n, const std::vector<double>& ampMap, const KeyboardAxis& axis);
 
-    // Filters signal in place. channel null = the first. Returns false when stopped
-    // before the result was written (the signal is then unchanged).
+    // Filters signal in place. channel null = the first. Asks stop between its steps; returns false
+    // when stopped before the result was written (the signal is then unchanged).
     bool ApplyFilterOnFixedData(Channel* channel, std::vector<double>& signal,
                                 const std::vector<double>& ampMap, const KeyboardAxis& axis, bool edgeBins,
-                                bool measureSpectrum = false, const std::atomic<bool>* stop = nullptr);
-    // Gains and spectrum on a filled channel (its Output holds the forward transform).
-    void ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap, const KeyboardAxis& axis,
-                         bool edgeBins, bool measureSpectrum);
+                                bool measureSpectrum = false, const StopCheck& stop = {});
+    // Gains and spectrum on a filled channel (its Output holds the forward transform). False, with
+    // a part of the bins done, when stopped.
+    bool ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap, const KeyboardAxis& axis,
+                         bool edgeBins, bool measureSpectrum, const StopCheck& stop = {});
     void PrepareSpectrumFreqs(const KeyboardAxis& axis);
 
     // The map's value at a frequency, linear between entries; NaN when the look-up is undefined.

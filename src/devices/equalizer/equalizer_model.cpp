@@ -104,6 +104,7 @@ void PelvonarEQ::dsp::SaveState(PelvonarEQ& device)
     shadow.UpdateAmpMap();
     AmpMap = shadow.AmpMap;
     Axis = shadow.Axis();
+    mStop.Take(device);
 }
 
 bool PelvonarEQ::dsp::IsEqual(const PelvonarEQ& device) const

@@ -8,6 +8,7 @@
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/pelvonar_device.h"
 #include "devices/dsp/fixed_data_fft.h"
+#include "devices/effect_common/effect_lanes.h"
 #include "devices/equalizer/eq_band_model.h"
 #include "foundation/storage.h"
 
@@ -60,6 +61,7 @@ class PelvonarEQ : public PelvonarDevice
         std::mutex Mutex;
         bool SpectrumFresh = false; // a channel was measured since the idle step's last copy
         PelvonarEQ* Device = nullptr;
+        EngineStopCheck mStop; // the transform's questions
 
       protected:
         // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).

@@ -35,7 +35,8 @@ bool PelvonarEQ::dsp::FilterChannel(std::vector<double>& channel)
     }
     {
         const std::lock_guard lock(Mutex);
-        FFT.ApplyFilterOnFixedData(nullptr, channel, AmpMap, Axis, PreserveSymmetry, Shadow != nullptr);
+        FFT.ApplyFilterOnFixedData(nullptr, channel, AmpMap, Axis, PreserveSymmetry, Shadow != nullptr,
+                                   mStop.ForRender());
         if (Shadow && !channel.empty())
         {
             Shadow->Spectrum = FFT.GetSpectrumValues();
