@@ -92,6 +92,8 @@ RenderShape ChainProcessor::Shape(std::size_t record, std::size_t tail) const no
     shape.WetLevels = static_cast<std::size_t>(std::count(mWetLevels.begin(), mWetLevels.end(), true));
     shape.BandLevels = static_cast<std::size_t>(std::count(mBandLevels.begin(), mBandLevels.end(), true));
     shape.Pictures = mPictures;
+    for (const DeviceDSP* dsp : mRenderedDSPs)
+        shape.StageWork = std::max(shape.StageWork, dsp->StageWorkBytes(record, record + tail));
     return shape;
 }
 

@@ -220,6 +220,56 @@ void FixedDataFFT::LetGoOfWork() noexcept
     ReachKey.N = 0;
 }
 
+namespace
+{
+// The sizes a filtering of n samples takes: powers of two from the smallest that holds n (256 at
+// least; SizeForFilter's) up to ChooseFFTSize's, which holds n and more.
+template <class Visit> void SizesFor(std::size_t n, double sampleRate, Visit&& visit)
+{
+    const int reference = FixedDataFFT::ChooseFFTSize(n, sampleRate);
+    int size = 256;
+    while (size < reference && static_cast<std::size_t>(size) < n)
+        size *= 2;
+    for (; size <= reference; size *= 2)
+        visit(size);
+}
+
+// What a transform of a size holds: kissfft's twiddles of the half size and the split's.
+std::size_t TransformBytes(std::size_t size) noexcept
+{
+    return sizeof(std::complex<double>) * (size / 2 + size / 4 + 1);
+}
+} // namespace
+
+void FixedDataFFT::KeepTransformsFor(std::size_t n)
+{
+    std::vector<int> usable;
+    SizesFor(n, SampleRate, [&usable](int size) { usable.push_back(TransformSize(size)); });
+    const auto unused = [&usable](const std::shared_ptr<const RealTransform>& transform)
+    {
+        return transform && transform->Size() > kLargestKeptTransform &&
+               std::find(usable.begin(), usable.end(), transform->Size()) == usable.end();
+    };
+    std::erase_if(Transforms, unused);
+    for (const auto& channel : Channels)
+        // Without a transform the channel counts as unsized, and the next filtering sizes it.
+        if (channel && unused(channel->Transform)) channel->Transform.reset();
+}
+
+std::size_t FixedDataFFT::FilterWorkBytes(std::size_t n, double sampleRate) noexcept
+{
+    const std::size_t reference = static_cast<std::size_t>(ChooseFFTSize(n, sampleRate));
+    // The channel's packed input and its bins, and the bins' gains.
+    std::size_t bytes = sizeof(std::complex<double>) * (reference / 2 + reference / 2 + 1) +
+                        sizeof(double) * (reference / 2 + 1);
+    SizesFor(n, sampleRate,
+             [&bytes](int size)
+             {
+                 if (size > kLargestKeptTransform) bytes += TransformBytes(static_cast<std::size_t>(size));
+             });
+    return bytes;
+}
+
 void FixedDataFFT::SetSampleRate(double sampleRate)
 {
     SampleRate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;

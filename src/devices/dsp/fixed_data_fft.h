@@ -123,6 +123,15 @@ class FixedDataFFT
     // the sizes before it beyond kLargestKeptTransform are let go with the rest.
     std::size_t WorkBytes() const noexcept;
     void LetGoOfWork() noexcept;
+    // Lets go of the transforms beyond kLargestKeptTransform that no filtering of n samples takes
+    // (another length's): a filter holds no transform its next filtering cannot use.
+    void KeepTransformsFor(std::size_t n);
+    // The most a filtering of n samples at the rate holds while it runs: its channel's buffers and the
+    // gains of its bins at the largest size it may take (ChooseFFTSize's), and one transform of each
+    // size beyond kLargestKeptTransform that a filtering of n samples may take (the filters of the
+    // process share them). What does not follow the length (the probe's, the transforms the
+    // process keeps) is left out.
+    static std::size_t FilterWorkBytes(std::size_t n, double sampleRate) noexcept;
     // Transforms up to this size stay with the process, a few at a time (the sizes short kicks use);
     // larger ones live while a filter holds them.
     static constexpr int kLargestKeptTransform = 1 << 17; // about 2.6 MB of twiddles

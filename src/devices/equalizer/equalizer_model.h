@@ -64,6 +64,8 @@ class PelvonarEQ : public PelvonarDevice
         EngineStopCheck mStop; // the transform's questions
 
       protected:
+        // The filter's work on one channel of the whole signal (FixedDataFFT::FilterWorkBytes).
+        std::size_t TypeStageWorkBytes(std::size_t length) const noexcept override;
         // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
         std::size_t TypeWorkBytes() const noexcept override;
         void LetGoOfTypeWork() noexcept override;

@@ -53,6 +53,11 @@ bool PelvonarEQ::dsp::FilterChannel(std::vector<double>& channel)
     return true;
 }
 
+std::size_t PelvonarEQ::dsp::TypeStageWorkBytes(std::size_t length) const noexcept
+{
+    return FixedDataFFT::FilterWorkBytes(length, SnapshotSampleRate);
+}
+
 std::size_t PelvonarEQ::dsp::TypeWorkBytes() const noexcept
 {
     return FFT.WorkBytes();
