@@ -314,6 +314,11 @@ TEST(FixedDataFFT, FilteringHoldsItsWorkAndLetsGoOfAnotherLengthsTransform)
     ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, map, axis, true));
     const long long work = static_cast<long long>(FixedDataFFT::FilterWorkBytes(kLength, kRate));
     EXPECT_LE(test::PeakHeapBytes() - base, work + kMargin);
+    // The same figures as scripts/long-sounds.py's copy of the rule: one size at 96 s at 192 kHz with
+    // the tail (the channel, the gains and the transform of 2^25 points), two where 2^19 points
+    // hold the samples and the size rule takes 2^20.
+    EXPECT_EQ(FixedDataFFT::FilterWorkBytes(96 * 192000 + 2001, 192000.0), 1073741864u);
+    EXPECT_EQ(FixedDataFFT::FilterWorkBytes(500000, kRate), 39845944u);
 
     const long long held = test::LiveHeapBytes();
     fft.KeepTransformsFor(kLength); // this length's own: kept
