@@ -8,6 +8,7 @@
 #include "devices/dsp/render_buffer.h"
 #include "devices/filter/filter_model.h"
 #include "foundation/interpolation.h"
+#include "foundation/stop_check.h"
 
 namespace ZADRIX
 {
@@ -86,6 +87,7 @@ void PelvonarFilter::dsp::RunPasses(std::vector<double>& L, std::vector<double>&
         double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
         for (std::size_t k = 0; k < n; ++k)
         {
+            if ((k + 1) % StopCheck::kInterval == 0 && ShouldStop()) return;
             // Running backwards over the samples with each sample's own coefficients is the same
             // as reversing the buffers and the coefficient lists and running forwards.
             const std::size_t i = backward ? n - 1 - k : k;
@@ -121,7 +123,9 @@ void PelvonarFilter::dsp::Process()
     // The kind is one per render: the TYPE lane's static value, never its curve.
     const int kind = type ? KindOfValue(type->Value) : kLowPass;
     ComputeCoefficients(n, kind);
+    if (ShouldStop()) return ThreadStopAction();
     RunPasses(mOutL, mOutR, false);
+    if (ShouldStop()) return ThreadStopAction();
     RunPasses(mOutL, mOutR, true);
 }
 

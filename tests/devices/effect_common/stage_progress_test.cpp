@@ -9,10 +9,13 @@
 #include <functional>
 
 #include "devices/disperser/disperser_model.h"
+#include "devices/distortion/distortion_model.h"
 #include "devices/effect_common/effect_fixture.h"
 #include "devices/equalizer/equalizer_model.h"
+#include "devices/filter/filter_model.h"
 #include "devices/pitch/pitch_model.h"
 #include "devices/room/room_model.h"
+#include "devices/saturator/saturator_model.h"
 #include "foundation/stop_check.h"
 
 namespace ZADRIX::test
@@ -54,46 +57,48 @@ TEST(StageProgress, EveryLongStageCountsAStepEveryFewThousandSamples)
     {
         const char* name;
         std::function<std::uint64_t(bool worker)> steps;
-        std::uint64_t least;
     };
-    const std::uint64_t perInterval = kLength / StopCheck::kInterval;
     const Case cases[] = {
         {"pitch shift along a curve",
          [](bool worker)
          {
              return StepsOfARender<PelvonarPitch>(
                  [](PelvonarPitch& p) { p.mPitchLane->Curve.Points.back()->yperc = 0.9; }, worker);
-         },
-         perInterval},
+         }},
         {"dispersion",
          [](bool worker)
          {
              return StepsOfARender<PelvonarDisperser>([](PelvonarDisperser& d) { d.mLanes[0]->Value = 90.0; },
                                                       worker);
-         },
-         perInterval},
+         }},
         {"dispersion along curves",
          [](bool worker)
          {
              return StepsOfARender<PelvonarDisperser>(
                  [](PelvonarDisperser& d) { SetFlatCurve(*d.mLanes[1], 0.8); }, worker);
-         },
-         perInterval},
-        {"reverb", [](bool worker) { return StepsOfARender<PelvonarRoom>(nullptr, worker); }, perInterval},
+         }},
+        {"reverb", [](bool worker) { return StepsOfARender<PelvonarRoom>(nullptr, worker); }},
         {"equaliser",
          [](bool worker)
          {
              return StepsOfARender<PelvonarEQ>(
                  [](PelvonarEQ& eq) { eq.Bands().AddEQBand(200.0, Filter::Bell, 6.0, 1.0, 1, false); },
                  worker);
-         },
-         perInterval},
+         }},
+        {"distortion",
+         [](bool worker)
+         {
+             return StepsOfARender<PelvonarDistortion>(
+                 [](PelvonarDistortion& d) { d.mAmountLane->Value = 1.0; }, worker);
+         }},
+        {"saturation", [](bool worker) { return StepsOfARender<PelvonarSaturator>(nullptr, worker); }},
+        {"filter", [](bool worker) { return StepsOfARender<PelvonarFilter>(nullptr, worker); }},
     };
     for (const Case& c : cases)
         for (const bool worker : {false, true})
         {
             SCOPED_TRACE(worker ? "on the render worker" : "synchronous");
-            EXPECT_GE(c.steps(worker), c.least) << c.name;
+            EXPECT_GE(c.steps(worker), kLength / StopCheck::kInterval) << c.name;
         }
 }
 
