@@ -79,12 +79,17 @@ class Signal
     long long Size() const noexcept { return Total; }
     long long End() const noexcept { return Base + static_cast<long long>(Samples.size()); }
 
-    // The next sample in order.
-    void Append(double v)
+    // The next samples in order.
+    void Append(const double* values, std::size_t count)
     {
-        Samples.push_back(v);
-        Squares.push_back(Squares.back() + v * v);
+        const std::size_t at = Samples.size();
+        Samples.insert(Samples.end(), values, values + count);
+        Squares.resize(at + 1 + count);
+        double* squares = Squares.data() + at;
+        for (std::size_t k = 0; k < count; ++k)
+            squares[k + 1] = squares[k] + values[k] * values[k];
     }
+    void Append(double v) { Append(&v, 1); }
     // Lets go of the samples before `before`, which no read asks for again.
     void Forget(long long before)
     {
@@ -107,7 +112,8 @@ class Signal
         const long long a = std::clamp(start, 0LL, Size());
         const long long b = std::clamp(start + length, 0LL, Size());
         Reach(b);
-        if (a < Base) throw std::logic_error("a pitch shift read behind what it keeps");
+        if (a < Base) [[unlikely]]
+            Behind();
         return std::max(0.0, Squares[static_cast<std::size_t>(b - Base)] -
                                  Squares[static_cast<std::size_t>(a - Base)]);
     }
@@ -137,7 +143,16 @@ class Signal
         const double floor = std::floor(position);
         const long long i = static_cast<long long>(floor);
         const double f = position - floor;
-        const double a = (*this)[i - 1], b = (*this)[i], c = (*this)[i + 1], d = (*this)[i + 2];
+        double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+        if (i >= 1 && i + 2 < Total)
+        {
+            // All four within the channel: one look at what is made.
+            Reach(i + 3);
+            const double* p = At(i - 1);
+            a = p[0], b = p[1], c = p[2], d = p[3];
+        }
+        else
+            a = (*this)[i - 1], b = (*this)[i], c = (*this)[i + 1], d = (*this)[i + 2];
         return b + 0.5 * f * (c - a + f * (2.0 * a - 5.0 * b + 4.0 * c - d + f * (3.0 * (b - c) + d - a)));
     }
 
@@ -147,13 +162,19 @@ class Signal
     // Makes sure the samples below end are made; none before Base is asked for (kKeptSeconds).
     void Reach(long long end)
     {
-        if (end > End()) Grow(std::min(end, Total));
+        if (end > End()) [[unlikely]]
+            Grow(std::min(end, Total));
     }
     const double* At(long long i) const
     {
-        // A read behind what is kept would read another sample: never, as kKeptSeconds says.
-        if (i < Base) throw std::logic_error("a pitch shift read behind what it keeps");
+        if (i < Base) [[unlikely]]
+            Behind();
         return Samples.data() + (i - Base);
+    }
+    // A read behind what is kept would read another sample: never, as kKeptSeconds says.
+    [[noreturn, gnu::noinline, gnu::cold]] static void Behind()
+    {
+        throw std::logic_error("a pitch shift read behind what it keeps");
     }
 
     long long Total;
@@ -204,17 +225,19 @@ class HeadInput
                 std::max<long long>(end - first, static_cast<long long>(kPiece)), Full.Size() - first));
             Piece.resize(count);
             In.Read(static_cast<std::size_t>(first), count, Piece.data());
+            Full.Append(Piece.data(), count);
             for (std::size_t k = 0; k < count; ++k)
             {
-                const long long i = first + static_cast<long long>(k);
                 const double x = Piece[k];
-                Full.Append(x);
-                while (Coarse.End() < i / Step)
+                // Sample i belongs to coarse value i / Step: the one summed starts every Step samples.
+                if (InCoarse == Step)
                 {
                     Coarse.Append(CoarseSum);
                     CoarseSum = 0.0;
+                    InCoarse = 0;
                 }
                 CoarseSum += x / Step;
+                ++InCoarse;
             }
         }
         if (Full.End() == Full.Size())
@@ -228,6 +251,7 @@ class HeadInput
     PitchShifter2::Source& In;
     int Step;
     double CoarseSum = 0.0; // the coarse value being summed
+    int InCoarse = 0;       // ... of this many samples so far
     std::vector<double> Piece;
 };
 
