@@ -36,13 +36,13 @@ settings) and shows a notice that our host does not see. The script works the ro
 nesting as the bound does; a render that fails its length in a row beyond the bound counts as
 refused rather than silent or wrong length.
 
-Account. What the render holds that follows its length, as render_bound.h counts it: the sound's own
-buffers and the stage work of the device whose render holds most beside them (its lanes that follow
+Account. What the render holds at its height, as render_bound.h counts it (AccountBytes): the sound's
+own buffers, the stage work of the device whose render holds most beside them (its lanes that follow
 curves, and its type's own buffers: an equaliser's transform of the whole signal, a filter's
 coefficients when its lanes follow curves, an oscillator's or an envelope's curve, a sampler's or a
-tool's placed audio). A render holds at most its account, the devices' pictures and kept work within
-their budgets, and what does not follow the length; the summary counts the renders whose peak passes
-the account by more than ACCOUNT_MARGIN.
+tool's placed audio), and the budgets of the devices' pictures and kept work. A render holds at most
+its account and what does not follow the length (the process itself among it); the summary counts
+the renders whose peak passes the account by more than ACCOUNT_MARGIN.
 
 Identity. Each render is compared sample for sample (a digest of its samples and, where two
 differ, the largest difference and the first sample that differs) with the reference build's
@@ -105,8 +105,11 @@ NEAR_ZERO = 0.001
 MAX_SOUND_BYTES = 2048 * 2 ** 20
 TAIL_SAMPLES = 2001
 MIB = 2 ** 20
-# What a render may hold beside its account: the pictures' and the kept work's budgets (64 and
-# 128 MiB), the process itself and what does not follow the length.
+# The budgets of the devices' pictures and of what they keep between renders (kMaxPictureBytes,
+# kMaxKeptWorkBytes), and what a render may hold beside its account: the process itself and what does
+# not follow the length.
+PICTURE_BUDGET = 64 * 2 ** 20
+KEPT_BUDGET = 128 * 2 ** 20
 ACCOUNT_MARGIN = 256 * 10 ** 6
 
 
@@ -313,7 +316,7 @@ class Row:
         self.frames = int(math.floor(self.seconds * rate + 0.5))  # as our host rounds
         self.levels = nesting_levels(text)
         self.bytes = sound_bytes(self.frames, self.levels)
-        self.account = self.bytes + stage_work(text, self.frames, rate)
+        self.account = self.bytes + stage_work(text, self.frames, rate) + PICTURE_BUDGET + KEPT_BUDGET
         self.path = None
 
     def beyond_the_bound(self):

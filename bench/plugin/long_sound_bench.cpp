@@ -147,7 +147,7 @@ void BM_LongSound(benchmark::State& state)
     state.counters["kept_MiB"] = Mebibytes(kept);
     state.counters["largest_device_MiB"] = Mebibytes(largest);
     // What the account says the render held at its height: the sound and one device's stage work, the
-    // pictures and what the devices keep.
+    // pictures and what the devices keep as they are (AccountBytes counts their budgets).
     state.counters["account_MiB"] = Mebibytes(sound + stage + pictures + kept);
     state.counters["peak_added_MiB"] = Mebibytes(added);
 }

@@ -107,7 +107,8 @@ def main():
                 key, "missing from the table" if key not in rows else
                 ("beyond" if rows[key].beyond_the_bound() else "within"), "beyond" if beyond else "within"))
 
-    # The account: the sound's buffers and the largest stage work. The equaliser's filter work has the
+    # The account: the sound's buffers, the largest stage work and the budgets of the pictures and the
+    # kept work. The equaliser's filter work has the
     # figures the C++ test of FixedDataFFT::FilterWorkBytes has; a factory sound with an equaliser at
     # 8 bars at 20 BPM at 192 kHz takes it, the others an oscillator's curve.
     for args, expected in [((96 * 192000 + 2001, 192000), 1073741864), ((500000, 48000), 39845944)]:
@@ -117,8 +118,9 @@ def main():
                        ("rumb 07", 8 * 96 * 192000)]:
         text = ls.with_length(open(os.path.join(presets, name + ls.SUFFIX)).read(), ls.EIGHT_BARS)
         row = ls.Row(name, text, 20, 192000)
-        if row.account != row.bytes + work:
-            failures.append("%s at 20 BPM at 192 kHz: account %d, expected %d" % (name, row.account, row.bytes + work))
+        expected = row.bytes + work + (64 + 128) * 2 ** 20
+        if row.account != expected:
+            failures.append("%s at 20 BPM at 192 kHz: account %d, expected %d" % (name, row.account, expected))
 
     for f in failures:
         print("FAIL: " + f)

@@ -18,9 +18,9 @@
 //   with what the equalisers of the process share. The other stages work in pieces, read the signal
 //   where it stands and write where the next stage reads it: they hold a fixed amount, whatever the
 //   length.
-// The account is the sound's own buffers and that stage work (AccountBytes); with the budgets above
-// and what does not follow the length, a render holds at most the account and a fixed margin. Only
-// the sound's own buffers bound what is rendered.
+// The account (AccountBytes) is the sound's own buffers, that stage work and the two budgets: a render
+// holds at most its account and a fixed margin (what does not follow the length: the process, the
+// stages' windows, the snapshots). Only the sound's own buffers bound what is rendered.
 #pragma once
 
 #include <algorithm>
@@ -68,11 +68,12 @@ constexpr std::size_t SoundBytes(const RenderShape& shape) noexcept
            kMainPictureBytesPerSample * shape.Record;
 }
 
-// What a render holds at its height that follows its length: the sound's own buffers and one
-// device's stage work.
-constexpr std::size_t AccountBytes(const RenderShape& shape) noexcept
+// What a render holds at its height, but for a fixed margin: the sound's own buffers, one device's
+// stage work, and the pictures and the kept work within their budgets.
+constexpr std::size_t AccountBytes(const RenderShape& shape, std::size_t pictureBudget = kMaxPictureBytes,
+                                   std::size_t keptBudget = kMaxKeptWorkBytes) noexcept
 {
-    return SoundBytes(shape) + shape.StageWork;
+    return SoundBytes(shape) + shape.StageWork + pictureBudget + keptBudget;
 }
 
 constexpr bool SoundFitsTheBound(const RenderShape& shape) noexcept

@@ -47,9 +47,9 @@ struct OscillatorsAndEqualisers : ChainFixture
     int equalisers = 0;
 };
 
-// Renders the chain `rounds` times, each render's peak of held bytes against its account: the sound's
-// own buffers and one device's stage work (AccountBytes), the devices' pictures and what they keep
-// between renders within their budgets, and a fixed margin beside them.
+// Renders the chain `rounds` times, each render's peak of held bytes against its account (the sound's
+// own buffers, one device's stage work, the devices' pictures and what they keep between renders
+// within their budgets: AccountBytes) and a fixed margin beside it.
 void ExpectEachRenderWithinItsAccount(OscillatorsAndEqualisers& f, int rounds, long long margin)
 {
     ChainProcessor& chain = f.main.mProcessor.mEngine.mChainProcessor;
@@ -64,7 +64,7 @@ void ExpectEachRenderWithinItsAccount(OscillatorsAndEqualisers& f, int rounds, l
         const RenderShape shape = chain.Shape(static_cast<std::size_t>(f.main.mRecordLength),
                                               static_cast<std::size_t>(f.main.mTailLength));
         const long long account =
-            static_cast<long long>(AccountBytes(shape) + chain.mMaxPictureBytes + chain.mMaxKeptWork);
+            static_cast<long long>(AccountBytes(shape, chain.mMaxPictureBytes, chain.mMaxKeptWork));
         EXPECT_LE(PeakHeapBytes() - base, account + margin)
             << "account " << (account >> 20) << " MiB, stage work " << (shape.StageWork >> 20) << " MiB";
         // The audio thread plays each render, so that the renders fill every slot in turn.
