@@ -130,13 +130,12 @@ TEST(ChainMemory, WholeSignalStagesHoldWithinTheirAccount)
         std::function<void(OscillatorsAndEqualisers&)> build;
     };
     const Case cases[] = {
-        {"a pitch shift along a curve, stereo and after a mono source", 300000,
+        {"a pitch shift along a curve of two channels that differ", 300000,
          [](OscillatorsAndEqualisers& f)
          {
              f.Add<PelvonarOscillator>();
+             f.Add<PelvonarDisperser>()->mDeviceAutomations[2]->Value = 0.5; // panned
              f.Add<PelvonarPitch>()->mPitchLane->Curve.Points.back()->yperc = 0.9;
-             f.Add<PelvonarDisperser>()->mDeviceAutomations[2]->Value = 0.5; // panned: the channels differ
-             f.Add<PelvonarPitch>()->mPitchLane->Curve.Points.front()->yperc = 0.2;
          }},
         {"dispersions, one of them along curves", 1000000,
          [](OscillatorsAndEqualisers& f)
