@@ -30,19 +30,27 @@ not zero. A render fails its length when:
 A kick that decays to exactly nothing before its work length ends (the snares) ends at the same
 sample in every render of its row, far from any 8-bar length, and passes.
 
-Refused. A sound whose render would hold more than the render bound (src/devices/chain/render_bound.h)
+Refused. A sound whose own buffers would hold more than the render bound (src/devices/chain/render_bound.h)
 is not rendered: the instrument plays nothing (an older build may play a render it made at other
 settings) and shows a notice that our host does not see. The script works the row's sound memory out from its chain's
 nesting as the bound does; a render that fails its length in a row beyond the bound counts as
 refused rather than silent or wrong length.
+
+Account. What the render holds at its height, as render_bound.h counts it (AccountBytes): the sound's
+own buffers, the stage work of the device whose render holds most beside them (its lanes that follow
+curves, and its type's own buffers: an equaliser's transform of the whole signal, a filter's
+coefficients when its lanes follow curves, an oscillator's or an envelope's curve, a sampler's or a
+tool's placed audio), and the budgets of the devices' pictures and kept work. A render holds at most
+its account and what does not follow the length (the process itself among it); the summary counts
+the renders whose peak passes the account by more than ACCOUNT_MARGIN.
 
 Identity. Each render is compared sample for sample (a digest of its samples and, where two
 differ, the largest difference and the first sample that differs) with the reference build's
 render of the same row in the same order (--reference), and with its own build's render in the
 other order.
 
-Cost. The peak resident size of the host process in MiB (2^20 bytes) and its CPU time (user and
-system) in seconds, for each build.
+Cost. The row's account and the peak resident size of the host process in MiB (2^20 bytes), and
+its CPU time (user and system) in seconds, for each build.
 
 A line of the table is one row in one order. Its status is the worst of its renders': refused,
 silent, wrong length, failed (the host exited with an error), differing (from the reference or the
@@ -97,6 +105,12 @@ NEAR_ZERO = 0.001
 MAX_SOUND_BYTES = 2048 * 2 ** 20
 TAIL_SAMPLES = 2001
 MIB = 2 ** 20
+# The budgets of the devices' pictures and of what they keep between renders (kMaxPictureBytes,
+# kMaxKeptWorkBytes), and what a render may hold beside its account: the process itself and what does
+# not follow the length.
+PICTURE_BUDGET = 64 * 2 ** 20
+KEPT_BUDGET = 128 * 2 ** 20
+ACCOUNT_MARGIN = 256 * 10 ** 6
 
 
 # ---- the rows ----------------------------------------------------------------------------------
@@ -240,6 +254,58 @@ def sound_bytes(record, levels):
     return 8 * (8 + 2 * wet + 4 * bands) * (record + TAIL_SAMPLES) + 20 * record
 
 
+# The equaliser's filter (FixedDataFFT): a transform size for n samples at a rate, and what a
+# filtering of n samples holds at most (FilterWorkBytes).
+LENGTH_FACTOR = 1.05
+LARGEST_KEPT_TRANSFORM = 1 << 17
+
+
+def fft_size(n, rate):
+    x = math.trunc(math.trunc(max(rate / 2.0, float(n))) * LENGTH_FACTOR)
+    size = 1 << int(math.ceil(math.log2(x))) if x != 0 else 2
+    if size < 4096 + 1:
+        size = 4096
+    while float(n) > float(size) / LENGTH_FACTOR:
+        size *= 2
+    return min(size, 1 << 30)
+
+
+def filter_work(n, rate):
+    reference = fft_size(n, rate)
+    work = 16 * (reference // 2 + reference // 2 + 1) + 8 * (reference // 2 + 1)
+    size = 256
+    while size < reference and size < n:
+        size *= 2
+    while size <= reference:
+        if size > LARGEST_KEPT_TRANSFORM:
+            work += 16 * (size // 2 + size // 4 + 1)
+        size *= 2
+    return work
+
+
+def stage_work(text, record, rate):
+    """The most one device's render holds beside the sound's buffers (DeviceDSP::StageWorkBytes): its
+    lanes that follow curves (each lane belongs to the innermost device open around it) and its type's
+    own work."""
+    start, end = devices_element(text)
+    length = record + TAIL_SAMPLES
+    largest = 0
+    stack = []  # per open device: [type, lanes following curves]
+    for m in re.finditer(r"<(/?)(%s)>|<UseValue>0</UseValue>" % "|".join(DEVICE_TYPES), text[start:end]):
+        if m.group(2) is None:
+            if stack:
+                stack[-1][1] += 1
+        elif not m.group(1):
+            stack.append([m.group(2), 0])
+        else:
+            kind, curves = stack.pop()
+            own = {"QX-EQ": filter_work(length, rate), "QX-OSC": 8 * record, "QX-ENV": 8 * record,
+                   "QX-SMPLR": 24 * length, "QX-TOOL": 24 * length,
+                   "QX-FILT": 40 * length if curves else 0}.get(kind, 0)
+            largest = max(largest, own + 8 * record * curves)
+    return largest
+
+
 class Row:
     """One sound at one tempo and rate, at its work length (8 bars or the chain's own)."""
 
@@ -250,6 +316,7 @@ class Row:
         self.frames = int(math.floor(self.seconds * rate + 0.5))  # as our host rounds
         self.levels = nesting_levels(text)
         self.bytes = sound_bytes(self.frames, self.levels)
+        self.account = self.bytes + stage_work(text, self.frames, rate) + PICTURE_BUDGET + KEPT_BUDGET
         self.path = None
 
     def beyond_the_bound(self):
@@ -512,7 +579,7 @@ def main():
         row.path = os.path.join(work, "%d%s" % (i, SUFFIX))
         open(row.path, "w").write(row.text)
 
-    header = "%-16s %4s %6s %5s %-13s" % ("sound", "bpm", "rate", "s", "order")
+    header = "%-16s %4s %6s %5s %-13s %6s" % ("sound", "bpm", "rate", "s", "order", "acct")
     for name in names:
         header += " | %s %8s %7s %8s %12s %7s" % (name, "MiB", "CPU s", "ends s", "digest", "vs ord")
     if len(builds) > 1:
@@ -524,15 +591,20 @@ def main():
         return form % v if v is not None else "-"
 
     counts = {s: 0 for s in STATUSES}
+    above = {name: 0 for name in names}  # renders whose peak passes the account and its margin
     pending, lock = {}, threading.Lock()
 
     def finish(i):
         row = rows[i]
         results = pending.pop(i)
         for line in judge(row, results, names, tempi):
-            text = "%-16s %4d %6d %5.1f %-13s" % (row.name, row.tempo, row.rate, row.seconds, line["order"])
+            text = "%-16s %4d %6d %5.1f %-13s %6.0f" % (row.name, row.tempo, row.rate, row.seconds, line["order"],
+                                                         row.account / MIB)
             for name in names:
                 r = line["renders"][name]
+                if r["mib"] is not None and not row.beyond_the_bound() and \
+                        r["mib"] * MIB > row.account + ACCOUNT_MARGIN:
+                    above[name] += 1
                 text += " | %s %8s %7s %8s %12s %7s" % (
                     name, column(r["mib"], "%.0f"), column(r["cpu"], "%.1f"), column(r.get("end"), "%.3f"),
                     r.get("digest", "-"), line["vs_order"][name])
@@ -571,6 +643,8 @@ def main():
           "%d failed to render: %s" % (sum(counts.values()), counts["identical"], counts["differing"],
                                        counts["silent"], counts["wrong length"], counts["refused"],
                                        counts["failed"], "failed" if failed else "passed"))
+    print("peaks beyond the account and %d MB: %s" % (ACCOUNT_MARGIN // 10 ** 6, ", ".join(
+        "%s %d" % (name, above[name]) for name in names)))
     return 1 if failed else 0
 
 

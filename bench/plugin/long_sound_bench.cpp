@@ -1,7 +1,8 @@
 // Long sounds rendered as an export renders them: a preset restored through the host's state into an
 // instance set up at a rate, and the first offline block waiting for its render. The time, and the
-// account of what the render holds (render_bound.h: the sound's own buffers, the devices' pictures
-// and what they keep between renders) beside the peak memory the load and render added.
+// account of what the render holds (render_bound.h: the sound's own buffers and one device's stage
+// work, the devices' pictures and what they keep between renders) beside the peak memory the load
+// and render added.
 #include "devices/chain/render_bound.h"
 #include "devices/dsp/render_buffer.h"
 #include "plugin/crafted_states.h"
@@ -99,7 +100,7 @@ void BM_LongSound(benchmark::State& state)
     // The build's check only proves that the program runs: every sound at its own length.
     const bool check = std::getenv("PELVONAR_BENCH_CHECK") != nullptr;
     const std::string document = check ? row.Document : ReplaceValues(row.Document, "SLMOD", row.Length);
-    double added = 0, sound = 0, pictures = 0, kept = 0, largest = 0, record = 0;
+    double added = 0, sound = 0, stage = 0, pictures = 0, kept = 0, largest = 0, record = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -124,6 +125,7 @@ void BM_LongSound(benchmark::State& state)
             record = static_cast<double>(shape.Record);
             largest = static_cast<double>(chain.mProcessor.mEngine.mChainProcessor.mLargestDeviceWork);
             sound = static_cast<double>(SoundBytes(shape));
+            stage = static_cast<double>(shape.StageWork);
             pictures = 0;
             kept = 0;
             for (const PelvonarDevice* device : chain.GetRenderedDevices())
@@ -140,12 +142,13 @@ void BM_LongSound(benchmark::State& state)
     }
     state.counters["record_s"] = record / row.Rate;
     state.counters["sound_MiB"] = Mebibytes(sound);
+    state.counters["stage_MiB"] = Mebibytes(stage);
     state.counters["pictures_MiB"] = Mebibytes(pictures);
     state.counters["kept_MiB"] = Mebibytes(kept);
     state.counters["largest_device_MiB"] = Mebibytes(largest);
-    // What the account says the render held at its height: the sound, the pictures, what the devices
-    // keep, and one device's work beyond it while that device renders.
-    state.counters["account_MiB"] = Mebibytes(sound + pictures + kept + largest);
+    // What the account says the render held at its height: the sound and one device's stage work, the
+    // pictures and what the devices keep as they are (AccountBytes counts their budgets).
+    state.counters["account_MiB"] = Mebibytes(sound + stage + pictures + kept);
     state.counters["peak_added_MiB"] = Mebibytes(added);
 }
 BENCHMARK(BM_LongSound)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -26,68 +26,12 @@ std::vector<double> InterpolateLinear(const std::vector<double>& signal, int cou
 
 namespace
 {
-// The tangent at sample k of a signal of n samples, from its neighbours; beyond the ends the outer
-// differences repeat. The same expression serves both spans beside the sample.
-double TangentAt(const std::vector<double>& signal, size_t k, size_t n)
+// A signal read where it stands.
+struct Values
 {
-    double dl = 0.0, dr = 0.0;
-    if (k < n - 1)
-    {
-        const double y0 = signal[k], y1 = signal[k + 1];
-        const double ym = k > 0 ? signal[k - 1] : 2 * y0 - y1;
-        dl = y0 - ym;
-        dr = y1 - y0;
-    }
-    else
-    {
-        const double y0 = signal[k - 1], y1 = signal[k];
-        const double y2 = 2 * y1 - y0;
-        dl = y1 - y0;
-        dr = y2 - y1;
-    }
-    return dl * dr > 0 ? 2 * dl * dr / (dl + dr) : 0.0;
-}
-
-// Values first..end-1 of the resample of every signal (all of the same length, at least two
-// samples) to count values; the position of each value is worked out once for all of them.
-template <size_t C>
-void CubicRange(const std::array<const std::vector<double>*, C>& signals, long long count, long long first,
-                long long end, const std::array<std::vector<double>*, C>& outs)
-{
-    const size_t n = signals[0]->size();
-    const double span = static_cast<double>(count - 1);
-    auto knotOf = [&](long long i)
-    {
-        const double p = static_cast<double>(i) / span * static_cast<double>(n - 1);
-        return std::min(static_cast<size_t>(std::floor(p)), n - 2);
-    };
-    const size_t firstKnot = knotOf(first);
-    const size_t lastKnot = knotOf(end - 1) + 1;
-    std::array<std::vector<double>, C> tangents;
-    for (size_t c = 0; c < C; ++c)
-    {
-        tangents[c].resize(lastKnot - firstKnot + 1);
-        for (size_t k = firstKnot; k <= lastKnot; ++k)
-            tangents[c][k - firstKnot] = TangentAt(*signals[c], k, n);
-        outs[c]->resize(static_cast<size_t>(end - first));
-    }
-    for (long long i = first; i < end; ++i)
-    {
-        const double p = static_cast<double>(i) / span * static_cast<double>(n - 1);
-        const size_t k = std::min(static_cast<size_t>(std::floor(p)), n - 2);
-        const double t = p - static_cast<double>(k);
-        const double t2 = t * t;
-        const double t3 = t2 * t;
-        const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
-        for (size_t c = 0; c < C; ++c)
-        {
-            const std::vector<double>& y = *signals[c];
-            (*outs[c])[static_cast<size_t>(i - first)] = h00 * y[k] + h10 * tangents[c][k - firstKnot] +
-                                                         h01 * y[k + 1] +
-                                                         h11 * tangents[c][k + 1 - firstKnot];
-        }
-    }
-}
+    const double* Data;
+    double operator[](size_t k) const noexcept { return Data[k]; }
+};
 
 // The part of the resample that exists: first..end-1, cut to the count; false when it is empty.
 bool RangeOf(long long count, long long& first, long long length, long long& end)
@@ -106,11 +50,19 @@ std::vector<double> InterpolateCubic(const std::vector<double>& signal, int coun
 std::vector<double> InterpolateCubicRange(const std::vector<double>& signal, long long count, long long first,
                                           long long length)
 {
+    return InterpolateCubicRange(signal.data(), signal.size(), count, first, length);
+}
+
+std::vector<double> InterpolateCubicRange(const double* signal, size_t n, long long count, long long first,
+                                          long long length)
+{
     long long end = 0;
-    if (signal.empty() || !RangeOf(count, first, length, end)) return {};
-    std::vector<double> out(static_cast<size_t>(end - first), signal.front());
-    if (count == 1 || signal.size() == 1) return out;
-    CubicRange<1>({&signal}, count, first, end, {&out});
+    if (n == 0 || !RangeOf(count, first, length, end)) return {};
+    std::vector<double> out(static_cast<size_t>(end - first), signal[0]);
+    if (count == 1 || n == 1) return out;
+    const Values values{signal};
+    CubicRangeOf<1>(std::array<const Values*, 1>{&values}, n, count, first, end,
+                    std::array<double*, 1>{out.data()});
     return out;
 }
 
@@ -124,20 +76,42 @@ void InterpolateCubicRange(const std::vector<double>& left, const std::vector<do
         outRight = InterpolateCubicRange(right, count, first, length);
         return;
     }
+    InterpolateCubicRange(left.data(), right.data(), left.size(), count, first, length, outLeft, outRight);
+}
+
+void InterpolateCubicRange(const double* left, const double* right, size_t n, long long count,
+                           long long first, long long length, std::vector<double>& outLeft,
+                           std::vector<double>& outRight)
+{
     long long end = 0;
-    if (left.empty() || !RangeOf(count, first, length, end))
+    if (n == 0 || !RangeOf(count, first, length, end))
     {
         outLeft.clear();
         outRight.clear();
         return;
     }
-    if (count == 1 || left.size() == 1)
+    if (count == 1 || n == 1)
     {
-        outLeft.assign(static_cast<size_t>(end - first), left.front());
-        outRight.assign(static_cast<size_t>(end - first), right.front());
+        outLeft.assign(static_cast<size_t>(end - first), left[0]);
+        outRight.assign(static_cast<size_t>(end - first), right[0]);
         return;
     }
-    CubicRange<2>({&left, &right}, count, first, end, {&outLeft, &outRight});
+    outLeft.resize(static_cast<size_t>(end - first));
+    outRight.resize(static_cast<size_t>(end - first));
+    const Values l{left}, r{right};
+    CubicRangeOf<2>(std::array<const Values*, 2>{&l, &r}, n, count, first, end,
+                    std::array<double*, 2>{outLeft.data(), outRight.data()});
+}
+
+void CubicSamplesRead(std::size_t n, long long count, long long first, long long end, std::size_t& lo,
+                      std::size_t& hi)
+{
+    double unused = 0.0;
+    const std::size_t firstKnot = CubicDetail::KnotOf(first, count, n, unused);
+    const std::size_t lastKnot = CubicDetail::KnotOf(end - 1, count, n, unused) + 1;
+    // Each knot's tangent reads the samples beside it.
+    lo = firstKnot > 0 ? firstKnot - 1 : 0;
+    hi = std::min(lastKnot + 2, n);
 }
 
 double HermiteTangentConnector_Newton(Point A, Point B, Point C, Point D, double x, double tension, Point M)

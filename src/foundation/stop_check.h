@@ -2,11 +2,13 @@
 // answer is a flag another thread raises (a cancel, a teardown). A stage asks on entry and every
 // few thousand steps of its loops, so that a stop is seen within milliseconds wherever the work is;
 // a watcher (a test, a benchmark) sees every question first, with the name of the stage that asks,
-// and may raise the flag there.
+// and may raise the flag there. Where someone waits for the work, each question also counts a step
+// of it, so that a long stage shows it goes on.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace ZADRIX
@@ -21,8 +23,13 @@ class StopCheck
     static constexpr std::size_t kInterval = 4096;
 
     StopCheck() = default;
-    // Never stops without a flag. Not explicit: a plain flag is a stop check.
-    StopCheck(const std::atomic<bool>* flag, const Watcher* watcher = nullptr) : Flag(flag), Watch(watcher) {}
+    // Never stops without a flag. Not explicit: a plain flag is a stop check. Each question adds one
+    // to steps (not owned), where given.
+    StopCheck(const std::atomic<bool>* flag, const Watcher* watcher = nullptr,
+              std::atomic<std::uint64_t>* steps = nullptr)
+        : Flag(flag), Watch(watcher), Steps(steps)
+    {
+    }
 
     // The same check, asking under a stage's name.
     StopCheck In(const char* stage) const
@@ -35,6 +42,7 @@ class StopCheck
     // The question.
     bool operator()() const
     {
+        if (Steps) Steps->fetch_add(1, std::memory_order_relaxed);
         if (Watch && *Watch) (*Watch)(Stage);
         return Raised();
     }
@@ -47,6 +55,7 @@ class StopCheck
   private:
     const std::atomic<bool>* Flag = nullptr;
     const Watcher* Watch = nullptr;
+    std::atomic<std::uint64_t>* Steps = nullptr;
     const char* Stage = "";
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The long sounds' table judges a render by its samples: where it stops sounding, whether that is
 its work length or another tempo's, whether a faded end is a record's end, and how far two renders
-differ. Small renders at 1 kHz stand in for the long ones (8 bars at 60 BPM: 32000 frames, a
-fade window of 10); the chains are built from the factory presets as the table builds them."""
+differ; and a row by what its render holds, by the account. Small renders at 1 kHz stand in for the
+long ones (8 bars at 60 BPM: 32000 frames, a fade window of 10); the chains are built from the
+factory presets as the table builds them."""
 
 import importlib.util
 import os
@@ -105,6 +106,21 @@ def main():
             failures.append("%r: %s the bound, expected %s" % (
                 key, "missing from the table" if key not in rows else
                 ("beyond" if rows[key].beyond_the_bound() else "within"), "beyond" if beyond else "within"))
+
+    # The account: the sound's buffers, the largest stage work and the budgets of the pictures and the
+    # kept work. The equaliser's filter work has the
+    # figures the C++ test of FixedDataFFT::FilterWorkBytes has; a factory sound with an equaliser at
+    # 8 bars at 20 BPM at 192 kHz takes it, the others an oscillator's curve.
+    for args, expected in [((96 * 192000 + 2001, 192000), 1073741864), ((500000, 48000), 39845944)]:
+        if ls.filter_work(*args) != expected:
+            failures.append("filter work %r: %d, expected %d" % (args, ls.filter_work(*args), expected))
+    for name, work in [("acoustic 01", ls.filter_work(96 * 192000 + ls.TAIL_SAMPLES, 192000)),
+                       ("rumb 07", 8 * 96 * 192000)]:
+        text = ls.with_length(open(os.path.join(presets, name + ls.SUFFIX)).read(), ls.EIGHT_BARS)
+        row = ls.Row(name, text, 20, 192000)
+        expected = row.bytes + work + (64 + 128) * 2 ** 20
+        if row.account != expected:
+            failures.append("%s at 20 BPM at 192 kHz: account %d, expected %d" % (name, row.account, expected))
 
     for f in failures:
         print("FAIL: " + f)

@@ -92,6 +92,8 @@ RenderShape ChainProcessor::Shape(std::size_t record, std::size_t tail) const no
     shape.WetLevels = static_cast<std::size_t>(std::count(mWetLevels.begin(), mWetLevels.end(), true));
     shape.BandLevels = static_cast<std::size_t>(std::count(mBandLevels.begin(), mBandLevels.end(), true));
     shape.Pictures = mPictures;
+    for (const DeviceDSP* dsp : mRenderedDSPs)
+        shape.StageWork = std::max(shape.StageWork, dsp->StageWorkBytes(record, record + tail));
     return shape;
 }
 
@@ -212,6 +214,7 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             if (!RunBranches(*child, L, R, depth)) return false;
             if (audible) dsp->MixAudio(L, L, level.SumL, R, R, level.SumR);
             KeepOrLetGo(*dsp, kept);
+            if (dsp->ShouldStop()) return false;
             continue;
         }
         dsp->EvaluateLanes();
@@ -227,16 +230,20 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             dsp->mNextDrawFactor = mPictureFactor;
             dsp->mNextBandDraws.clear();
             dsp->mNextDrawReady = true;
+            // Each pass over the whole signal is a step of the render (the device's stop question).
+            if (dsp->ShouldStop()) return false;
             if (child->mChain.empty())
             {
                 // Without children the device's result is its output as it stands.
                 if (audible) dsp->MixAudio(L, L, dsp->mOutL, R, R, dsp->mOutR);
                 KeepOrLetGo(*dsp, kept);
+                if (dsp->ShouldStop()) return false;
                 continue;
             }
             CopyRenderBuffer(level.WetL, dsp->mOutL);
             CopyRenderBuffer(level.WetR, dsp->mOutR);
         }
+        if (dsp->ShouldStop()) return false;
         // Past the budget the device keeps nothing while its children render, not even its mix
         // lane: the mix evaluates that again. So a level holds its two channels alone.
         kept = KeepOrLetGo(*dsp, kept);
@@ -247,6 +254,7 @@ bool ChainProcessor::RunNode(ProcItem& node, std::vector<double>& L, std::vector
             dsp->MixAudio(L, L, level.WetL, R, R, level.WetR);
         }
         KeepOrLetGo(*dsp, kept);
+        if (dsp->ShouldStop()) return false;
     }
     return true;
 }
@@ -296,6 +304,11 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
             CopyRenderBuffer(level.BranchL, dsp.mOutL);
             CopyRenderBuffer(level.BranchR, dsp.mOutR);
         }
+        if (dsp.ShouldStop())
+        {
+            dsp.mChainIndex = -1;
+            return false;
+        }
         if (item.mBranches[i] && !RunNode(*item.mBranches[i], level.BranchL, level.BranchR, depth + 1))
         {
             dsp.mChainIndex = -1;
@@ -311,7 +324,9 @@ bool ChainProcessor::RunBranches(ProcItem& item, std::vector<double>& L, std::ve
     dsp.mNextDrawReady = true;
     // Its lanes act on what its bands sum to (its render of a band reads none of them): evaluated
     // once the bands have rendered, so that none is held for this render while they do.
+    if (dsp.ShouldStop()) return false;
     dsp.EvaluateLanes();
+    if (dsp.ShouldStop()) return false;
     dsp.GainPanWidth(level.SumL, level.SumR);
     dsp.ApplyMixAttenuation(level.SumL, level.SumR);
     return true;

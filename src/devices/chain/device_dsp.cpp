@@ -114,6 +114,14 @@ std::size_t DeviceDSP::KeptWorkBytes() const noexcept
     return bytes;
 }
 
+std::size_t DeviceDSP::StageWorkBytes(std::size_t record, std::size_t length) const noexcept
+{
+    std::size_t bytes = TypeStageWorkBytes(length);
+    for (const auto& state : mLaneStates)
+        if (state && state->NeedsEvaluation()) bytes += sizeof(double) * record;
+    return bytes;
+}
+
 void DeviceDSP::LetGoOfKeptWork() noexcept
 {
     LetGoOfTypeWork();

@@ -114,11 +114,18 @@ class DeviceDSP : public DeviceDSPState
     // devices keep more than their budget (render_bound.h); the next render sizes it again.
     std::size_t KeptWorkBytes() const noexcept;
     void LetGoOfKeptWork() noexcept;
+    // The most the device's render holds beyond the chain's buffers while it runs, where that follows
+    // the record (lanes are evaluated over it) and the length it renders (record and tail), from its
+    // snapshot: its lanes that follow curves and its type's own work (TypeStageWorkBytes). The
+    // account's stage work (render_bound.h); what does not follow the length is left out.
+    std::size_t StageWorkBytes(std::size_t record, std::size_t length) const noexcept;
 
   protected:
     // The device type's part of the above: its own buffers sized by the render's length.
     virtual std::size_t TypeWorkBytes() const noexcept { return 0; }
     virtual void LetGoOfTypeWork() noexcept {}
+    // The device type's part of StageWorkBytes: what its render holds at most, those buffers among it.
+    virtual std::size_t TypeStageWorkBytes(std::size_t length) const noexcept { return 0; }
 
   private:
     const LaneState* Lane(std::size_t index) const noexcept;

@@ -9,12 +9,18 @@
 //   the running render makes. Kept within kMaxPictureBytes: beyond it every picture holds the
 //   minimum and maximum of a run of samples instead of each sample.
 // - what device types keep from one render to the next only so that the next need not allocate it
-//   again (evaluated lanes, filter coefficients, transforms and gains): the chain lets a device's go
-//   once what the devices keep passes kMaxKeptWorkBytes (ChainProcessor), so that every device's
-//   render works in fresh storage from there on and gives the same sound. A device whose children
-//   render keeps nothing meanwhile; its mix evaluates its mix lane again.
-// Beyond these, one device's work while it renders (the largest a device keeps, and what its render
-// needs only while it runs).
+//   again (evaluated lanes, filter coefficients, transforms and gains, a room's delay lines): the
+//   chain lets a device's go once what the devices keep passes kMaxKeptWorkBytes (ChainProcessor), so
+//   that every device's render works in fresh storage from there on and gives the same sound. A
+//   device whose children render keeps nothing meanwhile; its mix evaluates its mix lane again.
+// - one device's work while it renders, where it follows the length (DeviceDSP::StageWorkBytes): its
+//   evaluated lanes and its type's own, the largest an equaliser's transform of the whole signal,
+//   with what the equalisers of the process share. The other stages work in pieces, read the signal
+//   where it stands and write where the next stage reads it: they hold a fixed amount, whatever the
+//   length.
+// The account (AccountBytes) is the sound's own buffers, that stage work and the two budgets: a render
+// holds at most its account and a fixed margin (what does not follow the length: the process, the
+// stages' windows, the snapshots). Only the sound's own buffers bound what is rendered.
 #pragma once
 
 #include <algorithm>
@@ -41,6 +47,7 @@ struct RenderShape
     std::size_t WetLevels = 0;  // nesting levels at which some device has children
     std::size_t BandLevels = 0; // nesting levels at which some device splits into bands
     std::size_t Pictures = 0;   // oscillograms: one a device, one more a band of a band split
+    std::size_t StageWork = 0;  // bytes: the most one device's render holds beside the sound's buffers
 };
 
 // Bytes a sample of the record (and tail) takes in the sound's own buffers, for a shape.
@@ -59,6 +66,14 @@ constexpr std::size_t SoundBytes(const RenderShape& shape) noexcept
 {
     return SoundBytesPerSample(shape) * (shape.Record + shape.Tail) +
            kMainPictureBytesPerSample * shape.Record;
+}
+
+// What a render holds at its height, but for a fixed margin: the sound's own buffers, one device's
+// stage work, and the pictures and the kept work within their budgets.
+constexpr std::size_t AccountBytes(const RenderShape& shape, std::size_t pictureBudget = kMaxPictureBytes,
+                                   std::size_t keptBudget = kMaxKeptWorkBytes) noexcept
+{
+    return SoundBytes(shape) + shape.StageWork + pictureBudget + keptBudget;
 }
 
 constexpr bool SoundFitsTheBound(const RenderShape& shape) noexcept

@@ -46,9 +46,10 @@ class PelvonarDisperser : public PelvonarDevice
         bool AllStatic() const noexcept;
         // The inputs of a render whose inputs all hold their static values.
         Disperser::Params StaticParams() const noexcept;
-        // The per-sample inputs of a render where some follow their curves: a static input is one
-        // value, a curve input one value per curve sample (the last one holds through the tail).
-        Disperser::VaryingParams VaryingInputs() const;
+        // The per-sample inputs of a render where some follow their curves: a static input is its
+        // value in fixed (not copied), a curve input its evaluated curve, mapped onto the input's range
+        // (the last value holds through the tail).
+        Disperser::VaryingInputs VaryingInputs(const Disperser::Params& fixed) const noexcept;
 
         std::int32_t RecordLength = 0;
         std::int32_t TailLength = 0;
@@ -61,14 +62,7 @@ class PelvonarDisperser : public PelvonarDevice
         void DisperseChannel(const std::vector<double>& input, std::vector<double>& output, Disperser& engine,
                              bool allStatic);
 
-        EngineStopFlag mStop;
-        std::vector<float> mNarrow;
-        std::vector<double> mWide;
-
-      protected:
-        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
-        std::size_t TypeWorkBytes() const noexcept override;
-        void LetGoOfTypeWork() noexcept override;
+        EngineStopCheck mStop;
     };
 
     PelvonarDisperser();

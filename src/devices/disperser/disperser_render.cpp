@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "devices/disperser/disperser_model.h"
-#include "devices/dsp/render_buffer.h"
 
 namespace ZADRIX
 {
@@ -33,11 +32,11 @@ double Disperser::Params::*const kParamFields[PelvonarDisperser::kLaneCount + 1]
     &Disperser::Params::amount,   &Disperser::Params::tilt,         &Disperser::Params::bandLow,
     &Disperser::Params::bandHigh, &Disperser::Params::stereoOffset, &Disperser::Params::latency,
     &Disperser::Params::trim,     &Disperser::Params::mix};
-std::vector<double> Disperser::VaryingParams::*const kVaryingFields[PelvonarDisperser::kLaneCount + 1] = {
-    &Disperser::VaryingParams::amount,       &Disperser::VaryingParams::tilt,
-    &Disperser::VaryingParams::bandLow,      &Disperser::VaryingParams::bandHigh,
-    &Disperser::VaryingParams::stereoOffset, &Disperser::VaryingParams::latency,
-    &Disperser::VaryingParams::trim,         &Disperser::VaryingParams::mix};
+Disperser::VaryingInput Disperser::VaryingInputs::*const kVaryingFields[PelvonarDisperser::kLaneCount + 1] = {
+    &Disperser::VaryingInputs::amount,       &Disperser::VaryingInputs::tilt,
+    &Disperser::VaryingInputs::bandLow,      &Disperser::VaryingInputs::bandHigh,
+    &Disperser::VaryingInputs::stereoOffset, &Disperser::VaryingInputs::latency,
+    &Disperser::VaryingInputs::trim,         &Disperser::VaryingInputs::mix};
 } // namespace
 
 void PelvonarDisperser::dsp::Construct(PelvonarDisperser* device)
@@ -81,23 +80,21 @@ Disperser::Params PelvonarDisperser::dsp::StaticParams() const noexcept
     return params;
 }
 
-Disperser::VaryingParams PelvonarDisperser::dsp::VaryingInputs() const
+Disperser::VaryingInputs PelvonarDisperser::dsp::VaryingInputs(const Disperser::Params& fixed) const noexcept
 {
-    const Disperser::Params fixed = StaticParams();
-    Disperser::VaryingParams varying;
+    Disperser::VaryingInputs varying;
     for (std::size_t k = 0; k <= kLaneCount; ++k)
     {
         const DeviceAutomation::State* state = k == kMixInput ? MixState : LaneStates[k];
-        std::vector<double>& values = varying.*kVaryingFields[k];
+        Disperser::VaryingInput& input = varying.*kVaryingFields[k];
         if (!state || state->IsStatic())
         {
-            values.assign(1, fixed.*kParamFields[k]);
+            input = {&(fixed.*kParamFields[k]), 1, false, 0.0, 1.0};
             continue;
         }
+        // The curve read where it stands, mapped sample by sample onto the input's range.
         const InputRange r = kRanges[k];
-        values.resize(state->Data.size());
-        for (std::size_t i = 0; i < values.size(); ++i)
-            values[i] = r.Lo + (r.Hi - r.Lo) * state->Data[i];
+        input = {state->Data.data(), state->Data.size(), true, r.Lo, r.Hi - r.Lo};
     }
     return varying;
 }
@@ -105,24 +102,20 @@ Disperser::VaryingParams PelvonarDisperser::dsp::VaryingInputs() const
 void PelvonarDisperser::dsp::DisperseChannel(const std::vector<double>& input, std::vector<double>& output,
                                              Disperser& engine, bool allStatic)
 {
-    const std::size_t length = output.size();
     // The signal passes through 32-bit precision on both paths, so they agree when nothing varies.
-    mNarrow.assign(length, 0.0f);
-    std::transform(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), length)),
-                   mNarrow.begin(), [](double v) { return static_cast<float>(v); });
-    const std::atomic<bool>* stop = mStop.ForRender();
-    if (allStatic)
-    {
-        const std::vector<float> result = engine.DisperseWholeFile(mNarrow, StaticParams(), stop);
-        if (result.size() != length) return;
-        std::copy(result.begin(), result.end(), output.begin());
-        return;
-    }
-    mWide.assign(mNarrow.begin(), mNarrow.end());
-    const std::vector<double> result = engine.disperseVarying(mWide, VaryingInputs(), stop);
-    if (result.size() != length) return;
-    std::transform(result.begin(), result.end(), output.begin(),
+    // It is dispersed where it stands in the output.
+    const std::size_t given = std::min(input.size(), output.size());
+    std::transform(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(given), output.begin(),
                    [](double v) { return static_cast<double>(static_cast<float>(v)); });
+    std::fill(output.begin() + static_cast<std::ptrdiff_t>(given), output.end(), 0.0);
+    const StopCheck stop = mStop.ForRender();
+    const Disperser::Params fixed = StaticParams();
+    const bool whole =
+        allStatic ? engine.DisperseInPlace(output.data(), output.size(), fixed, stop)
+                  : engine.DisperseVaryingInPlace(output.data(), output.size(), VaryingInputs(fixed), stop);
+    if (!whole) return; // stopped: the render is dropped
+    for (double& v : output)
+        v = static_cast<double>(static_cast<float>(v));
 }
 
 void PelvonarDisperser::dsp::Process()
@@ -135,25 +128,14 @@ void PelvonarDisperser::dsp::Process()
     }
     const std::size_t length =
         static_cast<std::size_t>(RecordLength) + static_cast<std::size_t>(std::max(TailLength, 0));
-    mOutL.assign(length, 0.0);
-    mOutR.assign(length, 0.0);
+    mOutL.resize(length);
+    mOutR.resize(length);
     Disperser engine(SampleRate);
     const bool allStatic = AllStatic();
     DisperseChannel(mInL, mOutL, engine, allStatic);
     if (ShouldStop()) return ThreadStopAction();
     DisperseChannel(mInR, mOutR, engine, allStatic);
     if (ShouldStop()) ThreadStopAction();
-}
-
-std::size_t PelvonarDisperser::dsp::TypeWorkBytes() const noexcept
-{
-    return HeldBytes(mNarrow) + HeldBytes(mWide);
-}
-
-void PelvonarDisperser::dsp::LetGoOfTypeWork() noexcept
-{
-    LetGoOfBuffer(mNarrow);
-    LetGoOfBuffer(mWide);
 }
 
 } // namespace ZADRIX

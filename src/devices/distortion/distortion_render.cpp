@@ -68,6 +68,7 @@ void PelvonarDistortion::dsp::Shape(const std::vector<double>& x, std::vector<do
     double e = x[0];
     for (std::size_t i = 0; i < n; ++i)
     {
+        if ((i + 1) % kStopPollSamples == 0 && ShouldStop()) return;
         const double v = x[i];
         if (v != 0.0)
         {
@@ -115,6 +116,7 @@ void PelvonarDistortion::dsp::Shape(const std::vector<double>& x, std::vector<do
 void PelvonarDistortion::dsp::Process()
 {
     Shape(mInL, mOutL);
+    if (ShouldStop()) return ThreadStopAction();
     Shape(mInR, mOutR);
 }
 

@@ -484,10 +484,10 @@ void BasicReverb<Sample>::configure(int channels, int steps, double roomSizeMs, 
 
 template <typename Sample>
 bool BasicReverb<Sample>::processBlock(const Sample* const* in, Sample* const* out, int n,
-                                       const std::atomic<bool>* stop) noexcept
+                                       const StopCheck& stop) noexcept
 {
     n = std::clamp(n, 0, BlockSize);
-    if (stop != nullptr && stop->load(std::memory_order_relaxed))
+    if (stop())
     {
         for (int c = 0; c < ChannelCount; ++c)
             std::fill(out[c], out[c] + n, Sample(0));
@@ -535,6 +535,43 @@ bool BasicReverb<Sample>::processBlock(const Sample* const* in, Sample* const* o
     }
     Position += static_cast<uint64_t>(n);
     return true;
+}
+
+template <typename Sample> std::size_t BasicReverb<Sample>::WorkBytes() const noexcept
+{
+    std::size_t bytes = HeldBytes(DiffusionBuffer) + HeldBytes(FeedbackBuffer) + HeldBytes(Feedback.Delayed) +
+                        HeldBytes(Feedback.Mixed) + HeldBytes(Feedback.Sums);
+    for (const Delay<Sample>& line : Feedback.Delays)
+        bytes += HeldBytes(line.Buffer);
+    for (const DiffusionStep<Sample>& step : Steps)
+        bytes += step.WorkBytes();
+    return bytes;
+}
+
+template <typename Sample> void BasicReverb<Sample>::LetGoOfWork() noexcept
+{
+    LetGoOfBuffer(DiffusionBuffer);
+    LetGoOfBuffer(FeedbackBuffer);
+    DiffusionChannels.assign(DiffusionChannels.size(), nullptr);
+    FeedbackChannels.assign(FeedbackChannels.size(), nullptr);
+    LetGoOfBuffer(Feedback.Delayed);
+    LetGoOfBuffer(Feedback.Mixed);
+    LetGoOfBuffer(Feedback.Sums);
+    for (Delay<Sample>& line : Feedback.Delays)
+        LetGoOfBuffer(line.Buffer);
+    for (DiffusionStep<Sample>& step : Steps)
+        step.LetGoOfWork();
+}
+
+template <typename Sample> std::size_t DiffusionStep<Sample>::WorkBytes() const noexcept
+{
+    return HeldBytes(History) + HeldBytes(Mixed);
+}
+
+template <typename Sample> void DiffusionStep<Sample>::LetGoOfWork() noexcept
+{
+    LetGoOfBuffer(History);
+    LetGoOfBuffer(Mixed);
 }
 
 template class DiffusionStep<double>;

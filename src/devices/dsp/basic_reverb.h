@@ -1,9 +1,11 @@
 #pragma once
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "foundation/stop_check.h"
 
 namespace ZADRIX
 {
@@ -51,6 +53,9 @@ template <typename Sample> class DiffusionStep
     void configure(double sampleRate);
     // Works in place when in and out name the same channels.
     void processBlock(const Sample* const* in, Sample* const* out, int n) noexcept;
+    // Its history's storage, and letting go of it (configure sizes it again).
+    std::size_t WorkBytes() const noexcept;
+    void LetGoOfWork() noexcept;
 
   private:
     double Draw();
@@ -129,10 +134,16 @@ template <typename Sample> class BasicReverb
     void configure(int channels, int steps, double roomSizeMs, double rt60Seconds, double dry, double wet,
                    double sampleRate, int blockSize, uint64_t length);
 
-    // n <= BlockSize. Returns false, with silent outputs, when stop is set; the caller
-    // then abandons the rendering.
+    // n <= BlockSize. Asks stop once; returns false, with silent outputs, when it is set: the
+    // caller then abandons the rendering.
     bool processBlock(const Sample* const* in, Sample* const* out, int n,
-                      const std::atomic<bool>* stop = nullptr) noexcept;
+                      const StopCheck& stop = {}) noexcept;
+
+    // What the delay lines, the diffusion steps' histories and the block buffers hold (they follow
+    // the room's size and the rate, not the sound's length), and letting go of it all: the next
+    // configure sizes them again, to the same sound.
+    std::size_t WorkBytes() const noexcept;
+    void LetGoOfWork() noexcept;
 };
 
 extern template class DiffusionStep<double>;

@@ -44,11 +44,6 @@ BandEdges Edges(double bandLow, double bandHigh, double nyq)
     return {std::min(nyq, lo), std::min(nyq, std::max(lo + 5.0, hi))};
 }
 
-double ValueAt(const std::vector<double>& values, std::size_t i, double fallback)
-{
-    if (values.empty()) return fallback;
-    return values[std::min(i, values.size() - 1)];
-}
 } // namespace
 
 Disperser::Disperser(double sampleRate) : SampleRate(sampleRate) {}
@@ -136,16 +131,26 @@ void Disperser::BandSplit::process(const std::vector<double>& input, std::vector
 }
 
 std::vector<double> Disperser::algoAllPassIIR(const std::vector<double>& x, double amount, double tilt,
-                                              double bandLow, double bandHigh, double mix,
-                                              double stereoOffset, double latency, double trim,
-                                              int sectionCount, double radiusFirst, double radiusLast,
-                                              const std::vector<double>& anchors,
-                                              const std::atomic<bool>* stop)
+                                              double bandLow, double bandHigh, double mix, double,
+                                              double latency, double trim, int sectionCount,
+                                              double radiusFirst, double radiusLast,
+                                              const std::vector<double>& anchors, const StopCheck& stop)
 {
-    const std::size_t n = x.size();
-    if (n == 0) return {};
-    // Without a usable rate no frequency means anything: pass the signal through.
-    if (!(SampleRate > 0.0) || !std::isfinite(SampleRate)) return x;
+    std::vector<double> y = x;
+    if (!AllPassInPlace(y.data(), y.size(), amount, tilt, bandLow, bandHigh, mix, latency, trim, sectionCount,
+                        radiusFirst, radiusLast, anchors, stop))
+        return {};
+    return y;
+}
+
+bool Disperser::AllPassInPlace(double* x, std::size_t n, double amount, double tilt, double bandLow,
+                               double bandHigh, double mix, double latency, double trim, int sectionCount,
+                               double radiusFirst, double radiusLast, const std::vector<double>& anchors,
+                               const StopCheck& stop)
+{
+    if (n == 0) return true;
+    // Without a usable rate no frequency means anything: the signal passes through.
+    if (!(SampleRate > 0.0) || !std::isfinite(SampleRate)) return true;
     const double sr = SampleRate;
     const double nyq = 0.49 * sr;
 
@@ -163,65 +168,82 @@ std::vector<double> Disperser::algoAllPassIIR(const std::vector<double>& x, doub
     const double m = Fraction(mix);
     const double g = TrimGain(trim);
     // One pass: band split, all-pass chain and blend per sample, the same arithmetic as
-    // BandSplit::process followed by the chain, without signal-length intermediates.
-    std::vector<double> y(n);
+    // BandSplit::process followed by the chain, each sample replaced by its result.
     for (std::size_t i = 0; i < n; ++i)
     {
-        if (i % kStopPollInterval == 0 && stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
+        if (stop(i)) return false;
         const double band = split.lowPass.Process(split.highPass.Process(x[i]));
         const double rest = x[i] - band;
         double ap = band;
         for (Biquad& s : sections)
             ap = s.Process(ap);
-        y[i] = rest + g * (m * (band + a * (ap - band)) + (1.0 - m) * band);
+        x[i] = rest + g * (m * (band + a * (ap - band)) + (1.0 - m) * band);
     }
 
     const long d = LatencySamples(latency, sr);
     if (d > 0)
     {
         const std::size_t shift = std::min(static_cast<std::size_t>(d), n);
-        std::copy_backward(y.begin(), y.end() - static_cast<std::ptrdiff_t>(shift), y.end());
-        std::fill(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(shift), 0.0);
+        std::copy_backward(x, x + (n - shift), x + n);
+        std::fill(x, x + shift, 0.0);
     }
-    return y;
+    return true;
 }
 
 std::vector<double> Disperser::disperseAudio(const std::vector<double>& signal, const Params& p,
-                                             const std::atomic<bool>* stop)
+                                             const StopCheck& stop)
 {
     static const std::vector<double> anchors(std::begin(kAnchors), std::end(kAnchors));
     return algoAllPassIIR(signal, p.amount, p.tilt, p.bandLow, p.bandHigh, p.mix, p.stereoOffset, p.latency,
                           p.trim, kSections, kRadiusFirst, kRadiusLast, anchors, stop);
 }
 
-std::vector<float> Disperser::DisperseWholeFile(const std::vector<float>& signal, const Params& params,
-                                                const std::atomic<bool>* stop)
+bool Disperser::DisperseInPlace(double* signal, std::size_t n, const Params& p, const StopCheck& stop)
 {
-    const std::vector<double> wide(signal.begin(), signal.end());
-    const std::vector<double> result = disperseAudio(wide, params, stop);
-    std::vector<float> narrow(result.size());
-    std::transform(result.begin(), result.end(), narrow.begin(),
-                   [](double v) { return static_cast<float>(v); });
+    static const std::vector<double> anchors(std::begin(kAnchors), std::end(kAnchors));
+    return AllPassInPlace(signal, n, p.amount, p.tilt, p.bandLow, p.bandHigh, p.mix, p.latency, p.trim,
+                          kSections, kRadiusFirst, kRadiusLast, anchors, stop);
+}
+
+std::vector<float> Disperser::DisperseWholeFile(const std::vector<float>& signal, const Params& params,
+                                                const StopCheck& stop)
+{
+    std::vector<double> wide(signal.begin(), signal.end());
+    if (!DisperseInPlace(wide.data(), wide.size(), params, stop)) return {};
+    std::vector<float> narrow(wide.size());
+    std::transform(wide.begin(), wide.end(), narrow.begin(), [](double v) { return static_cast<float>(v); });
     return narrow;
 }
 
 void Disperser::Disperse(const float* source, float* destination, std::size_t count, const Params& params,
-                         const std::atomic<bool>* stop)
+                         const StopCheck& stop)
 {
     if (source == nullptr || destination == nullptr || count == 0) return;
     InputScratch.assign(source, source + count);
-    OutputScratch = disperseAudio(InputScratch, params, stop);
-    const std::size_t written = std::min(count, OutputScratch.size());
-    for (std::size_t i = 0; i < written; ++i)
-        destination[i] = static_cast<float>(OutputScratch[i]);
+    if (!DisperseInPlace(InputScratch.data(), count, params, stop)) return;
+    for (std::size_t i = 0; i < count; ++i)
+        destination[i] = static_cast<float>(InputScratch[i]);
 }
 
 std::vector<double> Disperser::disperseVarying(const std::vector<double>& x, const VaryingParams& p,
-                                               const std::atomic<bool>* stop)
+                                               const StopCheck& stop)
 {
-    const std::size_t n = x.size();
-    if (n == 0) return {};
-    if (!(SampleRate > 0.0) || !std::isfinite(SampleRate)) return x;
+    const auto listed = [](const std::vector<double>& values) {
+        return VaryingInput{values.data(), values.size(), false, 0.0, 1.0};
+    };
+    const VaryingInputs inputs{listed(p.amount),   listed(p.tilt), listed(p.bandLow),
+                               listed(p.bandHigh), listed(p.mix),  listed(p.stereoOffset),
+                               listed(p.latency),  listed(p.trim)};
+    std::vector<double> y = x;
+    if (!DisperseVaryingInPlace(y.data(), y.size(), inputs, stop)) return {};
+    return y;
+}
+
+bool Disperser::DisperseVaryingInPlace(double* x, std::size_t n, const VaryingInputs& p,
+                                       const StopCheck& stop)
+{
+    if (n == 0) return true;
+    if (!(SampleRate > 0.0) || !std::isfinite(SampleRate)) return true;
     const double sr = SampleRate;
     const double nyq = 0.49 * sr;
     static const std::vector<double> anchors(std::begin(kAnchors), std::end(kAnchors));
@@ -229,17 +251,16 @@ std::vector<double> Disperser::disperseVarying(const std::vector<double>& x, con
 
     BandSplit split;
     Biquad sections[kSections];
-    std::vector<double> y(n);
     for (std::size_t start = 0; start < n; start += kVaryingUpdateInterval)
     {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
+        if (stop(start)) return false;
         // Redesign from the inputs at the block's first sample; states carry on.
-        const BandEdges edges = Edges(ValueAt(p.bandLow, start, defaults.bandLow),
-                                      ValueAt(p.bandHigh, start, defaults.bandHigh), nyq);
+        const BandEdges edges =
+            Edges(p.bandLow.At(start, defaults.bandLow), p.bandHigh.At(start, defaults.bandHigh), nyq);
         split.highPass.SetCoefficients(HighPass(edges.highPass, sr));
         split.lowPass.SetCoefficients(LowPass(edges.lowPass, sr));
-        const double tilt = ValueAt(p.tilt, start, defaults.tilt);
-        const double a = Fraction(ValueAt(p.amount, start, defaults.amount));
+        const double tilt = p.tilt.At(start, defaults.tilt);
+        const double a = Fraction(p.amount.At(start, defaults.amount));
         for (int k = 0; k < kSections; ++k)
             sections[k].SetCoefficients(AllPass(SectionFrequency(k, kSections, anchors, tilt, nyq),
                                                 SectionRadius(k, kSections, a, kRadiusFirst, kRadiusLast),
@@ -253,23 +274,25 @@ std::vector<double> Disperser::disperseVarying(const std::vector<double>& x, con
             double ap = band;
             for (Biquad& s : sections)
                 ap = s.Process(ap);
-            const double m = Fraction(ValueAt(p.mix, i, defaults.mix));
-            const double g = TrimGain(ValueAt(p.trim, i, defaults.trim));
-            y[i] = rest + g * (m * (band + a * (ap - band)) + (1.0 - m) * band);
+            const double m = Fraction(p.mix.At(i, defaults.mix));
+            const double g = TrimGain(p.trim.At(i, defaults.trim));
+            x[i] = rest + g * (m * (band + a * (ap - band)) + (1.0 - m) * band);
         }
     }
 
-    // A per-sample delay: each output sample reads the dispersed signal d(i) samples back.
-    const bool delayed = std::any_of(p.latency.begin(), p.latency.end(),
-                                     [sr](double ms) { return LatencySamples(ms, sr) > 0; });
-    if (!delayed) return y;
-    std::vector<double> out(n, 0.0);
-    for (std::size_t i = 0; i < n; ++i)
+    // A per-sample delay: each output sample reads the dispersed signal d(i) samples back. From the
+    // last sample down, so that what a sample reads (never after it) is not yet replaced.
+    bool delayed = false;
+    for (std::size_t j = 0; j < p.latency.Count && !delayed; ++j)
+        delayed = LatencySamples(p.latency.At(j, defaults.latency), sr) > 0;
+    if (!delayed) return true;
+    for (std::size_t i = n; i-- > 0;)
     {
-        const long d = LatencySamples(ValueAt(p.latency, i, defaults.latency), sr);
-        if (static_cast<std::size_t>(d) <= i) out[i] = y[i - static_cast<std::size_t>(d)];
+        if (stop(i)) return false;
+        const long d = LatencySamples(p.latency.At(i, defaults.latency), sr);
+        x[i] = static_cast<std::size_t>(d) <= i ? x[i - static_cast<std::size_t>(d)] : 0.0;
     }
-    return out;
+    return true;
 }
 
 } // namespace ZADRIX

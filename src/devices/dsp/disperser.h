@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/dsp/biquad.h"
+#include "foundation/stop_check.h"
 
-#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -11,7 +11,8 @@ namespace ZADRIX
 
 // Phase dispersion of one frequency band of a whole mono signal: the band is split off,
 // passed through a chain of second-order all-pass sections, blended, trimmed and added
-// back; the result may be delayed. Works in double precision inside.
+// back; the result may be delayed. Works in double precision inside, in place on the signal (the
+// forms that return a result work on a copy).
 class Disperser
 {
   public:
@@ -44,23 +45,24 @@ class Disperser
 
     explicit Disperser(double sampleRate);
 
-    // Each long call polls stop every kStopPollInterval samples and returns an empty
-    // result (Disperse: writes nothing) once it is set.
-    static constexpr std::size_t kStopPollInterval = 4096;
+    // Each long call asks stop every kStopPollInterval samples and returns an empty result
+    // (Disperse: writes nothing; the in-place forms: false, the signal part done) once it is set.
+    static constexpr std::size_t kStopPollInterval = StopCheck::kInterval;
 
     std::vector<float> DisperseWholeFile(const std::vector<float>& signal, const Params& params,
-                                         const std::atomic<bool>* stop = nullptr);
+                                         const StopCheck& stop = {});
     void Disperse(const float* source, float* destination, std::size_t count, const Params& params,
-                  const std::atomic<bool>* stop = nullptr);
+                  const StopCheck& stop = {});
 
     std::vector<double> disperseAudio(const std::vector<double>& signal, const Params& params,
-                                      const std::atomic<bool>* stop = nullptr);
+                                      const StopCheck& stop = {});
+    bool DisperseInPlace(double* signal, std::size_t n, const Params& params, const StopCheck& stop = {});
 
     std::vector<double> algoAllPassIIR(const std::vector<double>& x, double amount, double tilt,
                                        double bandLow, double bandHigh, double mix, double stereoOffset,
                                        double latency, double trim, int sectionCount, double radiusFirst,
                                        double radiusLast, const std::vector<double>& anchors,
-                                       const std::atomic<bool>* stop = nullptr);
+                                       const StopCheck& stop = {});
 
     // Inputs that change from sample to sample: one value per sample for each input
     // (a shorter list holds its last value). The sections are redesigned every
@@ -72,7 +74,31 @@ class Disperser
         std::vector<double> amount, tilt, bandLow, bandHigh, mix, stereoOffset, latency, trim;
     };
     std::vector<double> disperseVarying(const std::vector<double>& x, const VaryingParams& params,
-                                        const std::atomic<bool>* stop = nullptr);
+                                        const StopCheck& stop = {});
+
+    // The same inputs read where they stand (a lane's evaluated curve), each value mapped as
+    // Lo + Span x value, or taken as it is; the last value holds past the end, and an input
+    // without values takes its default.
+    struct VaryingInput
+    {
+        const double* Values = nullptr;
+        std::size_t Count = 0;
+        bool Mapped = false;
+        double Lo = 0.0, Span = 1.0;
+
+        double At(std::size_t i, double fallback) const noexcept
+        {
+            if (Count == 0) return fallback;
+            const double v = Values[i < Count ? i : Count - 1];
+            return Mapped ? Lo + Span * v : v;
+        }
+    };
+    struct VaryingInputs
+    {
+        VaryingInput amount, tilt, bandLow, bandHigh, mix, stereoOffset, latency, trim;
+    };
+    bool DisperseVaryingInPlace(double* signal, std::size_t n, const VaryingInputs& inputs,
+                                const StopCheck& stop = {});
 
     // Design helpers, pure functions of their inputs.
     static Biquad HighPass(double f, double sampleRate);
@@ -87,9 +113,13 @@ class Disperser
     double GetSampleRate() const { return SampleRate; }
 
   private:
+    // algoAllPassIIR in place on n samples; false when stopped.
+    bool AllPassInPlace(double* x, std::size_t n, double amount, double tilt, double bandLow, double bandHigh,
+                        double mix, double latency, double trim, int sectionCount, double radiusFirst,
+                        double radiusLast, const std::vector<double>& anchors, const StopCheck& stop);
+
     double SampleRate;
     std::vector<double> InputScratch;
-    std::vector<double> OutputScratch;
 };
 
 } // namespace ZADRIX

@@ -220,6 +220,56 @@ void FixedDataFFT::LetGoOfWork() noexcept
     ReachKey.N = 0;
 }
 
+namespace
+{
+// The sizes a filtering of n samples takes: powers of two from the smallest that holds n (256 at
+// least; SizeForFilter's) up to ChooseFFTSize's, which holds n and more.
+template <class Visit> void SizesFor(std::size_t n, double sampleRate, Visit&& visit)
+{
+    const int reference = FixedDataFFT::ChooseFFTSize(n, sampleRate);
+    int size = 256;
+    while (size < reference && static_cast<std::size_t>(size) < n)
+        size *= 2;
+    for (; size <= reference; size *= 2)
+        visit(size);
+}
+
+// What a transform of a size holds: kissfft's twiddles of the half size and the split's.
+std::size_t TransformBytes(std::size_t size) noexcept
+{
+    return sizeof(std::complex<double>) * (size / 2 + size / 4 + 1);
+}
+} // namespace
+
+void FixedDataFFT::KeepTransformsFor(std::size_t n)
+{
+    std::vector<int> usable;
+    SizesFor(n, SampleRate, [&usable](int size) { usable.push_back(TransformSize(size)); });
+    const auto unused = [&usable](const std::shared_ptr<const RealTransform>& transform)
+    {
+        return transform && transform->Size() > kLargestKeptTransform &&
+               std::find(usable.begin(), usable.end(), transform->Size()) == usable.end();
+    };
+    std::erase_if(Transforms, unused);
+    for (const auto& channel : Channels)
+        // Without a transform the channel counts as unsized, and the next filtering sizes it.
+        if (channel && unused(channel->Transform)) channel->Transform.reset();
+}
+
+std::size_t FixedDataFFT::FilterWorkBytes(std::size_t n, double sampleRate) noexcept
+{
+    const std::size_t reference = static_cast<std::size_t>(ChooseFFTSize(n, sampleRate));
+    // The channel's packed input and its bins, and the bins' gains.
+    std::size_t bytes = sizeof(std::complex<double>) * (reference / 2 + reference / 2 + 1) +
+                        sizeof(double) * (reference / 2 + 1);
+    SizesFor(n, sampleRate,
+             [&bytes](int size)
+             {
+                 if (size > kLargestKeptTransform) bytes += TransformBytes(static_cast<std::size_t>(size));
+             });
+    return bytes;
+}
+
 void FixedDataFFT::SetSampleRate(double sampleRate)
 {
     SampleRate = std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
@@ -525,9 +575,9 @@ double FixedDataFFT::MapValueAt(const std::vector<double>& ampMap, double freque
 
 bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>& signal,
                                           const std::vector<double>& ampMap, const KeyboardAxis& axis,
-                                          bool edgeBins, bool measureSpectrum, const std::atomic<bool>* stop)
+                                          bool edgeBins, bool measureSpectrum, const StopCheck& stop)
 {
-    auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+    const auto stopped = [&stop] { return stop(); };
     const std::size_t n = signal.size();
     if (n == 0) return true;
     // A size SizeForFilter chose for this length holds it and the filter's reach already.
@@ -544,7 +594,12 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
     // The padded signal as pairs of reals: sample j is part (j % 2) of value j / 2.
     double* padded = reinterpret_cast<double*>(channel->Input.data());
     std::fill(padded, padded + b, 0.0);
-    std::copy(signal.begin(), signal.end(), padded + b);
+    for (std::size_t j = 0; j < n; j += StopCheck::kInterval)
+    {
+        if (stopped()) return false;
+        std::copy_n(signal.begin() + static_cast<std::ptrdiff_t>(j), std::min(StopCheck::kInterval, n - j),
+                    padded + b + j);
+    }
     std::fill(padded + b + n, padded + N, 0.0);
     // Without the edge bins the transform takes out the padded signal's DC and Nyquist parts,
     // the signal's sum and alternating sum over the transform's size; for a size SizeForFilter
@@ -559,9 +614,10 @@ bool FixedDataFFT::ApplyFilterOnFixedData(Channel* channel, std::vector<double>&
             alternating += (j % 2 ? -signal[j] : signal[j]);
         }
 
+    if (stopped()) return false;
     channel->Transform->Forward(channel->Input.data(), channel->Output.data());
     if (stopped()) return false;
-    ApplyFFTFilter2(*channel, ampMap, axis, edgeBins, measureSpectrum);
+    if (!ApplyFFTFilter2(*channel, ampMap, axis, edgeBins, measureSpectrum, stop)) return false;
     channel->Transform->Inverse(channel->Output.data(), channel->Input.data());
     if (stopped()) return false;
 
@@ -626,8 +682,9 @@ const std::vector<double>& FixedDataFFT::GainsFor(std::size_t N, const std::vect
     return *Gains;
 }
 
-void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap,
-                                   const KeyboardAxis& axis, bool edgeBins, bool measureSpectrum)
+bool FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap,
+                                   const KeyboardAxis& axis, bool edgeBins, bool measureSpectrum,
+                                   const StopCheck& stop)
 {
     // Bins 0..N/2 of a real signal; bin N - k is the mirror image of bin k and takes the
     // same real gain, so it needs no work of its own.
@@ -646,6 +703,7 @@ void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& 
     }
     for (std::size_t k = 1; k < half; ++k)
     {
+        if (stop(k)) return false;
         // Without the edge bins, a pair with nothing in it keeps nothing.
         const double gain = !edgeBins && X[k] == std::complex<double>(0.0, 0.0) ? 0.0 : gains[k];
         X[k] *= gain;
@@ -655,6 +713,7 @@ void FixedDataFFT::ApplyFFTFilter2(Channel& channel, const std::vector<double>& 
         PrepareSpectrumFreqs(axis);
         MeasureSpectrum(channel);
     }
+    return true;
 }
 
 void FixedDataFFT::PrepareSpectrumFreqs(const KeyboardAxis& axis)

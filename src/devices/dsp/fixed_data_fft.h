@@ -1,8 +1,8 @@
 #pragma once
 
 #include "devices/dsp/kissfft_transform.h"
+#include "foundation/stop_check.h"
 
-#include <atomic>
 #include <complex>
 #include <cstddef>
 #include <memory>
@@ -95,14 +95,15 @@ class FixedDataFFT
     // are those of ChooseFFTSize's transform.
     void SizeForFilter(std::size_t n, const std::vector<double>& ampMap, const KeyboardAxis& axis);
 
-    // Filters signal in place. channel null = the first. Returns false when stopped
-    // before the result was written (the signal is then unchanged).
+    // Filters signal in place. channel null = the first. Asks stop between its steps; returns false
+    // when stopped before the result was written (the signal is then unchanged).
     bool ApplyFilterOnFixedData(Channel* channel, std::vector<double>& signal,
                                 const std::vector<double>& ampMap, const KeyboardAxis& axis, bool edgeBins,
-                                bool measureSpectrum = false, const std::atomic<bool>* stop = nullptr);
-    // Gains and spectrum on a filled channel (its Output holds the forward transform).
-    void ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap, const KeyboardAxis& axis,
-                         bool edgeBins, bool measureSpectrum);
+                                bool measureSpectrum = false, const StopCheck& stop = {});
+    // Gains and spectrum on a filled channel (its Output holds the forward transform). False, with
+    // a part of the bins done, when stopped.
+    bool ApplyFFTFilter2(Channel& channel, const std::vector<double>& ampMap, const KeyboardAxis& axis,
+                         bool edgeBins, bool measureSpectrum, const StopCheck& stop = {});
     void PrepareSpectrumFreqs(const KeyboardAxis& axis);
 
     // The map's value at a frequency, linear between entries; NaN when the look-up is undefined.
@@ -122,6 +123,15 @@ class FixedDataFFT
     // the sizes before it beyond kLargestKeptTransform are let go with the rest.
     std::size_t WorkBytes() const noexcept;
     void LetGoOfWork() noexcept;
+    // Lets go of the transforms beyond kLargestKeptTransform that no filtering of n samples takes
+    // (another length's): a filter holds no transform its next filtering cannot use.
+    void KeepTransformsFor(std::size_t n);
+    // The most a filtering of n samples at the rate holds while it runs: its channel's buffers and the
+    // gains of its bins at the largest size it may take (ChooseFFTSize's), and one transform of each
+    // size beyond kLargestKeptTransform that a filtering of n samples may take (the filters of the
+    // process share them). What does not follow the length (the probe's, the transforms the
+    // process keeps) is left out.
+    static std::size_t FilterWorkBytes(std::size_t n, double sampleRate) noexcept;
     // Transforms up to this size stay with the process, a few at a time (the sizes short kicks use);
     // larger ones live while a filter holds them.
     static constexpr int kLargestKeptTransform = 1 << 17; // about 2.6 MB of twiddles

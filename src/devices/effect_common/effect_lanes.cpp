@@ -26,11 +26,16 @@ DeviceAutomation* AddEffectLane(PelvonarDevice& device, const std::string& devic
     return lane;
 }
 
-void EngineStopFlag::Take(const PelvonarDevice& device) noexcept
+void EngineStopCheck::Take(const PelvonarDevice& device) noexcept
 {
-    const DeviceManager* manager = device.mDeviceManager;
-    mRequested = manager ? &manager->mProcessor.mStopRequested : nullptr;
-    mSynchronous = manager ? &manager->mProcessor.mSynchronousRender : nullptr;
+    mProcessor = device.mDeviceManager ? &device.mDeviceManager->mProcessor : nullptr;
+}
+
+StopCheck EngineStopCheck::ForRender() const noexcept
+{
+    if (!mProcessor) return {};
+    const bool synchronous = mProcessor->mSynchronousRender.load(std::memory_order_acquire);
+    return StopCheck(synchronous ? nullptr : &mProcessor->mStopRequested, nullptr, mProcessor->mProgress);
 }
 
 } // namespace ZADRIX

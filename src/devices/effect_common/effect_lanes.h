@@ -9,11 +9,13 @@
 
 #include "devices/chain/device_automation.h"
 #include "devices/chain/device_dsp.h"
+#include "foundation/stop_check.h"
 
 namespace ZADRIX
 {
 
 class PelvonarDevice;
+class Processor;
 
 // One of an effect's own lanes as its device builds it: names, range and default in the shown
 // unit, the curve's end points, and how its row looks and drags.
@@ -65,23 +67,21 @@ inline double LaneValueAt(const DeviceAutomation::State* state, std::size_t i, d
     return lo + (hi - lo) * state->CurveAt(i);
 }
 
-// The chain's stop request as a flag for engines that poll one (reverb, dispersion, pitch shift).
-// A synchronous render (the wave designer's) is never stopped, so it gets no flag.
-class EngineStopFlag
+// The chain's stop question for the engines that ask it inside their loops (reverb, dispersion,
+// pitch shift, the equaliser's transform). Each question counts a step of the render, as the chain's
+// own questions do (Processor::StopCheck), so that whoever waits for the render sees a long stage go
+// on; a synchronous render (the wave designer's) is never stopped, so its questions only count.
+class EngineStopCheck
 {
   public:
-    // Idle thread, before the render: remembers the chain's flags.
+    // Idle thread, before the render: remembers the device's chain.
     void Take(const PelvonarDevice& device) noexcept;
-    // Render worker: the flag to hand to an engine, or null.
-    const std::atomic<bool>* ForRender() const noexcept
-    {
-        if (!mRequested || (mSynchronous && mSynchronous->load(std::memory_order_acquire))) return nullptr;
-        return mRequested;
-    }
+    // Render worker: the check to hand to an engine; without a chain it never stops and counts
+    // nothing.
+    StopCheck ForRender() const noexcept;
 
   private:
-    const std::atomic<bool>* mRequested = nullptr;
-    const std::atomic<bool>* mSynchronous = nullptr;
+    const Processor* mProcessor = nullptr;
 };
 
 // Renders poll the stop test once per this many samples of a per-sample loop: often enough that a

@@ -50,6 +50,7 @@ class PelvonarEnvelope : public PelvonarDevice
         // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
         std::size_t TypeWorkBytes() const noexcept override;
         void LetGoOfTypeWork() noexcept override;
+        std::size_t TypeStageWorkBytes(std::size_t length) const noexcept override;
     };
 
     PelvonarEnvelope();

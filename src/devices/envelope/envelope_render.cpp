@@ -74,6 +74,11 @@ void PelvonarEnvelope::dsp::Process()
     }
 }
 
+std::size_t PelvonarEnvelope::dsp::TypeStageWorkBytes(std::size_t) const noexcept
+{
+    return sizeof(double) * static_cast<std::size_t>(std::max(RecordLength, 0)); // the curve
+}
+
 std::size_t PelvonarEnvelope::dsp::TypeWorkBytes() const noexcept
 {
     return HeldBytes(CurveData);

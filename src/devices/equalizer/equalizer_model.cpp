@@ -104,6 +104,11 @@ void PelvonarEQ::dsp::SaveState(PelvonarEQ& device)
     shadow.UpdateAmpMap();
     AmpMap = shadow.AmpMap;
     Axis = shadow.Axis();
+    mStop.Take(device);
+    // A transform of another length's size is not held into a render that cannot use it.
+    FFT.SetSampleRate(SnapshotSampleRate);
+    FFT.KeepTransformsFor(static_cast<std::size_t>(std::max(mSignalLength, 0)) +
+                          static_cast<std::size_t>(std::max(mTailLength, 0)));
 }
 
 bool PelvonarEQ::dsp::IsEqual(const PelvonarEQ& device) const

@@ -8,6 +8,7 @@
 #include "devices/chain/device_dsp.h"
 #include "devices/chain/pelvonar_device.h"
 #include "devices/dsp/fixed_data_fft.h"
+#include "devices/effect_common/effect_lanes.h"
 #include "devices/equalizer/eq_band_model.h"
 #include "foundation/storage.h"
 
@@ -60,8 +61,11 @@ class PelvonarEQ : public PelvonarDevice
         std::mutex Mutex;
         bool SpectrumFresh = false; // a channel was measured since the idle step's last copy
         PelvonarEQ* Device = nullptr;
+        EngineStopCheck mStop; // the transform's questions
 
       protected:
+        // The filter's work on one channel of the whole signal (FixedDataFFT::FilterWorkBytes).
+        std::size_t TypeStageWorkBytes(std::size_t length) const noexcept override;
         // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
         std::size_t TypeWorkBytes() const noexcept override;
         void LetGoOfTypeWork() noexcept override;

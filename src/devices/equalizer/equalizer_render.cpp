@@ -35,7 +35,8 @@ bool PelvonarEQ::dsp::FilterChannel(std::vector<double>& channel)
     }
     {
         const std::lock_guard lock(Mutex);
-        FFT.ApplyFilterOnFixedData(nullptr, channel, AmpMap, Axis, PreserveSymmetry, Shadow != nullptr);
+        FFT.ApplyFilterOnFixedData(nullptr, channel, AmpMap, Axis, PreserveSymmetry, Shadow != nullptr,
+                                   mStop.ForRender());
         if (Shadow && !channel.empty())
         {
             Shadow->Spectrum = FFT.GetSpectrumValues();
@@ -50,6 +51,11 @@ bool PelvonarEQ::dsp::FilterChannel(std::vector<double>& channel)
         return false;
     }
     return true;
+}
+
+std::size_t PelvonarEQ::dsp::TypeStageWorkBytes(std::size_t length) const noexcept
+{
+    return FixedDataFFT::FilterWorkBytes(length, SnapshotSampleRate);
 }
 
 std::size_t PelvonarEQ::dsp::TypeWorkBytes() const noexcept

@@ -127,14 +127,16 @@ class PelvonarFilter : public PelvonarDevice
         PelvonarFilter* Device = nullptr;
 
       private:
-        // The lane's value at every sample: static, or its curve stretched over n samples and
-        // mapped onto min..max.
-        void LaneValues(std::size_t lane, std::size_t n, double min, double max,
-                        std::vector<double>& out) const;
+        // The lane's values at samples first..first+count-1 of n: static, or its curve stretched
+        // over n samples and mapped onto min..max.
+        void LaneValues(std::size_t lane, std::size_t n, double min, double max, std::size_t first,
+                        std::size_t count, double* out) const;
         void ComputeCoefficients(std::size_t n, int kind);
         void RunPasses(std::vector<double>& L, std::vector<double>& R, bool backward) const noexcept;
 
-        // Per-sample values and coefficients, kept between renders for their capacity.
+        // A piece of the lanes' values, and the coefficients of every sample, kept between renders
+        // for their capacity.
+        static constexpr std::size_t kPiece = 4096;
         std::vector<double> Frequencies, Qs, Gains;
         std::vector<double> B0, B1, B2, A1, A2;
         bool OneSection = false; // every lane static: one set serves every sample
@@ -143,6 +145,7 @@ class PelvonarFilter : public PelvonarDevice
         // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
         std::size_t TypeWorkBytes() const noexcept override;
         void LetGoOfTypeWork() noexcept override;
+        std::size_t TypeStageWorkBytes(std::size_t length) const noexcept override;
     };
 
     PelvonarFilter();

@@ -2,63 +2,79 @@
 // `order` passes backwards over both channels in transposed direct form II.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "devices/dsp/render_buffer.h"
 #include "devices/filter/filter_model.h"
 #include "foundation/interpolation.h"
+#include "foundation/stop_check.h"
 
 namespace ZADRIX
 {
 
 void PelvonarFilter::dsp::LaneValues(std::size_t lane, std::size_t n, double min, double max,
-                                     std::vector<double>& out) const
+                                     std::size_t first, std::size_t count, double* out) const
 {
     const LaneState* state = lane < mLaneStates.size() ? mLaneStates[lane].get() : nullptr;
     if (!state)
     {
-        out.assign(n, min);
+        std::fill_n(out, count, min);
         return;
     }
     if (state->IsStatic())
     {
         // A stored value beyond the lane's range is taken at its edge.
-        out.assign(n, std::isnan(state->Value) ? min : std::clamp(state->Value, min, max));
+        std::fill_n(out, count, std::isnan(state->Value) ? min : std::clamp(state->Value, min, max));
         return;
     }
-    out = InterpolateCubic(state->Data, static_cast<int>(n));
-    out.resize(n, min);
-    for (double& c : out)
-        c = min + (max - min) * c;
+    // The curve stretched over n samples as InterpolateCubic stretches it, these values of it alone.
+    const std::vector<double>& curve = state->Data;
+    if (curve.size() == 1 || n == 1)
+        std::fill_n(out, count, curve.front());
+    else
+        CubicRangeOf<1>(std::array<const std::vector<double>*, 1>{&curve}, curve.size(),
+                        static_cast<long long>(n), static_cast<long long>(first),
+                        static_cast<long long>(first + count), std::array<double*, 1>{out});
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = min + (max - min) * out[i];
 }
 
 void PelvonarFilter::dsp::ComputeCoefficients(std::size_t n, int kind)
 {
-    // The frequency lane: its value (0..1) goes through the note mapping; without a lane, 0 Hz.
-    const LaneState* freq = kFreqLane < mLaneStates.size() ? mLaneStates[kFreqLane].get() : nullptr;
-    if (!freq)
-        Frequencies.assign(n, 0.0);
-    else
-    {
-        LaneValues(kFreqLane, n, 0.0, 1.0, Frequencies);
-        for (double& f : Frequencies)
-            f = FrequencyOfValue(f, LowestKey, HighestKey, ConcertPitch);
-    }
-    LaneValues(kQLane, n, kMinQ, kMaxQ, Qs);
-    LaneValues(kGainLane, n, kMinGain, kMaxGain, Gains);
-
     auto isStatic = [this](std::size_t lane)
     { return lane >= mLaneStates.size() || !mLaneStates[lane] || mLaneStates[lane]->IsStatic(); };
     OneSection = isStatic(kFreqLane) && isStatic(kQLane) && isStatic(kGainLane);
     const std::size_t sets = OneSection ? std::min<std::size_t>(n, 1) : n;
     for (std::vector<double>* list : {&B0, &B1, &B2, &A1, &A2})
         list->resize(sets);
+    // The lanes' values a piece at a time, each set of coefficients made from its sample's.
+    // The frequency lane's value (0..1) goes through the note mapping; without a lane, 0 Hz.
+    const LaneState* freq = kFreqLane < mLaneStates.size() ? mLaneStates[kFreqLane].get() : nullptr;
+    const std::size_t piece = std::min<std::size_t>(sets, kPiece);
+    for (std::vector<double>* list : {&Frequencies, &Qs, &Gains})
+        list->resize(piece);
     FilterMath section;
-    for (std::size_t i = 0; i < sets; ++i)
+    for (std::size_t first = 0; first < sets; first += piece)
     {
-        section.CalculateCoeffs(SampleRate, kind, Frequencies[i], Qs[i], Gains[i], Order);
-        B0[i] = section.b0, B1[i] = section.b1, B2[i] = section.b2;
-        A1[i] = section.a1, A2[i] = section.a2;
+        const std::size_t count = std::min(piece, sets - first);
+        if (!freq)
+            std::fill_n(Frequencies.begin(), count, 0.0);
+        else
+        {
+            LaneValues(kFreqLane, n, 0.0, 1.0, first, count, Frequencies.data());
+            for (std::size_t i = 0; i < count; ++i)
+                Frequencies[i] = FrequencyOfValue(Frequencies[i], LowestKey, HighestKey, ConcertPitch);
+        }
+        LaneValues(kQLane, n, kMinQ, kMaxQ, first, count, Qs.data());
+        LaneValues(kGainLane, n, kMinGain, kMaxGain, first, count, Gains.data());
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            section.CalculateCoeffs(SampleRate, kind, Frequencies[i], Qs[i], Gains[i], Order);
+            const std::size_t c = first + i;
+            B0[c] = section.b0, B1[c] = section.b1, B2[c] = section.b2;
+            A1[c] = section.a1, A2[c] = section.a2;
+        }
     }
 }
 
@@ -71,6 +87,7 @@ void PelvonarFilter::dsp::RunPasses(std::vector<double>& L, std::vector<double>&
         double l1 = 0.0, l2 = 0.0, r1 = 0.0, r2 = 0.0;
         for (std::size_t k = 0; k < n; ++k)
         {
+            if ((k + 1) % StopCheck::kInterval == 0 && ShouldStop()) return;
             // Running backwards over the samples with each sample's own coefficients is the same
             // as reversing the buffers and the coefficient lists and running forwards.
             const std::size_t i = backward ? n - 1 - k : k;
@@ -106,8 +123,19 @@ void PelvonarFilter::dsp::Process()
     // The kind is one per render: the TYPE lane's static value, never its curve.
     const int kind = type ? KindOfValue(type->Value) : kLowPass;
     ComputeCoefficients(n, kind);
+    if (ShouldStop()) return ThreadStopAction();
     RunPasses(mOutL, mOutR, false);
+    if (ShouldStop()) return ThreadStopAction();
     RunPasses(mOutL, mOutR, true);
+}
+
+std::size_t PelvonarFilter::dsp::TypeStageWorkBytes(std::size_t length) const noexcept
+{
+    // A set of coefficients a sample where some lane follows its curve, and a piece of lane values.
+    auto isStatic = [this](std::size_t lane)
+    { return lane >= mLaneStates.size() || !mLaneStates[lane] || mLaneStates[lane]->IsStatic(); };
+    if (isStatic(kFreqLane) && isStatic(kQLane) && isStatic(kGainLane)) return 0;
+    return 5 * sizeof(double) * length;
 }
 
 std::size_t PelvonarFilter::dsp::TypeWorkBytes() const noexcept

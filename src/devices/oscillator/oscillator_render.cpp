@@ -257,6 +257,11 @@ bool PelvonarOscillator::dsp::RenderPass(int first, int count, bool forward)
     return true;
 }
 
+std::size_t PelvonarOscillator::dsp::TypeStageWorkBytes(std::size_t) const noexcept
+{
+    return sizeof(double) * static_cast<std::size_t>(std::max(mSignalLength, 0)); // the pitch curve
+}
+
 std::size_t PelvonarOscillator::dsp::TypeWorkBytes() const noexcept
 {
     return HeldBytes(mPitchData);

@@ -51,8 +51,16 @@ class PelvonarPitch : public PelvonarDevice
         bool IsEqual(const PelvonarPitch& device) const;
         void Process();
 
-        // The pitch values of the record (n of them): the static value, or the lane's curve.
-        std::vector<double> PitchValues();
+        // The pitch values of the record (Size of them): the static value repeated (no Values), or
+        // the lane's curve as the chain evaluated it for this render, read where it stands; a curve
+        // the chain did not evaluate is evaluated into scratch.
+        struct Curve
+        {
+            const std::vector<double>* Values = nullptr;
+            double Value = 0.0;
+            std::size_t Size = 0;
+        };
+        Curve PitchValues(std::vector<double>& scratch);
 
         PelvonarPitch* mDevice = nullptr;
         bool UseStaticValue = false;
@@ -63,7 +71,7 @@ class PelvonarPitch : public PelvonarDevice
         double RenderRate = kFallbackRate;
 
       private:
-        EngineStopFlag mStop;
+        EngineStopCheck mStop;
         PitchShifter2 mShifter;
     };
 

@@ -96,13 +96,12 @@ class PelvonarRoom : public PelvonarDevice
         std::int32_t PreRoll = kPreRoll;
 
       private:
-        EngineStopFlag mStop;
-        // Kept between renders so that a render allocates only when the length grows.
-        std::vector<double> mInput[2], mOutput[2];
+        EngineStopCheck mStop;
         std::vector<double> mChannelIn, mChannelOut; // kChannels x (kBlockSize + kStagger)
 
       protected:
-        // The buffers its render sizes by the render's length (DeviceDSP::KeptWorkBytes).
+        // What it keeps between renders (DeviceDSP::KeptWorkBytes): the engine's delay lines and
+        // blocks, which follow the room's size and the rate.
         std::size_t TypeWorkBytes() const noexcept override;
         void LetGoOfTypeWork() noexcept override;
     };

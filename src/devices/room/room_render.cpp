@@ -1,4 +1,4 @@
-// The room's render: the input through the reverb engine, then the pre-delay shift.
+// The room's render: the input through the reverb engine, shifted by the pre-delay.
 
 #include <algorithm>
 #include <cmath>
@@ -53,8 +53,8 @@ void PelvonarRoom::dsp::Process()
     // to be moved forward.
     const std::size_t extra = d < 0 ? static_cast<std::size_t>(std::min<long long>(-d, 1LL << 30)) : 0;
     const std::size_t n = length + extra;
-    mOutL.assign(n, 0.0);
-    mOutR.assign(n, 0.0);
+    mOutL.assign(length, 0.0);
+    mOutR.assign(length, 0.0);
     if (ShouldStop())
     {
         ThreadStopAction();
@@ -62,26 +62,13 @@ void PelvonarRoom::dsp::Process()
     }
     // A pre-delay at least as long as the buffer leaves nothing to hear: no reverb to compute.
     const std::size_t shift = static_cast<std::size_t>(std::min<long long>(d < 0 ? -d : d, 1LL << 40));
-    if (n == 0 || n <= shift)
-    {
-        mOutL.resize(length);
-        mOutR.resize(length);
-        return;
-    }
+    if (n == 0 || n <= shift) return;
 
+    // The engine runs over the pre-roll's silence, then the input (silence past its end), block by
+    // block: each block of the input is read where it stands, and each block of the reverb written
+    // where the pre-delay puts it in the output (what falls outside the output is not heard).
     const std::size_t pre = static_cast<std::size_t>(std::max(PreRoll, 0));
     const std::size_t m = pre + n;
-    for (int side = 0; side < 2; ++side)
-    {
-        const std::vector<double>& in = side == 0 ? mInL : mInR;
-        LetGoOfOversizedBuffer(mInput[side], m);
-        LetGoOfOversizedBuffer(mOutput[side], m);
-        mInput[side].assign(m, 0.0);
-        mOutput[side].assign(m, 0.0);
-        std::copy_n(in.begin(), std::min(in.size(), n),
-                    mInput[side].begin() + static_cast<std::ptrdiff_t>(pre));
-    }
-
     Reverb.configure(kChannels, kDiffusionSteps, values.SizeMs, values.ReverbTimeSeconds, 0.0, 1.0,
                      SampleRate, kBlockSize, m);
     // The engine's padding between channels keeps them out of each other's cache sets.
@@ -95,65 +82,65 @@ void PelvonarRoom::dsp::Process()
         inPointers[c] = mChannelIn.data() + static_cast<std::size_t>(c) * stride;
         outPointers[c] = mChannelOut.data() + static_cast<std::size_t>(c) * stride;
     }
+    // Input sample k of the engine's run: the pre-roll's silence, then the side's first n samples
+    // (silence past their end). The two sides' blocks are made once and copied to their channels.
+    const std::size_t given[2] = {std::min(mInL.size(), n), std::min(mInR.size(), n)};
+    auto readInput = [&](int side, std::size_t start, std::size_t count, double* to)
+    {
+        const std::vector<double>& in = side == 0 ? mInL : mInR;
+        const std::size_t first = std::clamp(pre, start, start + count);
+        const std::size_t end = std::clamp(pre + given[side], first, start + count);
+        std::fill(to, to + (first - start), 0.0);
+        std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(first - pre), end - first, to + (first - start));
+        std::fill(to + (end - start), to + kBlockSize, 0.0);
+    };
+    // The run's samples [heard, heardEnd) land in the output, sample k at k - pre + shift (a late
+    // pre-delay) or k - pre - shift (an early one); the others are not heard.
+    const std::size_t heard = d >= 0 ? pre : pre + shift;
+    const std::size_t heardEnd = d >= 0 ? pre + n - shift : pre + n;
 
-    const std::atomic<bool>* stop = mStop.ForRender();
+    const StopCheck stop = mStop.ForRender();
     for (std::size_t start = 0; start < m; start += kBlockSize)
     {
         const std::size_t count = std::min<std::size_t>(m - start, kBlockSize);
-        for (int c = 0; c < kChannels; ++c)
-        {
-            const std::vector<double>& source = mInput[c % 2];
-            std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(start), count, inPointers[c]);
-            // The last, shorter block leaves the rest of each channel silent.
-            std::fill(inPointers[c] + count, inPointers[c] + kBlockSize, 0.0);
-        }
-        if (!Reverb.processBlock(inPointers, outPointers, static_cast<int>(count), stop) || ShouldStop())
+        // The last, shorter block leaves the rest of each channel silent.
+        readInput(0, start, count, inPointers[0]);
+        readInput(1, start, count, inPointers[1]);
+        for (int c = 2; c < kChannels; ++c)
+            std::copy_n(inPointers[c % 2], kBlockSize, inPointers[c]);
+        if (!Reverb.processBlock(inPointers, outPointers, static_cast<int>(count), stop))
         {
             ThreadStopAction();
-            mOutL.assign(n, 0.0);
-            mOutR.assign(n, 0.0);
+            mOutL.assign(length, 0.0);
+            mOutR.assign(length, 0.0);
             return;
         }
-        for (std::size_t i = 0; i < count; ++i)
+        const std::size_t first = std::clamp(heard, start, start + count);
+        const std::size_t end = std::clamp(heardEnd, first, start + count);
+        for (std::size_t k = first; k < end; ++k)
         {
+            const std::size_t i = k - start;
             double left = 0.0, right = 0.0;
             for (int c = 0; c < kChannels; c += 2)
             {
                 left += outPointers[c][i];
                 right += outPointers[c + 1][i];
             }
-            mOutput[0][start + i] = left;
-            mOutput[1][start + i] = right;
+            const std::size_t to = d >= 0 ? k - pre + shift : k - pre - shift;
+            mOutL[to] = left;
+            mOutR[to] = right;
         }
     }
-
-    for (int side = 0; side < 2; ++side)
-    {
-        std::vector<double>& out = side == 0 ? mOutL : mOutR;
-        const double* wet = mOutput[side].data() + pre;
-        if (d >= 0)
-            std::copy_n(wet, n - shift, out.begin() + static_cast<std::ptrdiff_t>(shift));
-        else
-            std::copy_n(wet + shift, n - shift, out.begin());
-    }
-    // What lies past the record and the tail is silent after an early shift; the device keeps
-    // the chain's length.
-    mOutL.resize(length);
-    mOutR.resize(length);
 }
 
 std::size_t PelvonarRoom::dsp::TypeWorkBytes() const noexcept
 {
-    return HeldBytes(mInput[0]) + HeldBytes(mInput[1]) + HeldBytes(mOutput[0]) + HeldBytes(mOutput[1]) +
-           HeldBytes(mChannelIn) + HeldBytes(mChannelOut);
+    return Reverb.WorkBytes() + HeldBytes(mChannelIn) + HeldBytes(mChannelOut);
 }
 
 void PelvonarRoom::dsp::LetGoOfTypeWork() noexcept
 {
-    LetGoOfBuffer(mInput[0]);
-    LetGoOfBuffer(mInput[1]);
-    LetGoOfBuffer(mOutput[0]);
-    LetGoOfBuffer(mOutput[1]);
+    Reverb.LetGoOfWork();
     LetGoOfBuffer(mChannelIn);
     LetGoOfBuffer(mChannelOut);
 }

@@ -59,6 +59,12 @@ void PelvonarSampler::dsp::Process()
         ThreadStopAction();
 }
 
+std::size_t PelvonarSampler::dsp::TypeStageWorkBytes(std::size_t length) const noexcept
+{
+    // The part of the modified channels that lands in the output, and its gain (RenderPlaced).
+    return 3 * sizeof(double) * length;
+}
+
 std::size_t PelvonarSampler::dsp::TypeWorkBytes() const noexcept
 {
     return HeldBytes(GainData) + HeldBytes(ModifiedL) + HeldBytes(ModifiedR);

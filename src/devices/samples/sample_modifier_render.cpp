@@ -38,10 +38,10 @@ std::vector<double> SampleModifier::getUpdatedSampleRange(const Values& values,
     if (length <= first || count == 0 || length > kLargestIndex) return {};
     double start = 0, end = 0;
     CropIndices(values, channel.size(), start, end);
-    const std::vector<double> kept(channel.begin() + static_cast<std::ptrdiff_t>(start),
-                                   channel.begin() + static_cast<std::ptrdiff_t>(end));
+    // The kept frames read where they stand in the channel.
     std::vector<double> out = InterpolateCubicRange(
-        kept, static_cast<long long>(length), static_cast<long long>(first), static_cast<long long>(count));
+        channel.data() + static_cast<std::ptrdiff_t>(start), static_cast<std::size_t>(end - start),
+        static_cast<long long>(length), static_cast<long long>(first), static_cast<long long>(count));
     if (values.invert)
         for (double& v : out)
             v = -v;
@@ -62,10 +62,9 @@ void SampleModifier::getUpdatedSampleRange(const Values& values, const std::vect
     }
     double start = 0, end = 0;
     CropIndices(values, left.size(), start, end);
-    const auto from = static_cast<std::ptrdiff_t>(start), to = static_cast<std::ptrdiff_t>(end);
-    const std::vector<double> keptL(left.begin() + from, left.begin() + to);
-    const std::vector<double> keptR(right.begin() + from, right.begin() + to);
-    InterpolateCubicRange(keptL, keptR, static_cast<long long>(length), static_cast<long long>(first),
+    const auto from = static_cast<std::ptrdiff_t>(start);
+    InterpolateCubicRange(left.data() + from, right.data() + from, static_cast<std::size_t>(end - start),
+                          static_cast<long long>(length), static_cast<long long>(first),
                           static_cast<long long>(count), outLeft, outRight);
     if (values.invert)
         for (std::vector<double>* out : {&outLeft, &outRight})

@@ -117,6 +117,7 @@ void PelvonarSaturator::dsp::Process()
     if (varies)
         for (std::size_t i = 0; i < n; ++i)
         {
+            if ((i + 1) % kStopPollSamples == 0 && ShouldStop()) return ThreadStopAction();
             const RenderCurve curve(curveAt(i));
             for (std::size_t c = 0; c < channels; ++c)
                 (*outs[c])[i] = curve((*outs[c])[i]);
@@ -125,8 +126,11 @@ void PelvonarSaturator::dsp::Process()
     {
         const RenderCurve curve(curveAt(0));
         for (std::size_t c = 0; c < channels; ++c)
-            for (double& v : *outs[c])
-                v = curve(v);
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                if ((i + 1) % kStopPollSamples == 0 && ShouldStop()) return ThreadStopAction();
+                (*outs[c])[i] = curve((*outs[c])[i]);
+            }
     }
 
     const double outputPeak = peakOf();

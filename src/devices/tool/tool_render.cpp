@@ -53,6 +53,12 @@ void PelvonarTool::dsp::Process()
         ThreadStopAction();
 }
 
+std::size_t PelvonarTool::dsp::TypeStageWorkBytes(std::size_t length) const noexcept
+{
+    // The part of the modified channels that lands in the output, and its gain (RenderPlaced).
+    return 3 * sizeof(double) * length;
+}
+
 std::size_t PelvonarTool::dsp::TypeWorkBytes() const noexcept
 {
     return HeldBytes(GainData) + HeldBytes(ModifiedL) + HeldBytes(ModifiedR);

@@ -19,8 +19,9 @@ class LoadWait
 {
   public:
     // A wait gives up when the work towards the sound made no progress for this long. A render
-    // reports a step at every question to its stop flag, every few thousand samples of every stage,
-    // the long ones that work on a whole signal too; an idle pass that moves the loads on is one.
+    // reports a step at every question to its stop flag, every few thousand samples of every stage;
+    // an idle pass that moves the loads on is one. The longest stretch without one is inside a
+    // transform of the equaliser's filter (a few seconds at the longest length, on a busy core).
     static constexpr std::chrono::nanoseconds kStallTime = std::chrono::seconds(120);
     // A wait looks at the progress this many times a stall time, so that it gives up within a stall
     // time of the last step, having seen none for all but one look of it.

@@ -7,8 +7,11 @@
 
 #include "devices/chain/chain_fixture.h"
 #include "devices/chain/render_bound.h"
+#include "devices/disperser/disperser_model.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "devices/pitch/pitch_model.h"
+#include "devices/room/room_model.h"
 #include "devices/samples/sample_library.h"
 #include "support/allocation_counter.h"
 
@@ -25,6 +28,9 @@ struct OscillatorsAndEqualisers : ChainFixture
         context.Samples = &library;
         main.RegisterDeviceType<PelvonarOscillator>();
         main.RegisterDeviceType<PelvonarEQ>();
+        main.RegisterDeviceType<PelvonarPitch>();
+        main.RegisterDeviceType<PelvonarDisperser>();
+        main.RegisterDeviceType<PelvonarRoom>();
     }
 
     // An equaliser with a band of its own, so that no two filter alike.
@@ -41,12 +47,35 @@ struct OscillatorsAndEqualisers : ChainFixture
     int equalisers = 0;
 };
 
-// A render holds at its height its account: the sound's own buffers, the devices' pictures and what
-// they keep between renders within their budgets, and one device's work beyond them while it
-// renders. That grows with the length and the nesting, not with the devices: chains as wide as a
-// chain takes (equalisers, each with a filter of its own on a transform longer than the sound) hold
-// within their account and a fixed margin, render after render, once every hand-over slot holds a
-// sound.
+// Renders the chain `rounds` times, each render's peak of held bytes against its account (the sound's
+// own buffers, one device's stage work, the devices' pictures and what they keep between renders
+// within their budgets: AccountBytes) and a fixed margin beside it.
+void ExpectEachRenderWithinItsAccount(OscillatorsAndEqualisers& f, int rounds, long long margin)
+{
+    ChainProcessor& chain = f.main.mProcessor.mEngine.mChainProcessor;
+    chain.mMaxPictureBytes = 4 << 20;
+    chain.mMaxKeptWork = 8 << 20;
+    const long long base = LiveHeapBytes();
+    for (int round = 0; round < rounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        ResetPeakHeapBytes();
+        ASSERT_TRUE(f.Render());
+        const RenderShape shape = chain.Shape(static_cast<std::size_t>(f.main.mRecordLength),
+                                              static_cast<std::size_t>(f.main.mTailLength));
+        const long long account =
+            static_cast<long long>(AccountBytes(shape, chain.mMaxPictureBytes, chain.mMaxKeptWork));
+        EXPECT_LE(PeakHeapBytes() - base, account + margin)
+            << "account " << (account >> 20) << " MiB, stage work " << (shape.StageWork >> 20) << " MiB";
+        // The audio thread plays each render, so that the renders fill every slot in turn.
+        f.main.mProcessor.mHandOver.TakeNewest();
+    }
+}
+
+// A render holds at its height its account. That grows with the length and the nesting, not with the
+// devices: chains as wide as a chain takes (equalisers, each with a filter of its own on a transform
+// longer than the sound) hold within their account and a fixed margin, render after render, once
+// every hand-over slot holds a sound.
 TEST(ChainMemory, WideChainsHoldWithinTheirAccount)
 {
     constexpr int kLength = 100000;
@@ -83,25 +112,61 @@ TEST(ChainMemory, WideChainsHoldWithinTheirAccount)
         SCOPED_TRACE(c.name);
         OscillatorsAndEqualisers f(kLength);
         c.build(f);
-        ChainProcessor& chain = f.main.mProcessor.mEngine.mChainProcessor;
-        chain.mMaxPictureBytes = 4 << 20;
-        chain.mMaxKeptWork = 8 << 20;
-        const long long base = LiveHeapBytes();
-        for (int round = 0; round < 3; ++round)
-        {
-            SCOPED_TRACE(round);
-            ResetPeakHeapBytes();
-            ASSERT_TRUE(f.Render());
-            const RenderShape shape = chain.Shape(static_cast<std::size_t>(f.main.mRecordLength),
-                                                  static_cast<std::size_t>(f.main.mTailLength));
-            const long long account = static_cast<long long>(SoundBytes(shape) + chain.mMaxPictureBytes +
-                                                             chain.mMaxKeptWork + chain.mLargestDeviceWork);
-            EXPECT_LE(PeakHeapBytes() - base, account + kMargin)
-                << "account " << (account >> 20) << " MiB, largest device "
-                << (chain.mLargestDeviceWork >> 20) << " MiB";
-            // The audio thread plays each render, so that the renders fill every slot in turn.
-            f.main.mProcessor.mHandOver.TakeNewest();
-        }
+        ExpectEachRenderWithinItsAccount(f, 3, kMargin);
+    }
+}
+
+// The stages that work on a whole signal hold a fixed amount beside the sound's buffers, whatever its
+// length: the pitch shift and the dispersion in pieces and in place, a room's reverb block by block,
+// its delay lines kept within the budget like any device's work. Sounds long enough that a stage's
+// copy of the signal, or rooms' lines held past the budget, would pass the margin several times.
+TEST(ChainMemory, WholeSignalStagesHoldWithinTheirAccount)
+{
+    constexpr long long kMargin = 16 << 20;
+    struct Case
+    {
+        const char* name;
+        int length;
+        std::function<void(OscillatorsAndEqualisers&)> build;
+    };
+    const Case cases[] = {
+        {"a pitch shift along a curve of two channels that differ", 300000,
+         [](OscillatorsAndEqualisers& f)
+         {
+             f.Add<PelvonarOscillator>();
+             f.Add<PelvonarDisperser>()->mDeviceAutomations[2]->Value = 0.5; // panned
+             f.Add<PelvonarPitch>()->mPitchLane->Curve.Points.back()->yperc = 0.9;
+         }},
+        {"dispersions, one of them along curves", 1000000,
+         [](OscillatorsAndEqualisers& f)
+         {
+             f.Add<PelvonarOscillator>();
+             f.Add<PelvonarDisperser>()->mLanes[0]->Value = 90.0;
+             PelvonarDisperser* curves = f.Add<PelvonarDisperser>();
+             for (DeviceAutomation* lane : {curves->mLanes[0], curves->mLanes[5]})
+             {
+                 lane->UseValue = false;
+                 lane->Curve.Points.back()->yperc = 0.7;
+             }
+         }},
+        {"16 large rooms", 24000,
+         [](OscillatorsAndEqualisers& f)
+         {
+             f.Add<PelvonarOscillator>();
+             for (int i = 0; i < 16; ++i)
+             {
+                 PelvonarRoom* room = f.Add<PelvonarRoom>();
+                 room->mSizeLane->Value = 100.0;
+                 room->mReverbTimeLane->Value = 1.0;
+             }
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OscillatorsAndEqualisers f(c.length);
+        c.build(f);
+        ExpectEachRenderWithinItsAccount(f, 3, kMargin);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <kissfft/kissfft.hh>
 
+#include "support/allocation_counter.h"
+
 namespace ZADRIX
 {
 namespace
@@ -292,6 +294,43 @@ TEST(FixedDataFFT, FiltersShareTheTransformsOfASize)
         b.SetFFTSize(size);
     b.SetFFTSize(65536);
     EXPECT_EQ(a.GetChannel(0)->Transform, b.GetChannel(0)->Transform);
+}
+
+// A filtering holds at its height what FilterWorkBytes says of its length, and a filter lets go of a
+// transform beyond the ones the process keeps once its next length does not take it: an equaliser
+// holds no transform of a length it rendered before.
+TEST(FixedDataFFT, FilteringHoldsItsWorkAndLetsGoOfAnotherLengthsTransform)
+{
+    constexpr double kRate = 48000.0;
+    constexpr std::size_t kLength = 600000; // a transform of 2^20 points, beyond the kept ones
+    constexpr long long kMargin = 4 << 20;  // the filter's own few members and the reach's probe
+    const std::vector<double> map = DipMap();
+    const FixedDataFFT::KeyboardAxis axis;
+    std::vector<double> x = Noise(kLength);
+    const long long base = test::LiveHeapBytes();
+    test::ResetPeakHeapBytes();
+    FixedDataFFT fft(kRate);
+    fft.SizeForFilter(x.size(), map, axis);
+    ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, x, map, axis, true));
+    const long long work = static_cast<long long>(FixedDataFFT::FilterWorkBytes(kLength, kRate));
+    EXPECT_LE(test::PeakHeapBytes() - base, work + kMargin);
+    // The same figures as scripts/long-sounds.py's copy of the rule: one size at 96 s at 192 kHz with
+    // the tail (the channel, the gains and the transform of 2^25 points), two where 2^19 points
+    // hold the samples and the size rule takes 2^20.
+    EXPECT_EQ(FixedDataFFT::FilterWorkBytes(96 * 192000 + 2001, 192000.0), 1073741864u);
+    EXPECT_EQ(FixedDataFFT::FilterWorkBytes(500000, kRate), 39845944u);
+
+    const long long held = test::LiveHeapBytes();
+    fft.KeepTransformsFor(kLength); // this length's own: kept
+    EXPECT_EQ(test::LiveHeapBytes(), held);
+    fft.KeepTransformsFor(1000);
+    // The transform of 2^20 points: kissfft's twiddles of 2^19 and the split's of 2^18 + 1.
+    EXPECT_LE(test::LiveHeapBytes(), held - static_cast<long long>(sizeof(std::complex<double>) * (3 << 18)));
+    // The next filtering of the first length builds it again, to the same result.
+    std::vector<double> again = Noise(kLength);
+    fft.SizeForFilter(again.size(), map, axis);
+    ASSERT_TRUE(fft.ApplyFilterOnFixedData(nullptr, again, map, axis, true));
+    EXPECT_EQ(again, x);
 }
 
 TEST(FixedDataFFT, AllOnesWithEdgeBinsIsTheIdentity)

@@ -1,5 +1,5 @@
-// The stop request as the engines see it: the chain's flag for an asynchronous render, none for a
-// synchronous one, which must run to its end.
+// The stop question as the engines ask it: the chain's flag for an asynchronous render, none for a
+// synchronous one, which must run to its end; every question a step of the render in either.
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,26 @@ namespace ZADRIX::test
 namespace
 {
 
-TEST(EngineStopFlag, ChainFlagOutsideSynchronousRenders)
+TEST(EngineStopCheck, ChainFlagOutsideSynchronousRendersAndEveryQuestionCounted)
 {
     EffectChain<PelvonarClipper> chain;
-    EngineStopFlag flag;
-    EXPECT_EQ(flag.ForRender(), nullptr); // no chain taken yet
-    flag.Take(*chain.Effect());
+    EngineStopCheck check;
+    EXPECT_FALSE(check.ForRender()()); // no chain taken yet: never stops
+    check.Take(*chain.Effect());
     Processor& processor = chain.main.mProcessor;
-    EXPECT_EQ(flag.ForRender(), &processor.mStopRequested);
+    std::atomic<std::uint64_t> progress{0};
+    processor.mProgress = &progress;
+
+    EXPECT_FALSE(check.ForRender()());
+    processor.mStopRequested = true;
+    EXPECT_TRUE(check.ForRender()());
     processor.mSynchronousRender = true;
-    EXPECT_EQ(flag.ForRender(), nullptr);
+    EXPECT_FALSE(check.ForRender()());
     processor.mSynchronousRender = false;
-    EXPECT_EQ(flag.ForRender(), &processor.mStopRequested);
+    EXPECT_TRUE(check.ForRender()());
+    EXPECT_EQ(progress.load(), 4u);
+    processor.mStopRequested = false;
+    processor.mProgress = nullptr;
 }
 
 } // namespace
