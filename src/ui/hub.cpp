@@ -1,6 +1,7 @@
 #include "ui/hub.h"
 
 #include "framework/graphics/ig_editor_delegate.h"
+#include "plugin/engine/sync_engine.h"
 #include "theme/color_manager.h"
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
@@ -35,6 +36,11 @@ float Hub::EditorWidth() const
 float Hub::EditorHeight() const
 {
     return static_cast<float>(EditorDelegate ? EditorDelegate->GetEditorHeight() : kEditorDesignHeight);
+}
+
+HostTiming HubTiming(const Hub* hub)
+{
+    return hub && hub->Sync ? hub->Sync->Timing() : HostTiming{};
 }
 
 IRECT EditorBounds(const Hub* hub)

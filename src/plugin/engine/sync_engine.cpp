@@ -22,7 +22,7 @@ long long RoundHalfAwayFromZero(double v) noexcept
 
 void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) noexcept
 {
-    Processor = processor;
+    Processor.store(processor, std::memory_order_relaxed);
     // Until the host's first block tells the tempo, the processor's own holds.
     const double rate = GetSampleRate();
     const double spb = processor ? processor->GetSamplesPerBeat() : 0.0;
@@ -34,10 +34,10 @@ void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) n
     }
     else
     {
-        // A processor no host has set up yet holds the framework's defaults. The other instances
-        // of the process play at the rate and tempo their host published, and a load of theirs
-        // that reads them meanwhile would work out its lengths at the defaults: only a program
-        // that has none yet takes them.
+        // A processor no host has set up yet holds the framework's defaults. The program-wide
+        // values feed only drawings and texts (no length, render or stored text reads them); the
+        // other instances of the process show theirs at the rate and tempo their host published,
+        // so only a program that has none yet takes the defaults.
         double none = 0.0;
         ZADRIX::SampleRate.compare_exchange_strong(none, rate, std::memory_order_relaxed);
         none = 0.0;
@@ -90,7 +90,8 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
         TimeInfo.store(timeInfo, std::memory_order_release);
         BlockTimingSeen = true;
         // A block cut into pieces starts each of them here.
-        LastBlockOffline = Processor && Processor->IsOfflineBlock();
+        const IPlugProcessor* processor = Processor.load(std::memory_order_relaxed);
+        LastBlockOffline = processor && processor->IsOfflineBlock();
         const double current =
             LastBlockOffline ? SamplesPerBeat.load(std::memory_order_relaxed) : PublishTiming(*timeInfo);
         Playing = timeInfo->mTransportIsRunning;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 
+#include "foundation/host_timing.h"
 #include "foundation/program_globals.h"
 #include "framework/shell/iplug_processor.h"
 #include "framework/shell/iplug_structs.h"
@@ -11,8 +12,11 @@
 namespace ZADRIX
 {
 
-// Follows the host's transport and tempo sample by sample on the audio thread.
-class SyncEngine
+// Follows the host's transport and tempo sample by sample on the audio thread. It is its instance's
+// store of the samples per beat, and what the instance's lengths, renders and stored texts read the
+// rate and the tempo from (Timing); the program-wide values it publishes are never read for them,
+// since another instance of the process may play at another rate and tempo meanwhile.
+class SyncEngine : public HostTimingSource
 {
   public:
     // The framework processor is the one store of the host's sample rate (the host
@@ -23,7 +27,16 @@ class SyncEngine
     // processor's defaults are published only where nothing has been yet.
     void SetProcessor(const IPlugProcessor* processor, bool hostSetUp = true) noexcept;
     // The rate the host processes at; 0 without a processor.
-    double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
+    double GetSampleRate() const noexcept
+    {
+        const IPlugProcessor* processor = Processor.load(std::memory_order_relaxed);
+        return processor ? processor->GetSampleRate() : 0.0;
+    }
+    // The host's rate and the samples per beat in force, from any thread.
+    HostTiming Timing() const noexcept override
+    {
+        return {GetSampleRate(), SamplesPerBeat.load(std::memory_order_relaxed)};
+    }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
     // Before a block the host processes offline (the processor's IsOfflineBlock), ahead of its wait
@@ -77,7 +90,8 @@ class SyncEngine
     void Advance(int i) noexcept;
     void AdvancePPQ(int i) noexcept;
 
-    const IPlugProcessor* Processor = nullptr;
+    // Atomic: a render reads the rate through Timing while an activation sets the processor again.
+    std::atomic<const IPlugProcessor*> Processor{nullptr};
     double PreviousSamplesPerBeat = 0.0;
     double PreviousSampleRate = 0.0;
     double PreviousTempo = 0.0;
