@@ -1,5 +1,6 @@
 #include "plugin/engine/sync_engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZADRIX
@@ -20,12 +21,20 @@ long long RoundHalfAwayFromZero(double v) noexcept
 }
 } // namespace
 
+double SyncEngine::SamplesPerBeatAt(double sampleRate, double tempo) noexcept
+{
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || !(tempo > 0.0) || !std::isfinite(tempo))
+        return 0.0;
+    const double spb = 60.0 * sampleRate / std::clamp(tempo, kMinTempo, kMaxTempo);
+    return std::isfinite(spb) ? spb : 0.0;
+}
+
 void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) noexcept
 {
     Processor.store(processor, std::memory_order_relaxed);
     // Until the host's first block tells the tempo, the processor's own holds.
     const double rate = GetSampleRate();
-    const double spb = processor ? processor->GetSamplesPerBeat() : 0.0;
+    const double spb = processor ? SamplesPerBeatAt(rate, processor->GetTempo()) : 0.0;
     SamplesPerBeat = spb;
     if (hostSetUp)
     {
@@ -56,9 +65,9 @@ double SyncEngine::PublishTiming(const ITimeInfo& timeInfo) noexcept
     const double tempo = timeInfo.mTempo;
     // A tempo that is not a positive number keeps the last valid samples per beat, so positions
     // stay finite and nothing downstream divides by zero.
-    const double spb = (tempo > 0.0 && std::isfinite(tempo) && rate > 0.0) ? 60.0 * rate / tempo : 0.0;
+    const double spb = SamplesPerBeatAt(rate, tempo);
     double current = SamplesPerBeat.load(std::memory_order_relaxed);
-    if (spb > 0.0 && std::isfinite(spb)) current = spb;
+    if (spb > 0.0) current = spb;
     SamplesPerBeat.store(current, std::memory_order_relaxed);
     ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
     ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);

@@ -19,6 +19,17 @@ namespace ZADRIX
 class SyncEngine : public HostTimingSource
 {
   public:
+    // The tempi a length is worked out at, in BPM: a host's tempo outside them is taken as the
+    // nearest end. A host may send any number; at the slowest, the longest work length (8 bars)
+    // lasts 32 minutes, 1.5e9 samples at 768 kHz, within what a chain's length in samples (an int)
+    // holds, and at the fastest the shortest (1/512 bar) still lasts a few samples.
+    static constexpr double kMinTempo = 1.0;
+    static constexpr double kMaxTempo = 1000.0;
+    // Samples per beat at a rate and a host's tempo, the tempo held within [kMinTempo, kMaxTempo];
+    // 0 where the rate or the tempo is not a positive finite number (no tempo: the follower keeps
+    // the one before).
+    static double SamplesPerBeatAt(double sampleRate, double tempo) noexcept;
+
     // The framework processor is the one store of the host's sample rate (the host
     // sets it before processing starts); the follower reads it there. Sets the
     // starting samples per beat from it, at the processor's tempo. Not owned.

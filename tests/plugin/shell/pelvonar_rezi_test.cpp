@@ -10,6 +10,7 @@
 #include "framework/graphics/igraphics.h"
 #include "host/host_commands.h"
 #include "host/plugin_instance.h"
+#include "plugin/engine/sync_engine.h"
 #include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
 #include "support/stepped_clock.h"
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -1041,6 +1044,67 @@ TEST(SeveralInstances, EachRestoresStoresAndPlaysItsSoundAtItsOwnRate)
     const auto [at, _] = std::mismatch(text.begin(), text.end(), second.begin(), second.end());
     EXPECT_TRUE(text == second) << "the texts differ from character " << at - text.begin() << ": "
                                 << second.substr(static_cast<std::size_t>(at - text.begin()), 80);
+}
+
+// Host tempos outside what a transport can mean (the tiniest and the hugest positive numbers)
+// are taken as the nearest end of the tempo range where the work length is worked out: a length in
+// note values stays a number of samples a chain holds, and nothing overflows (the sanitizer build
+// aborts at the first cast that would). A tempo that is not a positive number (0, below 0, NaN,
+// infinity) keeps the one before. Here the work length is 8 bars, in real-time blocks and in an
+// offline note, at a rate low enough for the renders to be quick; at the slowest end the sound is
+// not rendered (the render bound refuses it), so nothing of that length is allocated.
+constexpr double kTempoTestRate = 2000.0;
+constexpr int EightBarsAt(double tempo)
+{
+    return static_cast<int>(32 * 60.0 / tempo * kTempoTestRate);
+}
+static_assert(!SoundFitsTheBound({static_cast<std::size_t>(EightBarsAt(SyncEngine::kMinTempo)), 0, 0,
+                                  kBandSplits, 0}));
+static_assert(32 * 60.0 / 0.001 * kTempoTestRate > INT_MAX,
+              "8 bars at 0.001 BPM: more samples than an int holds");
+
+TEST(TempoRange, TemposOutsideTheRangeWorkLengthsOutAtItsEnds)
+{
+    const int slowest = EightBarsAt(SyncEngine::kMinTempo), fastest = EightBarsAt(SyncEngine::kMaxTempo);
+    struct Case
+    {
+        double tempo;
+        int record;
+    };
+    // In this order: a row that keeps a tempo keeps the one of the row before, at the other end.
+    const Case cases[] = {
+        {0.001, slowest},
+        {1e-9, slowest},
+        {1e9, fastest},
+        {std::nan(""), fastest},
+        {1e-300, slowest},
+        {DBL_MAX, fastest},
+        {0.0, fastest},
+        {5e-324, slowest}, // 60 times a rate over it is infinite
+        {HUGE_VAL, slowest},
+        {120.0, EightBarsAt(120.0)},
+        {-120.0, EightBarsAt(120.0)},
+    };
+    Rig rig;
+    Host::PluginInstance& host = *rig.host;
+    ASSERT_EQ(host.SetState(DeepBandSplitsAtEightBars(StateOfFactoryPreset("808"))), kResultOk);
+    ASSERT_TRUE(host.Setup(kTempoTestRate, 512, false, 2, false));
+    ASSERT_TRUE(host.Activate());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tempo);
+        host.Context().tempo = c.tempo;
+        ASSERT_EQ(host.Process(512), kResultOk);
+        rig.Main().OnIdle();
+        EXPECT_EQ(RecordLength(rig.Main()), c.record);
+    }
+    // An offline note at a tiny tempo plays the sound at the slowest end: none.
+    host.SetBlocksOffline(true);
+    host.Context().tempo = 1e-9;
+    ASSERT_EQ(OfflineNote(host), kResultOk);
+    EXPECT_EQ(RecordLength(rig.Main()), slowest);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(host.Output(0, i), 0.0) << i;
 }
 
 } // namespace
