@@ -5,7 +5,6 @@
 #include "curves/bezier_chain.h"
 #include "curves/data_pixel_bridge.h"
 #include "foundation/number_text.h"
-#include "foundation/program_globals.h"
 #include "foundation/storage.h"
 
 namespace ZADRIX
@@ -43,6 +42,12 @@ std::string Number(double value)
     return NumToString(value, 16, true);
 }
 
+// The rate of the samples a curve's bridge maps: its instance's, never another's. 0 without one.
+double SampleRateOf(const DataPixelBridge* bridge)
+{
+    return bridge && bridge->Timing ? bridge->Timing->Timing().SampleRate : 0.0;
+}
+
 } // namespace
 
 std::string BezierChain::GetDblAttributesStorageString(const SplinePoint* point)
@@ -77,12 +82,11 @@ std::string BezierChain::PointChainToString(const StopCheck& stop) const
 {
     std::string s =
         MakeStorageString(kSettingsTag, MakeStorageString(kLogScaleTag, NumToString(Settings.LogScale)));
-    // The length the curve was drawn for, so a load can fit it to another length.
-    // Unknown (-1) without a bridge or before the host has told the sample rate.
+    // The length the curve was drawn for, so a load can fit it to another length, at the rate of
+    // the instance the curve belongs to. Unknown (-1) without a bridge or a rate.
     double lengthMs = -1.0;
-    const double sampleRate = SampleRate.load(std::memory_order_relaxed);
-    if (Bridge && sampleRate > 0.0)
-        lengthMs = static_cast<double>(Bridge->GetDataSize()) / (sampleRate / 1000.0);
+    const double sampleRate = SampleRateOf(Bridge);
+    if (sampleRate > 0.0) lengthMs = static_cast<double>(Bridge->GetDataSize()) / (sampleRate / 1000.0);
     s += MakeStorageString(kDataSizeTag, Number(lengthMs));
     for (std::size_t i = 0; i < Points.size(); ++i)
     {
@@ -198,7 +202,7 @@ void BezierChain::StorageItemToPointChain(const StorageProcessor::StorageItem& e
 
     if (rescale && Bridge && storedMs != -1.0)
     {
-        const double sampleRate = SampleRate.load(std::memory_order_relaxed);
+        const double sampleRate = SampleRateOf(Bridge);
         const double storedSamples = storedMs * sampleRate / 1000.0;
         const double currentSamples = static_cast<double>(Bridge->GetDataSize());
         if (sampleRate > 0.0 && currentSamples > 0.0 && storedSamples != currentSamples)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/host_timing.h"
 #include "foundation/storage.h"
 #include "framework/graphics/igraphics_structs.h"
 
@@ -125,6 +126,9 @@ class DataPixelBridge
     float MinVisible = 0.25f; // fraction of the rectangle the data must keep covering
     bool SnapBack = false;
     int32_t* DataSize = nullptr; // N; the owner points it at its own length in samples
+    // The instance's follower, whose rate those samples are at; null where the data are no
+    // instance's samples. Not owned.
+    const HostTimingSource* Timing = nullptr;
 
     bool Flying = false;
     double GlideVelocityX = 0.0; // pixels per millisecond

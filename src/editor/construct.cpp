@@ -89,6 +89,9 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
     // processor up yet: the rate the other instances play at stays published.
     Engine.Sync.SetProcessor(processor, false);
     hub.Sync = &Engine.Sync;
+    // The work area's length starts at a sixteenth at this instance's own rate and tempo, the ones
+    // its first pass works its lengths out at.
+    Settings.ViewLoop = ViewLoopLengths(Engine.Sync.Timing(), hub.Globals->ConcertPitch);
     Engine.Midi.SinkContext = processor;
     Engine.Midi.Sink = [](void* context, const IMidiMsg& msg) noexcept
     {

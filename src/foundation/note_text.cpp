@@ -1,7 +1,6 @@
 #include "foundation/note_text.h"
 
 #include "foundation/number_text.h"
-#include "foundation/program_globals.h"
 #include "foundation/text_utils.h"
 
 #include <algorithm>
@@ -37,9 +36,9 @@ std::string BreakToString(Break b)
     return text;
 }
 
-std::string SampleLengthToBreakString(double samples, bool coarse)
+std::string SampleLengthToBreakString(double samples, double samplesPerBeat, bool coarse)
 {
-    const double x = samples / (4.0 * SamplesPerBeat.load(std::memory_order_relaxed));
+    const double x = samples / (4.0 * samplesPerBeat);
     if (x == 1.0) return BreakToString({1, 1, false});
 
     const double r = std::max(x, 1.0) / std::min(x, 1.0);

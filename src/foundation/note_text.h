@@ -16,9 +16,9 @@ struct Break
 // "1 / 4", "~1 / 3".
 std::string BreakToString(Break b);
 
-// A length in samples as a note-value fraction at the current SamplesPerBeat;
-// coarse looks for denominators up to 50 instead of 1000 and otherwise rounds.
-std::string SampleLengthToBreakString(double samples, bool coarse);
+// A length in samples as a note-value fraction of a four-beat bar at samplesPerBeat (the
+// instance's); coarse looks for denominators up to 50 instead of 1000 and otherwise rounds.
+std::string SampleLengthToBreakString(double samples, double samplesPerBeat, bool coarse);
 
 // "+2 , 50 Cents", "+1 , 1 Cent", "-0 , 50 Cents", "0 ".
 std::string PitchOffsetCentsToString(double cents);

@@ -186,7 +186,7 @@ void PresetLink::OnIdle()
     TakeRestoredValues();
     const double pitch = Main.HubPtr->Globals ? Main.HubPtr->Globals->ConcertPitch : 440.0;
     const auto& selectors = Main.Settings.ViewLoop.Selectors;
-    p.LengthSelectors.Set({selectors.begin(), selectors.end()}, pitch);
+    p.LengthSelectors.Set({selectors.begin(), selectors.end()}, Main.Engine.Sync.Timing(), pitch);
     p.OnIdle();
     if (p.PlugStateLoadPending)
     {

@@ -8,7 +8,6 @@
 
 #include "foundation/note_text.h"
 #include "foundation/number_text.h"
-#include "foundation/program_globals.h"
 #include "foundation/text_utils.h"
 
 namespace ZADRIX
@@ -55,11 +54,11 @@ int64_t DateSortKey(const std::string& text)
     return ((((year * 100 + month) * 100 + day) * 100 + hours) * 100 + minutes) * 100 + seconds;
 }
 
-std::optional<double> LengthSortValue(const std::string& text, double concertPitch)
+std::optional<double> LengthSortValue(const std::string& text, const HostTiming& timing, double concertPitch)
 {
     const std::vector<double> n = StringToDoubleVector(text);
-    const double rate = SampleRate.load(std::memory_order_relaxed);
-    const double bar = 4.0 * SamplesPerBeat.load(std::memory_order_relaxed);
+    const double rate = timing.SampleRate;
+    const double bar = timing.BarSamples();
     SampleLengthMod any; // every kind of length allowed
     double samples = std::numeric_limits<double>::quiet_NaN();
     switch (any.GetInputType(text))
@@ -95,10 +94,12 @@ bool LessLowercase(const std::string& a, const std::string& b)
     return a.size() < b.size();
 }
 
-void LengthDisplaySettings::Set(std::vector<SampleLengthMod> selectors, double concertPitch)
+void LengthDisplaySettings::Set(std::vector<SampleLengthMod> selectors, const HostTiming& timing,
+                                double concertPitch)
 {
     std::lock_guard<std::mutex> lock(Lock);
     Selectors = std::move(selectors);
+    Shown = timing;
     Pitch = concertPitch;
 }
 
@@ -106,6 +107,12 @@ std::vector<SampleLengthMod> LengthDisplaySettings::Get() const
 {
     std::lock_guard<std::mutex> lock(Lock);
     return Selectors;
+}
+
+HostTiming LengthDisplaySettings::Timing() const
+{
+    std::lock_guard<std::mutex> lock(Lock);
+    return Shown;
 }
 
 double LengthDisplaySettings::ConcertPitch() const
@@ -117,14 +124,16 @@ double LengthDisplaySettings::ConcertPitch() const
 std::function<std::vector<PresetAttribute>(const StorageProcessor::StorageItem&, const std::string&)>
 LengthAndNoteReader(const LengthDisplaySettings& settings)
 {
-    return [&settings](const StorageProcessor::StorageItem& tree, const std::string& text)
-    { return LengthAndNoteAttributes(tree, text, settings.Get(), settings.ConcertPitch()); };
+    return [&settings](const StorageProcessor::StorageItem& tree, const std::string& text) {
+        return LengthAndNoteAttributes(tree, text, settings.Get(), settings.Timing(),
+                                       settings.ConcertPitch());
+    };
 }
 
 std::vector<PresetAttribute> LengthAndNoteAttributes(const StorageProcessor::StorageItem& tree,
                                                      const std::string& text,
                                                      const std::vector<SampleLengthMod>& selectors,
-                                                     double concertPitch)
+                                                     const HostTiming& timing, double concertPitch)
 {
     std::vector<PresetAttribute> attributes;
     if (const auto* loop = tree.GetSIByTag("ViewLoopLength", true))
@@ -147,11 +156,10 @@ std::vector<PresetAttribute> LengthAndNoteAttributes(const StorageProcessor::Sto
                 }
             length.Text.clear();
             length.Length = std::numeric_limits<double>::quiet_NaN();
-            length.SetStorage(value, static_cast<float>(concertPitch));
-            // Before the host has played there is no tempo or rate to show a length at: the
-            // stored text stands for itself, as does a text the length refuses.
-            const bool timed = SampleRate.load(std::memory_order_relaxed) > 0.0 &&
-                               SamplesPerBeat.load(std::memory_order_relaxed) > 0.0;
+            length.SetStorage(value, timing, static_cast<float>(concertPitch));
+            // Without a tempo or rate there is no length to show: the stored text stands for
+            // itself, as does a text the length refuses.
+            const bool timed = timing.SampleRate > 0.0 && timing.SamplesPerBeat > 0.0;
             if (timed && !length.Text.empty() && std::isfinite(length.Length) && length.Length > 0.0)
                 value = length.Text;
             else if (!fields.empty())

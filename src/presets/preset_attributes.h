@@ -34,9 +34,9 @@ int64_t DigitKey(const std::string& text);
 // minutes, seconds. A text of another form falls back to its digit key, below every real date.
 int64_t DateSortKey(const std::string& text);
 
-// The "Length" column's value as a number of milliseconds at the tempo and rate in force, for
+// The "Length" column's value as a number of samples at the instance's tempo and rate, for
 // sorting; none when the text names no length.
-std::optional<double> LengthSortValue(const std::string& text, double concertPitch);
+std::optional<double> LengthSortValue(const std::string& text, const HostTiming& timing, double concertPitch);
 
 // Text comparison of the name, author and tags columns: bytes lowered by tolower, then the
 // shorter text first.
@@ -47,14 +47,17 @@ bool LessLowercase(const std::string& a, const std::string& b);
 class LengthDisplaySettings
 {
   public:
-    // The selectors as they are now, and the concert pitch note lengths are shown at.
-    void Set(std::vector<SampleLengthMod> selectors, double concertPitch);
+    // The selectors as they are now, the instance's timing lengths are shown at and the concert
+    // pitch note lengths are shown at.
+    void Set(std::vector<SampleLengthMod> selectors, const HostTiming& timing, double concertPitch);
     std::vector<SampleLengthMod> Get() const;
+    HostTiming Timing() const;
     double ConcertPitch() const;
 
   private:
     mutable std::mutex Lock;
     std::vector<SampleLengthMod> Selectors;
+    HostTiming Shown; // the timing the lengths are shown at
     double Pitch = 440.0;
 };
 
@@ -64,7 +67,7 @@ class LengthDisplaySettings
 std::vector<PresetAttribute> LengthAndNoteAttributes(const StorageProcessor::StorageItem& tree,
                                                      const std::string& text,
                                                      const std::vector<SampleLengthMod>& selectors,
-                                                     double concertPitch);
+                                                     const HostTiming& timing, double concertPitch);
 
 // The "Length" and "Note" reader of the instrument's preset browser, reading the settings as they
 // are when it runs (on the scan worker).

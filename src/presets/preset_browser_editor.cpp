@@ -221,9 +221,10 @@ void PresetManager::Construct(Hub* hub, const std::string& name, int paramIdx, c
         [hub](const Item& a, const Item& b)
         {
             const double pitch = hub && hub->Globals ? hub->Globals->ConcertPitch : 440.0;
+            const HostTiming timing = HubTiming(hub);
             const double lowest = -std::numeric_limits<double>::infinity();
-            return LengthSortValue(a.GetAttributeValue("Length"), pitch).value_or(lowest) <
-                   LengthSortValue(b.GetAttributeValue("Length"), pitch).value_or(lowest);
+            return LengthSortValue(a.GetAttributeValue("Length"), timing, pitch).value_or(lowest) <
+                   LengthSortValue(b.GetAttributeValue("Length"), timing, pitch).value_or(lowest);
         });
     Browser.DefineAttribute(
         "Note", 0.3f,

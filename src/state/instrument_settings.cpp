@@ -17,7 +17,7 @@ void StoredViewPort::StringToViewPort(const StorageProcessor::StorageItem& item,
         ScaleBridge.StringToDataPixelBridge(*scale, text, false);
 }
 
-ViewLoopLengths::ViewLoopLengths(double concertPitch)
+ViewLoopLengths::ViewLoopLengths(const HostTiming& timing, double concertPitch)
 {
     SampleLengthMod& ms = Selectors[0];
     ms.AllowBreak = ms.AllowHz = ms.AllowNote = false;
@@ -33,16 +33,17 @@ ViewLoopLengths::ViewLoopLengths(double concertPitch)
 
     SampleLengthMod initial;
     initial.Text = "1 / 16";
-    initial.UpdateStringAndSampleLength(concertPitch);
+    initial.UpdateStringAndSampleLength(timing, concertPitch);
     for (size_t i = 0; i < Selectors.size(); ++i)
     {
         if (Selectors[i].Type == SampleLengthMod::kBreak) Active = static_cast<int>(i);
         Selectors[i].Length = initial.Length;
-        Selectors[i].UpdateString(Selectors[i].Type, concertPitch);
+        Selectors[i].UpdateString(Selectors[i].Type, timing, concertPitch);
     }
 }
 
-void ViewLoopLengths::SetWorkAreaLength(double samples, int type, double concertPitch)
+void ViewLoopLengths::SetWorkAreaLength(double samples, int type, const HostTiming& timing,
+                                        double concertPitch)
 {
     SampleLengthMod& active = Selectors[static_cast<size_t>(Active)];
     if (type == SampleLengthMod::kInvalid) type = active.Type;
@@ -52,7 +53,7 @@ void ViewLoopLengths::SetWorkAreaLength(double samples, int type, double concert
         SampleLengthMod& selector = Selectors[i];
         if (selector.Type == type) Active = static_cast<int>(i);
         selector.Length = samples;
-        selector.UpdateString(selector.Type, concertPitch);
+        selector.UpdateString(selector.Type, timing, concertPitch);
     }
     Changed = true;
 }

@@ -35,15 +35,16 @@ struct ViewLoopLengths
 {
     static constexpr int kCount = 2;
 
-    // Both fields at "1 / 16", the note-value field active.
-    explicit ViewLoopLengths(double concertPitch = 440.0);
+    // Both fields at "1 / 16" at the instance's timing, the note-value field active. Without one (a
+    // new instance's record, made before its follower) the length is 0 until a load sets it.
+    explicit ViewLoopLengths(const HostTiming& timing = {}, double concertPitch = 440.0);
 
     const SampleLengthMod& ActiveLength() const { return Selectors[static_cast<size_t>(Active)]; }
 
-    // Every field takes the length (in samples) in its own unit; the field of the given type
-    // becomes the active one (type 5: the active field's type). With no field of that type the
-    // active field stays.
-    void SetWorkAreaLength(double samples, int type, double concertPitch);
+    // Every field takes the length (in samples) in its own unit at the instance's timing; the field
+    // of the given type becomes the active one (type 5: the active field's type). With no field of
+    // that type the active field stays.
+    void SetWorkAreaLength(double samples, int type, const HostTiming& timing, double concertPitch);
 
     std::array<SampleLengthMod, kCount> Selectors;
     int Active = 1;

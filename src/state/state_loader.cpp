@@ -207,6 +207,7 @@ void InstrumentState::LoadViewLoopLength(const Item& item, const std::string& te
 {
     ViewLoopLengths& loop = Parts.Settings.ViewLoop;
     const double pitch = ConcertPitch();
+    const HostTiming timing = HubTiming(&Parts.HubRef);
     const std::string v = item.GetValue(text, false, false);
 
     auto typeFrom = [](double number) { return ClampedInt(number, INT_MIN, INT_MAX); };
@@ -238,13 +239,13 @@ void InstrumentState::LoadViewLoopLength(const Item& item, const std::string& te
     length.Length = std::numeric_limits<double>::quiet_NaN();
     const bool tagged = item.GetSIByTag("SLM", false) || item.GetSIByTag("SLMOD", false);
     if (tagged)
-        length.SetStorage(v, static_cast<float>(pitch));
+        length.SetStorage(v, timing, static_cast<float>(pitch));
     else
     {
         length.Text = v;
-        length.UpdateStringAndSampleLength(pitch);
+        length.UpdateStringAndSampleLength(timing, pitch);
     }
-    if (std::isfinite(length.Length)) loop.SetWorkAreaLength(length.Length, type, pitch);
+    if (std::isfinite(length.Length)) loop.SetWorkAreaLength(length.Length, type, timing, pitch);
 }
 
 void InstrumentState::LoadDeviceChain(const LoadState_State& load, const Item& root)

@@ -2,6 +2,7 @@
 
 #include "framework/graphics/ig_editor_delegate.h"
 #include "plugin/engine/load_wait.h"
+#include "plugin/engine/sync_engine.h"
 #include "theme/color_manager.h"
 #include "ui/context_menu.h"
 #include "ui/cursor_animation.h"
@@ -41,6 +42,11 @@ float Hub::EditorWidth() const
 float Hub::EditorHeight() const
 {
     return static_cast<float>(EditorDelegate ? EditorDelegate->GetEditorHeight() : kEditorDesignHeight);
+}
+
+HostTiming HubTiming(const Hub* hub)
+{
+    return hub && hub->Sync ? hub->Sync->Timing() : HostTiming{};
 }
 
 IRECT EditorBounds(const Hub* hub)

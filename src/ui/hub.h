@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/host_timing.h"
 #include "framework/graphics/igraphics_structs.h"
 
 namespace ZADRIX
@@ -119,6 +120,10 @@ struct Hub
     // Replaces the system clock (tests); empty means the system clock.
     std::function<int64_t()> Clock;
 };
+
+// The instance's rate and samples per beat as its transport follower has them now; none (0) without
+// a hub or a follower.
+HostTiming HubTiming(const Hub* hub);
 
 // The editor's bounds, (0, 0, width, height); the design size without a hub.
 IRECT EditorBounds(const Hub* hub);

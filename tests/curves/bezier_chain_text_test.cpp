@@ -3,7 +3,6 @@
 
 #include "curves/bezier_chain.h"
 #include "curves/data_pixel_bridge.h"
-#include "foundation/program_globals.h"
 #include "foundation/storage.h"
 
 namespace ZADRIX
@@ -23,14 +22,12 @@ std::string ThroughOwner(const std::string& chainText)
     return device ? device->GetVal(owner, "BezierChain") : std::string();
 }
 
-class SampleRateScope
+// An instance's transport follower as a bridge borrows it: the rate its samples are at.
+struct FollowerAt final : HostTimingSource
 {
-  public:
-    explicit SampleRateScope(double rate) : saved(SampleRate.load()) { SampleRate.store(rate); }
-    ~SampleRateScope() { SampleRate.store(saved); }
-
-  private:
-    double saved;
+    explicit FollowerAt(double rate) : Rate(rate) {}
+    HostTiming Timing() const noexcept override { return {Rate, 0.0}; }
+    double Rate;
 };
 
 TEST(BezierChainText, DefaultChainIsWrittenExactly)
@@ -150,10 +147,11 @@ TEST(BezierChainText, BadValuesKeepTheirDefaultsAndTheChainStaysWhole)
 
 TEST(BezierChainText, LengthIsWrittenAndRescalesOnlyFromTheTopLevel)
 {
-    const SampleRateScope rate(44100.0);
+    FollowerAt follower(44100.0);
     DataPixelBridge bridge;
     int32_t length = 44100;
     bridge.DataSize = &length;
+    bridge.Timing = &follower;
     BezierChain chain;
     chain.Bridge = &bridge;
     chain.SetFixedStartAndEndPoint(true, false, true, false, false);
@@ -178,8 +176,15 @@ TEST(BezierChainText, LengthIsWrittenAndRescalesOnlyFromTheTopLevel)
     ASSERT_EQ(stored.Points.size(), 3u);
     EXPECT_DOUBLE_EQ(stored.Points[1]->xperc, 0.25);
 
-    // Before the host reports a rate the length is unknown, not infinite.
-    const SampleRateScope unknown(0.0);
+    // The length is the one at the rate of the instance the bridge's samples belong to.
+    follower.Rate = 88200.0;
+    EXPECT_NE(chain.PointChainToString().find("<DPBDataSizeMs>500</DPBDataSizeMs>"), std::string::npos);
+
+    // Before the host reports a rate, or with no instance's samples, the length is unknown, not
+    // infinite.
+    follower.Rate = 0.0;
+    EXPECT_NE(chain.PointChainToString().find("<DPBDataSizeMs>-1</DPBDataSizeMs>"), std::string::npos);
+    bridge.Timing = nullptr;
     EXPECT_NE(chain.PointChainToString().find("<DPBDataSizeMs>-1</DPBDataSizeMs>"), std::string::npos);
 }
 
@@ -260,10 +265,11 @@ TEST(BezierChainText, AChainReadInPlaceIsTheChainItsTextGives)
         "<splinepoint><xperc>x</xperc><yperc></yperc><dblattri>1|y|3</dblattri></splinepoint>" + point,
         "<PointChain><splinepoint></splinepoint></PointChain>",
     };
-    const SampleRateScope rate(48000.0);
+    const FollowerAt follower(48000.0);
     DataPixelBridge bridge;
     int32_t length = 48000;
     bridge.DataSize = &length;
+    bridge.Timing = &follower;
     for (const std::string& text : texts)
     {
         const std::string whole = "<Before>" + point + "</Before><Device><Value>1</Value><BezierChain>" +

@@ -50,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SanitizeLocaleNumbers(sanitized);
     (void)StringToDoubleVector(sanitized);
 
-    SamplesPerBeat.store(22050.0, std::memory_order_relaxed);
     for (const double x : numbers)
     {
         for (const int mode : {0, 1, 2})
@@ -67,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)NumToString(x, size % 40, false);
         (void)NumToHexString(x);
         for (const bool coarse : {false, true})
-            (void)SampleLengthToBreakString(x, coarse);
+            (void)SampleLengthToBreakString(x, 22050.0, coarse);
     }
     return 0;
 }

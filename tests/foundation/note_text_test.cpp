@@ -1,7 +1,5 @@
 #include "foundation/note_text.h"
 
-#include "foundation/program_globals.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -11,16 +9,6 @@ namespace ZADRIX
 {
 namespace
 {
-
-class SamplesPerBeatScope
-{
-  public:
-    explicit SamplesPerBeatScope(double spb) : saved(SamplesPerBeat.load()) { SamplesPerBeat = spb; }
-    ~SamplesPerBeatScope() { SamplesPerBeat = saved; }
-
-  private:
-    double saved;
-};
 
 TEST(NoteText, BreakToString)
 {
@@ -51,15 +39,14 @@ TEST(NoteText, SampleLengthToBreakStringTable)
         {1.37 * 88200, false, "137 / 100"},
         {88200 * 0.3333, true, "~1 / 4"},
     };
-    SamplesPerBeatScope spb(22050);
     for (const Case& c : cases)
-        EXPECT_EQ(SampleLengthToBreakString(c.samples, c.coarse), c.text) << c.samples << " " << c.coarse;
+        EXPECT_EQ(SampleLengthToBreakString(c.samples, 22050, c.coarse), c.text)
+            << c.samples << " " << c.coarse;
 }
 
 TEST(NoteText, ZeroTempoGivesAnEndlessLength)
 {
-    SamplesPerBeatScope spb(0);
-    EXPECT_EQ(SampleLengthToBreakString(1000, true), "1 / 0");
+    EXPECT_EQ(SampleLengthToBreakString(1000, 0, true), "1 / 0");
 }
 
 TEST(NoteText, PitchOffsetTextsBothWays)

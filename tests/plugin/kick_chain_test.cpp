@@ -173,9 +173,9 @@ TEST_F(KickChain, ALongerSoundArrivingAfterTheKickEndedWaitsForTheNextNote)
          [&]
          {
              std::lock_guard<std::recursive_mutex> lock(Main().Mutex);
-             Main().Settings.ViewLoop.SetWorkAreaLength(3.0 * Main().MainChain.mRecordLength,
-                                                        SampleLengthMod::kInvalid,
-                                                        Main().HubPtr->Globals->ConcertPitch);
+             Main().Settings.ViewLoop.SetWorkAreaLength(
+                 3.0 * Main().MainChain.mRecordLength, SampleLengthMod::kInvalid, Main().Engine.Sync.Timing(),
+                 Main().HubPtr->Globals->ConcertPitch);
          }},
     };
     const AudioStreamPlayer& player = Main().MainChain.mProcessor.mHandOver.LeftPlayer;
@@ -495,7 +495,8 @@ TEST_F(KickChain, LengthChangeMovesTheGlobalPhaseStartOnce)
         main.MainChain.AddDevice<PelvonarOscillator>(-1, nullptr, false);
         ASSERT_EQ(Oscillators().size(), 2u);
         const double pitch = main.HubPtr->Globals->ConcertPitch;
-        main.Settings.ViewLoop.SetWorkAreaLength(6000.0, SampleLengthMod::kInvalid, pitch);
+        main.Settings.ViewLoop.SetWorkAreaLength(6000.0, SampleLengthMod::kInvalid, main.Engine.Sync.Timing(),
+                                                 pitch);
         Settle();
         ASSERT_EQ(main.MainChain.mRecordLength, 6000);
 
@@ -503,7 +504,8 @@ TEST_F(KickChain, LengthChangeMovesTheGlobalPhaseStartOnce)
             o->PhaseStartPerc = 1.0;
         main.Settings.GPhaseStartPerc = 0.5;
         main.Settings.KeepLength = c.keepTime;
-        main.Settings.ViewLoop.SetWorkAreaLength(12000.0, SampleLengthMod::kInvalid, pitch);
+        main.Settings.ViewLoop.SetWorkAreaLength(12000.0, SampleLengthMod::kInvalid,
+                                                 main.Engine.Sync.Timing(), pitch);
         Settle();
         EXPECT_EQ(main.MainChain.mRecordLength, 12000);
         EXPECT_EQ(main.Settings.GPhaseStartPerc, c.globalAfter);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/program_globals.h"
 #include "presets/preset_attributes.h"
 #include "presets/preset_document.h"
 #include "presets/work_preset.h"
@@ -14,8 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace ZADRIX;
-    SampleRate.store(48000.0);
-    SamplesPerBeat.store(24000.0);
+    constexpr HostTiming kTiming{48000.0, 24000.0}; // 120 beats per minute at 48 kHz
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     for (const char* element : {"PresetVersion", "PresetAuthor", "PresetTags", "PresetDate"})
@@ -25,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)PresetHeaderValue(&head, text, "PresetTags");
     SampleLengthMod ms;
     ms.Type = SampleLengthMod::kMilliseconds;
-    (void)LengthAndNoteAttributes(head, text, {ms, SampleLengthMod()}, 440.0);
+    (void)LengthAndNoteAttributes(head, text, {ms, SampleLengthMod()}, kTiming, 440.0);
     (void)DateSortKey(text);
     (void)DigitKey(text);
-    (void)LengthSortValue(text, 440.0);
+    (void)LengthSortValue(text, kTiming, 440.0);
 
     WorkPreset work(nullptr);
     work.StringToWorkPreset(text);

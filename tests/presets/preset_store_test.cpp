@@ -928,20 +928,20 @@ TEST_F(Store, LengthAndNoteColumns)
     ms.Type = SampleLengthMod::kMilliseconds;
     ms.Decimals = 0;
     LengthDisplaySettings settings;
-    settings.Set({ms}, 440.0);
+    settings.Set({ms}, sync.Timing(), 440.0);
     const std::string stored = "<ViewLoopLength><SLMOD>350 ms|2</SLMOD></ViewLoopLength>";
     const StorageProcessor::StorageItem parsed(stored, "ViewLoopLength");
     EXPECT_EQ(LengthAndNoteReader(settings)(parsed, stored).front().Value, "350ms ");
     // Before the host has played there is no rate to show a length at: the stored text stands.
-    SampleRate.store(0.0);
+    settings.Set({ms}, {0.0, 24000.0}, 440.0);
     EXPECT_EQ(LengthAndNoteReader(settings)(parsed, stored).front().Value, "350ms ");
-    SampleRate.store(48000.0);
 
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.state);
         const StorageProcessor::StorageItem tree(c.state, "ViewLoopLength");
-        const std::vector<PresetAttribute> got = LengthAndNoteAttributes(tree, c.state, {}, 440.0);
+        const std::vector<PresetAttribute> got =
+            LengthAndNoteAttributes(tree, c.state, {}, sync.Timing(), 440.0);
         ASSERT_EQ(got.size(), c.expected.size());
         for (size_t i = 0; i < got.size(); ++i)
         {

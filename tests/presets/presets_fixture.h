@@ -13,7 +13,7 @@
 
 #include "browser/browser_settle.h"
 #include "foundation/files.h"
-#include "foundation/program_globals.h"
+#include "plugin/engine/sync_engine.h"
 #include "presets/preset_document.h"
 #include "presets/preset_manager.h"
 #include "support/temp_folder.h"
@@ -47,8 +47,8 @@ class PresetsTest : public ::testing::Test
         editor.hub.Tips = std::make_unique<ToolTips>(&editor.hub, "ToolTips");
         editor.hub.TextEntry = std::make_unique<TextEntryHelper>(&editor.hub);
         // As after the host has played: 48 kHz at 120 beats per minute.
-        SampleRate.store(48000.0);
-        SamplesPerBeat.store(24000.0);
+        sync.SetProcessor(&processor);
+        editor.hub.Sync = &sync;
     }
     ~PresetsTest() override
     {
@@ -70,6 +70,7 @@ class PresetsTest : public ::testing::Test
         p.AddHardcodedPresets = [factory] { return factory; };
         p.AttributeStopTag = "ViewLoopLength";
         p.AddPresetAttributes = LengthAndNoteReader(p.LengthSelectors);
+        p.LengthSelectors.Set({}, sync.Timing(), 440.0);
         p.Construct(&editor.hub, "PresetManager", -1, nullptr, &style, &editor.hub.Master->Node(), true,
                     false);
         if (makeFolder) p.EnsurePresetsFolder();
@@ -129,8 +130,16 @@ class PresetsTest : public ::testing::Test
         std::ofstream(path, std::ios::binary) << text;
     }
 
+    // The host's set-up the instance's follower reads.
+    struct At48k : IPlugProcessor
+    {
+        At48k() { mSampleRate = 48000.0; }
+    };
+
     std::vector<std::pair<std::string, std::string>> saved;
     TempFolder home{"pelvonar_presets"};
+    At48k processor;
+    SyncEngine sync;
     HeadlessEditor editor;
     PlaneStyle style = DefaultPlaneStyle();
     std::string sound = "first";

@@ -87,11 +87,11 @@ TEST_P(RoundTrip, WholeStateLoadsIntoAFreshInstanceByteForByte)
         // The milliseconds field holds the length.
         SampleLengthMod length = loop.Selectors[0];
         length.Text = "187.5 ms";
-        length.UpdateStringAndSampleLength(432.5);
-        loop.SetWorkAreaLength(length.Length, SampleLengthMod::kMilliseconds, 432.5);
+        length.UpdateStringAndSampleLength(a.engine.Sync.Timing(), 432.5);
+        loop.SetWorkAreaLength(length.Length, SampleLengthMod::kMilliseconds, a.engine.Sync.Timing(), 432.5);
     }
     else
-        loop.SetWorkAreaLength(24000.0 * 4 * 3 / 8, SampleLengthMod::kBreak, 432.5);
+        loop.SetWorkAreaLength(24000.0 * 4 * 3 / 8, SampleLengthMod::kBreak, a.engine.Sync.Timing(), 432.5);
     const std::string saved = a.Whole();
     ASSERT_TRUE(a.settings.SidePanelOpen);
 

@@ -191,19 +191,19 @@ struct TempHome
 // One instance's state and the parts it reaches, at 48 kHz and 120 beats per minute.
 struct StateRig
 {
-    // The engine's transport follower sets the rate it starts with; the lengths of the settings
-    // are made at this one.
-    struct AtRate
+    // The framework processor as a host set it up at 48 kHz: the engine's transport follower reads
+    // its rate and starts at its 120 beats per minute, and the lengths of the settings are made at
+    // them.
+    struct At48k : IPlugProcessor
     {
-        AtRate()
-        {
-            SampleRate.store(48000.0);
-            SamplesPerBeat.store(24000.0);
-        }
+        At48k() { mSampleRate = 48000.0; }
     };
 
     explicit StateRig(bool construct = true)
     {
+        engine.Sync.SetProcessor(&processor, false);
+        hub.Sync = &engine.Sync;
+        settings.ViewLoop = ViewLoopLengths(engine.Sync.Timing(), 440.0);
         hub.PlugAPI = &plug;
         hub.EditorDelegate = &plug; // the plug-in is its own editor delegate
         envelope.Host = &plug;
@@ -222,7 +222,7 @@ struct StateRig
     std::string Whole() { return state.SaveState(kWholeStateText); }
 
     PlaybackEngine engine;
-    AtRate rate;
+    At48k processor;
     HostParameters parameters{engine};
     NoteEnvelopeSync envelope{engine.Envelope, engine.ShapeValues};
     IdleQueue idle;

@@ -18,7 +18,6 @@
 #include "devices/room/room_model.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/saturator/saturator_model.h"
-#include "foundation/program_globals.h"
 #include "plugin/shell/pelvonar_rezi.h"
 #include "presets/factory_preset_table.h"
 #include "presets/preset_document.h"
@@ -83,7 +82,8 @@ Kit::Kit(ZadrixPelvonar& main, std::size_t presetIndex) : Main(main), Index(pres
 
 void Kit::Length(double ms)
 {
-    Main.Settings.ViewLoop.SetWorkAreaLength(kBuildRate / 1000.0 * ms, SampleLengthMod::kMilliseconds, 440.0);
+    Main.Settings.ViewLoop.SetWorkAreaLength(kBuildRate / 1000.0 * ms, SampleLengthMod::kMilliseconds,
+                                             Main.Engine.Sync.Timing(), 440.0);
     // The chain takes the length as the instrument's idle step gives it: its devices store it.
     Main.RecordLengthChanged(false);
 }
@@ -374,8 +374,9 @@ std::string BuildFactoryPreset(std::size_t index)
         ZadrixPelvonar& main = *static_cast<PelvonarRezi*>(plug)->GetMain();
         // Nothing of the user's (an options file) comes into a factory preset.
         main.ResetToInitPending = false;
-        SampleRate.store(kBuildRate);
-        SamplesPerBeat.store(kBuildSamplesPerBeat);
+        // The instance's follower takes the set-up's rate and the processor's 120 beats per minute,
+        // as at an activation: the lengths are worked out at them.
+        main.Engine.Sync.SetProcessor(main.Processor);
         Kit kit(main, index);
         BuildRecipe(kit);
         document = kit.Document();

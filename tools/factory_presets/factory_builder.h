@@ -26,10 +26,9 @@ namespace Factory
 
 // The date every factory document carries.
 inline constexpr const char* kFactoryDate = "01-09-2025 12:00:00";
-// The rate and tempo the presets are built at; lengths are stored in milliseconds, so the sound
-// does not depend on either.
+// The rate the presets are built at, at the framework's 120 beats per minute; lengths are stored in
+// milliseconds, so the sound does not depend on either.
 inline constexpr double kBuildRate = 48000.0;
-inline constexpr double kBuildSamplesPerBeat = 24000.0;
 
 // A point of a curve: x over the sound (0..1), y (a note, a gain, a lane fraction), and the
 // segment to the next point (bxp, byp as the curves store them: 0 and 1 drop fast then flatten,

@@ -450,11 +450,7 @@ void Processor::StartRender()
     if (!SoundFitsTheBound(shape))
     {
         if (Hub* hub = mManager->mHub; hub && hub->Notices)
-        {
-            double sampleRate = 0.0;
-            ReadHubSampleRate(hub, sampleRate);
-            hub->Notices->Show(SoundBeyondTheBoundNotice(shape, sampleRate));
-        }
+            hub->Notices->Show(SoundBeyondTheBoundNotice(shape, HubTiming(hub)));
         PublishNothing();
         return;
     }

@@ -97,7 +97,12 @@ void DeviceManager::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* ch
     mHub = hub;
     mMain = main;
     mChainView = chainView;
-    if (mChainView) mChainView->DataSize = &mRecordLength;
+    if (mChainView)
+    {
+        mChainView->DataSize = &mRecordLength;
+        // The chain's curves store their lengths at this instance's rate.
+        mChainView->Timing = ReadHubTimingSource(hub);
+    }
     mIsWaveDesignerChain = waveDesignerChain;
     mDeviceStyle = style;
     mProcessor.mManager = this;

@@ -24,6 +24,11 @@ bool ReadHubSampleRate(const Hub* hub, double& rate)
     return true;
 }
 
+const HostTimingSource* ReadHubTimingSource(const Hub* hub)
+{
+    return hub ? hub->Sync : nullptr;
+}
+
 double ReadHubConcertPitch(const Hub* hub)
 {
     return hub && hub->Globals ? hub->Globals->ConcertPitch : 440.0;

@@ -24,10 +24,13 @@ class DeviceManager;
 class DataPixelBridge;
 class IGraphics;
 class DeviceFrame;
+class HostTimingSource;
 
 // The host's sample rate as the hub's transport follower reads it (0 before the host set one up);
 // false (rate untouched) when the hub has no follower.
 bool ReadHubSampleRate(const Hub* hub, double& rate);
+// The hub's transport follower as what the instance's rate and tempo are read from; null without one.
+const HostTimingSource* ReadHubTimingSource(const Hub* hub);
 // The concert pitch of the hub's settings (hertz of A4); 440 when the hub has none.
 double ReadHubConcertPitch(const Hub* hub);
 

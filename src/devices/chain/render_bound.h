@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/host_timing.h"
+
 namespace ZADRIX
 {
 
@@ -115,8 +117,8 @@ constexpr std::size_t PictureFactor(const RenderShape& shape,
 }
 
 // The notice of a sound not rendered: its work length as the length field shows it (a note value
-// of the tempo and milliseconds), what its render would hold, and the longest work length that
-// renders (whole sixteenths of a bar where one fits).
-std::string SoundBeyondTheBoundNotice(const RenderShape& shape, double sampleRate);
+// of the instance's tempo and milliseconds at its rate), what its render would hold, and the
+// longest work length that renders (whole sixteenths of a bar where one fits).
+std::string SoundBeyondTheBoundNotice(const RenderShape& shape, const HostTiming& timing);
 
 } // namespace ZADRIX

@@ -8,7 +8,6 @@
 
 #include "devices/chain/pelvonar_device.h"
 #include "devices/chain/stored_values.h"
-#include "foundation/program_globals.h"
 
 namespace ZADRIX
 {
@@ -55,6 +54,8 @@ EQModel::~EQModel() = default;
 void EQModel::ConstructModel(Hub* hub)
 {
     HubPtr = hub;
+    // The band curve's stored length is taken at the instance's rate.
+    FreqBridge.Timing = ReadHubTimingSource(hub);
     BandChain.SetFixedStartAndEndPoint(true, true, true, true, true);
     BandChain.RemoteLoadPointChainEditFunc = [this](PointVector* points) { return OnLoadPointChain(points); };
 }
@@ -74,10 +75,9 @@ double EQModel::ConcertPitch() const
 
 double EQModel::BandSampleRate() const
 {
-    const double global = SampleRate.load(std::memory_order_relaxed);
-    if (global > 0.0) return global;
-    double hubRate = 0.0;
-    if (ReadHubSampleRate(HubPtr, hubRate) && hubRate > 0.0) return hubRate;
+    // The instance's own rate, the one its render's transform works at.
+    double rate = 0.0;
+    if (ReadHubSampleRate(HubPtr, rate) && rate > 0.0) return rate;
     return kFallbackSampleRate;
 }
 

@@ -252,8 +252,10 @@ void ZadrixPelvonar::SetupButtons()
     if (SampleLengthSelector* active = ViewLoopSelector.ActiveSelector()) active->Changed = true;
     ViewLoopSelector.UpdateFunc = [this](SampleLengthSelector& selector)
     {
-        const int n = static_cast<int>(std::ceil(selector.Length->Length));
-        if (MainChain.mRecordLength != n) Settings.ViewLoop.Changed = true;
+        // Compared as a number: a length no int holds (or not a number) is a change too, which the
+        // record length's plan then refuses.
+        if (std::ceil(selector.Length->Length) != static_cast<double>(MainChain.mRecordLength))
+            Settings.ViewLoop.Changed = true;
     };
 
     // 25. The length mode: stretch the kick with a new length, or keep it.

@@ -334,7 +334,7 @@ void ZadrixPelvonar::SetWorkAreaLength(double length, int type)
     MainChain.TerminateProcessThread();
     WaveDesignerChain.TerminateProcessThread();
     const double pitch = HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
-    Settings.ViewLoop.SetWorkAreaLength(length, type, pitch);
+    Settings.ViewLoop.SetWorkAreaLength(length, type, Engine.Sync.Timing(), pitch);
     Settings.ViewLoop.Changed = false;
     RecordLengthChanged(false);
     for (const auto& selector : ViewLoopSelector.Selectors)

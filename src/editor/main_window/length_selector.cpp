@@ -186,7 +186,7 @@ void SampleLengthSelector::MouseDrag(const IMouseMod& mod)
     const float dy = SelectorPlane.MousePos.y - SelectorPlane.MouseDownPos.y;
     DragSteps = static_cast<int>(std::round(dy / static_cast<float>(StepPixels)));
     *Length = DragStartLength;
-    Length->EditValue(dy < 0.f, DragSteps, mod, ConcertPitch());
+    Length->EditValue(dy < 0.f, DragSteps, mod, HubTiming(HubPtr), ConcertPitch());
 }
 
 void SampleLengthSelector::MouseUp(const IRECT& r)
@@ -215,7 +215,7 @@ void SampleLengthSelector::TextEntered(const char* text)
     {
         const double before = Length->Length;
         Length->Text = text;
-        Length->UpdateStringAndSampleLength(ConcertPitch());
+        Length->UpdateStringAndSampleLength(HubTiming(HubPtr), ConcertPitch());
         if (Length->Length != before)
         {
             Changed = true;
@@ -321,11 +321,12 @@ void MultiSampleLengthSelector::UpdatePair()
     SampleLengthSelector* active = ActiveSelector();
     if (!active) return;
     const double pitch = HubPtr && HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+    const HostTiming timing = HubTiming(HubPtr);
     for (const auto& s : Selectors)
     {
         if (s.get() == active) continue;
         s->Length->Length = active->Length->Length;
-        s->Length->UpdateString(s->Length->Type, pitch);
+        s->Length->UpdateString(s->Length->Type, timing, pitch);
         s->SelectorPlane.RePaint(nullptr);
     }
     UpdateFunc(*active);
@@ -334,18 +335,20 @@ void MultiSampleLengthSelector::UpdatePair()
 void MultiSampleLengthSelector::ReadTexts()
 {
     const double pitch = HubPtr && HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+    const HostTiming timing = HubTiming(HubPtr);
     for (const auto& s : Selectors)
-        s->Length->UpdateStringAndSampleLength(pitch);
+        s->Length->UpdateStringAndSampleLength(timing, pitch);
 }
 
 void MultiSampleLengthSelector::OnIdle(bool timingChanged)
 {
     const double pitch = HubPtr && HubPtr->Globals ? HubPtr->Globals->ConcertPitch : 440.0;
+    const HostTiming timing = HubTiming(HubPtr);
     for (const auto& s : Selectors)
     {
         if (timingChanged)
         {
-            s->Length->UpdateStringAndSampleLength(pitch);
+            s->Length->UpdateStringAndSampleLength(timing, pitch);
             s->Changed = true;
         }
         if (!s->Changed) continue;

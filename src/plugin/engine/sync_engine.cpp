@@ -1,5 +1,6 @@
 #include "plugin/engine/sync_engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZADRIX
@@ -20,12 +21,20 @@ long long RoundHalfAwayFromZero(double v) noexcept
 }
 } // namespace
 
+double SyncEngine::SamplesPerBeatAt(double sampleRate, double tempo) noexcept
+{
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate) || !(tempo > 0.0) || !std::isfinite(tempo))
+        return 0.0;
+    const double spb = 60.0 * sampleRate / std::clamp(tempo, kMinTempo, kMaxTempo);
+    return std::isfinite(spb) ? spb : 0.0;
+}
+
 void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) noexcept
 {
-    Processor = processor;
+    Processor.store(processor, std::memory_order_relaxed);
     // Until the host's first block tells the tempo, the processor's own holds.
     const double rate = GetSampleRate();
-    const double spb = processor ? processor->GetSamplesPerBeat() : 0.0;
+    const double spb = processor ? SamplesPerBeatAt(rate, processor->GetTempo()) : 0.0;
     SamplesPerBeat = spb;
     if (hostSetUp)
     {
@@ -34,10 +43,10 @@ void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) n
     }
     else
     {
-        // A processor no host has set up yet holds the framework's defaults. The other instances
-        // of the process play at the rate and tempo their host published, and a load of theirs
-        // that reads them meanwhile would work out its lengths at the defaults: only a program
-        // that has none yet takes them.
+        // A processor no host has set up yet holds the framework's defaults. The program-wide
+        // values feed only drawings and texts (no length, render or stored text reads them); the
+        // other instances of the process show theirs at the rate and tempo their host published,
+        // so only a program that has none yet takes the defaults.
         double none = 0.0;
         ZADRIX::SampleRate.compare_exchange_strong(none, rate, std::memory_order_relaxed);
         none = 0.0;
@@ -56,9 +65,9 @@ double SyncEngine::PublishTiming(const ITimeInfo& timeInfo) noexcept
     const double tempo = timeInfo.mTempo;
     // A tempo that is not a positive number keeps the last valid samples per beat, so positions
     // stay finite and nothing downstream divides by zero.
-    const double spb = (tempo > 0.0 && std::isfinite(tempo) && rate > 0.0) ? 60.0 * rate / tempo : 0.0;
+    const double spb = SamplesPerBeatAt(rate, tempo);
     double current = SamplesPerBeat.load(std::memory_order_relaxed);
-    if (spb > 0.0 && std::isfinite(spb)) current = spb;
+    if (spb > 0.0) current = spb;
     SamplesPerBeat.store(current, std::memory_order_relaxed);
     ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
     ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);
@@ -90,7 +99,8 @@ void SyncEngine::UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexc
         TimeInfo.store(timeInfo, std::memory_order_release);
         BlockTimingSeen = true;
         // A block cut into pieces starts each of them here.
-        LastBlockOffline = Processor && Processor->IsOfflineBlock();
+        const IPlugProcessor* processor = Processor.load(std::memory_order_relaxed);
+        LastBlockOffline = processor && processor->IsOfflineBlock();
         const double current =
             LastBlockOffline ? SamplesPerBeat.load(std::memory_order_relaxed) : PublishTiming(*timeInfo);
         Playing = timeInfo->mTransportIsRunning;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 
+#include "foundation/host_timing.h"
 #include "foundation/program_globals.h"
 #include "framework/shell/iplug_processor.h"
 #include "framework/shell/iplug_structs.h"
@@ -11,10 +12,24 @@
 namespace ZADRIX
 {
 
-// Follows the host's transport and tempo sample by sample on the audio thread.
-class SyncEngine
+// Follows the host's transport and tempo sample by sample on the audio thread. It is its instance's
+// store of the samples per beat, and what the instance's lengths, renders and stored texts read the
+// rate and the tempo from (Timing); the program-wide values it publishes are never read for them,
+// since another instance of the process may play at another rate and tempo meanwhile.
+class SyncEngine : public HostTimingSource
 {
   public:
+    // The tempi a length is worked out at, in BPM: a host's tempo outside them is taken as the
+    // nearest end. A host may send any number; at the slowest, the longest work length (8 bars)
+    // lasts 32 minutes, 1.5e9 samples at 768 kHz, within what a chain's length in samples (an int)
+    // holds, and at the fastest the shortest (1/512 bar) still lasts a few samples.
+    static constexpr double kMinTempo = 1.0;
+    static constexpr double kMaxTempo = 1000.0;
+    // Samples per beat at a rate and a host's tempo, the tempo held within [kMinTempo, kMaxTempo];
+    // 0 where the rate or the tempo is not a positive finite number (no tempo: the follower keeps
+    // the one before).
+    static double SamplesPerBeatAt(double sampleRate, double tempo) noexcept;
+
     // The framework processor is the one store of the host's sample rate (the host
     // sets it before processing starts); the follower reads it there. Sets the
     // starting samples per beat from it, at the processor's tempo. Not owned.
@@ -23,7 +38,16 @@ class SyncEngine
     // processor's defaults are published only where nothing has been yet.
     void SetProcessor(const IPlugProcessor* processor, bool hostSetUp = true) noexcept;
     // The rate the host processes at; 0 without a processor.
-    double GetSampleRate() const noexcept { return Processor ? Processor->GetSampleRate() : 0.0; }
+    double GetSampleRate() const noexcept
+    {
+        const IPlugProcessor* processor = Processor.load(std::memory_order_relaxed);
+        return processor ? processor->GetSampleRate() : 0.0;
+    }
+    // The host's rate and the samples per beat in force, from any thread.
+    HostTiming Timing() const noexcept override
+    {
+        return {GetSampleRate(), SamplesPerBeat.load(std::memory_order_relaxed)};
+    }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
     // Before a block the host processes offline (the processor's IsOfflineBlock), ahead of its wait
@@ -77,7 +101,8 @@ class SyncEngine
     void Advance(int i) noexcept;
     void AdvancePPQ(int i) noexcept;
 
-    const IPlugProcessor* Processor = nullptr;
+    // Atomic: a render reads the rate through Timing while an activation sets the processor again.
+    std::atomic<const IPlugProcessor*> Processor{nullptr};
     double PreviousSamplesPerBeat = 0.0;
     double PreviousSampleRate = 0.0;
     double PreviousTempo = 0.0;

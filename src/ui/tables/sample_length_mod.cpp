@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "foundation/number_text.h"
-#include "foundation/program_globals.h"
 #include "foundation/storage.h"
 #include "foundation/text_utils.h"
 
@@ -14,16 +13,6 @@ namespace ZADRIX
 
 namespace
 {
-
-double BarSamples()
-{
-    return 4.0 * SamplesPerBeat.load(std::memory_order_relaxed);
-}
-
-double Rate()
-{
-    return SampleRate.load(std::memory_order_relaxed);
-}
 
 double Quotient(const Break& b)
 {
@@ -54,22 +43,24 @@ bool ReadInt(const std::string& text, int32_t& value)
 
 } // namespace
 
-double SampleLengthMod::MinLength() const
+double SampleLengthMod::MinLength(const HostTiming& timing) const
 {
-    return std::min(BarSamples() * Quotient(MinBreak), BarSamples() * Quotient(MaxBreak));
+    const double bar = timing.BarSamples();
+    return std::min(bar * Quotient(MinBreak), bar * Quotient(MaxBreak));
 }
 
-double SampleLengthMod::MaxLength() const
+double SampleLengthMod::MaxLength(const HostTiming& timing) const
 {
-    return std::max(BarSamples() * Quotient(MinBreak), BarSamples() * Quotient(MaxBreak));
+    const double bar = timing.BarSamples();
+    return std::max(bar * Quotient(MinBreak), bar * Quotient(MaxBreak));
 }
 
-double SampleLengthMod::Limit(double samples) const
+double SampleLengthMod::Limit(double samples, const HostTiming& timing) const
 {
     // A hertz or millisecond value of 0 gives an infinite or zero length; the
     // limit turns both into the nearest end. Not-a-number counts as too long.
-    if (std::isnan(samples)) return MaxLength();
-    return std::clamp(samples, MinLength(), MaxLength());
+    if (std::isnan(samples)) return MaxLength(timing);
+    return std::clamp(samples, MinLength(timing), MaxLength(timing));
 }
 
 int32_t SampleLengthMod::GetInputType(const std::string& text) const
@@ -85,7 +76,7 @@ int32_t SampleLengthMod::GetInputType(const std::string& text) const
     return kInvalid;
 }
 
-void SampleLengthMod::UpdateStringAndSampleLength(double concertPitch)
+void SampleLengthMod::UpdateStringAndSampleLength(const HostTiming& timing, double concertPitch)
 {
     const std::string keptText = Text;
     const double keptLength = Length;
@@ -113,41 +104,41 @@ void SampleLengthMod::UpdateStringAndSampleLength(double concertPitch)
     case kBreak:
     {
         const double f = n.size() >= 2 ? n[0] / n[1] : n[0];
-        Length = BarSamples() * std::min(Quotient(MaxBreak), std::max(Quotient(MinBreak), f));
+        Length = timing.BarSamples() * std::min(Quotient(MaxBreak), std::max(Quotient(MinBreak), f));
         break;
     }
     case kMilliseconds:
-        Length = Limit(Rate() / 1000.0 * RoundTo(n[0], Decimals));
+        Length = Limit(timing.SampleRate / 1000.0 * RoundTo(n[0], Decimals), timing);
         break;
     case kHertz:
-        Length = Limit(Rate() / RoundTo(n[0], Decimals));
+        Length = Limit(timing.SampleRate / RoundTo(n[0], Decimals), timing);
         break;
     case kNote:
-        Length = Rate() / NoteFrequency(StringToNoteNumber(Text), concertPitch);
+        Length = timing.SampleRate / NoteFrequency(StringToNoteNumber(Text), concertPitch);
         break;
     default:
         break;
     }
-    UpdateString(Type, concertPitch);
+    UpdateString(Type, timing, concertPitch);
 }
 
-void SampleLengthMod::UpdateString(int32_t type, double concertPitch)
+void SampleLengthMod::UpdateString(int32_t type, const HostTiming& timing, double concertPitch)
 {
     const auto decimals = static_cast<uint64_t>(std::max(0, Decimals));
     switch (type)
     {
     case kBreak:
-        Text = SampleLengthToBreakString(Length, CoarseBreaks);
+        Text = SampleLengthToBreakString(Length, timing.SamplesPerBeat, CoarseBreaks);
         break;
     case kMilliseconds:
-        Text = NumToString(Length / (Rate() / 1000.0), decimals, false) + " ms";
+        Text = NumToString(Length / (timing.SampleRate / 1000.0), decimals, false) + " ms";
         break;
     case kHertz:
-        Text = NumToString(Rate() / Length, decimals, false) + " hz";
+        Text = NumToString(timing.SampleRate / Length, decimals, false) + " hz";
         break;
     case kNote:
     {
-        const double f = Rate() / Length;
+        const double f = timing.SampleRate / Length;
         Text = NoteNumberToString(12.0 * std::log2(f / (concertPitch / 32.0)) + 9.0, true, 2);
         break;
     }
@@ -156,7 +147,8 @@ void SampleLengthMod::UpdateString(int32_t type, double concertPitch)
     }
 }
 
-void SampleLengthMod::EditValue(bool up, int steps, const IMouseMod& modifiers, double concertPitch)
+void SampleLengthMod::EditValue(bool up, int steps, const IMouseMod& modifiers, const HostTiming& timing,
+                                double concertPitch)
 {
     const int k = std::abs(steps);
     if (k == 0 || Type < kBreak || Type > kNote) return;
@@ -172,32 +164,32 @@ void SampleLengthMod::EditValue(bool up, int steps, const IMouseMod& modifiers, 
         const double scale = std::pow(2.0, k);
         const double fraction = up ? n[0] * scale / n[1] : n[0] / scale / n[1];
         PreviousLength = Length;
-        Length = BarSamples() * std::min(Quotient(MaxBreak), std::max(Quotient(MinBreak), fraction));
+        Length = timing.BarSamples() * std::min(Quotient(MaxBreak), std::max(Quotient(MinBreak), fraction));
         break;
     }
     case kMilliseconds:
         if (!TryStringToDouble(Text, value)) return;
         value = RoundTo(value + s * unit * k, Decimals);
         PreviousLength = Length;
-        Length = Limit(Rate() / 1000.0 * value);
+        Length = Limit(timing.SampleRate / 1000.0 * value, timing);
         break;
     case kHertz:
         if (!TryStringToDouble(Text, value)) return;
         value += s * unit * k;
         PreviousLength = Length;
-        Length = Limit(Rate() / value);
+        Length = Limit(timing.SampleRate / value, timing);
         break;
     case kNote:
     {
         const double m = StringToNoteNumber(Text) + s * k;
         PreviousLength = Length;
-        Length = Limit(Rate() / NoteFrequency(m, concertPitch));
+        Length = Limit(timing.SampleRate / NoteFrequency(m, concertPitch), timing);
         break;
     }
     default:
         break;
     }
-    UpdateString(Type, concertPitch);
+    UpdateString(Type, timing, concertPitch);
 }
 
 std::string SampleLengthMod::GetStorage() const
@@ -205,7 +197,7 @@ std::string SampleLengthMod::GetStorage() const
     return MakeStorageString("SLMOD", Text + "|" + NumToString(Type, 0));
 }
 
-void SampleLengthMod::SetStorage(const std::string& text, float concertPitch)
+void SampleLengthMod::SetStorage(const std::string& text, const HostTiming& timing, float concertPitch)
 {
     // A stored form with a missing or unreadable piece is refused as a whole:
     // the length keeps its values.
@@ -218,7 +210,7 @@ void SampleLengthMod::SetStorage(const std::string& text, float concertPitch)
             PreviousLength = Length;
             Length = n[0];
             Type = static_cast<int32_t>(std::clamp(std::trunc(n[1]), -2147483648.0, 2147483647.0));
-            UpdateString(Type, concertPitch);
+            UpdateString(Type, timing, concertPitch);
         }
     }
     const std::string current = GetStringBetween(text, "<SLMOD>", "</SLMOD>");
@@ -233,7 +225,7 @@ void SampleLengthMod::SetStorage(const std::string& text, float concertPitch)
             Text = text;
             int32_t type = 0;
             if (pieces.size() >= 2 && ReadInt(pieces[1], type)) Type = type;
-            UpdateStringAndSampleLength(concertPitch);
+            UpdateStringAndSampleLength(timing, concertPitch);
         }
     }
 }

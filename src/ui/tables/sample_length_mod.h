@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/host_timing.h"
 #include "foundation/note_text.h"
 #include "framework/graphics/igraphics_structs.h"
 
@@ -13,7 +14,8 @@ namespace ZADRIX
 // A length in samples that the user enters in whatever unit suits: a note
 // value of the host's tempo, milliseconds, hertz (one period) or a note name
 // (the period of its frequency). Keeps the text it was recognised from, so
-// that a tempo or sample-rate change can re-read it.
+// that a tempo or sample-rate change can re-read it. Every conversion takes the
+// timing of the instance the length belongs to.
 struct SampleLengthMod
 {
     enum TypeKind : int32_t
@@ -26,15 +28,16 @@ struct SampleLengthMod
     };
 
     int32_t GetInputType(const std::string& text) const;
-    void UpdateStringAndSampleLength(double concertPitch);
-    void UpdateString(int32_t type, double concertPitch);
-    void EditValue(bool up, int steps, const IMouseMod& modifiers, double concertPitch);
+    void UpdateStringAndSampleLength(const HostTiming& timing, double concertPitch);
+    void UpdateString(int32_t type, const HostTiming& timing, double concertPitch);
+    void EditValue(bool up, int steps, const IMouseMod& modifiers, const HostTiming& timing,
+                   double concertPitch);
     std::string GetStorage() const;
-    void SetStorage(const std::string& text, float concertPitch);
+    void SetStorage(const std::string& text, const HostTiming& timing, float concertPitch);
 
-    // The limits in samples at the current tempo (lower, upper).
-    double MinLength() const;
-    double MaxLength() const;
+    // The limits in samples at a timing's tempo (lower, upper).
+    double MinLength(const HostTiming& timing) const;
+    double MaxLength(const HostTiming& timing) const;
 
     bool AllowBreak = true;
     bool AllowMs = true;
@@ -50,7 +53,7 @@ struct SampleLengthMod
     int32_t Type = kBreak;
 
   private:
-    double Limit(double samples) const;
+    double Limit(double samples, const HostTiming& timing) const;
 };
 
 } // namespace ZADRIX

@@ -412,8 +412,7 @@ TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
     ASSERT_TRUE(f.Render());
     ASSERT_TRUE(f.audio.Take());
 
-    const double samplesPerBeat = SamplesPerBeat.load();
-    SamplesPerBeat.store(24000.0); // 120 BPM at 48 kHz: a bar is 96,000 samples
+    ASSERT_EQ(f.sync.SamplesPerBeat.load(), 24000.0); // 120 BPM at 48 kHz: a bar is 96,000 samples
     const RenderShape shape = f.main.mProcessor.mEngine.mChainProcessor.Shape(0, 0);
     ASSERT_EQ(shape.WetLevels, 7u);
     f.main.SetRecordLength(128 * 96000);
@@ -431,10 +430,9 @@ TEST(ChainRenderBound, ASoundBeyondTheBoundIsNotRenderedAndSaysWhy)
     fitting.Tail = static_cast<std::size_t>(f.main.mTailLength);
     fitting.Record = LongestRecordThatFits(fitting);
     const double sixteenths = std::floor(static_cast<double>(fitting.Record) / 6000.0);
-    EXPECT_NE(notice.find("up to " + SampleLengthToBreakString(sixteenths * 6000.0, true) + " ("),
+    EXPECT_NE(notice.find("up to " + SampleLengthToBreakString(sixteenths * 6000.0, 24000.0, true) + " ("),
               std::string::npos)
         << notice;
-    SamplesPerBeat.store(samplesPerBeat);
 
     f.main.SetRecordLength(1000);
     ASSERT_TRUE(f.Render());

@@ -8,6 +8,7 @@
 
 #include "devices/dsp/fixed_data_fft.h"
 #include "devices/signal_chain_fixture.h"
+#include "foundation/program_globals.h"
 #include "foundation/storage.h"
 
 namespace ZADRIX
@@ -266,6 +267,27 @@ TEST(Equalizer, ChangeTestFollowsBandsFlagAndSwitch)
         c.change(*eq);
         EXPECT_FALSE(eq->mRender->mIsEqual(eq)) << c.name;
     }
+}
+
+// A band whose sections are designed for a rate (a low pass) is designed for the rate of the
+// instance the equaliser belongs to, never one another instance of the process published.
+TEST(Equalizer, BandsAreDesignedForTheInstancesOwnRate)
+{
+    const double published = SampleRate.load();
+    std::vector<double> outputs[2];
+    for (const int other : {0, 1})
+    {
+        SignalChain chain(test::Sine(4800, 2000.0));
+        auto* eq = chain.Add<PelvonarEQ>();
+        // Published after the chain's follower published its own.
+        SampleRate.store(other ? 8000.0 : test::ChainFixture::kRate);
+        eq->Bands().AddEQBand(1000.0, Filter::LowPass, 0.7, 0.0, 2, false);
+        outputs[other] = chain.OutputOf(*eq);
+    }
+    SampleRate.store(published);
+    ASSERT_EQ(outputs[0].size(), 4800u);
+    EXPECT_LT(test::PeakBetween(outputs[0], 1200, 3600), 0.5) << "the low pass takes 2 kHz down";
+    EXPECT_EQ(outputs[1], outputs[0]);
 }
 
 TEST(Equalizer, RenderKeepsItsOwnBandResponses)

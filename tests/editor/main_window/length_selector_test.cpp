@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../../ui/headless_editor.h"
-#include "foundation/program_globals.h"
+#include "plugin/engine/sync_engine.h"
 #include "state/instrument_settings.h"
 #include "ui/text_entry_helper.h"
 
@@ -17,15 +17,21 @@ namespace
 constexpr IRECT kMsField{20.f, 100.f, 220.f, 140.f};
 constexpr IRECT kNoteField{20.f, 140.f, 220.f, 180.f};
 
+// The host's set-up the fields' instance follows: 48 kHz at the processor's 120 beats per minute.
+struct At48k : IPlugProcessor
+{
+    At48k() { mSampleRate = 48000.0; }
+};
+
 struct LengthSelectorTest : ::testing::Test
 {
     LengthSelectorTest()
     {
-        SampleRate = 48000.0;
-        SamplesPerBeat = 24000.0; // 120 beats per minute
+        sync.SetProcessor(&processor, false);
+        hub().Sync = &sync;
         hub().Globals = std::make_unique<HubGlobals>();
         hub().TextEntry = std::make_unique<TextEntryHelper>(&hub());
-        store = ViewLoopLengths(440.0);
+        store = ViewLoopLengths(sync.Timing(), 440.0);
         const IRECT pairRect(20.f, 80.f, 220.f, 180.f);
         pair.Construct(2, &hub(), "ViewLoop", -1, &pairRect, nullptr, nullptr, false);
         pair.Bind(store);
@@ -34,11 +40,6 @@ struct LengthSelectorTest : ::testing::Test
         pair.UpdateFunc = [this](SampleLengthSelector& s) { reported.push_back(s.Length->Length); };
         editor.Open();
         pair.Attach(editor.G(), -1);
-    }
-    ~LengthSelectorTest() override
-    {
-        SampleRate = 0.0;
-        SamplesPerBeat = 0.0;
     }
     Hub& hub() { return editor.hub; }
     SampleLengthSelector& ms() { return *pair.Selectors[0]; }
@@ -53,6 +54,8 @@ struct LengthSelectorTest : ::testing::Test
         editor.Release(x, y + dy);
     }
 
+    At48k processor;
+    SyncEngine sync;
     HeadlessEditor editor;
     ViewLoopLengths store;
     MultiSampleLengthSelector pair;
@@ -79,7 +82,7 @@ TEST_F(LengthSelectorTest, DragStepsFollowTheTextUnit)
                  {10.f, "1 / 32"}, {-200.f, "8 / 1"}, {200.f, "1 / 128"}};
     for (const Case& c : cases)
     {
-        store = ViewLoopLengths(440.0);
+        store = ViewLoopLengths(sync.Timing(), 440.0);
         pair.Bind(store);
         DragField(kNoteField, c.dy);
         EXPECT_EQ(note().StepPixels, 20);
@@ -130,7 +133,7 @@ TEST_F(LengthSelectorTest, AClickTypesAValue)
 
 TEST_F(LengthSelectorTest, ATempoChangeKeepsTheMusicalLength)
 {
-    SamplesPerBeat = 48000.0; // 60 beats per minute
+    sync.SamplesPerBeat = 48000.0; // 60 beats per minute
     pair.OnIdle(true);
     EXPECT_EQ(note().Length->Text, "1 / 16");
     EXPECT_EQ(ms().Length->Text, "250.00 ms");

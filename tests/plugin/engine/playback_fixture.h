@@ -13,6 +13,8 @@ struct RateProcessor : IPlugProcessor
     explicit RateProcessor(double rate) { mSampleRate = rate; }
     // The next blocks are processed offline, as the plug-in class marks them.
     void SetOfflineBlocks(bool offline) { mOfflineBlock = offline; }
+    // The tempo of the host's last block, as the plug-in class keeps it.
+    void SetTempo(double tempo) { mTimeInfo.mTempo = tempo; }
 };
 
 // Drives a PlaybackEngine sample by sample (the transport follower, then the playback step, for

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -131,6 +132,57 @@ TEST_F(SyncFixture, TempoZeroKeepsLastValidSamplesPerBeat)
         EXPECT_TRUE(std::isfinite(sync.PPQ));
         EXPECT_EQ(sync.PositionSamples, 48015);
         info.mTransportIsRunning = false;
+    }
+}
+
+// Samples per beat at a host's tempo: a tempo outside the range a length is worked out in counts as
+// its nearest end, a tempo or a rate that is not a positive finite number gives none.
+TEST(SyncEngine, SamplesPerBeatHoldTheTempoInItsRange)
+{
+    struct Case
+    {
+        double rate, tempo, samplesPerBeat;
+    };
+    constexpr double kSlowest = 48000.0 * 60.0 / SyncEngine::kMinTempo;
+    constexpr double kFastest = 48000.0 * 60.0 / SyncEngine::kMaxTempo;
+    const Case cases[] = {
+        {48000.0, 120.0, 24000.0},
+        {44100.0, 60.0, 44100.0},
+        {48000.0, SyncEngine::kMinTempo, kSlowest},
+        {48000.0, SyncEngine::kMaxTempo, kFastest},
+        {48000.0, 0.001, kSlowest},
+        {48000.0, 1e-9, kSlowest},
+        {48000.0, 5e-324, kSlowest},
+        {48000.0, 1e9, kFastest},
+        {48000.0, DBL_MAX, kFastest},
+        {48000.0, 0.0, 0.0},
+        {48000.0, -120.0, 0.0},
+        {48000.0, NAN, 0.0},
+        {48000.0, INFINITY, 0.0},
+        {0.0, 120.0, 0.0},
+        {NAN, 120.0, 0.0},
+        {INFINITY, 120.0, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SyncEngine::SamplesPerBeatAt(c.rate, c.tempo), c.samplesPerBeat)
+            << c.rate << " Hz, " << c.tempo;
+}
+
+// A tiny tempo in a block, and one the processor holds when the host activates the instance, give
+// the samples per beat of the slowest tempo; a huge one those of the fastest.
+TEST_F(SyncFixture, TemposOutsideTheRangeAreHeldAtItsEnds)
+{
+    for (const double tempo : {1e-9, 1e9})
+    {
+        const double expected = SyncEngine::SamplesPerBeatAt(48000.0, tempo);
+        info.mTempo = tempo;
+        Block(4);
+        EXPECT_EQ(sync.SamplesPerBeat.load(), expected) << tempo;
+        processor.SetTempo(tempo);
+        sync.SetProcessor(&processor);
+        EXPECT_EQ(sync.SamplesPerBeat.load(), expected) << tempo;
+        EXPECT_EQ(sync.Timing().SamplesPerBeat, expected);
+        EXPECT_EQ(sync.Timing().SampleRate, 48000.0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "framework/graphics/igraphics.h"
 #include "host/host_commands.h"
 #include "host/plugin_instance.h"
+#include "plugin/engine/sync_engine.h"
 #include "presets/factory_presets.h"
 #include "support/pelvonar_rig.h"
 #include "support/stepped_clock.h"
@@ -22,7 +23,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -1097,6 +1100,210 @@ TEST(PelvonarRezi, CheckAndRestoreReadTheSameWay)
         EXPECT_EQ(rig.plug->GetMain()->StateTextForHost(), c.ok && c.declaredLength > 0 ? "abc" : before)
             << c.name;
     }
+}
+
+// ---- several instances in one process, each at its own timing
+
+// The main chain's record length in samples, read under the instance's lock (its idle thread may
+// run a pass meanwhile).
+int RecordLength(ZadrixPelvonar& main)
+{
+    std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+    return main.MainChain.mRecordLength;
+}
+
+// An offline block of 512 with a note at its first sample.
+tresult OfflineNote(Host::PluginInstance& host)
+{
+    Host::EventList note;
+    note.AddNoteOn(0, 0, 36, 1.0f);
+    return host.Process(512, &note);
+}
+
+// A host that runs two tracks at two timeline positions at once (processing ahead on several
+// threads): B's offline note at 60 BPM asks for its render at that tempo, and A's note at 240 BPM
+// comes while B's idle side has yet to work B's length out (held up, as a busy machine holds it).
+// Each instance keeps a work length of one bar at its own tempo, and so after its next note.
+TEST(SeveralInstances, EachKeepsAWorkLengthInBarsAtItsOwnTempo)
+{
+    constexpr double kSlow = 60.0, kFast = 240.0;
+    const std::vector<uint8_t> oneBar = EightOhEightAt("1 / 1|1");
+    Rig a, b;
+    for (Rig* rig : {&a, &b})
+    {
+        ASSERT_EQ(rig->host->SetState(oneBar), kResultOk);
+        ASSERT_TRUE(rig->host->Setup(kLowRate, 512, false, 2, true));
+        ASSERT_TRUE(rig->host->Activate());
+    }
+    a.host->Context().tempo = kFast;
+    b.host->Context().tempo = kSlow;
+    ZadrixPelvonar& mainB = b.Main();
+    SteppedClock clock;
+    mainB.Loads.Time = &clock;
+    std::promise<void> locked, unlock;
+    std::thread holder(
+        [&]
+        {
+            std::lock_guard<std::recursive_mutex> lock(mainB.Mutex);
+            locked.set_value();
+            unlock.get_future().wait();
+        });
+    locked.get_future().wait();
+    bool first = true;
+    clock.AtEachWait = [&]
+    {
+        if (first)
+        {
+            // B's block has taken its tempo and waits for its render: A's note comes now, then B's
+            // idle side goes on.
+            first = false;
+            EXPECT_EQ(OfflineNote(*a.host), kResultOk);
+            unlock.set_value();
+        }
+        const std::uint64_t seen = mainB.Loads.ProgressCount().load();
+        while (mainB.Loads.ProgressCount().load() == seen && mainB.Loads.Outstanding())
+            std::this_thread::yield();
+    };
+    EXPECT_EQ(OfflineNote(*b.host), kResultOk);
+    holder.join();
+    ASSERT_FALSE(first) << "B's note waited for its render";
+    constexpr int kSlowBar = static_cast<int>(4 * 60.0 / kSlow * kLowRate);
+    constexpr int kFastBar = static_cast<int>(4 * 60.0 / kFast * kLowRate);
+    EXPECT_EQ(RecordLength(mainB), kSlowBar);
+    EXPECT_EQ(RecordLength(a.Main()), kFastBar);
+    for (int note = 0; note < 2; ++note)
+    {
+        SCOPED_TRACE(note);
+        ASSERT_EQ(OfflineNote(*b.host), kResultOk);
+        ASSERT_EQ(OfflineNote(*a.host), kResultOk);
+        EXPECT_EQ(RecordLength(mainB), kSlowBar);
+        EXPECT_EQ(RecordLength(a.Main()), kFastBar);
+    }
+    mainB.Loads.Time = &LoadWait::Clock::Steady();
+}
+
+// The values of every element `tag` of a text.
+std::vector<std::string> ValuesOf(const std::string& text, const std::string& tag)
+{
+    std::vector<std::string> values;
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at))
+    {
+        at += open.size();
+        values.push_back(text.substr(at, text.find(close, at) - at));
+    }
+    return values;
+}
+
+// Two instances at two rates (an offline and a real-time instance of one process): B restores a
+// sound whose work length is in milliseconds ("hood": 800 ms, with an equaliser) and takes it in
+// while A plays at another rate. B plays what the sound plays alone in its process at B's rate: its
+// length in samples and its equaliser's bands at B's rate. Its stored curves carry that length in
+// milliseconds and its devices the samples it takes, and a state saved comes back byte for byte.
+TEST(SeveralInstances, EachRestoresStoresAndPlaysItsSoundAtItsOwnRate)
+{
+    constexpr double kRateB = 8000.0, kRateA = 16000.0;
+    constexpr int kLength = static_cast<int>(0.8 * kRateB);
+    const std::vector<uint8_t> kick = StateOfFactoryPreset("hood");
+    const std::vector<double> alone = RenderOfRestored(kick, kRateB);
+    ASSERT_FALSE(Silent(alone));
+
+    Rig b;
+    ASSERT_TRUE(b.host->Setup(kRateB, 512, false, 2, true));
+    ASSERT_TRUE(b.host->Activate());
+    Rig a;
+    ASSERT_EQ(a.host->SetState(kick), kResultOk);
+    ASSERT_TRUE(a.host->Setup(kRateA, 512, false, 2, false));
+    ASSERT_TRUE(a.host->Activate());
+    ASSERT_EQ(a.host->Process(512), kResultOk);
+    // B's idle side takes the restore in before B's next block.
+    ASSERT_EQ(b.host->SetState(kick), kResultOk);
+    ASSERT_TRUE(b.SettleMainChain());
+    EXPECT_EQ(FirstDifference(RenderNote(*b.host, kRateB), alone), -1);
+    EXPECT_EQ(RecordLength(b.Main()), kLength);
+    EXPECT_EQ(RecordLength(a.Main()), static_cast<int>(0.8 * kRateA));
+
+    std::vector<uint8_t> saved, again;
+    ASSERT_EQ(b.host->GetState(saved), kResultOk);
+    const std::string text = TextOf(saved);
+    const std::vector<std::string> lengths = ValuesOf(text, "DPBDataSizeMs");
+    ASSERT_FALSE(lengths.empty());
+    // The lanes' and the devices' curves over the record; the equaliser's band curve over its 100
+    // points of frequency (12.5 ms at B's rate); -1: the note envelope's, over no record.
+    for (const std::string& ms : lengths)
+        EXPECT_TRUE(ms == "800" || ms == "12.5" || ms == "-1") << ms;
+    for (const std::string& samples : ValuesOf(text, "DeviceSignalLength"))
+        EXPECT_EQ(samples, std::to_string(kLength));
+    ASSERT_EQ(a.host->Process(512), kResultOk);
+    ASSERT_EQ(b.host->SetState(saved), kResultOk);
+    ASSERT_TRUE(b.SettleMainChain());
+    EXPECT_EQ(RecordLength(b.Main()), kLength);
+    ASSERT_EQ(b.host->GetState(again), kResultOk);
+    const std::string second = TextOf(again);
+    const auto [at, _] = std::mismatch(text.begin(), text.end(), second.begin(), second.end());
+    EXPECT_TRUE(text == second) << "the texts differ from character " << at - text.begin() << ": "
+                                << second.substr(static_cast<std::size_t>(at - text.begin()), 80);
+}
+
+// Host tempos outside what a transport can mean (the tiniest and the hugest positive numbers)
+// are taken as the nearest end of the tempo range where the work length is worked out: a length in
+// note values stays a number of samples a chain holds, and nothing overflows (the sanitizer build
+// aborts at the first cast that would). A tempo that is not a positive number (0, below 0, NaN,
+// infinity) keeps the one before. Here the work length is 8 bars, in real-time blocks and in an
+// offline note, at a rate low enough for the renders to be quick; at the slowest end the sound is
+// not rendered (the render bound refuses it), so nothing of that length is allocated.
+constexpr double kTempoTestRate = 2000.0;
+constexpr int EightBarsAt(double tempo)
+{
+    return static_cast<int>(32 * 60.0 / tempo * kTempoTestRate);
+}
+static_assert(!SoundFitsTheBound({static_cast<std::size_t>(EightBarsAt(SyncEngine::kMinTempo)), 0, 0,
+                                  kBandSplits, 0}));
+static_assert(32 * 60.0 / 0.001 * kTempoTestRate > INT_MAX,
+              "8 bars at 0.001 BPM: more samples than an int holds");
+
+TEST(TempoRange, TemposOutsideTheRangeWorkLengthsOutAtItsEnds)
+{
+    const int slowest = EightBarsAt(SyncEngine::kMinTempo), fastest = EightBarsAt(SyncEngine::kMaxTempo);
+    struct Case
+    {
+        double tempo;
+        int record;
+    };
+    // In this order: a row that keeps a tempo keeps the one of the row before, at the other end.
+    const Case cases[] = {
+        {0.001, slowest},
+        {1e-9, slowest},
+        {1e9, fastest},
+        {std::nan(""), fastest},
+        {1e-300, slowest},
+        {DBL_MAX, fastest},
+        {0.0, fastest},
+        {5e-324, slowest}, // 60 times a rate over it is infinite
+        {HUGE_VAL, slowest},
+        {120.0, EightBarsAt(120.0)},
+        {-120.0, EightBarsAt(120.0)},
+    };
+    Rig rig;
+    Host::PluginInstance& host = *rig.host;
+    ASSERT_EQ(host.SetState(DeepBandSplitsAtEightBars(StateOfFactoryPreset("808"))), kResultOk);
+    ASSERT_TRUE(host.Setup(kTempoTestRate, 512, false, 2, false));
+    ASSERT_TRUE(host.Activate());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tempo);
+        host.Context().tempo = c.tempo;
+        ASSERT_EQ(host.Process(512), kResultOk);
+        rig.Main().OnIdle();
+        EXPECT_EQ(RecordLength(rig.Main()), c.record);
+    }
+    // An offline note at a tiny tempo plays the sound at the slowest end: none.
+    host.SetBlocksOffline(true);
+    host.Context().tempo = 1e-9;
+    ASSERT_EQ(OfflineNote(host), kResultOk);
+    EXPECT_EQ(RecordLength(rig.Main()), slowest);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ(host.Output(0, i), 0.0) << i;
 }
 
 } // namespace

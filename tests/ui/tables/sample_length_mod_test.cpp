@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "foundation/program_globals.h"
 #include "ui/tables/sample_length_mod.h"
 
 namespace ZADRIX::test
@@ -11,19 +10,14 @@ namespace
 {
 
 // 120 beats per minute at 48 kHz: 24000 samples per beat, 96000 per bar.
+constexpr HostTiming kTiming{48000.0, 24000.0};
+
 struct LengthFixture : ::testing::Test
 {
     void SetUp() override
     {
-        SampleRate = 48000.0;
-        SamplesPerBeat = 24000.0;
         length.Text = "1 / 4";
-        length.UpdateStringAndSampleLength(440.0);
-    }
-    void TearDown() override
-    {
-        SampleRate = 0.0;
-        SamplesPerBeat = 0.0;
+        length.UpdateStringAndSampleLength(kTiming, 440.0);
     }
 
     SampleLengthMod length;
@@ -57,7 +51,7 @@ TEST_F(LengthFixture, ClassificationAndLimits)
         SampleLengthMod l;
         l.Text = k.typed;
         EXPECT_EQ(l.GetInputType(k.typed), k.type);
-        l.UpdateStringAndSampleLength(k.concertPitch);
+        l.UpdateStringAndSampleLength(kTiming, k.concertPitch);
         EXPECT_EQ(l.Type, k.type);
         EXPECT_NEAR(l.Length, k.samples, 1e-6 * k.samples);
         if (k.shown)
@@ -71,7 +65,7 @@ TEST_F(LengthFixture, InvalidTextKeepsTheLengthAndType)
 {
     EXPECT_EQ(length.GetInputType("xyz"), SampleLengthMod::kInvalid);
     length.Text = "xyz";
-    length.UpdateStringAndSampleLength(440.0);
+    length.UpdateStringAndSampleLength(kTiming, 440.0);
     EXPECT_EQ(length.Type, SampleLengthMod::kBreak);
     EXPECT_DOUBLE_EQ(length.Length, 24000.0);
 }
@@ -100,9 +94,9 @@ TEST_F(LengthFixture, SteppingByType)
         SCOPED_TRACE(k.start);
         SampleLengthMod l;
         l.Text = k.start;
-        l.UpdateStringAndSampleLength(440.0);
+        l.UpdateStringAndSampleLength(kTiming, 440.0);
         const double before = l.Length;
-        l.EditValue(k.up, k.steps, k.mod, 440.0);
+        l.EditValue(k.up, k.steps, k.mod, kTiming, 440.0);
         EXPECT_EQ(l.Text, k.shown);
         EXPECT_DOUBLE_EQ(l.PreviousLength, before);
     }
@@ -114,30 +108,28 @@ TEST_F(LengthFixture, StoredFormsRoundTripAndMalformedOnesChangeNothing)
 
     SampleLengthMod hertz;
     hertz.Text = "10 hz";
-    hertz.UpdateStringAndSampleLength(440.0);
+    hertz.UpdateStringAndSampleLength(kTiming, 440.0);
     SampleLengthMod restored;
-    restored.SetStorage(hertz.GetStorage(), 440.f);
+    restored.SetStorage(hertz.GetStorage(), kTiming, 440.f);
     EXPECT_EQ(restored.Type, SampleLengthMod::kHertz);
     EXPECT_DOUBLE_EQ(restored.Length, 4800.0);
 
     SampleLengthMod old;
-    old.SetStorage("<SLM>12000 2</SLM>", 440.f);
+    old.SetStorage("<SLM>12000 2</SLM>", kTiming, 440.f);
     EXPECT_EQ(old.Type, SampleLengthMod::kMilliseconds);
     EXPECT_EQ(old.Text, "250.00 ms");
 
     // A quarter bar follows a tempo change when re-read.
-    restored.SetStorage("<SLMOD>1 / 4|1</SLMOD>", 440.f);
-    SamplesPerBeat = 12000.0;
-    restored.UpdateStringAndSampleLength(440.0);
+    restored.SetStorage("<SLMOD>1 / 4|1</SLMOD>", kTiming, 440.f);
+    restored.UpdateStringAndSampleLength({48000.0, 12000.0}, 440.0);
     EXPECT_DOUBLE_EQ(restored.Length, 12000.0);
-    SamplesPerBeat = 24000.0;
 
     // The text decides: a stored type that is missing or unreadable is only a lost hint.
     for (const char* text : {"<SLMOD>1 / 8</SLMOD>", "<SLMOD>1 / 8|x</SLMOD>", "<SLMOD>1 / 8|2</SLMOD>"})
     {
         SCOPED_TRACE(text);
         SampleLengthMod l = length;
-        l.SetStorage(text, 440.f);
+        l.SetStorage(text, kTiming, 440.f);
         EXPECT_EQ(l.Text, "1 / 8");
         EXPECT_EQ(l.Type, SampleLengthMod::kBreak);
         EXPECT_DOUBLE_EQ(l.Length, 12000.0);
@@ -150,7 +142,7 @@ TEST_F(LengthFixture, StoredFormsRoundTripAndMalformedOnesChangeNothing)
     {
         SCOPED_TRACE(text);
         SampleLengthMod l = length;
-        l.SetStorage(text, 440.f);
+        l.SetStorage(text, kTiming, 440.f);
         EXPECT_EQ(l.Text, "1 / 4");
         EXPECT_EQ(l.Type, SampleLengthMod::kBreak);
         EXPECT_DOUBLE_EQ(l.Length, 24000.0);
