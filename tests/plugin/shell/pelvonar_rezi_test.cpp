@@ -1284,11 +1284,14 @@ TEST(TempoRange, TemposOutsideTheRangeWorkLengthsOutAtItsEnds)
         {120.0, EightBarsAt(120.0)},
         {-120.0, EightBarsAt(120.0)},
     };
+    const std::vector<uint8_t> eightBars = DeepBandSplitsAtEightBars(StateOfFactoryPreset("808"));
     Rig rig;
+    rig.plug->HandIdleToRunLoop(); // the passes run where the test runs them
     Host::PluginInstance& host = *rig.host;
-    ASSERT_EQ(host.SetState(DeepBandSplitsAtEightBars(StateOfFactoryPreset("808"))), kResultOk);
     ASSERT_TRUE(host.Setup(kTempoTestRate, 512, false, 2, false));
     ASSERT_TRUE(host.Activate());
+    // Restored into the running instance, as a DAW loads a preset: the first row's pass takes it in.
+    ASSERT_EQ(host.SetState(eightBars), kResultOk);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.tempo);
