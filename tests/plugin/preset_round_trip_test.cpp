@@ -133,6 +133,26 @@ struct PresetRoundTrip : ::testing::Test
         ADD_FAILURE() << "the chain kept rendering";
     }
 
+    // The first sound settled, then a pick of a large user preset (two equalisers) whose file read
+    // `reading` holds until the test lets it go: returns the file, the read under way and nothing
+    // waited for before the pick.
+    std::filesystem::path PickHeldAtItsRead(WorkerGate& reading, FileBrowser::FileItem& picked)
+    {
+        Settle();
+        PresetManager& presets = Main().Presets;
+        EXPECT_TRUE(presets.EnsurePresetsFolder());
+        presets.SetStandardRootFolder(false);
+        const std::filesystem::path large = presets.MakePresetPath("large");
+        std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
+        presets.WatchLoadStops = reading.HoldRead();
+        picked.Browser = &presets.Browser;
+        picked.Setup(large);
+        EXPECT_FALSE(Main().Loads.Outstanding());
+        presets.LoadPreset(picked);
+        reading.WaitInside();
+        return large;
+    }
+
     // The first sound settled, and the presets folder listed with the user presets alone, in the
     // order of their names; it holds "Good", the "808" with two equalisers.
     std::filesystem::path ListUserPresets()
@@ -395,21 +415,11 @@ TEST_F(PresetRoundTrip, ALargePresetsStateIsParsedOnItsWorker)
 TEST_F(PresetRoundTrip, APickIsWaitedForWhileItsFileIsRead)
 {
     Settle();
-    PresetManager& presets = Main().Presets;
-    ASSERT_TRUE(presets.EnsurePresetsFolder());
-    presets.SetStandardRootFolder(false);
     const std::string before = Main().MainChain.DevicesToString();
-    const std::filesystem::path large = presets.MakePresetPath("large");
-    std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
     WorkerGate reading;
-    presets.WatchLoadStops = reading.HoldRead();
     FileBrowser::FileItem picked;
-    picked.Browser = &presets.Browser;
-    picked.Setup(large);
-    ASSERT_FALSE(Main().Loads.Outstanding());
-
-    presets.LoadPreset(picked);
-    reading.WaitInside();
+    const std::filesystem::path large = PickHeldAtItsRead(reading, picked);
+    PresetManager& presets = Main().Presets;
     Main().OnIdle();
     EXPECT_TRUE(Main().Loads.Outstanding()) << "asked while the file is read";
     Main().OnIdle();
@@ -429,19 +439,10 @@ TEST_F(PresetRoundTrip, APickIsWaitedForWhileItsFileIsRead)
 // the test lets the read go after a few stall times, and the wait then ends sounding.)
 TEST_F(PresetRoundTrip, IdlePassesThatMoveNothingAreNoProgress)
 {
-    Settle();
-    PresetManager& presets = Main().Presets;
-    ASSERT_TRUE(presets.EnsurePresetsFolder());
-    presets.SetStandardRootFolder(false);
-    const std::filesystem::path large = presets.MakePresetPath("large");
-    std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
     WorkerGate reading;
-    presets.WatchLoadStops = reading.HoldRead();
     FileBrowser::FileItem picked;
-    picked.Browser = &presets.Browser;
-    picked.Setup(large);
-    presets.LoadPreset(picked);
-    reading.WaitInside();
+    PickHeldAtItsRead(reading, picked);
+    PresetManager& presets = Main().Presets;
 
     LoadWait& loads = Main().Loads;
     SteppedClock clock;

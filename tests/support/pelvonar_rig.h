@@ -8,6 +8,7 @@
 #include "support/plugin_rig.h"
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,6 +43,13 @@ struct PelvonarRig : PluginRig<PelvonarRezi>
         return false;
     }
 };
+
+// The first sample at which two renders differ; -1 when they are the same.
+inline long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at == a.end() && a.size() == b.size() ? -1 : static_cast<long>(at - a.begin());
+}
 
 // n samples of the audio path's two outputs with a note at the first.
 inline void PlayNote(ZadrixPelvonar& main, ITimeInfo& timeInfo, int n, std::vector<sample>& left,

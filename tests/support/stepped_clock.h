@@ -5,7 +5,9 @@
 
 #include "plugin/engine/load_wait.h"
 
+#include <cstdint>
 #include <functional>
+#include <thread>
 
 namespace ZADRIX::Testing
 {
@@ -27,5 +29,14 @@ class SteppedClock final : public LoadWait::Clock
     int Waits = 0; // the stall times waited
     std::function<void()> AtEachWait;
 };
+
+// In a SteppedClock's AtEachWait: lets the stall time pass only once the work the wait waits for has
+// made a step or has ended, however slow the machine.
+inline void UntilTheWorkSteps(LoadWait& loads)
+{
+    const std::uint64_t seen = loads.ProgressCount().load();
+    while (loads.ProgressCount().load() == seen && loads.Outstanding())
+        std::this_thread::yield();
+}
 
 } // namespace ZADRIX::Testing

@@ -54,12 +54,6 @@ std::vector<double> OfflineNote(Host::PluginInstance& host)
     return out;
 }
 
-long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
-{
-    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return at == a.end() && a.size() == b.size() ? -1 : static_cast<long>(at - a.begin());
-}
-
 template <class T> T* First(DeviceManager& chain)
 {
     const std::vector<T*> found = chain.GetAllDevicesOfThisType<T>();

@@ -14,6 +14,7 @@
 #include "host/plugin_instance.h"
 #include "plugin/engine/sync_engine.h"
 #include "presets/factory_presets.h"
+#include "support/held_mutex.h"
 #include "support/pelvonar_rig.h"
 #include "support/stepped_clock.h"
 #include "ui/hub.h"
@@ -68,13 +69,6 @@ std::vector<double> RenderNote(Host::PluginInstance& host, double rate = kRate)
             out.push_back(host.Output(0, i));
     }
     return out;
-}
-
-// The first sample at which two renders differ; -1 when they are the same.
-long FirstDifference(const std::vector<double>& a, const std::vector<double>& b)
-{
-    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return at == a.end() && a.size() == b.size() ? -1 : static_cast<long>(at - a.begin());
 }
 
 // The host state of a new instance given the factory preset `name`, as our host gives it.
@@ -196,15 +190,7 @@ TEST_F(OfflineLoads, AnOfflineBlockGoesOnWhenTheIdleSideMakesNoProgress)
         ZadrixPelvonar& main = rig.Main();
         SteppedClock clock;
         main.Loads.Time = &clock;
-        std::promise<void> locked, unlock;
-        std::thread holder(
-            [&]
-            {
-                std::lock_guard<std::recursive_mutex> lock(main.Mutex);
-                locked.set_value();
-                unlock.get_future().wait();
-            });
-        locked.get_future().wait();
+        HeldMutex idleSide(main.Mutex);
         ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
         // On another thread than the test's: the idle side is the instance's own.
         const std::vector<double> played =
@@ -216,8 +202,7 @@ TEST_F(OfflineLoads, AnOfflineBlockGoesOnWhenTheIdleSideMakesNoProgress)
         }
         else
             EXPECT_EQ(clock.Waits, 0);
-        unlock.set_value();
-        holder.join();
+        idleSide.Release();
         EXPECT_EQ(FirstDifference(played, before), -1);
         ASSERT_TRUE(rig.SettleMainChain());
         {
@@ -245,29 +230,18 @@ TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
     ZadrixPelvonar& main = rig.Main();
     SteppedClock clock;
     main.Loads.Time = &clock;
-    std::promise<void> locked, unlock;
-    std::thread holder(
-        [&]
-        {
-            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
-            locked.set_value();
-            unlock.get_future().wait();
-        });
-    locked.get_future().wait();
+    HeldMutex idleSide(main.Mutex);
     bool waiting = false;
     clock.AtEachWait = [&]
     {
-        if (!std::exchange(waiting, true)) unlock.set_value(); // the block waits: the idle side goes on
-        const std::uint64_t seen = main.Loads.ProgressCount().load();
-        while (main.Loads.ProgressCount().load() == seen && main.Loads.Outstanding())
-            std::this_thread::yield();
+        if (!std::exchange(waiting, true)) idleSide.Release(); // the block waits: the idle side goes on
+        UntilTheWorkSteps(main.Loads);
     };
     const std::uint64_t before = main.Loads.ProgressCount().load();
     ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
     const std::vector<double> played =
         std::async(std::launch::async, [&] { return RenderNote(*rig.host); }).get();
-    if (!waiting) unlock.set_value();
-    holder.join();
+    idleSide.Release();
     EXPECT_EQ(FirstDifference(played, sounds[1]), -1);
     EXPECT_TRUE(waiting) << "the block waited";
     EXPECT_GT(main.Loads.ProgressCount().load() - before, 10u);
@@ -296,15 +270,7 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
         ZadrixPelvonar& main = rig.Main();
         ASSERT_TRUE(rig.SettleMainChain());
         // The idle side held up: the restore stays to come while the block waits.
-        std::promise<void> locked, unlock;
-        std::thread holder(
-            [&]
-            {
-                std::lock_guard<std::recursive_mutex> lock(main.Mutex);
-                locked.set_value();
-                unlock.get_future().wait();
-            });
-        locked.get_future().wait();
+        HeldMutex idleSide(main.Mutex);
         // The wait makes progress at every look of the test's clock, and tells the test that it waits;
         // its looks go on once the host has ended it.
         SteppedClock clock;
@@ -349,8 +315,7 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
         }
         ended.set_value();
         EXPECT_EQ(block.get(), 0.0) << "the ended block plays nothing";
-        unlock.set_value();
-        holder.join();
+        idleSide.Release();
         main.Loads.Time = &LoadWait::Clock::Steady();
         if (ending == Ending::kTerminate)
         {
@@ -379,20 +344,11 @@ TEST_F(OfflineLoads, InstancesMadeWhileAnotherLoadsLeaveItsSoundAsItIs)
     ASSERT_TRUE(first.host->Activate());
     std::vector<std::unique_ptr<Rig>> others;
     {
-        std::promise<void> locked, unlock;
-        std::thread holder(
-            [&]
-            {
-                std::lock_guard<std::recursive_mutex> lock(first.plug->GetMain()->Mutex);
-                locked.set_value();
-                unlock.get_future().wait();
-            });
-        locked.get_future().wait();
+        HeldMutex idleSide(first.plug->GetMain()->Mutex);
         EXPECT_EQ(first.host->SetState(states[1]), kResultOk);
         for (int i = 0; i < kOthers; ++i)
             others.push_back(std::make_unique<Rig>());
-        unlock.set_value();
-        holder.join();
+        idleSide.Release();
     }
     EXPECT_EQ(FirstDifference(RenderNote(*first.host), sounds[1]), -1) << "the first instance";
     for (int i = 0; i < kOthers; ++i)
@@ -898,15 +854,7 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
     ASSERT_TRUE(rig.host->Activate());
 
     // Another thread holds the main object's mutex, as a long idle step would.
-    std::promise<void> locked, unlock;
-    std::thread holder(
-        [&]
-        {
-            std::lock_guard<std::recursive_mutex> lock(rig.plug->GetMain()->Mutex);
-            locked.set_value();
-            unlock.get_future().wait();
-        });
-    locked.get_future().wait();
+    HeldMutex idleSide(rig.plug->GetMain()->Mutex);
 
     auto block = std::async(std::launch::async,
                             [&]
@@ -916,8 +864,7 @@ TEST(PelvonarRezi, AudioThreadParameterChangeDoesNotWaitForTheMainMutex)
                                 return rig.host->Process(64, nullptr, &changes);
                             });
     const bool finished = block.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-    unlock.set_value();
-    holder.join();
+    idleSide.Release();
     ASSERT_TRUE(finished) << "process() waited for the main object's mutex";
     EXPECT_EQ(block.get(), kResultOk);
     EXPECT_DOUBLE_EQ(rig.plug->GetParam(kParamGain)->Value(), -12.5);
@@ -1140,15 +1087,7 @@ TEST(SeveralInstances, EachKeepsAWorkLengthInBarsAtItsOwnTempo)
     ZadrixPelvonar& mainB = b.Main();
     SteppedClock clock;
     mainB.Loads.Time = &clock;
-    std::promise<void> locked, unlock;
-    std::thread holder(
-        [&]
-        {
-            std::lock_guard<std::recursive_mutex> lock(mainB.Mutex);
-            locked.set_value();
-            unlock.get_future().wait();
-        });
-    locked.get_future().wait();
+    HeldMutex idleSide(mainB.Mutex);
     bool first = true;
     clock.AtEachWait = [&]
     {
@@ -1158,14 +1097,11 @@ TEST(SeveralInstances, EachKeepsAWorkLengthInBarsAtItsOwnTempo)
             // idle side goes on.
             first = false;
             EXPECT_EQ(OfflineNote(*a.host), kResultOk);
-            unlock.set_value();
+            idleSide.Release();
         }
-        const std::uint64_t seen = mainB.Loads.ProgressCount().load();
-        while (mainB.Loads.ProgressCount().load() == seen && mainB.Loads.Outstanding())
-            std::this_thread::yield();
+        UntilTheWorkSteps(mainB.Loads);
     };
     EXPECT_EQ(OfflineNote(*b.host), kResultOk);
-    holder.join();
     ASSERT_FALSE(first) << "B's note waited for its render";
     constexpr int kSlowBar = static_cast<int>(4 * 60.0 / kSlow * kLowRate);
     constexpr int kFastBar = static_cast<int>(4 * 60.0 / kFast * kLowRate);
