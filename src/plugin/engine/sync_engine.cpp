@@ -35,6 +35,7 @@ void SyncEngine::SetProcessor(const IPlugProcessor* processor, bool hostSetUp) n
     // Until the host's first block tells the tempo, the processor's own holds.
     const double rate = GetSampleRate();
     const double spb = processor ? SamplesPerBeatAt(rate, processor->GetTempo()) : 0.0;
+    SamplesPerBeatRate = rate;
     SamplesPerBeat = spb;
     if (hostSetUp)
     {
@@ -67,7 +68,11 @@ double SyncEngine::PublishTiming(const ITimeInfo& timeInfo) noexcept
     // stay finite and nothing downstream divides by zero.
     const double spb = SamplesPerBeatAt(rate, tempo);
     double current = SamplesPerBeat.load(std::memory_order_relaxed);
-    if (spb > 0.0) current = spb;
+    if (spb > 0.0)
+    {
+        current = spb;
+        SamplesPerBeatRate.store(rate, std::memory_order_relaxed);
+    }
     SamplesPerBeat.store(current, std::memory_order_relaxed);
     ZADRIX::SampleRate.store(rate, std::memory_order_relaxed);
     ZADRIX::SamplesPerBeat.store(current, std::memory_order_relaxed);

@@ -43,10 +43,16 @@ class SyncEngine : public HostTimingSource
         const IPlugProcessor* processor = Processor.load(std::memory_order_relaxed);
         return processor ? processor->GetSampleRate() : 0.0;
     }
-    // The host's rate and the samples per beat in force, from any thread.
+    // The host's rate and the samples per beat in force, from any thread. Between a host's new
+    // set-up and the activation (or block) that takes it in, the samples per beat are still worked
+    // out at the rate before: the tempo they stand for holds, at the rate the host has set.
     HostTiming Timing() const noexcept override
     {
-        return {GetSampleRate(), SamplesPerBeat.load(std::memory_order_relaxed)};
+        const double rate = GetSampleRate();
+        double spb = SamplesPerBeat.load(std::memory_order_relaxed);
+        const double at = SamplesPerBeatRate.load(std::memory_order_relaxed);
+        if (at > 0.0 && rate > 0.0 && at != rate) spb *= rate / at;
+        return {rate, spb};
     }
 
     void UpdateSyncEngine(const ITimeInfo* timeInfo, int i, int n) noexcept;
@@ -80,6 +86,7 @@ class SyncEngine : public HostTimingSource
 
     // Audio thread values; the idle thread reads the position and the change flags.
     std::atomic<double> SamplesPerBeat{0.0};
+    std::atomic<double> SamplesPerBeatRate{0.0}; // the rate SamplesPerBeat was worked out at
     std::atomic<bool> SamplesPerBeatChanged{false};
     std::atomic<bool> SampleRateChanged{false};
     double BlockStartPPQ = 0.0;

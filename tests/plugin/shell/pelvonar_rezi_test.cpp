@@ -1245,5 +1245,26 @@ TEST(TempoRange, TemposOutsideTheRangeWorkLengthsOutAtItsEnds)
         ASSERT_EQ(host.Output(0, i), 0.0) << i;
 }
 
+// A host that restores before it sets up (our host's restore-first order, a DAW opening a session)
+// has set its rate when the activation takes the restore in, but told no tempo yet: a work length in
+// milliseconds is worked out at that rate, at the tempo before, neither cut nor rewritten. 16 s at
+// 48 kHz is 8 bars at 120 BPM, over 8 bars' samples at the framework's default rate.
+TEST(PelvonarRezi, ALengthInMillisecondsRestoredBeforeTheSetUpIsWorkedOutAtTheSetUpsRate)
+{
+    const std::vector<uint8_t> state = EightOhEightAt("16000.00 ms|2");
+    Rig rig;
+    Host::PluginInstance& host = *rig.host;
+    ASSERT_EQ(host.SetState(state), kResultOk);
+    ASSERT_TRUE(host.Setup(48000, 512, false, 2, false));
+    ASSERT_TRUE(host.Activate());
+    EXPECT_EQ(RecordLength(rig.Main()), 16 * 48000);
+    std::vector<uint8_t> saved;
+    ASSERT_EQ(host.GetState(saved), kResultOk);
+    const std::vector<std::string> lengths = ValuesOf(TextOf(saved), "SLMOD");
+    ASSERT_FALSE(lengths.empty());
+    for (const std::string& length : lengths)
+        EXPECT_EQ(length, "16000.00 ms|2");
+}
+
 } // namespace
 } // namespace ZADRIX::Testing
