@@ -134,8 +134,7 @@ struct PresetRoundTrip : ::testing::Test
     }
 
     // The first sound settled, then a pick of a large user preset (two equalisers) whose file read
-    // `reading` holds until the test lets it go: returns the file, the read under way and nothing
-    // waited for before the pick.
+    // `reading` holds until the test lets it go: returns the file, the read under way.
     std::filesystem::path PickHeldAtItsRead(WorkerGate& reading, FileBrowser::FileItem& picked)
     {
         Settle();
@@ -147,7 +146,6 @@ struct PresetRoundTrip : ::testing::Test
         presets.WatchLoadStops = reading.HoldRead();
         picked.Browser = &presets.Browser;
         picked.Setup(large);
-        EXPECT_FALSE(Main().Loads.Outstanding());
         presets.LoadPreset(picked);
         reading.WaitInside();
         return large;
@@ -415,6 +413,7 @@ TEST_F(PresetRoundTrip, ALargePresetsStateIsParsedOnItsWorker)
 TEST_F(PresetRoundTrip, APickIsWaitedForWhileItsFileIsRead)
 {
     Settle();
+    ASSERT_FALSE(Main().Loads.Outstanding());
     const std::string before = Main().MainChain.DevicesToString();
     WorkerGate reading;
     FileBrowser::FileItem picked;
