@@ -413,6 +413,12 @@ TEST_F(PresetRoundTrip, ALargePresetsStateIsParsedOnItsWorker)
 TEST_F(PresetRoundTrip, APickIsWaitedForWhileItsFileIsRead)
 {
     Settle();
+    // A render that ended after the last pass is handed over, and its ask answered, by the next.
+    for (int pass = 0; pass < 10 && Main().Loads.Outstanding(); ++pass)
+    {
+        Main().MainChain.mProcessor.WaitForRender();
+        Main().OnIdle();
+    }
     ASSERT_FALSE(Main().Loads.Outstanding());
     const std::string before = Main().MainChain.DevicesToString();
     WorkerGate reading;
