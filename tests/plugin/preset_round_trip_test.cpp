@@ -133,8 +133,21 @@ struct PresetRoundTrip : ::testing::Test
         ADD_FAILURE() << "the chain kept rendering";
     }
 
-    // The first sound settled, then a pick of a large user preset (two equalisers) whose file read
-    // `reading` holds until the test lets it go: returns the file, the read under way.
+    // A pick of a large user preset (two equalisers) written to `file`, whose read `reading` holds
+    // until the test lets it go: returns with the read under way.
+    void PickHeldAtItsRead(const std::filesystem::path& file, WorkerGate& reading,
+                           FileBrowser::FileItem& picked)
+    {
+        PresetManager& presets = Main().Presets;
+        std::ofstream(file, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
+        presets.WatchLoadStops = reading.HoldRead();
+        picked.Browser = &presets.Browser;
+        picked.Setup(file);
+        presets.LoadPreset(picked);
+        reading.WaitInside();
+    }
+
+    // The same after the first sound settled, in the presets folder: returns the file.
     std::filesystem::path PickHeldAtItsRead(WorkerGate& reading, FileBrowser::FileItem& picked)
     {
         Settle();
@@ -142,12 +155,7 @@ struct PresetRoundTrip : ::testing::Test
         EXPECT_TRUE(presets.EnsurePresetsFolder());
         presets.SetStandardRootFolder(false);
         const std::filesystem::path large = presets.MakePresetPath("large");
-        std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
-        presets.WatchLoadStops = reading.HoldRead();
-        picked.Browser = &presets.Browser;
-        picked.Setup(large);
-        presets.LoadPreset(picked);
-        reading.WaitInside();
+        PickHeldAtItsRead(large, reading, picked);
         return large;
     }
 
@@ -314,16 +322,7 @@ TEST_F(PresetRoundTrip, ASaveIsOneUndoStepNamingTheSavedFile)
          [&] { presets.PendingUpdateRow = presets.Browser.GetSelected(); },
          folder / "808.ZadrixPelvonarPreset"},
         {"the panel's save while a picked preset is read",
-         [&]
-         {
-             const std::filesystem::path large = folder / "large.ZadrixPelvonarPreset";
-             std::ofstream(large, std::ios::binary) << PresetWithChain(Equalisers(2, false), true);
-             presets.WatchLoadStops = reading.HoldRead();
-             picked.Browser = &presets.Browser;
-             picked.Setup(large);
-             presets.LoadPreset(picked);
-             reading.WaitInside();
-         },
+         [&] { PickHeldAtItsRead(folder / "large.ZadrixPelvonarPreset", reading, picked); },
          [&] { panelSave(saved, "mine too"); }, folder / "mine too.ZadrixPelvonarPreset"},
     };
     const UndoRedo& history = Main().State.UndoRedoSlots[0];
