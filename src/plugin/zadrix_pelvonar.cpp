@@ -511,7 +511,7 @@ std::string ZadrixPelvonar::StateTextForHost()
         std::lock_guard<std::recursive_mutex> lock(Mutex);
         if (ResetToInitPending && !IsAttached && !HostState.HasQueued()) ApplyPendingState();
     }
-    return HostState.TextForSave(State.PublishedText());
+    return HostState.TextForSave([this] { return State.PublishedText(); });
 }
 
 void ZadrixPelvonar::QueueHostStateText(std::shared_ptr<const void> owner, std::string_view text)

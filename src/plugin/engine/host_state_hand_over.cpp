@@ -60,12 +60,12 @@ void HostStateHandOver::LoadApplied()
     // A large text's memory goes back here, outside the lock a host's call may be waiting for.
 }
 
-std::string HostStateHandOver::TextForSave(const std::string& published) const
+std::string HostStateHandOver::TextForSave(const std::function<std::string()>& published) const
 {
     std::lock_guard lock(Mutex);
     if (!Queue.empty()) return std::string(Queue.back().Text);
     if (ApplyingPending) return std::string(Applying.Text);
-    return published;
+    return published();
 }
 
 } // namespace ZADRIX

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,8 +39,10 @@ class HostStateHandOver
     bool OnIdle();
     // Idle step: the handed-over text has been loaded.
     void LoadApplied();
-    // Host save: the newest restore not yet applied, else the published state text.
-    std::string TextForSave(const std::string& published) const;
+    // Host save: the newest restore not yet applied, else the published state text, which
+    // `published` reads under the hand-over's lock: a restore the idle side applies meanwhile is
+    // published before it stops being pending, so the save finds it in one place or the other.
+    std::string TextForSave(const std::function<std::string()>& published) const;
 
     // Idle thread only: the handed-over text, valid until LoadApplied; a host save made while it is
     // being applied stores it.

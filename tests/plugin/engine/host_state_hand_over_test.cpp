@@ -40,7 +40,8 @@ TEST(HostStateHandOver, KeepsOnlyTheNewestRestores)
             hostState.Receive(std::move(text));
         }
         const std::string last = "<T" + std::to_string(c.restores - 1) + ">";
-        EXPECT_EQ(hostState.TextForSave("published").substr(0, last.size()), last) << c.what;
+        EXPECT_EQ(hostState.TextForSave([] { return std::string("published"); }).substr(0, last.size()), last)
+            << c.what;
         std::vector<std::string> taken;
         while (hostState.OnIdle())
         {
