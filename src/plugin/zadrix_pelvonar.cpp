@@ -297,7 +297,6 @@ void ZadrixPelvonar::ResetOrLoadHostState()
 
 void ZadrixPelvonar::ApplyHostState()
 {
-    const std::uint64_t chainLoads = StoredMainChain.Loads;
     HostState.Busy.store(true);
     State.LoadHostState(HostState.HandOverText, HostState.HandOverHostStateRestore);
     HostState.Busy.store(false);
@@ -308,11 +307,9 @@ void ZadrixPelvonar::ApplyHostState()
     State.PublishStateCache(false);
     HostState.LoadApplied();
     Loads.Progressed();
-    // The kick rendered before the restore is another sound, or this one at another length: it is
-    // heard no more, whether or not the restore's own render (at the host's rate and the state's
-    // length, which the pass or the activation applies first) comes while a note sounds, or comes
-    // at all. A refused restore changed nothing, and what plays stays.
-    if (StoredMainChain.Loads != chainLoads) MainChain.mProcessor.PublishNothing();
+    // The kick in force plays on until the restore's render is handed over, which crossfades into it
+    // at the playing position (a preset the host loads while the loop plays takes no kick away). An
+    // export waits for that render, so it never plays the kick from before.
 }
 
 void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)

@@ -18,8 +18,6 @@ std::string MainChainLink::DevicesToString() const
 
 void MainChainLink::StringToDevices(const std::string& text, const StorageProcessor::StorageItem* item)
 {
-    // Counted first: a load that throws part way has replaced devices all the same.
-    ++Loads;
     Chain.StringToDevices(text, item);
 }
 

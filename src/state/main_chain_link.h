@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,6 @@ class MainChainLink : public StoredChain
     std::string EditedWaveToString() override;
     void StringToEditedWave(const std::string& text) override;
     std::vector<SampleLibrary::Sample*> SamplesInUse(const SampleLibrary& library) const override;
-
-    // How many stored chains have replaced the chain's devices so far: a load that changes this
-    // count changed the sound.
-    std::uint64_t Loads = 0;
 
   private:
     DeviceManager& Chain;

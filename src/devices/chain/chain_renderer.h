@@ -169,7 +169,7 @@ class Processor
     // while it ran): no second ask.
     void RequestCountedRender();
     // Hands over no sound in place of the kick that plays (RenderHandOver::PublishNothing): it was
-    // made for another sound or at other settings.
+    // made at other settings (another rate or length), or the sound in force is not rendered.
     void PublishNothing() noexcept;
     // Whether the kick handed over was rendered at this rate and record length (nothing was handed
     // over in its place since). Idle side.

@@ -27,9 +27,10 @@ class RenderHandOver
     void SetWriterPeak(double peak) noexcept { Peaks[HandOver.WriterSlot()] = peak; }
     void Publish() noexcept { HandOver.Publish(); }
     // Writer side: hands over no sound in place of a render that is no longer the instrument's (made
-    // before a restore replaced the sound, or before the host's rate and the work length in force
-    // applied). What sounds of it fades out as a replaced render does, and nothing plays until the
-    // next render is handed over. The buffers keep their storage for the renders to come.
+    // before the host's rate and the work length in force applied, or before a sound that the
+    // render bound refuses). What sounds of it fades out as a replaced render does, and nothing
+    // plays until the next render is handed over. The buffers keep their storage for the renders
+    // to come.
     void PublishNothing() noexcept;
 
     // Audio side.

@@ -29,6 +29,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -54,13 +55,16 @@ constexpr double kRate = 48000.0;
 
 // One note's kick as a host renders it offline at `rate`: blocks of 512, the note at the first
 // sample and its release 1/12 s later, 0.17 s in all, longer than the kicks played here.
-std::vector<double> RenderNote(Host::PluginInstance& host, double rate = kRate)
+// `beforeBlock` runs before each block with its number.
+std::vector<double> RenderNote(Host::PluginInstance& host, double rate = kRate,
+                               const std::function<void(int)>& beforeBlock = {})
 {
     const int blocks = static_cast<int>(std::ceil(0.17 * rate / 512));
     const int release = static_cast<int>(rate / 12);
     std::vector<double> out;
     for (int block = 0; block < blocks; ++block)
     {
+        if (beforeBlock) beforeBlock(block);
         Host::EventList events;
         if (block == 0) events.AddNoteOn(0, 0, 36, 1.0f);
         if (block == release / 512) events.AddNoteOff(release % 512, 0, 36);
@@ -567,12 +571,21 @@ TEST_F(FirstSound, AnActivationWhoseRenderFailsPlaysNothingOfTheOldRatesKick)
     EXPECT_TRUE(Silent(RenderNote(host, 2 * kLowRate)));
 }
 
-// In real time no block waits for a restore: a note that comes after the restore is taken in and
-// before its render is handed over plays nothing of the sound from before (it plays nothing, or the
-// restored sound where the render came within the pass); the next note after the render plays the
-// restored sound.
-TEST_F(FirstSound, ARealTimeNoteBeforeTheRestoresRenderPlaysNothingOfTheSoundBefore)
+// In real time nothing waits for a restore, and the kick in force plays until the restore's render is
+// handed over (a preset loaded from the host's menu while the loop plays takes no kick away): a note
+// that starts once the restore is taken in plays the sound before, and where the render comes while
+// it sounds, it crossfades into the restored sound at its playing position; the next note plays the
+// restored sound. Restoring the sound in force changes nothing a note plays. The restore is taken in
+// as a pass or an activation takes it; the passes that render it and hand it over run where the test
+// runs them: `handOver` blocks into the note.
+TEST_F(FirstSound, InRealTimeTheKickInForcePlaysUntilTheRestoresRenderIsHandedOver)
 {
+    constexpr int handOver = 4;
+    constexpr std::size_t at = handOver * 512, faded = at + PlaybackEngine::kRenderFadeLength;
+    const auto from = [](const std::vector<double>& v, std::size_t i)
+    { return std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(i), v.end()); };
+    const auto until = [](const std::vector<double>& v, std::size_t i)
+    { return std::vector<double>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i)); };
     for (const double rate : kRates)
     {
         SCOPED_TRACE(rate);
@@ -580,17 +593,37 @@ TEST_F(FirstSound, ARealTimeNoteBeforeTheRestoresRenderPlaysNothingOfTheSoundBef
         Rig rig;
         rig.plug->HandIdleToRunLoop();
         Host::PluginInstance& host = *rig.host;
+        ZadrixPelvonar& main = rig.Main();
         ASSERT_TRUE(host.Setup(rate, 512, false, 2, false));
         ASSERT_TRUE(host.Activate());
         const std::vector<double> before = RenderNote(host, rate);
-        ASSERT_FALSE(Silent(before));
+        ASSERT_FALSE(Silent(from(before, faded)));
+        ASSERT_FALSE(Silent(from(restored, faded)));
+        ASSERT_NE(FirstDifference(from(before, faded), from(restored, faded)), -1);
+        const auto handedOverAt = [&](int block)
+        {
+            if (block == handOver) ASSERT_TRUE(rig.SettleMainChain());
+        };
+
         ASSERT_EQ(host.SetState(shorty), kResultOk);
-        rig.Main().OnIdle(); // takes the restore in and starts its render
-        const std::vector<double> meanwhile = RenderNote(host, rate);
-        EXPECT_TRUE(Silent(meanwhile) || FirstDifference(meanwhile, restored) == -1)
-            << "differs from the restored sound from sample " << FirstDifference(meanwhile, restored)
-            << ", from the sound before from sample " << FirstDifference(meanwhile, before);
-        ASSERT_TRUE(rig.SettleMainChain());
+        main.ApplyPendingState(); // taken in; its render is asked for, not started
+        ASSERT_TRUE(main.MainChain.mProcessor.mRenderRequested);
+        const std::vector<double> crossed = RenderNote(host, rate, handedOverAt);
+        EXPECT_EQ(FirstDifference(until(crossed, at), until(before, at)), -1)
+            << "the sound before, until the restore's render comes";
+        EXPECT_EQ(FirstDifference(from(crossed, faded), from(restored, faded)), -1)
+            << "the restored sound at the note's position once the crossfade is over";
+        for (std::size_t i = at; i < faded; ++i)
+            ASSERT_LE(std::abs(crossed[i]), std::max(std::abs(before[i]), std::abs(restored[i])) + 1e-12)
+                << "the crossfade at sample " << i;
+        EXPECT_EQ(FirstDifference(RenderNote(host, rate), restored), -1) << "the next note";
+
+        ASSERT_EQ(host.SetState(shorty), kResultOk);
+        main.ApplyPendingState();
+        const std::vector<double> same = RenderNote(host, rate, handedOverAt);
+        ASSERT_EQ(same.size(), restored.size());
+        for (std::size_t i = 0; i < same.size(); ++i)
+            ASSERT_NEAR(same[i], restored[i], 1e-12) << "the sound in force restored, at sample " << i;
         EXPECT_EQ(FirstDifference(RenderNote(host, rate), restored), -1);
     }
 }
