@@ -296,7 +296,7 @@ struct Instance
     Instance() : plug(MakePlug()), main(*static_cast<PelvonarRezi*>(plug)->GetMain())
     {
         Home();
-        main.ResetToInitPending = false;
+        main.Request.Take(main.ResetToInitPending).LetGo();
         SampleRate.store(48000.0);
         SamplesPerBeat.store(24000.0);
     }
@@ -611,7 +611,6 @@ void BM_PickAPresetThatGrowsWhileRead(benchmark::State& state)
     fs::remove(file);
 }
 BENCHMARK(BM_PickAPresetThatGrowsWhileRead)->Unit(benchmark::kMillisecond)->Iterations(Rounds(3));
-
 
 // A preset whose chain holds 300 devices, more than a chain takes, picked in an instance that holds
 // the initial sound: 300 equalisers (Arg 0, read on the idle thread) or 300 whole oscillators of the

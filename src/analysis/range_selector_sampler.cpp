@@ -31,11 +31,7 @@ void RangeSelector::HandOverToSampler(SampleLibrary::Sample* sample)
 {
     if (!SamplerIsInChain()) return;
     if (PelvonarSampler* sampler = AsSampler(Sampler))
-    {
-        sampler->mLoadRequest = {true, sample, {}, true, AnalyseAfterFinish};
-        // The load is carried out by the chain's next idle step, which then renders it.
-        sampler->MarkNeedsUpdate();
-    }
+        sampler->RequestLoad({true, sample, {}, true, AnalyseAfterFinish});
 }
 
 void RangeSelector::RemoveSamplerOptions()

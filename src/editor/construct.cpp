@@ -218,8 +218,7 @@ void ZadrixPelvonar::Construct(IPlugVST3* plug, IPlugAPIBase* api, IPlugProcesso
         time.GetDataSize() > 0 ? time.DataToPixel(grid.GridLength) - time.DataToPixel(0.0) : 0.0;
 
     InitialGUILoad();
-    ResetToInitPending = true;
-    Loads.Asked();
+    Request.Ask(ResetToInitPending);
     // The first sound fades in from the gain in force.
     Engine.StartAtGainInForce();
     WaitForBackGround = true;

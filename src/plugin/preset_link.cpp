@@ -191,6 +191,8 @@ void PresetLink::OnIdle()
     if (p.PlugStateLoadPending)
     {
         p.PlugStateLoadPending = false;
+        // The preset's ask is held until its load has asked for the render (a refused one asks none).
+        const RenderRequest::Hold asked = std::move(p.LoadAsked);
         // A state its worker parsed is loaded from that tree: this pass parses nothing of it.
         using Outcome = InstrumentState::LoadOutcome;
         constexpr const char* kOrigin = "A preset";

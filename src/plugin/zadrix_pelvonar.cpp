@@ -57,11 +57,7 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     Action_ConcertPitch = [this] { MainChain.mProcessor.UpdateKick(); };
     // The host's transport stops on the audio thread; the render it asks for is started by the
     // idle step, and an offline block that comes first waits for it.
-    TransportStopped = [this]
-    {
-        TransportStoppedPending.store(true, std::memory_order_release);
-        Loads.Asked();
-    };
+    TransportStopped = [this] { Request.Ask(TransportStoppedPending); };
     DebugToggleThemeEditor = [this]
     {
         // Few users open it: its planes are built at the first opening, not with every instance.
@@ -73,8 +69,8 @@ ZadrixPelvonar::ZadrixPelvonar() : HubPtr(std::make_unique<Hub>())
     Action_MouseWheelZoom = [this] { ApplyZoomOptions(); };
     // A tempo the blocks publish asks for its render as a load does, and the renders' steps are the
     // progress an offline block's wait for them watches.
-    Engine.Sync.Loads = &Loads;
-    HubPtr->Loads = &Loads;
+    Engine.Sync.Request = &Request;
+    HubPtr->Request = &Request;
     MainChain.mProcessor.mProgress = &Loads.ProgressCount();
     WaveDesignerChain.mProcessor.mProgress = &Loads.ProgressCount();
 }
@@ -173,9 +169,6 @@ void ZadrixPelvonar::OnIdle()
     if (!IsConstructed) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!IsConstructed) return;
-    // Read before anything looks for loads: those asked for later are counted by a later pass.
-    const std::uint64_t loadsAsked = Loads.AskedSoFar();
-    const unsigned stageBefore = LoadStage();
 
     Idle.RunOnIdleFuncs();
     if (IGraphics* g = HubPtr->GetUI()) Attach(*g);
@@ -193,7 +186,8 @@ void ZadrixPelvonar::OnIdle()
     const bool designerUndoStep = WaveDesignerChain.OnIdle();
     if (mainUndoStep || designerUndoStep) State.AddUndoState(nullptr);
     RangeSelect.OnIdle();
-    if (TransportStoppedPending.exchange(false, std::memory_order_acq_rel)) UpdateKick();
+    // The stop's ask is held until the render it asks for holds its own.
+    if (RenderRequest::Hold stopped = Request.Take(TransportStoppedPending)) UpdateKick();
     const Processor::Outcome rendered = MainChain.mProcessor.Process();
     // The frames of the devices on show follow each render handed over.
     if (rendered.HandedOver && MainChain.mEditor) MainChain.mEditor->UpdateDeviceGUIsOfSelectedAndPinned();
@@ -226,25 +220,10 @@ void ZadrixPelvonar::OnIdle()
     // Arrows that have run their course leave the window.
     if (HubPtr->Cursor) HubPtr->Cursor->OnIdle();
     State.OnIdleEnd();
-    // A pass that applied a load, started a render or handed one over moved the loads on.
-    if (rendered.HandedOver || designed.HandedOver || LoadStage() != stageBefore) Loads.Progressed();
-    if (LoadsSettled()) Loads.Sounding(loadsAsked);
+    // A pass that applied a change or handed a render over let go of its asks, which moved the loads
+    // on (RenderRequest counts it).
+    MarkSettledLoadsSounding();
     ReportGivenUpWait();
-}
-
-unsigned ZadrixPelvonar::LoadStage() const
-{
-    const auto& main = MainChain.mProcessor;
-    const auto& designer = WaveDesignerChain.mProcessor;
-    unsigned stage = 0;
-    for (const bool step :
-         {ResetToInitPending.load(std::memory_order_acquire),
-          TransportStoppedPending.load(std::memory_order_acquire), HostState.HasQueued(),
-          Presets.BackgroundLoad.Pending(), Presets.PlugStateLoadPending, State.LoadRenderPending,
-          Settings.ViewLoop.Changed, MainChain.ChangesWaiting(), WaveDesignerChain.ChangesWaiting(),
-          main.mRendering, main.mRenderRequested, designer.mRendering, designer.mRenderRequested})
-        stage = (stage << 1) | (step ? 1u : 0u);
-    return stage;
 }
 
 void ZadrixPelvonar::ReportGivenUpWait()
@@ -259,7 +238,15 @@ void ZadrixPelvonar::ReportGivenUpWait()
 
 bool ZadrixPelvonar::LoadsSettled() const
 {
-    return LoadStage() == 0;
+    return !Request.Holding();
+}
+
+void ZadrixPelvonar::MarkSettledLoadsSounding()
+{
+    // Counted before the holds are looked at: an ask is held before it is counted, so every ask in
+    // the count is let go of by the time no ask is held.
+    const std::uint64_t asked = Loads.AskedSoFar();
+    if (LoadsSettled()) Loads.Sounding(asked);
 }
 
 void ZadrixPelvonar::WaitForRenders()
@@ -278,9 +265,8 @@ void ZadrixPelvonar::WaitForRenders(std::chrono::nanoseconds atMost)
 
 void ZadrixPelvonar::ResetOrLoadHostState()
 {
-    if (ResetToInitPending)
+    if (RenderRequest::Hold reset = Request.Take(ResetToInitPending))
     {
-        ResetToInitPending = false;
         // A host restore that arrived before the first pass wins over the default sound;
         // the next pass hands it over.
         if (!HostState.HasQueued()) State.LoadDefaultConfig();
@@ -305,17 +291,20 @@ void ZadrixPelvonar::ApplyHostState()
     // read the published text instead of the one it gave.
     PresetPage.Exchange();
     State.PublishStateCache(false);
+    // The restore's ask goes with its text: the load has asked for its render by now (a refused one
+    // needs none).
     HostState.LoadApplied();
-    Loads.Progressed();
-    // The kick in force plays on until the restore's render is handed over, which crossfades into it
-    // at the playing position (a preset the host loads while the loop plays takes no kick away). An
-    // export waits for that render, so it never plays the kick from before.
 }
 
 void ZadrixPelvonar::UpdateLengthSelectors(bool timingChanged)
 {
     ViewLoopLengths& loop = Settings.ViewLoop;
+    // A new samples-per-beat and the fields' edits hold their asks until the length they set is
+    // applied and has asked for its render.
     const SyncEngine::TimingChanges changes = Engine.Sync.TakeTimingChanges();
+    RenderRequest::Hold edits;
+    for (const auto& selector : ViewLoopSelector.Selectors)
+        edits.Join(std::move(selector->Asked));
     const bool rateChanged = timingChanged || changes.SampleRate;
     // The fields read their texts again after a tempo or rate change and follow an edited field;
     // a length that moved away from the chain's reaches it below.
@@ -357,11 +346,8 @@ void ZadrixPelvonar::RecordLengthChanged(bool sampleRateChanged)
 void ZadrixPelvonar::ApplyPendingState()
 {
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    if (ResetToInitPending)
-    {
-        ResetToInitPending = false;
+    if (RenderRequest::Hold reset = Request.Take(ResetToInitPending))
         if (!HostState.HasQueued()) State.LoadDefaultConfig();
-    }
     while (HostState.OnIdle())
         ApplyHostState();
     // The loaded length reaches the chain before a host save reads the text, and so do the
@@ -396,7 +382,6 @@ void ZadrixPelvonar::OnActivate()
 {
     if (!IsConstructed) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
-    const std::uint64_t loadsAsked = Loads.AskedSoFar();
     ApplyPendingState();
     // The follower takes the rate and tempo of the set-up now rather than at the first block, so the
     // work area's length is the one the host will hear, and the main chain renders at it before the
@@ -408,7 +393,7 @@ void ZadrixPelvonar::OnActivate()
     // that deactivates and activates again with nothing changed (Ardour does so on its audio thread as
     // its transport stops, after every export) finds that kick at hand: rendering it again would hold
     // that thread up for as long as the render takes.
-    TransportStoppedPending.store(false, std::memory_order_release);
+    Request.Take(TransportStoppedPending).LetGo();
     if (!LoadsSettled() || !main.HandedOverAt(Engine.Sync.GetSampleRate(), MainChain.mRecordLength))
     {
         // The render takes in every device's change (a restore's among them): the next pass asks for
@@ -436,7 +421,7 @@ void ZadrixPelvonar::OnActivate()
     // A host save that follows without an idle pass between finds the length of the set-up.
     State.PublishStateCache(false);
     Engine.StartAtGainInForce();
-    if (LoadsSettled()) Loads.Sounding(loadsAsked);
+    MarkSettledLoadsSounding();
 }
 
 SampleLibrary ZadrixPelvonar::GetInUseSampleLibrary() const
@@ -503,24 +488,22 @@ std::string ZadrixPelvonar::StateTextForHost()
     // is inserted) saves the sound the instance plays, not the construction's empty chain, which
     // would restore as silence. A restore that waits is saved as the host gave it, and a reset asked
     // for in the open window is left to its pass.
-    if (ResetToInitPending.load(std::memory_order_acquire))
+    if (ResetToInitPending.Asked())
     {
         std::lock_guard<std::recursive_mutex> lock(Mutex);
-        if (ResetToInitPending && !IsAttached && !HostState.HasQueued()) ApplyPendingState();
+        if (ResetToInitPending.Asked() && !IsAttached && !HostState.HasQueued()) ApplyPendingState();
     }
     return HostState.TextForSave([this] { return State.PublishedText(); });
 }
 
 void ZadrixPelvonar::QueueHostStateText(std::shared_ptr<const void> owner, std::string_view text)
 {
-    HostState.Receive(std::move(owner), text);
-    Loads.Asked();
+    HostState.Receive(std::move(owner), text, true, Request.Ask());
 }
 
 void ZadrixPelvonar::QueueHostStateText(std::string text)
 {
-    HostState.Receive(std::move(text));
-    Loads.Asked();
+    HostState.Receive(std::move(text), true, Request.Ask());
 }
 
 } // namespace ZADRIX

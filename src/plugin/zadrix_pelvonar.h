@@ -22,6 +22,7 @@
 #include "plugin/engine/load_wait.h"
 #include "plugin/engine/note_envelope_sync.h"
 #include "plugin/engine/playback_engine.h"
+#include "plugin/engine/render_request.h"
 #include "plugin/note_envelope_editor.h"
 #include "plugin/preset_link.h"
 #include "plugin/sampler_link.h"
@@ -148,15 +149,13 @@ class ZadrixPelvonar
     // or for atMost each.
     void WaitForRenders();
     void WaitForRenders(std::chrono::nanoseconds atMost);
-    // Whether every load asked for so far sounds: none waits to be applied, and the chains have
-    // rendered and handed over all they were asked for since. Idle side, under Mutex.
+    // Whether every load asked for so far sounds: no ask is held (RenderRequest), so nothing waits to
+    // be applied and the chains have rendered and handed over all they were asked for. Idle side,
+    // under Mutex.
     bool LoadsSettled() const;
-    // Where the loads stand, as bits: a reset, a transport stop's render, a restore, a preset's read or
-    // load or a new length queued; a load applied whose render is to come; a change a chain has yet to ask
-    // its render for (a device's update, a deletion, a paste); a render asked for or running, in either
-    // chain. Every one of them counts its ask in Loads as it is raised. A pass that changes the bits moved
-    // the loads on. Idle side, under Mutex.
-    unsigned LoadStage() const;
+    // Where the loads are settled, every load asked for so far sounds: an offline block that waits
+    // for them goes on.
+    void MarkSettledLoadsSounding();
     // The notice of a wait for the sound that an offline block gave up since the last pass.
     void ReportGivenUpWait();
     // Stops every background job and waits for it (the destructor, before any member goes).
@@ -226,10 +225,13 @@ class ZadrixPelvonar
 
     PlaybackEngine Engine;
     HostParameters Parameters{Engine};
-    HostStateHandOver HostState;
     // The loads asked for (host restores, presets picked, a tempo the blocks took, a new work
     // length) and whether they sound yet: an offline block waits for them.
     LoadWait Loads;
+    // Where every change asks for its render, counted in Loads; before everything that holds an ask
+    // (the restores queued, the chains, the presets), which lets go of it as it goes.
+    RenderRequest Request{Loads};
+    HostStateHandOver HostState;
     IdleQueue Idle; // deferred work of the user interface; the Hub refers to it
     // The note envelope: its model (curve, knobs, switch, stored text), panel and switch.
     NoteEnvelopeSync EnvelopeModel{Engine.Envelope, Engine.ShapeValues};
@@ -483,7 +485,7 @@ class ZadrixPelvonar
     // ---- pending work, window size and hooks
     // The first pass loads the default sound unless the host's state came first (so does the pass
     // after "load default config"). A host save reads it without the mutex.
-    std::atomic<bool> ResetToInitPending{false};
+    RenderRequest::Pending ResetToInitPending;
     // The deferred resize to the size a loaded state keeps; on the Hub's idle stack until it ran.
     std::function<bool()> FuncStack_EditorResize;
     // The main window is attached AttachDelayMs after the background (system clock, nanoseconds).
@@ -495,8 +497,8 @@ class ZadrixPelvonar
     std::function<void()> Action_MouseWheelZoom;
     std::function<void()> Action_ConcertPitch;
     std::function<void()> UpdateKick;
-    // Set by TransportStopped on the audio thread; the idle step asks for the render.
-    std::atomic<bool> TransportStoppedPending{false};
+    // Asked at by TransportStopped on the audio thread; the idle step asks for the render.
+    RenderRequest::Pending TransportStoppedPending;
 
     // The range selector of long files and the sample analysis, and what both read of this object.
     // After the library, the chains and the window they serve, so that they go first.

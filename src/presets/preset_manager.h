@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "browser/file_browser.h"
+#include "plugin/engine/render_request.h"
 #include "presets/preset_attributes.h"
 #include "presets/preset_file_load.h"
 #include "presets/preset_panel.h"
@@ -247,6 +248,9 @@ class PresetManager
     // PlugStateText parsed, when the worker that read it parsed it: the load takes it with the text.
     std::optional<StorageProcessor::StorageItem> PlugStateTree;
     bool PlugStateLoadPending = false;
+    // The ask for the render of PlugStateText, held until the state is loaded (which asks for its
+    // own) or refused.
+    RenderRequest::Hold LoadAsked;
     bool AuditionRequested = false;
     int FactoryPresetMode = kFactoryMixed;
     WorkPreset Work{this};
@@ -288,6 +292,8 @@ class PresetManager
     static constexpr std::uintmax_t kLoadInBackgroundBytes = std::uintmax_t{4} << 20;
     // The read of a large preset file, applied by the idle step.
     PresetFileLoad BackgroundLoad;
+    // The picked sound's ask for its render while its file is read: an offline block waits for it.
+    RenderRequest::Hold ReadAsked;
     // Sees every stop question of a preset file's read and parse, on the worker and on this
     // thread, with the stage that asks (a test acts at a chosen one). Set before a load.
     StopCheck::Watcher WatchLoadStops;

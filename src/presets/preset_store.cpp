@@ -239,7 +239,7 @@ void PresetManager::LoadPreset(FileItem& row)
             BindPick(row);
             BackgroundLoad.Start(row.Path, kMaxBytes, WatchLoadStops);
             // An offline block waits for the picked sound while its file is read, too.
-            if (HubPtr) HubPtr->AskedForRender();
+            if (HubPtr && HubPtr->Request) ReadAsked = HubPtr->Request->Ask();
             return;
         }
     }
@@ -247,6 +247,7 @@ void PresetManager::LoadPreset(FileItem& row)
     PresetDocumentParts parts = TakePresetDocumentApart(text);
     if (parts.State.empty()) return RefusePick(Refusal::NoPreset, PickOf(row));
     BackgroundLoad.Drop();
+    ReadAsked.LetGo();
     BindPick(row);
     ApplyLoadedDocument(std::move(parts), &row);
 }
@@ -356,7 +357,7 @@ void PresetManager::ApplyLoadedDocument(PresetDocumentParts parts, FileItem* row
     PlugStateTree = std::move(parts.StateTree);
     if (row) UpdatePresetInputFields(*row);
     PlugStateLoadPending = true;
-    if (HubPtr) HubPtr->AskedForRender();
+    if (HubPtr && HubPtr->Request) LoadAsked.Join(HubPtr->Request->Ask());
     if (row) Browser.SetSelected(row);
 }
 
@@ -364,6 +365,8 @@ void PresetManager::ApplyBackgroundLoad()
 {
     std::optional<PresetFileLoad::Result> loaded = BackgroundLoad.Take();
     if (!loaded) return;
+    // The read's ask is held until its document is applied (which asks for its load) or refused.
+    const RenderRequest::Hold read = std::move(ReadAsked);
     // A load, a save or a restore since the pick has bound the work preset elsewhere: that binding
     // stands.
     if (Work.IsRam || Work.Path != loaded->Path)
@@ -445,7 +448,7 @@ bool PresetManager::SavePreset(FileItem& row, const std::string& state, bool ove
     Browser.FileTable.ResetSelection();
     RequestListing(target);
     PlugStateLoadPending = true;
-    if (HubPtr) HubPtr->AskedForRender();
+    if (HubPtr && HubPtr->Request) LoadAsked.Join(HubPtr->Request->Ask());
     return true;
 }
 

@@ -568,9 +568,9 @@ SampleRenames InstrumentState::LoadState_Now(const LoadState_State& load)
     }
     const double pitch = ConcertPitch();
     DumpLoadStateToDisk(load, "LoadState_Now", Parts.HubRef.Globals ? &pitch : nullptr);
+    // An undo, a redo, a compare slot, a reset or a restore: the chain it replaces asks for its
+    // render, and an offline block waits for it.
     LoadRenderPending = true;
-    // An undo, a redo, a compare slot, a reset or a restore: an offline block waits for its render.
-    Parts.HubRef.AskedForRender();
 
     const Item* root = &WorkStateRoot(load.SI);
     const size_t samplesBefore = Parts.Samples.Samples.size();

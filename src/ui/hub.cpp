@@ -1,7 +1,6 @@
 #include "ui/hub.h"
 
 #include "framework/graphics/ig_editor_delegate.h"
-#include "plugin/engine/load_wait.h"
 #include "plugin/engine/sync_engine.h"
 #include "theme/color_manager.h"
 #include "ui/context_menu.h"
@@ -23,11 +22,6 @@ Hub::Hub() : Globals(std::make_unique<HubGlobals>())
 
 // Members go in reverse order: every service before the layout tree it registered in.
 Hub::~Hub() = default;
-
-void Hub::AskedForRender() const noexcept
-{
-    if (Loads) Loads->Asked();
-}
 
 IGraphics* Hub::GetUI() const
 {

@@ -26,7 +26,7 @@ class ImageManager;
 class PlugMaster;
 class SyncEngine;
 class MidiEngine;
-class LoadWait;
+class RenderRequest;
 class ToolTips;
 class Notice;
 class ContextMenu;
@@ -70,9 +70,6 @@ struct Hub
     // The editor's current size in editor units: the editor delegate's, which every
     // resize updates and every new graphics context opens at; the design size
     // without a delegate.
-    // Something that changes the sound was asked for (an edit, a load, a device added or deleted, a
-    // render): an offline block that starts now waits until it sounds. Any thread, lock-free.
-    void AskedForRender() const noexcept;
     float EditorWidth() const;
     float EditorHeight() const;
     // Nanoseconds of the clock every plane and service reads; tests replace it.
@@ -91,9 +88,9 @@ struct Hub
     std::unique_ptr<PlugMaster> Master;
     SyncEngine* Sync = nullptr; // the playback engine's
     MidiEngine* Midi = nullptr; // the playback engine's
-    // What an offline block waits for (the main object's): every change that asks for a render
-    // counts itself there as it is asked for, before a pass takes it (AskedForRender).
-    LoadWait* Loads = nullptr;
+    // Where every change that changes the sound asks for its render (the main object's): the ask is
+    // counted as it is made, so an offline block that starts afterwards waits until it sounds.
+    RenderRequest* Request = nullptr;
     std::unique_ptr<ToolTips> Tips;
     std::unique_ptr<Notice> Notices;
     std::unique_ptr<ContextMenu> Menu;

@@ -91,7 +91,7 @@ TEST_F(Construction, SetsLimitsHistoriesAndFirstViews)
     EXPECT_EQ(main.State.StateCache.WorkPart.find("nan"), std::string::npos);
     EXPECT_TRUE(main.Credits.MiniMode);
     EXPECT_FALSE(main.Settings.KeySnap);
-    EXPECT_TRUE(main.ResetToInitPending);
+    EXPECT_TRUE(main.ResetToInitPending.Asked());
     EXPECT_EQ(main.AttachDelayMs, 100);
     EXPECT_TRUE(main.WaitForBackGround);
     EXPECT_FALSE(main.IsAttached);

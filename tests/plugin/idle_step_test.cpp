@@ -266,11 +266,11 @@ TEST_F(IdlePass, ATransportStopAsksForARender)
     ITimeInfo stopped;
     main.UpdateSyncEngine(playing, 0, 1);
     main.UpdateSyncEngine(stopped, 0, 1);
-    EXPECT_TRUE(main.TransportStoppedPending.load());
+    EXPECT_TRUE(main.TransportStoppedPending.Asked());
     EXPECT_FALSE(render.mRendering || render.mRenderRequested || render.NewRenderReady())
         << "nothing started on the audio thread";
     main.OnIdle();
-    EXPECT_FALSE(main.TransportStoppedPending.load());
+    EXPECT_FALSE(main.TransportStoppedPending.Asked());
     // Started, or already finished and handed over within the pass.
     EXPECT_TRUE(render.mRendering || render.mRenderRequested || render.NewRenderReady());
     render.WaitForRender();

@@ -373,7 +373,7 @@ std::string BuildFactoryPreset(std::size_t index)
         plug->setupProcessing(setup);
         ZadrixPelvonar& main = *static_cast<PelvonarRezi*>(plug)->GetMain();
         // Nothing of the user's (an options file) comes into a factory preset.
-        main.ResetToInitPending = false;
+        main.Request.Take(main.ResetToInitPending).LetGo();
         // The instance's follower takes the set-up's rate and the processor's 120 beats per minute,
         // as at an activation: the lengths are worked out at them.
         main.Engine.Sync.SetProcessor(main.Processor);

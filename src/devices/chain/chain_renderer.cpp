@@ -414,18 +414,32 @@ bool Processor::RenderTask(int recordLength)
     return completed;
 }
 
-void Processor::RequestRender()
+RenderRequest* Processor::Request() const noexcept
 {
-    mRenderRequested = true;
-    if (!mManager || !mManager->mHub) return;
-    mManager->mHub->AskedForRender();
-    if (mManager->mHub->PlugAPI) mManager->mHub->PlugAPI->AskForIdlePass();
+    return mManager && mManager->mHub ? mManager->mHub->Request : nullptr;
 }
 
-void Processor::RequestCountedRender()
+void Processor::RequestRender()
+{
+    if (RenderRequest* request = Request()) mAsked.Join(request->Ask());
+    StayRequested();
+}
+
+void Processor::StayRequested()
 {
     mRenderRequested = true;
     if (mManager && mManager->mHub && mManager->mHub->PlugAPI) mManager->mHub->PlugAPI->AskForIdlePass();
+}
+
+void Processor::StopRender()
+{
+    mStopRequested = true;
+    WaitForRender();
+    mStopRequested = false;
+    mRendering = false;
+    if (!mTakenIn) return;
+    mAsked.Join(std::move(mTakenIn));
+    StayRequested();
 }
 
 void Processor::PublishNothing() noexcept
@@ -440,6 +454,8 @@ void Processor::StartRender()
     mStopRequested = true;
     WaitForRender();
     mStopRequested = false;
+    // The render takes in everything asked for so far, and what a stopped render was to take in.
+    mTakenIn.Join(std::move(mAsked));
     mManager->SaveDeviceStates();
     // A sound whose own render would pass the bound is not rendered, and the notice says why. What
     // played was made at other settings (another length, rate or sound): playback goes silent
@@ -452,6 +468,7 @@ void Processor::StartRender()
         if (Hub* hub = mManager->mHub; hub && hub->Notices)
             hub->Notices->Show(SoundBeyondTheBoundNotice(shape, HubTiming(hub)));
         PublishNothing();
+        mTakenIn.LetGo();
         return;
     }
     TakeSpareStorage(mEngine.mRenderL, mHandOver.WriterLeft().Samples);
@@ -471,7 +488,7 @@ void Processor::StartRender()
         // No thread for the render: ask again at the next idle step.
         mFuture = {};
         mRendering = false;
-        RequestCountedRender();
+        StayRequested();
     }
 }
 
@@ -512,7 +529,11 @@ Processor::Outcome Processor::Process()
     if (!mRendering)
     {
         if (mManager->mChainView) mManager->mChainView->DataSize = &mManager->mRecordLength;
-        if (mAsyncBlocked) return outcome;
+        if (mAsyncBlocked)
+        {
+            StayRequested();
+            return outcome;
+        }
         StartRender();
         if (!mRendering) return outcome;
     }
@@ -520,14 +541,21 @@ Processor::Outcome Processor::Process()
     if (!mFuture.valid() || (mFuture.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
                              !mTaskFinished.load(std::memory_order_acquire)))
     {
-        RequestCountedRender();
+        StayRequested();
         return outcome;
     }
     const bool completed = mFuture.get();
     if (!completed)
     {
-        // Stopped or failed: nothing is handed over; the next request renders afresh.
+        // Stopped or failed: nothing is handed over and nothing more comes of the asks it took in;
+        // the next request renders afresh. What plays is not the sound in force: an activation
+        // renders it again.
         mRendering = false;
+        mTakenIn.LetGo();
+        mHandedOverLength = -1;
+        mHandedOverRate = 0.0;
+        // What was asked for while it ran is rendered.
+        if (mAsked) StayRequested();
         return outcome;
     }
     HandOver(outcome);
@@ -594,6 +622,8 @@ void Processor::HandOver(Outcome& outcome)
     mHandOver.Publish();
     mHandedOverLength = mRenderLength;
     mHandedOverRate = mRenderRate;
+    // What the render took in plays now.
+    mTakenIn.LetGo();
     PelvonarDevice::CopyToDrawAudio(mDrawAudio, left.Samples, right.Samples, mRenderLength);
     mDrawAudioChanged = true;
     mManager->TakeRenderedPictures();
@@ -606,9 +636,12 @@ void Processor::HandOver(Outcome& outcome)
         if (device->mDSP && !device->mDSP->mIsEqual(device))
         {
             StartRender();
-            RequestCountedRender();
+            StayRequested();
             return;
         }
+    // What was asked for while it ran changed nothing it did not render: a change of the sound stops
+    // the render that runs (a load, a new length) or shows in a device (above).
+    mAsked.LetGo();
     outcome.Settled = true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "devices/chain/render_bound.h"
 #include "plugin/engine/render_hand_over.h"
+#include "plugin/engine/render_request.h"
 #include "ui/tables/var_table.h"
 
 namespace ZADRIX
@@ -161,13 +162,14 @@ class Processor
     void WaitForRender();
     // Whether a hand-over waits for the audio thread.
     bool NewRenderReady() const noexcept { return mHandOver.NewReady(); }
-    // Marks a render as requested, counts it as asked for (an offline block waits for it) and asks
-    // for an idle pass at once to start it (from inside a pass, the next pass starts it).
+    // The render request: marks a render as requested, asks for it at the instance's RenderRequest
+    // (counted there, so an offline block waits for it; held until the render that takes it in is
+    // handed over) and asks for an idle pass at once to start it (from inside a pass, the next pass
+    // starts it).
     void RequestRender();
-    // The same for a change whose ask was counted when it was made (a device's update), and for the
-    // render asked for that goes on being asked for (it runs, or it starts again for a change made
-    // while it ran): no second ask.
-    void RequestCountedRender();
+    // Stops the render that runs and waits for it; what it was to take in, the next render takes in,
+    // which stays asked for.
+    void StopRender();
     // Hands over no sound in place of the kick that plays (RenderHandOver::PublishNothing): it was
     // made at other settings (another rate or length), or the sound in force is not rendered.
     void PublishNothing() noexcept;
@@ -210,10 +212,16 @@ class Processor
     void StartRender();
     bool RenderTask(int recordLength);
     void HandOver(Outcome& outcome);
+    // The render stays asked for without a new ask: it runs, it starts again for a change made while
+    // it ran, or it could not start yet.
+    void StayRequested();
+    RenderRequest* Request() const noexcept;
 
-    int mRenderLength = 0;      // record length of the running or finished render
-    double mRenderRate = 0.0;   // ... and the host's rate it is made at
-    int mHandedOverLength = -1; // the record length of the kick handed over, -1 for none
+    RenderRequest::Hold mAsked;   // the asks the next render takes in
+    RenderRequest::Hold mTakenIn; // the asks the running render takes in
+    int mRenderLength = 0;        // record length of the running or finished render
+    double mRenderRate = 0.0;     // ... and the host's rate it is made at
+    int mHandedOverLength = -1;   // the record length of the kick handed over, -1 for none
     double mHandedOverRate = 0.0;
 };
 

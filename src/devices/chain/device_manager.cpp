@@ -8,6 +8,7 @@
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
 #include "devices/samples/sample_library.h"
+#include "framework/shell/iplug_api_base.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
@@ -303,15 +304,13 @@ void DeviceManager::DeleteDevice(PelvonarDevice* device)
 {
     mDeviceToDelete = device;
     mDeleteDevicePending = true;
-    if (mHub) mHub->AskedForRender();
+    AskForQueuedChange();
 }
 
-bool DeviceManager::ChangesWaiting() const
+void DeviceManager::AskForQueuedChange()
 {
-    if (mDeleteDevicePending || mDeleteAllPending || (mEditor && mEditor->PasteRequested())) return true;
-    for (const PelvonarDevice* device : GetAllDevices())
-        if (device->mNeedsUpdate) return true;
-    return false;
+    if (mHub && mHub->Request) mQueuedAsks.Join(mHub->Request->Ask());
+    if (mHub && mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
 }
 
 void DeviceManager::DeleteDeviceOnIdle()
@@ -419,10 +418,7 @@ void DeviceManager::TerminateProcessThread()
 {
     if (!mIsWaveDesignerChain && mMain && mMain->WaveDesignerChain && mMain->WaveDesignerChain != this)
         mMain->WaveDesignerChain->TerminateProcessThread();
-    mProcessor.mStopRequested = true;
-    mProcessor.WaitForRender();
-    mProcessor.mStopRequested = false;
-    mProcessor.mRendering = false;
+    mProcessor.StopRender();
 }
 
 void DeviceManager::SaveDeviceState(PelvonarDevice& device)

@@ -90,10 +90,11 @@ class DeviceManager
     void SetAllDevicesOnOff(bool on);
     void UpdateSoloAndOnOffStateforMovedOrAddedDevice(PelvonarDevice* device);
 
-    // Whether the chain holds a change its idle step has yet to turn into a render request: a
-    // device's update, a deletion or a paste queued. The loads an offline block waits for do not
-    // sound meanwhile.
-    bool ChangesWaiting() const;
+    // A change queued for the chain's idle step (a deletion, a deletion of all, a paste, a sampler's
+    // file) asks for its render as it is queued: the ask is held until that step has applied the
+    // change, which then asks for its render itself. Without the instance's render request (a chain
+    // on its own) nothing is counted.
+    void AskForQueuedChange();
     // Asks for the render of the devices whose sound changed (their mNeedsUpdate, which is lowered):
     // the idle step's, and an activation's, which renders at once.
     void RequestRenderOfUpdatedDevices();
@@ -188,6 +189,7 @@ class DeviceManager
     PelvonarDevice* mDeviceToDelete = nullptr;
     bool mDeleteDevicePending = false;
     Processor mProcessor;
+    RenderRequest::Hold mQueuedAsks; // the asks of the changes queued for the next idle step
 
   private:
     template <class T>

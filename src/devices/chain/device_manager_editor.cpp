@@ -330,7 +330,7 @@ ContextMenu::Menu DeviceManagerEditor::GetDeleteAllDevicesMenu(float x, float y)
     {
         Manager.mDeleteAllPending = true;
         Manager.mAddUndoAfterDeleteAll = true;
-        if (Manager.mHub) Manager.mHub->AskedForRender();
+        Manager.AskForQueuedChange();
     };
     menu.Points.emplace_back(
         "", [] {}, draw, IBlend(EBlend::Default, 1.f), false, false, press, nullptr, nullptr, nullptr, false);
@@ -403,7 +403,7 @@ void DeviceManagerEditor::RequestPaste(PelvonarDevice* target, int index, bool r
     mPasteIndex = index;
     mPasteReplace = replace;
     mPasteRequested = true;
-    if (Manager.mHub) Manager.mHub->AskedForRender();
+    Manager.AskForQueuedChange();
 }
 
 void DeviceManagerEditor::PasteDeviceFromClipBoard_OnIdle()

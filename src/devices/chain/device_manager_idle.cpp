@@ -15,6 +15,9 @@ namespace ZADRIX
 
 bool DeviceManager::OnIdle()
 {
+    // Every change queued so far is applied below and asks for its render: its ask is held until
+    // then.
+    const RenderRequest::Hold queued = std::move(mQueuedAsks);
     mDeviceTable.OnIdle();
     if (mEditor) mEditor->PasteDeviceFromClipBoard_OnIdle();
     DeleteDeviceOnIdle();
@@ -42,8 +45,10 @@ bool DeviceManager::OnIdle()
 
 void DeviceManager::RequestRenderOfUpdatedDevices()
 {
+    bool updated = false;
     for (PelvonarDevice* device : GetAllDevices())
-        if (std::exchange(device->mNeedsUpdate, false)) mProcessor.RequestCountedRender();
+        updated = std::exchange(device->mNeedsUpdate, false) || updated;
+    if (updated) mProcessor.RequestRender();
 }
 
 bool DeviceManager::GetUserInteracted()

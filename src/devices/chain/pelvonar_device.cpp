@@ -39,9 +39,8 @@ PelvonarDevice::PelvonarDevice() = default;
 void PelvonarDevice::MarkNeedsUpdate()
 {
     mNeedsUpdate = true;
-    if (!mHub) return;
-    mHub->AskedForRender();
-    if (mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
+    // The change is made: its chain asks for the render that takes it in.
+    if (mDeviceManager) mDeviceManager->mProcessor.RequestRender();
 }
 
 PelvonarDevice::~PelvonarDevice() = default;
@@ -212,8 +211,6 @@ void PelvonarDevice::ConstructDevice(Hub* hub, const std::string& name, int para
             // The frame was shown just before with the lamp off; the lamp's own change shows it.
             if (mFrame) mFrame->OscillogramChanged();
         };
-    // A new device is to be rendered (mNeedsUpdate starts raised): an offline block waits for it.
-    if (hub) hub->AskedForRender();
 }
 
 DeviceFrame* PelvonarDevice::EditorFrame()

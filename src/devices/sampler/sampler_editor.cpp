@@ -671,12 +671,8 @@ SamplerEditor::Activation SamplerEditor::ActivateFile(const std::filesystem::pat
     const double ms = stored->GetMs();
     const double record = Device.mDeviceManager ? Device.mDeviceManager->mRecordLength : 0;
     const double workAreaMs = Editing.SamplesToMs(record);
-    PelvonarSampler::SampleLoadRequest& request = Device.mLoadRequest;
-    request = PelvonarSampler::SampleLoadRequest{};
+    PelvonarSampler::SampleLoadRequest request;
     request.sample = stored;
-    request.pending = true;
-    // The load is carried out by the chain's next idle step, which then renders it.
-    Device.MarkNeedsUpdate();
     Activation result = Activation::Queued;
     if (ms > kLongFileMs && ms > workAreaMs)
     {
@@ -686,6 +682,7 @@ SamplerEditor::Activation SamplerEditor::ActivateFile(const std::filesystem::pat
     }
     else
         request.adaptLength = true;
+    Device.RequestLoad(std::move(request));
     if (listenOnClick)
     {
         if (Device.mDeviceManager) Device.mDeviceManager->mProcessor.UpdateKick();

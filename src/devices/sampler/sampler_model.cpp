@@ -241,6 +241,16 @@ void PelvonarSampler::StorageItemToDevice(const StorageProcessor::StorageItem& i
 
 void PelvonarSampler::UpdateRecordLength(bool, double) {}
 
+void PelvonarSampler::RequestLoad(SampleLoadRequest request)
+{
+    mLoadRequest = std::move(request);
+    mLoadRequest.pending = true;
+    // Carried out by the chain's next idle step, which then renders it; an offline block waits for it
+    // from now on.
+    if (mDeviceManager) mDeviceManager->AskForQueuedChange();
+    MarkNeedsUpdate();
+}
+
 void PelvonarSampler::CarryOutLoadRequest()
 {
     if (!mLoadRequest.pending) return;

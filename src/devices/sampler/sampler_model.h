@@ -126,6 +126,8 @@ class PelvonarSampler : public PelvonarDevice
     // Refreshes the editor's rows and buttons (the selected device only); nothing headless.
     void UpdateVT_Controls();
 
+    // Queues a load for the chain's next idle step, which carries it out and renders it.
+    void RequestLoad(SampleLoadRequest request);
     // The idle step's own parts: the queued load (always emptied), and the analysis and range
     // selector follow-ups once they can run.
     void CarryOutLoadRequest();

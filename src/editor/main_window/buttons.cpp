@@ -231,8 +231,7 @@ void ZadrixPelvonar::SetupButtons()
         [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
         {
             PresetPage.DetachForReset();
-            ResetToInitPending = true;
-            Loads.Asked();
+            Request.Ask(ResetToInitPending);
         }));
 
     // 24. The work area's length fields, over the lengths the state keeps.

@@ -196,7 +196,7 @@ void SampleLengthSelector::MouseUp(const IRECT& r)
         Changed = true;
         if (DragSteps != 0) Edited = true;
         // The next idle step renders at the new length; an offline block waits for it.
-        if (HubPtr) HubPtr->AskedForRender();
+        if (HubPtr && HubPtr->Request) Asked.Join(HubPtr->Request->Ask());
         return;
     }
     if (!HubPtr || !HubPtr->TextEntry) return;
@@ -220,7 +220,7 @@ void SampleLengthSelector::TextEntered(const char* text)
         {
             Changed = true;
             Edited = true;
-            if (HubPtr) HubPtr->AskedForRender();
+            if (HubPtr && HubPtr->Request) Asked.Join(HubPtr->Request->Ask());
         }
     }
     SelectorPlane.RePaint(nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/graphics/igraphics_structs.h"
+#include "plugin/engine/render_request.h"
 #include "theme/zadrix_color.h"
 #include "ui/cursor_animation.h"
 #include "ui/plane.h"
@@ -55,6 +56,8 @@ class SampleLengthSelector
     SampleLengthMod DragStartLength;
     int StepPixels = 20; // vertical pixels per drag step, the editor's text unit
     bool Edited = false; // the user moved the length; the idle step records an undo step
+    // The user's edits' asks for the render at the new length, until the idle step applies it.
+    RenderRequest::Hold Asked;
     MultiSampleLengthSelector* Pair = nullptr;
 
   private:

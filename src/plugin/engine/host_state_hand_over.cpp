@@ -5,20 +5,20 @@
 namespace ZADRIX
 {
 
-void HostStateHandOver::Receive(std::string text, bool hostStateRestore)
+void HostStateHandOver::Receive(std::string text, bool hostStateRestore, RenderRequest::Hold asked)
 {
     auto owned = std::make_shared<const std::string>(std::move(text));
     const std::string_view view = *owned;
-    Receive(std::move(owned), view, hostStateRestore);
+    Receive(std::move(owned), view, hostStateRestore, std::move(asked));
 }
 
 void HostStateHandOver::Receive(std::shared_ptr<const void> owner, std::string_view text,
-                                bool hostStateRestore)
+                                bool hostStateRestore, RenderRequest::Hold asked)
 {
     NewestNotEmpty.store(!text.empty(), std::memory_order_release);
     if (text.empty()) return;
     std::lock_guard lock(Mutex);
-    Queue.push_back({std::move(owner), text, hostStateRestore});
+    Queue.push_back({std::move(owner), text, hostStateRestore, std::move(asked)});
     const auto queuedBytes = [this]
     {
         size_t bytes = 0;

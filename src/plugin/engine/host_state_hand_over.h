@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/engine/render_request.h"
+
 namespace ZADRIX
 {
 
@@ -28,16 +30,19 @@ class HostStateHandOver
     // Host thread: queues a restored text (an empty text is ignored), dropping the oldest
     // texts not yet taken beyond the bounds above. hostStateRestore travels with the text: the
     // host's own restore leaves the host's parameters to the host. The text is kept where it
-    // lies, unchanged, as long as owner lives: the host's thread copies nothing.
-    void Receive(std::shared_ptr<const void> owner, std::string_view text, bool hostStateRestore = true);
-    void Receive(std::string text, bool hostStateRestore = true);
+    // lies, unchanged, as long as owner lives: the host's thread copies nothing. `asked` is the
+    // restore's ask for its render, held with the text until it is applied (or dropped).
+    void Receive(std::shared_ptr<const void> owner, std::string_view text, bool hostStateRestore = true,
+                 RenderRequest::Hold asked = {});
+    void Receive(std::string text, bool hostStateRestore = true, RenderRequest::Hold asked = {});
     bool HasQueued() const;
     // Any thread: whether the newest text received was not empty. The envelope shows what that
     // text stores, not the parameters the host restored with it.
     bool NewestBringsText() const noexcept { return NewestNotEmpty.load(std::memory_order_acquire); }
     // Idle step: hands the oldest queued text over in HandOverText unless a load is busy.
     bool OnIdle();
-    // Idle step: the handed-over text has been loaded.
+    // Idle step: the handed-over text has been loaded (and the load has asked for its render): its
+    // ask is let go of.
     void LoadApplied();
     // Host save: the newest restore not yet applied, else the published state text, which
     // `published` reads under the hand-over's lock: a restore the idle side applies meanwhile is
@@ -57,6 +62,7 @@ class HostStateHandOver
         std::shared_ptr<const void> Owner; // keeps Text's bytes
         std::string_view Text;
         bool HostStateRestore = true;
+        RenderRequest::Hold Asked; // the restore's ask for its render
     };
     std::deque<Item> Queue;
     std::atomic<bool> NewestNotEmpty{false};

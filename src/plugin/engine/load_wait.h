@@ -11,8 +11,9 @@ namespace ZADRIX
 {
 
 // What the sound in force waits for (anything that asks for a render: an edit, an undo, a restore, a
-// preset picked, a tempo the blocks took, a new work length), counted when it is asked for and when
-// the idle side has made it sound: applied, and the render of it handed to the audio thread. A block the host
+// preset picked, a tempo the blocks took, a new work length), counted when it is asked for (by the
+// render request, RenderRequest, the one place that counts an ask) and when the idle side has made it
+// sound: applied, and the render of it handed to the audio thread. A block the host
 // processes offline (an export) waits here until what it plays is that sound, however long the render takes,
 // as long as the work goes on; in real time nothing waits, and a real-time block does not come here.
 class LoadWait
@@ -50,10 +51,6 @@ class LoadWait
         static Clock& Steady();
     };
 
-    // Any thread, when something that changes the sound is asked for (a render, a device's update, a
-    // load, a restore, a new length or tempo), before the idle side can have taken it: one more load
-    // to sound. Lock-free, the audio thread's too.
-    void Asked() noexcept { AskedCount.fetch_add(1, std::memory_order_acq_rel); }
     // How many loads were asked for so far; the idle side reads it before it looks for them.
     std::uint64_t AskedSoFar() const noexcept { return AskedCount.load(std::memory_order_acquire); }
     // Idle side (under the main object's lock): the first `asked` loads sound now.
@@ -95,6 +92,11 @@ class LoadWait
     Clock* Time = &Clock::Steady();
 
   private:
+    // The render request counts every ask here (RenderRequest::Ask), on any thread, before the idle
+    // side can have taken it: one more load to sound. Lock-free, the audio thread's too.
+    friend class RenderRequest;
+    void Asked() noexcept { AskedCount.fetch_add(1, std::memory_order_acq_rel); }
+
     bool SoundsBy(std::uint64_t asked) const noexcept
     {
         return SoundingCount.load(std::memory_order_acquire) >= asked;

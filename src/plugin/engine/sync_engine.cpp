@@ -83,7 +83,7 @@ double SyncEngine::PublishTiming(const ITimeInfo& timeInfo) noexcept
     {
         SamplesPerBeatChanged.store(true, std::memory_order_relaxed);
         // After the values it asks for: the idle pass that counts the ask reads them.
-        if (Loads) Loads->Asked();
+        if (Request) Request->Ask(SamplesPerBeatAsks);
     }
     PreviousSamplesPerBeat = current;
     if (Differs(rate, PreviousSampleRate)) SampleRateChanged.store(true, std::memory_order_relaxed);
@@ -132,6 +132,7 @@ SyncEngine::TimingChanges SyncEngine::TakeTimingChanges() noexcept
     TimingChanges changes;
     changes.Tempo = TempoChanged.exchange(false);
     changes.SamplesPerBeat = SamplesPerBeatChanged.exchange(false);
+    if (Request) changes.Asked = Request->Take(SamplesPerBeatAsks);
     changes.SampleRate = SampleRateChanged.exchange(false);
     return changes;
 }

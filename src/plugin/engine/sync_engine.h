@@ -7,7 +7,7 @@
 #include "foundation/program_globals.h"
 #include "framework/shell/iplug_processor.h"
 #include "framework/shell/iplug_structs.h"
-#include "plugin/engine/load_wait.h"
+#include "plugin/engine/render_request.h"
 
 namespace ZADRIX
 {
@@ -63,7 +63,7 @@ class SyncEngine : public HostTimingSource
     // block after an activation or after real-time blocks. Elsewhere it keeps the tempo the sound
     // was rendered at, so that a tempo ramp asks for one render for each note, and none lands in
     // the middle of a note at a moment that depends on the machine's speed. A changed
-    // samples-per-beat asks for its render (Loads).
+    // samples-per-beat asks for its render (Request).
     void TakeOfflineBlockTiming(const ITimeInfo& timeInfo, bool noteStarts) noexcept;
     // The same as UpdateSyncEngine for every sample from `from` to `to` - 1 of a block of n;
     // the position is published once, for the last of them.
@@ -75,13 +75,16 @@ class SyncEngine : public HostTimingSource
         bool Tempo = false;
         bool SamplesPerBeat = false;
         bool SampleRate = false;
+        // The asks of the samples-per-beat's changes, held until the length they set is applied.
+        RenderRequest::Hold Asked;
     };
     TimingChanges TakeTimingChanges() noexcept;
 
     const std::function<void()>* OnTransportStopped = nullptr; // not owned; may be null
-    // What a changed samples-per-beat is asked of, so that an offline block waits for its render
+    // Where a changed samples-per-beat asks for its render, so that an offline block waits for it
     // (not owned; may be null).
-    LoadWait* Loads = nullptr;
+    RenderRequest* Request = nullptr;
+    RenderRequest::Pending SamplesPerBeatAsks;       // left by the blocks for TakeTimingChanges
     std::atomic<const ITimeInfo*> TimeInfo{nullptr}; // set at the first block; read by the idle step
 
     // Audio thread values; the idle thread reads the position and the change flags.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "plugin/engine/load_wait.h"
+#include "plugin/engine/render_request.h"
 #include "support/stepped_clock.h"
 
 namespace ZADRIX::Testing
@@ -50,10 +51,13 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
             SCOPED_TRACE(std::string(c.what) + (running ? ", passes run by the waiter" : ""));
             SteppedClock clock;
             LoadWait loads;
+            // Asks as a change makes them, left for a taker that never comes: they are counted, no more.
+            RenderRequest request{loads};
+            RenderRequest::Pending asks;
             loads.Time = &clock;
             const Ns look = loads.StallTime / LoadWait::kLooksPerStallTime;
             const LoadWait::Clock::TimePoint start = clock.Time;
-            loads.Asked();
+            request.Ask(asks);
             ASSERT_TRUE(loads.Outstanding());
             Ns lastStep{0};
             const auto between = [&]
@@ -103,7 +107,7 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
             EXPECT_FALSE(loads.Outstanding());
             EXPECT_EQ(loads.TakeGivenUp(), c.end);
             EXPECT_EQ(loads.TakeGivenUp(), LoadWait::End::Sounding);
-            loads.Asked();
+            request.Ask(asks);
             EXPECT_TRUE(loads.Outstanding()) << "a load asked for later is waited for";
         }
 }
@@ -113,11 +117,13 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
 TEST(LoadWait, WaitsForTheLoadsAskedBeforeIt)
 {
     LoadWait loads;
+    RenderRequest request{loads};
+    RenderRequest::Pending asks;
     EXPECT_FALSE(loads.Outstanding());
     EXPECT_EQ(loads.Wait(), LoadWait::End::Sounding) << "nothing asked for";
 
-    loads.Asked();
-    loads.Asked();
+    request.Ask(asks);
+    request.Ask(asks);
     const std::uint64_t asked = loads.AskedSoFar();
     EXPECT_EQ(asked, 2u);
     loads.StallTime = std::chrono::hours(24); // the steady clock: this wait ends only sounding
@@ -154,8 +160,10 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
         SCOPED_TRACE(running ? "passes run by the waiter" : "idle side on its own thread");
         SteppedClock clock;
         LoadWait loads;
+        RenderRequest request{loads};
+        RenderRequest::Pending asks;
         loads.Time = &clock;
-        loads.Asked();
+        request.Ask(asks);
         // Inside the wait, every look sees progress; the first tells the test it waits.
         std::promise<void> waiting;
         std::future<void> inside = waiting.get_future();
@@ -187,7 +195,7 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
         clock.AtEachWait = [&] { loads.Sounding(loads.AskedSoFar()); };
         EXPECT_EQ(loads.Wait(), LoadWait::End::Sounding) << "the next block waits for the same loads";
 
-        loads.Asked();
+        request.Ask(asks);
         loads.Close();
         EXPECT_EQ(loads.Wait(), LoadWait::End::Ended) << "after the teardown no wait starts";
         EXPECT_EQ(loads.WaitRunning([] {}), LoadWait::End::Ended);

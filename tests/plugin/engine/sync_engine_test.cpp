@@ -256,8 +256,9 @@ TEST(SyncEngine, OfflineBlocksTakeTheTempoWhereANoteStarts)
         SCOPED_TRACE(c.what);
         RateProcessor processor{48000.0}; // at 120 BPM
         LoadWait loads;
+        RenderRequest request{loads};
         SyncEngine sync;
-        sync.Loads = &loads;
+        sync.Request = &request;
         sync.SetProcessor(&processor);
         ITimeInfo info;
         for (std::size_t b = 0; b < c.blocks.size(); ++b)
