@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../../ui/headless_editor.h"
+#include "plugin/engine/render_request.h"
 #include "plugin/engine/sync_engine.h"
 #include "state/instrument_settings.h"
 #include "ui/text_entry_helper.h"
@@ -129,6 +130,34 @@ TEST_F(LengthSelectorTest, AClickTypesAValue)
     EXPECT_TRUE(note().Changed && note().Edited);
     pair.OnIdle(false);
     EXPECT_EQ(ms().Length->Text, "500.00 ms");
+}
+
+// An edit, typed or dragged, asks for the render at its length as it is made, so that an offline block
+// that follows waits for it; the field holds the ask until the idle step takes it with the length.
+// A typed text that is no length asks nothing.
+TEST_F(LengthSelectorTest, AnEditAsksForTheRenderAtItsLength)
+{
+    LoadWait loads;
+    RenderRequest request{loads};
+    hub().Request = &request;
+    DragField(kNoteField, -10.f);
+    EXPECT_EQ(loads.AskedSoFar(), 1u);
+    EXPECT_TRUE(note().Asked);
+    editor.Press(kNoteField.MW(), kNoteField.MH());
+    editor.Release(kNoteField.MW(), kNoteField.MH());
+    TextEntryHelper& entry = *hub().TextEntry;
+    ASSERT_TRUE(entry.IsOpen());
+    entry.OnDone("fast");
+    EXPECT_EQ(loads.AskedSoFar(), 1u) << "no length";
+    entry.OnDone("1 / 4");
+    EXPECT_EQ(loads.AskedSoFar(), 2u);
+    RenderRequest::Hold taken;
+    for (auto& selector : pair.Selectors)
+        taken.Join(std::move(selector->Asked));
+    EXPECT_TRUE(request.Holding());
+    taken.LetGo();
+    EXPECT_FALSE(request.Holding());
+    hub().Request = nullptr;
 }
 
 TEST_F(LengthSelectorTest, ATempoChangeKeepsTheMusicalLength)

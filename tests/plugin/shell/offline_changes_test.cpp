@@ -1,5 +1,6 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
-// compare slot, a paste, a sampler's file load) plays the changed sound: it waits
+// compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked) plays the
+// changed sound: it waits
 // for the render the change asked for, however the change came, and the block plays what the same
 // block plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
@@ -10,9 +11,11 @@
 #include "devices/samples/audio_file_builder.h"
 #include "foundation/clipboard.h"
 #include "host/plugin_instance.h"
+#include "presets/factory_presets.h"
 #include "state/state_sections.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
+#include "ui/context_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +23,11 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace Steinberg;
@@ -34,6 +39,20 @@ namespace
 {
 
 constexpr double kRate = 48000.0;
+
+// A factory preset's document in a file of the test's home, as a user's preset stands there.
+std::filesystem::path PresetFile(const std::filesystem::path& folder, std::string_view name)
+{
+    for (std::size_t i = 0; i < kFactoryPresetTable.size(); ++i)
+        if (std::string_view(kFactoryPresetTable[i].Name) == name)
+        {
+            const std::filesystem::path path = folder / (std::string(name) + ".ZadrixPelvonarPreset");
+            std::ofstream(path, std::ios::binary) << FactoryPresetDocument(i);
+            return path;
+        }
+    ADD_FAILURE() << "no factory preset " << name;
+    return {};
+}
 
 // One note offline, from silence (the host stops and starts processing first, as between exports):
 // blocks of 512, the note at the first sample and its release in the sixth block, 0.1 s in all.
@@ -100,6 +119,9 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
     SetClipboardTransport(nullptr); // the process's own
     test::OwnHome home{"pelvonar_offline_changes"};
     const std::filesystem::path file = SamplerFile(home.Folder.Path());
+    const std::filesystem::path preset = PresetFile(home.Folder.Path(), "shorty");
+    const auto addSampler = [](ZadrixPelvonar& m)
+    { ASSERT_NE(m.MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true), nullptr); };
     using Step = std::function<void(ZadrixPelvonar&)>;
     struct Case
     {
@@ -132,14 +154,35 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
          [](ZadrixPelvonar& m) { m.State.SelectCompareSlot(1); }},
         {"a paste", [](ZadrixPelvonar& m) { m.MainChain.mEditor->CopyDeviceToClipBoard(Equaliser(m)); },
          [](ZadrixPelvonar& m) { m.MainChain.mEditor->RequestPaste(Equaliser(m), -1, false); }},
-        {"a sampler's file load",
-         [](ZadrixPelvonar& m)
-         { ASSERT_NE(m.MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true), nullptr); },
+        {"a sampler's file load", addSampler,
          [&](ZadrixPelvonar& m)
          {
              PelvonarSampler* sampler = First<PelvonarSampler>(m.MainChain);
              ASSERT_NE(sampler, nullptr);
              EXPECT_TRUE(sampler->LoadSample(file, false, false));
+         }},
+        {"a sampler's file queued for the chain's pass (a drop, a browser's pick)", addSampler,
+         [&](ZadrixPelvonar& m)
+         {
+             PelvonarSampler* sampler = First<PelvonarSampler>(m.MainChain);
+             ASSERT_NE(sampler, nullptr);
+             sampler->RequestLoad({true, nullptr, file, false, false});
+         }},
+        {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
+        {"the deletion of every device", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             ContextMenu::Menu menu = m.MainChain.mEditor->GetDeleteAllDevicesMenu(0.f, 0.f);
+             ASSERT_FALSE(menu.Points.empty());
+             menu.Points.front().OnMouseDown(0.f, 0.f, IMouseMod());
+         }},
+        {"a preset picked in the browser", nullptr,
+         [&](ZadrixPelvonar& m)
+         {
+             FileBrowser::FileItem row;
+             row.Browser = &m.Presets.Browser;
+             row.Setup(preset);
+             m.Presets.LoadPreset(row);
          }},
     };
     for (const bool passesOnTheBlocksThread : {true, false})

@@ -822,6 +822,66 @@ TEST(PelvonarRezi, ProcessingStoppedAndStartedAgainStartsFromSilence)
 // contract, but the instance need not make it worse): the wait ends, the block returns with silence
 // and touches nothing of the instance as it goes (the sanitizers judge), and only then do the members
 // go. No idle thread: nothing else would end the wait.
+// A host that deactivates and activates again with nothing changed (Ardour does so on its audio
+// thread as its transport stops, after every export) finds the kick in force at hand: the activation
+// renders nothing, which would hold that thread up for a render's length, also where the transport
+// stopped meanwhile (the stop asks for the render of the sound in force). A change made meanwhile, or
+// another rate, is rendered by the activation, before the first block.
+TEST(PelvonarRezi, AnActivationRendersOnlyWhereTheKickAtHandIsNotTheSoundInForce)
+{
+    struct Case
+    {
+        const char* what;
+        void (*meanwhile)(ZadrixPelvonar&);
+        double rate;
+        bool renders;
+    };
+    const Case cases[] = {
+        {"nothing changed", nullptr, kRate, false},
+        {"a transport stop", [](ZadrixPelvonar& m) { m.TransportStopped(); }, kRate, false},
+        {"an edit",
+         [](ZadrixPelvonar& m)
+         {
+             for (PelvonarDevice* device : m.MainChain.GetAllDevices())
+                 if (device->mType == PelvonarDevice::kEQ)
+                 {
+                     m.MainChain.TerminateProcessThread();
+                     device->mDeviceIsOn = !device->mDeviceIsOn;
+                     device->mNeedsUpdateFunc();
+                     return;
+                 }
+             ADD_FAILURE() << "no equaliser";
+         },
+         kRate, true},
+        {"another rate", nullptr, 96000.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.plug->HandIdleToRunLoop();
+        Host::PluginInstance& host = *rig.host;
+        ZadrixPelvonar& main = rig.Main();
+        ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        ASSERT_TRUE(rig.SettleMainChain());
+        RenderNote(host); // the audio path takes the kick at hand
+        ASSERT_FALSE(main.MainChain.mProcessor.NewRenderReady());
+        host.Deactivate();
+        if (c.meanwhile)
+        {
+            std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+            c.meanwhile(main);
+        }
+        ASSERT_TRUE(host.Setup(c.rate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        EXPECT_EQ(main.MainChain.mProcessor.NewRenderReady(), c.renders);
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        EXPECT_TRUE(main.LoadsSettled());
+        EXPECT_FALSE(main.Loads.Outstanding());
+    }
+}
+
 TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
 {
     SteppedClock clock; // outlives the instance, which measures its wait on it
