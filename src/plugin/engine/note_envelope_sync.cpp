@@ -13,11 +13,6 @@ namespace ZADRIX
 
 namespace
 {
-double Clamp01(double v) noexcept
-{
-    return std::min(std::max(v, 0.0), 1.0);
-}
-
 // The envelope's points in chain order: start, then the stages. The start point and the
 // release point stay at level 0, the attack point at 1; the x of the start and the sustain
 // point and the levels of those three are fixed.
@@ -177,7 +172,7 @@ BezierChain::SplinePoint* NoteEnvelopeSync::StagePoint(int stage) const noexcept
 
 void NoteEnvelopeSync::SetKnob(int stage, double t)
 {
-    Knobs[static_cast<std::size_t>(stage)] = Clamp01(t);
+    Knobs[static_cast<std::size_t>(stage)] = std::clamp(t, 0.0, 1.0);
     if (KnobChanged) KnobChanged(stage, Knobs[static_cast<std::size_t>(stage)]);
 }
 
@@ -209,7 +204,7 @@ void NoteEnvelopeSync::OnKnobTurned(int stage, double t)
     if (stage < kAttack || stage > kRelease) return;
     MarkStateChanged();
     if (SyncPending) return;
-    Knobs[static_cast<std::size_t>(stage)] = Clamp01(t);
+    Knobs[static_cast<std::size_t>(stage)] = std::clamp(t, 0.0, 1.0);
     RequestSync(true, false, true, StagePoint(stage));
 }
 
@@ -322,7 +317,7 @@ void NoteEnvelopeSync::UpdateParams_OnIdle()
     {
         attack->xperc = std::min(1.0 - 3.0 * g, std::max(Knobs[kAttack] * AttackSpan, g));
         PlaceAfterAttack(*attack, *decay, *sustain, *release);
-        decay->yperc = sustain->yperc = Clamp01(Knobs[kSustain]);
+        decay->yperc = sustain->yperc = std::clamp(Knobs[kSustain], 0.0, 1.0);
     }
 
     const int movedTag = StageTag(MovedPoint);
@@ -332,14 +327,15 @@ void NoteEnvelopeSync::UpdateParams_OnIdle()
         switch (movedTag)
         {
         case kAttack:
-            attack->xperc = Clamp01(std::min(AttackSpan, std::max(attack->xperc, g)));
+            attack->xperc = std::clamp(std::min(AttackSpan, std::max(attack->xperc, g)), 0.0, 1.0);
             PlaceAfterAttack(*attack, *decay, *sustain, *release);
             SetKnob(kAttack, AttackSpan == 0.0 ? 0.0 : attack->xperc / AttackSpan);
             break;
         case kDecay:
         {
-            decay->xperc = Clamp01(std::min(sustain->xperc - g, std::max(decay->xperc, attack->xperc + g)));
-            decay->yperc = Clamp01(decay->yperc);
+            decay->xperc =
+                std::clamp(std::min(sustain->xperc - g, std::max(decay->xperc, attack->xperc + g)), 0.0, 1.0);
+            decay->yperc = std::clamp(decay->yperc, 0.0, 1.0);
             sustain->yperc = decay->yperc;
             const double w = std::min(sustain->xperc, std::max(attack->xperc + DecaySpan, attack->xperc + g));
             const double t = (w > attack->xperc + g && w != attack->xperc)
@@ -350,13 +346,13 @@ void NoteEnvelopeSync::UpdateParams_OnIdle()
             break;
         }
         case kSustain:
-            sustain->yperc = Clamp01(sustain->yperc);
+            sustain->yperc = std::clamp(sustain->yperc, 0.0, 1.0);
             decay->yperc = sustain->yperc;
             SetKnob(kSustain, sustain->yperc);
             break;
         case kRelease:
         {
-            release->xperc = Clamp01(std::max(release->xperc, sustain->xperc + g));
+            release->xperc = std::clamp(std::max(release->xperc, sustain->xperc + g), 0.0, 1.0);
             const double w = std::min(1.0, std::max(sustain->xperc + ReleaseSpan, sustain->xperc + g));
             const double t = (w > sustain->xperc + g && sustain->xperc != w)
                                  ? (release->xperc - sustain->xperc) / (w - sustain->xperc)

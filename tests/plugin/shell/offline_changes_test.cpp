@@ -38,7 +38,7 @@ namespace ZADRIX::Testing
 namespace
 {
 
-constexpr double kRate = 48000.0;
+constexpr double kOfflineRate = 48000.0;
 
 // A factory preset's document in a file of the test's home, as a user's preset stands there.
 std::filesystem::path PresetFile(const std::filesystem::path& folder, std::string_view name)
@@ -56,7 +56,7 @@ std::filesystem::path PresetFile(const std::filesystem::path& folder, std::strin
 
 // One note offline, from silence (the host stops and starts processing first, as between exports):
 // blocks of 512, the note at the first sample and its release in the sixth block, 0.1 s in all.
-std::vector<double> OfflineNote(Host::PluginInstance& host)
+std::vector<double> OfflineNoteFromSilence(Host::PluginInstance& host)
 {
     host.Processor()->setProcessing(false);
     host.Processor()->setProcessing(true);
@@ -193,7 +193,7 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
             PelvonarRig rig;
             if (passesOnTheBlocksThread) rig.plug->HandIdleToRunLoop();
             Host::PluginInstance& host = *rig.host;
-            ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
+            ASSERT_TRUE(host.Setup(kOfflineRate, 512, false, 2, true));
             ASSERT_TRUE(host.Activate());
             ZadrixPelvonar& main = rig.Main();
             ASSERT_TRUE(rig.SettleMainChain());
@@ -205,12 +205,12 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
                 }
                 ASSERT_TRUE(rig.SettleMainChain());
             }
-            const std::vector<double> before = OfflineNote(host);
+            const std::vector<double> before = OfflineNoteFromSilence(host);
             {
                 std::lock_guard<std::recursive_mutex> lock(main.Mutex);
                 c.change(main);
             }
-            const std::vector<double> played = OfflineNote(host);
+            const std::vector<double> played = OfflineNoteFromSilence(host);
             if (passesOnTheBlocksThread)
             {
                 EXPECT_FALSE(main.MainChain.mProcessor.mRendering ||
@@ -219,7 +219,7 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
                 EXPECT_FALSE(main.Loads.Outstanding());
             }
             ASSERT_TRUE(rig.SettleMainChain());
-            const std::vector<double> settled = OfflineNote(host);
+            const std::vector<double> settled = OfflineNoteFromSilence(host);
             EXPECT_NE(FirstDifference(before, settled), -1) << "the change changes the sound";
             EXPECT_EQ(FirstDifference(played, settled), -1) << "the block right after the change";
         }
