@@ -128,16 +128,12 @@ std::set<std::string> InstrumentState::GetReferencedSampleIDs(SampleNameMatchCos
     for (const auto& sample : Parts.Samples.Samples)
         if (!ids.count(sample->UniqueID)) others.push_back(&sample->UniqueID);
     if (others.empty()) return ids;
-    SampleNameViews named;
+    SampleNameMatch named;
     for (int slot = 0; slot < ComparePanel.StateCount; ++slot)
-    {
-        const std::string& text = ComparePanel.Slot(slot).SlotText;
-        ForEachSampleName(text, [&named](std::size_t, std::string_view name) { named.insert(name); });
-        if (cost) cost->BytesScanned += text.size();
-    }
+        named.Scan(ComparePanel.Slot(slot).SlotText);
     for (const std::string* id : others)
-        if (named.count(*id)) ids.insert(*id);
-    if (cost) cost->Lookups += others.size();
+        if (named.Names(*id)) ids.insert(*id);
+    if (cost) *cost += named.Cost();
     return ids;
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace ZADRIX::test
 {
 namespace
@@ -115,6 +118,50 @@ TEST(Publishing, TheLibraryHoldsTheSamplesTheSoundOrASlotUses)
     EXPECT_NE(library.find(inSound), std::string::npos);
     EXPECT_EQ(library.find(unused), std::string::npos);
     EXPECT_EQ(rig.samples.Samples.size(), 3u);
+}
+
+// The samples the compare slots name are matched against the library in one scan of each slot and
+// one lookup of each sample not in use: what the match took is the slots' bytes and those samples, at
+// any number of samples, never their product. Two slots name samples, one of them also the sample in
+// use, which is not looked up.
+TEST(Publishing, TheSlotsNamesAreMatchedInOneScanOfEachSlotAndOneLookupOfEachSampleNotInUse)
+{
+    struct Case
+    {
+        const char* name;
+        int named;   // samples only a slot names, in turn slot B's and slot C's
+        int unnamed; // samples nothing names
+    };
+    const Case cases[] = {{"60 samples", 40, 20}, {"120 samples", 80, 40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StateRig rig;
+        const std::string inUse = AddSample(rig.samples, 4, 0.01);
+        rig.chain.Devices = "<QX-SMPLR>" + inUse + "</QX-SMPLR>";
+        std::set<std::string> referenced{inUse};
+        std::string slotB = "<QX-SMPLR>" + inUse + "</QX-SMPLR>", slotC;
+        for (int i = 0; i < c.named + c.unnamed; ++i)
+        {
+            const std::string id = AddSample(rig.samples, 4, 0.02 + 0.01 * i);
+            if (i >= c.named) continue;
+            (i % 2 == 0 ? slotB : slotC) += "<QX-SMPLR>" + id + "</QX-SMPLR>";
+            referenced.insert(id);
+        }
+        rig.state.ComparePanel.Slot(1).SlotText = slotB;
+        rig.state.ComparePanel.Slot(2).SlotText = slotC;
+        std::size_t slotBytes = 0;
+        for (int slot = 0; slot < rig.state.ComparePanel.StateCount; ++slot)
+            slotBytes += rig.state.ComparePanel.Slot(slot).SlotText.size();
+
+        SampleNameMatchCost cost;
+        EXPECT_EQ(rig.state.GetReferencedSampleIDs(&cost), referenced);
+        EXPECT_EQ(cost.BytesScanned, slotBytes) << "each slot scanned once";
+        EXPECT_GE(cost.Lookups, static_cast<std::size_t>(c.named))
+            << "the samples only a slot names are looked up";
+        EXPECT_LE(cost.Lookups, static_cast<std::size_t>(c.named + c.unnamed))
+            << "each sample not in use looked up once at most";
+    }
 }
 
 // ---- the host's load

@@ -51,6 +51,13 @@ struct SampleNameMatchCost
 {
     std::size_t BytesScanned = 0;
     std::size_t Lookups = 0;
+
+    SampleNameMatchCost& operator+=(const SampleNameMatchCost& other) noexcept
+    {
+        BytesScanned += other.BytesScanned;
+        Lookups += other.Lookups;
+        return *this;
+    }
 };
 
 // Names looked up as views, without a string made for each.
@@ -65,6 +72,30 @@ struct SampleNameHash
 using SampleNameSet = std::unordered_set<std::string, SampleNameHash, std::equal_to<>>;
 // The same as views into the text that gives them, which must stand while the set is used.
 using SampleNameViews = std::unordered_set<std::string_view>;
+
+// The names some texts give, for samples to be matched against: each text scanned once, then each
+// sample looked up. What that took is counted by the scan and the lookup themselves, so that what a
+// caller reports of a match is the work done, however the caller goes about it. The names are views
+// into the texts, which stand while they are asked for.
+class SampleNameMatch
+{
+  public:
+    void Scan(std::string_view text)
+    {
+        ForEachSampleName(text, [this](std::size_t, std::string_view name) { Named.insert(name); });
+        Took.BytesScanned += text.size();
+    }
+    bool Names(std::string_view name)
+    {
+        ++Took.Lookups;
+        return Named.count(name) > 0;
+    }
+    const SampleNameMatchCost& Cost() const noexcept { return Took; }
+
+  private:
+    SampleNameViews Named;
+    SampleNameMatchCost Took;
+};
 
 // The names samples were taken in under in place of the names a text gave them (the library held
 // those for other audio): what the text names by the first, it names by the second.

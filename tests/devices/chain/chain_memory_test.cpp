@@ -47,14 +47,22 @@ struct OscillatorsAndEqualisers : ChainFixture
     int equalisers = 0;
 };
 
+// The budgets of the devices' pictures and of what they keep between renders, in bytes.
+struct Budgets
+{
+    std::size_t Pictures = 4 << 20;
+    std::size_t KeptWork = 8 << 20;
+};
+
 // Renders the chain `rounds` times, each render's peak of held bytes against its account (the sound's
 // own buffers, one device's stage work, the devices' pictures and what they keep between renders
 // within their budgets: AccountBytes) and a fixed margin beside it.
-void ExpectEachRenderWithinItsAccount(OscillatorsAndEqualisers& f, int rounds, long long margin)
+void ExpectEachRenderWithinItsAccount(OscillatorsAndEqualisers& f, int rounds, long long margin,
+                                      Budgets budgets = {})
 {
     ChainProcessor& chain = f.main.mProcessor.mEngine.mChainProcessor;
-    chain.mMaxPictureBytes = 4 << 20;
-    chain.mMaxKeptWork = 8 << 20;
+    chain.mMaxPictureBytes = budgets.Pictures;
+    chain.mMaxKeptWork = budgets.KeptWork;
     const long long base = LiveHeapBytes();
     for (int round = 0; round < rounds; ++round)
     {
@@ -167,6 +175,41 @@ TEST(ChainMemory, WholeSignalStagesHoldWithinTheirAccount)
         OscillatorsAndEqualisers f(c.length);
         c.build(f);
         ExpectEachRenderWithinItsAccount(f, 3, kMargin);
+    }
+}
+
+// An equaliser filters the whole signal at once: while it renders it holds a transform longer than
+// the sound beside the sound's buffers, and the account counts that work (the stage work). With
+// budgets small enough to leave no room for it, at 600,000 samples (a transform of 2^20 points) the
+// render holds some 25 MiB past the sound's buffers and the budgets, three times the margin, whether
+// the equaliser stands in the chain or among a device's children: an account without the stage work
+// falls short of it once every hand-over slot holds a sound.
+TEST(ChainMemory, AnEqualisersWorkOnTheWholeSignalIsInTheAccount)
+{
+    constexpr int kLength = 600000;
+    constexpr long long kMargin = 8 << 20; // snapshots, shared transforms and gains
+    constexpr Budgets kSmall{1 << 20, 0};
+    struct Case
+    {
+        const char* name;
+        std::function<void(OscillatorsAndEqualisers&)> build;
+    };
+    const Case cases[] = {
+        {"an oscillator and an equaliser",
+         [](OscillatorsAndEqualisers& f)
+         {
+             f.Add<PelvonarOscillator>();
+             f.AddEqualiser();
+         }},
+        {"an oscillator holding an equaliser",
+         [](OscillatorsAndEqualisers& f) { f.AddEqualiser(f.Add<PelvonarOscillator>()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OscillatorsAndEqualisers f(kLength);
+        c.build(f);
+        ExpectEachRenderWithinItsAccount(f, 3, kMargin, kSmall);
     }
 }
 
