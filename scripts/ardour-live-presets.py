@@ -57,6 +57,8 @@ import sys
 import tempfile
 import time
 
+# The CI test's functions, without leaving a bytecode cache in the test's folder.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "ardour"))
 import ardour_session_render as ardour  # noqa: E402
 
