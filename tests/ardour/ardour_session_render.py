@@ -109,12 +109,13 @@ def fail(message):
     sys.exit(1)
 
 
-def notes_lua():
-    return ", ".join("{%r, %r}" % n for n in NOTES)
+def notes_lua(notes):
+    return ", ".join("{%r, %r}" % n for n in notes)
 
 
-def kick_notes_script():
-    # A MIDI processor before the instrument: note on and off at fixed session times.
+def kick_notes_script(notes=NOTES):
+    # A MIDI processor before the instrument: note on and off at fixed session times, each note
+    # (start, length) in seconds.
     return """ardour { ["type"] = "dsp", name = "Kick Notes", category = "Utility", license = "GPLv3",
   author = "Zadrix", description = [[Plays kick notes at fixed times.]] }
 function dsp_ioconfig () return { { midi_in = 1, midi_out = 1, audio_in = 0, audio_out = 0 }, } end
@@ -135,7 +136,7 @@ function dsp_run (_, _, n_samples)
     end
   end
 end
-""" % (notes_lua(), PITCH, VELOCITY, PITCH)
+""" % (notes_lua(notes), PITCH, VELOCITY, PITCH)
 
 
 def create_script(session_dir, uid):
@@ -669,6 +670,51 @@ def check_instances(args, work, env, uid, document):
              % (INSTANCE_TRACKS, INSTANCE_PRESET, "\n  ".join(wrong)))
 
 
+def ardour_home(bundle, work):
+    """Installs the bundle into a home of its own under work, where Ardour's VST3 scanner registers
+    it. Returns the environment Ardour's programs run in (that home, no display, a sanitizer runtime
+    preloaded when PELVONAR_ARDOUR_PRELOAD names one), the home, and the plug-in's id, vendor and
+    name as the scanner's cache holds them."""
+    home = os.path.join(work, "home")
+    installed = os.path.join(home, ".vst3", "Pelvonar.vst3")
+    shutil.copytree(bundle, installed)
+    env = dict(os.environ)
+    env["HOME"] = home
+    env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
+    env["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
+    env["XDG_DATA_HOME"] = os.path.join(home, ".local", "share")
+    env.pop("DISPLAY", None)
+    preload = os.environ.get("PELVONAR_ARDOUR_PRELOAD")
+    if preload:
+        env["LD_PRELOAD"] = preload
+        env["ASAN_OPTIONS"] = "detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", "")
+    scan_env = dict(env)
+    scan_env["LD_LIBRARY_PATH"] = ARDOUR_LIB
+
+    # The scanner writes the plug-in cache Ardour's plug-in lookup reads.
+    rc, out = run([SCANNER, installed], scan_env, "the VST3 scanner", timeout=120)
+    if "Found Plugin:" not in out:
+        fail("Ardour's VST3 scanner did not accept the bundle (exit %d):\n%s" % (rc, out))
+    uid = vendor = plugin_name = None
+    for root, _, files in os.walk(os.path.join(home, ".cache")):
+        for name in files:
+            if name.endswith(".v3i"):
+                m = re.search(r'uid="([0-9A-F]{32})" name="([^"]+)" vendor="([^"]+)"',
+                              open(os.path.join(root, name)).read())
+                if m and not uid:
+                    uid, plugin_name, vendor = m.groups()
+    if not uid:
+        fail("the scanner's cache names no plug-in id")
+    return env, home, uid, vendor, plugin_name
+
+
+def user_preset_folder(home, vendor, plugin_name):
+    """The folder where Ardour keeps a VST3 plug-in's user presets (made when missing)."""
+    folder = os.path.join(home, ".vst3", "presets", vendor, plugin_name)
+    os.makedirs(folder, exist_ok=True)
+    return folder
+
+
 def main():
     global RATE
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -696,36 +742,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="pelvonar-ardour-")
     try:
-        home = os.path.join(work, "home")
-        installed = os.path.join(home, ".vst3", "Pelvonar.vst3")
-        shutil.copytree(args.bundle, installed)
-        env = dict(os.environ)
-        env["HOME"] = home
-        env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
-        env["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
-        env["XDG_DATA_HOME"] = os.path.join(home, ".local", "share")
-        env.pop("DISPLAY", None)
-        preload = os.environ.get("PELVONAR_ARDOUR_PRELOAD")
-        if preload:
-            env["LD_PRELOAD"] = preload
-            env["ASAN_OPTIONS"] = "detect_leaks=0:" + os.environ.get("ASAN_OPTIONS", "")
-        scan_env = dict(env)
-        scan_env["LD_LIBRARY_PATH"] = ARDOUR_LIB
-
-        # The scanner writes the plug-in cache Ardour's plug-in lookup reads.
-        rc, out = run([SCANNER, installed], scan_env, "the VST3 scanner", timeout=120)
-        if "Found Plugin:" not in out:
-            fail("Ardour's VST3 scanner did not accept the bundle (exit %d):\n%s" % (rc, out))
-        uid = vendor = plugin_name = None
-        for root, _, files in os.walk(os.path.join(home, ".cache")):
-            for name in files:
-                if name.endswith(".v3i"):
-                    m = re.search(r'uid="([0-9A-F]{32})" name="([^"]+)" vendor="([^"]+)"',
-                                  open(os.path.join(root, name)).read())
-                    if m and not uid:
-                        uid, plugin_name, vendor = m.groups()
-        if not uid:
-            fail("the scanner's cache names no plug-in id")
+        env, home, uid, vendor, plugin_name = ardour_home(args.bundle, work)
 
         scripts = os.path.join(home, ".config", "ardour7", "scripts")
         presets = os.path.join(home, ".config", "ardour7", "export")
@@ -751,8 +768,7 @@ def main():
 
         # The presets loaded before the exports at once: preset files in the folder where Ardour
         # keeps a VST3 plug-in's user presets (its vendor and name), made from our host's states.
-        vst_presets = os.path.join(home, ".vst3", "presets", vendor, plugin_name)
-        os.makedirs(vst_presets, exist_ok=True)
+        vst_presets = user_preset_folder(home, vendor, plugin_name)
         load_documents = {}
         for name in LOAD_PRESETS + [INSTANCE_PRESET]:
             document = os.path.join(args.presets, name + ".ZadrixPelvonarPreset")

@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""Loads presets into the instrument in Ardour 7 while its loop plays in real time, and checks that
+every note sounds.
+
+A by-hand check (it runs in real time, about a minute and a half), not part of CTest. Ardour's
+headless interpreter (ardour7-lua) with the "None (Dummy)" backend, which runs in real time, opens
+a session with one MIDI track whose instrument is the bundle (installed and scanned as
+tests/ardour/ardour_session_render.py does), playing a 4 s loop: notes (pitch 36, velocity 127,
+0.4 s long) at 0.5, 1.5 and 2.5 s of every 4 s, from a note processor before the instrument, along
+the timeline (so the recording is one take). An audio track fed by the instrument's track records
+it, record-armed, while the transport rolls.
+
+While it plays, the interpreter loads presets through Ardour's preset functions (what a user's
+preset menu does; it calls the plug-in's setState): factory presets in turn (--loads of them), each
+a few ms before a note, the offsets spread over 4 to 200 ms; then the preset in force again, 40 ms
+before each of --reloads notes. Every note after a load is followed by one without a load. The
+interpreter watches the transport's position and loads in the last process cycle (--block samples)
+that starts no later than the note's time less the offset: each load is made between its offset and
+a cycle more before its note. The offsets made are printed.
+
+Then each note's second is cut out of the recording (up to the next load, if one comes sooner),
+aligned on the note's start (Ardour places a take a little after the timeline, the same for every
+note: the kicks' onsets show by how much), and the note classed against our host's render of the
+preset in force at that moment (pelvonar-host render, one note):
+  exact    the render, sample for sample;
+  close    the render of the preset before the load and then, after a switch of at most 50 ms,
+           the render in force (a note that starts before the new render is ready plays the
+           sound before it and crossfades into the new one), or the sound before throughout;
+  silent   the note's second peaks below -60 dBFS;
+  cut      the kick starts, then a 50 ms stretch of it falls below -60 dBFS RMS while the render in
+           force is still above -30 dBFS there;
+  other    none of these: the first sample that differs from the render in force is printed.
+The factory presets loaded are those whose kick has ended before the next note (drawn by --seed),
+so that every note starts from silence and its second is one note of our host's render.
+A line is printed for each note (its time, how long before it the last load before it was made,
+the preset in force, its class, its peak, its first mismatch), then the loads made, and a summary:
+the classes of the notes after a load and of those with none before them, and how many notes after
+a load were silent or cut at each offset aimed.
+
+  scripts/ardour-live-presets.py --bundle build-release/Pelvonar.vst3 \\
+      --host build-release/tools/pelvonar-host [--presets resources/presets] [--rate 48000] \\
+      [--seed 1] [--loads 14] [--reloads 15] [--block 128] [--keep]
+
+Exit status: 0 when no note is silent or cut, 1 otherwise or when the run fails (the reason on stderr).
+"""
+
+import argparse
+import concurrent.futures
+import glob
+import math
+import os
+import random
+import re
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+# The CI test's functions, without leaving a bytecode cache in the test's folder.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "ardour"))
+import ardour_session_render as ardour  # noqa: E402
+
+LOOP_SECONDS = 4.0
+NOTE_STARTS = [0.5, 1.5, 2.5]  # seconds into the loop
+NOTE_LENGTH = 0.4
+# Each note is judged over this much of the recording from its start (less when a load comes
+# sooner), and a factory preset whose kick sounds on past it is not loaded.
+NOTE_WINDOW = 1.0
+LOAD_OFFSETS_MS = [4, 10, 20, 40, 80, 120, 200]
+RELOAD_OFFSET_MS = 40
+# Before the transport rolls, the starting preset has this long to be rendered.
+START_WAIT_SECONDS = 3.0
+# The notes after the last load's note play on for this long, so the last note is not cut short.
+END_SECONDS = 1.5
+SILENT_DB = -60.0
+CUT_WINDOW_SECONDS, CUT_STEP_SECONDS = 0.05, 0.01
+SOUNDING_DB = -30.0
+# Our host's render and Ardour's recording of the same note differ by less than this (the tolerance
+# of the CI test's loads).
+TOLERANCE = ardour.LOAD_TOLERANCE
+# A note that starts before the new render is handed over plays the sound before the load and then
+# crossfades into the new one: one such switch was seen to take 36 ms at 48 kHz.
+SWITCH_MS = 50.0
+MARK = "pelvonar-live"
+CLASSES = ("exact", "close", "silent", "cut", "other")
+FACTORY_SUFFIX = ".ZadrixPelvonarPreset"
+
+
+def fail(message):
+    sys.stderr.write("ardour live presets: FAIL: " + message + "\n")
+    sys.exit(1)
+
+
+def note_time(k):
+    return (k // len(NOTE_STARTS)) * LOOP_SECONDS + NOTE_STARTS[k % len(NOTE_STARTS)]
+
+
+def db(value):
+    return 20 * math.log10(value) if value > 0 else -math.inf
+
+
+class Load:
+    """One preset load aimed at offset_ms before note `note`, and where it was made."""
+
+    def __init__(self, note, preset, offset_ms, reload):
+        self.note, self.preset, self.offset_ms, self.reload = note, preset, offset_ms, reload
+        self.before = self.after = None  # the transport's sample as the load was called and returned
+
+
+def make_plan(candidates, loads, reloads, seed):
+    """The starting preset and the loads: each load's note is followed by a note without one."""
+    rng = random.Random(seed)
+    if len(candidates) < 2:
+        fail("fewer than two factory presets end before the next note")
+    series = [rng.choice(candidates)]
+    for _ in range(loads):
+        series.append(rng.choice([c for c in candidates if c != series[-1]]))
+    offsets = (LOAD_OFFSETS_MS * (loads // len(LOAD_OFFSETS_MS) + 1))[:loads]
+    rng.shuffle(offsets)
+    plan = [Load(2 * i + 1, series[i + 1], offsets[i], False) for i in range(loads)]
+    plan += [Load(2 * (loads + j) + 1, series[-1], RELOAD_OFFSET_MS, True) for j in range(reloads)]
+    return series[0], plan, 2 * (loads + reloads) + 1
+
+
+def live_script(session_dir, uid, rate, block, start_label, plan, labels, end_sample):
+    # The loads are made from the interpreter's own thread, as a user's preset menu makes them from
+    # Ardour's window: it waits for the transport to reach each load's sample (the transport's sample
+    # is where the next process cycle starts) and prints the transport's sample as it calls the load
+    # and as the load returns.
+    loads = ", ".join('{%d, "%s"}' % (target, labels[load.preset]) for load, target in plan)
+    return """AudioEngine:set_backend("None (Dummy)", "", "")
+if AudioEngine:set_buffer_size(%(block)d) ~= 0 then print("no block size %(block)d"); os.exit(1) end
+local s = create_session("%(dir)s", "live", %(rate)d)
+if not s then print("no session"); os.exit(1) end
+if Session:get_block_size() ~= %(block)d then print("the block is " .. Session:get_block_size()); os.exit(1) end
+local info = ARDOUR.LuaAPI.new_plugin_info("%(uid)s", ARDOUR.PluginType.VST3)
+if info:isnil() then print("plug-in not found"); os.exit(1) end
+local tl = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "kick",
+  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+if tl:size() ~= 1 then print("no track"); os.exit(1) end
+local kick = tl:front()
+local gen = ARDOUR.LuaAPI.new_luaproc(Session, "Kick Notes")
+if gen:isnil() then print("no note processor"); os.exit(1) end
+if not kick:add_processor_by_index(gen, 0, nil, true) then print("note processor not added"); os.exit(1) end
+%(instrument)s
+local insert = instrument("kick")
+if not insert then print("the instrument is not on the track"); os.exit(1) end
+local plugin = insert:plugin(0)
+-- The recording: an audio track fed by the instrument's track.
+local al = Session:new_audio_track(2, 2, nil, 1, "take", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+if al:size() ~= 1 then print("no audio track"); os.exit(1) end
+local take = al:front()
+take:input():disconnect_all(nil)
+for i = 0, 1 do
+  if take:input():audio(i):connect(kick:output():audio(i):name()) ~= 0 then print("the recording is not connected"); os.exit(1) end
+end
+local function preset(label)
+  local p = plugin:preset_by_label(label)
+  if not p or not p.valid then print("no preset " .. label); os.exit(1) end
+  return p
+end
+local loads = { %(loads)s }
+for _, l in ipairs(loads) do l[3] = preset(l[2]) end
+if not plugin:load_preset(preset("%(start)s")) then print("the starting preset did not load"); os.exit(1) end
+ARDOUR.LuaAPI.usleep(%(start_wait)d)
+take:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+Session:maybe_enable_record(false)
+ARDOUR.LuaAPI.usleep(200000)
+Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+for i, l in ipairs(loads) do
+  while Session:transport_sample() < l[1] do ARDOUR.LuaAPI.usleep(500) end
+  local before = Session:transport_sample()
+  local ok = plugin:load_preset(l[3])
+  print(string.format("%(mark)s load %%d %%d %%d %%s", i, before, Session:transport_sample(), tostring(ok)))
+end
+while Session:transport_sample() < %(end)d do ARDOUR.LuaAPI.usleep(10000) end
+print(string.format("%(mark)s recording %%s xruns %%d", tostring(Session:actively_recording()), Session:get_xrun_count()))
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+for _ = 1, 1000 do
+  if Session:transport_stopped() then break end
+  ARDOUR.LuaAPI.usleep(10000)
+end
+Session:save_state("", false, false, false, false, false)
+print("%(mark)s done")
+close_session()
+""" % {"dir": session_dir, "uid": uid, "rate": rate, "block": block, "instrument": ardour.INSTRUMENT_LUA,
+       "loads": loads, "start": labels[start_label], "start_wait": round(START_WAIT_SECONDS * 1e6),
+       "mark": MARK, "end": end_sample}
+
+
+def host_reference(args, work, name):
+    """Our host's render of one note of the factory preset `name`: its two channels."""
+    path = os.path.join(work, "reference-%s.wav" % name)
+    note = "0:%d:%d:%r" % (ardour.PITCH, ardour.VELOCITY, NOTE_LENGTH)
+    cmd = [args.host, "render", args.bundle, "--out", path, "--rate", str(args.rate), "--notes", note,
+           "--length", str(NOTE_WINDOW + 0.5), "--preset", os.path.join(args.presets, name + FACTORY_SUFFIX)]
+    rc, out = ardour.run(cmd, dict(os.environ), "our host's render of " + name)
+    if rc != 0 or not os.path.exists(path):
+        fail("our host's render of %s failed (exit %d):\n%s" % (name, rc, out))
+    rate, channels, values = ardour.read_float_wav(path)
+    if rate != args.rate or channels != 2:
+        fail("our host's render of %s is not %d Hz stereo" % (name, args.rate))
+    return list(values[0::2]), list(values[1::2])
+
+
+def ends_before(reference, samples):
+    return all(v == 0.0 for channel in reference for v in channel[samples:])
+
+
+def read_recording(session):
+    """The recorded take's two channels (Ardour writes one mono file a channel)."""
+    channels = []
+    for side in ("L", "R"):
+        found = glob.glob(os.path.join(session, "interchange", "*", "audiofiles", "*%" + side + ".wav"))
+        if len(found) != 1:
+            fail("expected one recorded file of channel %s, found %s" % (side, found))
+        rate, count, values = ardour.read_float_wav(found[0])
+        if count != 1:
+            fail("%s has %d channels, expected one" % (found[0], count))
+        channels.append(values)
+    return channels
+
+
+def onset(channels, start, end, level):
+    for i in range(max(start, 0), min(end, len(channels[0]))):
+        if abs(channels[0][i]) > level or abs(channels[1][i]) > level:
+            return i
+    return None
+
+
+def mismatches(recording, at, reference, length):
+    """The first and last sample (counted from `at`) where the recording and the reference differ."""
+    wrong = []
+    for rec, ref in zip(recording, reference):
+        ref = list(ref[:length]) + [0.0] * (length - len(ref))
+        rec = list(rec[at:at + length]) + [0.0] * (length - len(rec[at:at + length]))
+        wrong += [j for j, (x, r) in enumerate(zip(rec, ref)) if abs(x - r) > TOLERANCE]
+    return (min(wrong), max(wrong)) if wrong else (None, None)
+
+
+def rms(channels, start, length):
+    total = 0.0
+    for channel in channels:
+        part = channel[max(start, 0):max(start + length, 0)]
+        total += sum(v * v for v in part)
+    return math.sqrt(total / (2 * length)) if length > 0 else 0.0
+
+
+def classify(recording, at, length, now, before, rate):
+    """The note's class, its peak in dBFS and its first mismatch with `now` in samples."""
+    peak = max(max(abs(v) for v in channel[at:at + length]) for channel in recording)
+    first, last = mismatches(recording, at, now, length)
+    if db(peak) < SILENT_DB:
+        return "silent", peak, first
+    if first is None:
+        return "exact", peak, first
+    if before is not None and before is not now:
+        # It starts as the sound before the load (over samples that sound, so a silent start is not
+        # taken for it) and, after a short switch, is the sound in force; or it is the sound before
+        # throughout.
+        first_before, _ = mismatches(recording, at, before, length)
+        if first_before is None:
+            return "close", peak, first
+        began = max((abs(v) for channel in before for v in channel[:first_before]), default=0.0)
+        if db(began) > SILENT_DB and last - first_before <= SWITCH_MS / 1000 * rate:
+            return "close", peak, first
+    window, step = round(CUT_WINDOW_SECONDS * rate), round(CUT_STEP_SECONDS * rate)
+    started = onset(recording, at, at + length, 10 ** (SILENT_DB / 20))
+    if started is not None:
+        for j in range(started - at, length - window + 1, step):
+            if db(rms(recording, at + j, window)) < SILENT_DB and db(rms(now, j, window)) > SOUNDING_DB:
+                return "cut", peak, first
+    return "other", peak, first
+
+
+def in_force(plan, start, sample):
+    """The preset in force at a sample of the timeline: the last one loaded before it."""
+    made = [load for load in plan if load.before <= sample]
+    return made[-1].preset if made else start
+
+
+def recording_shift(recording, note_samples, presets, references, rate):
+    """How far the recording lags the timeline: Ardour aligns a take by its own latencies, the same
+    for every note, so the median over the notes that sound shows it."""
+    level = 10 ** (SILENT_DB / 20)
+    lags = []
+    for sample, name in zip(note_samples, presets):
+        begins = onset(references[name], 0, rate, level)
+        found = onset(recording, sample - round(0.05 * rate), sample + round(0.1 * rate), level)
+        if found is not None and begins is not None:
+            lags.append(found - sample - begins)
+    return round(statistics.median(lags)) if lags else 0
+
+
+def ms(samples, rate):
+    return samples * 1000.0 / rate
+
+
+def report(plan, start, note_samples, references, recording, rate):
+    """Classes every note, prints a line for each and the loads made; returns the count of each
+    class among the notes after a load (True) and the others (False)."""
+    presets = [in_force(plan, start, sample) for sample in note_samples]
+    shift = recording_shift(recording, note_samples, presets, references, rate)
+    counts = {True: dict.fromkeys(CLASSES, 0), False: dict.fromkeys(CLASSES, 0)}
+    by_offset = {}  # aimed offset in ms: [notes silent or cut, notes]
+    print("load ms: how long before the note the last load before it was made (r: the preset in force again)")
+    print("%4s %9s %9s  %-18s %-7s %8s  %s" % ("note", "time s", "load ms", "preset in force", "class",
+                                              "peak dB", "first mismatch"))
+    for k, sample in enumerate(note_samples):
+        previous = note_samples[k - 1] if k else 0
+        loads = [load for load in plan if previous < load.before <= sample]
+        # The note's second, cut short where the next load or note comes sooner.
+        end = min([load.before for load in plan if load.before > sample] +
+                  note_samples[k + 1:k + 2] + [sample + round(NOTE_WINDOW * rate)])
+        before = references[presets[k - 1]] if k else None
+        kind, peak, first = classify(recording, sample + shift, end - sample, references[presets[k]], before,
+                                     rate)
+        counts[bool(loads)][kind] += 1
+        if loads:
+            tally = by_offset.setdefault(loads[-1].offset_ms, [0, 0])
+            tally[0] += kind in ("silent", "cut")
+            tally[1] += 1
+        offset = "-"
+        if loads:
+            offset = "%.1f%s" % (ms(sample - loads[-1].before, rate), " r" if loads[-1].reload else "")
+        print("%4d %9.3f %9s  %-18s %-7s %8.1f  %s" % (
+            k + 1, sample / rate, offset, presets[k], kind, db(peak),
+            "-" if first is None else "%.1f ms" % ms(first, rate)))
+    print("loads made, ms before their note as aimed / as made (how long the load call took):")
+    made = ["%d/%.1f (%.1f)" % (load.offset_ms, ms(note_samples[load.note] - load.before, rate),
+                                ms(load.after - load.before, rate)) for load in plan]
+    for i in range(0, len(made), 8):
+        print("  " + ", ".join(made[i:i + 8]))
+    print("notes after a load silent or cut, by the offset aimed: " + ", ".join(
+        "%d ms %d of %d" % (offset, bad, notes) for offset, (bad, notes) in sorted(by_offset.items())))
+    print("the recording %s the timeline by %d samples" % ("lags" if shift >= 0 else "leads", abs(shift)))
+    return counts
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--bundle", required=True)
+    ap.add_argument("--host", required=True, help="our host, pelvonar-host")
+    ap.add_argument("--presets", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                                      "resources", "presets"),
+                    help="the factory presets' folder (default: the repository's)")
+    ap.add_argument("--rate", type=int, default=48000, help="the session's sample rate (default %(default)d)")
+    ap.add_argument("--seed", type=int, default=1, help="draws the presets and the order of the offsets")
+    ap.add_argument("--loads", type=int, default=14, help="how many factory presets are loaded in turn")
+    ap.add_argument("--reloads", type=int, default=15, help="how many times the preset in force is loaded again")
+    ap.add_argument("--block", type=int, default=128, help="Ardour's process cycle in samples (default %(default)d)")
+    ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
+    args = ap.parse_args()
+    if args.rate <= 0 or args.block <= 0 or args.loads < 1 or args.reloads < 0:
+        fail("--rate, --block and --loads must be positive, --reloads not negative")
+    for tool in (ardour.SCANNER, ardour.LUA):
+        if not os.access(tool, os.X_OK):
+            fail(tool + " is missing: install Debian's 'ardour' package (scripts/install-deps.sh --test)")
+    rate = args.rate
+
+    work = tempfile.mkdtemp(prefix="pelvonar-ardour-live-")
+    try:
+        # Our host's render of every factory preset's note: the presets loaded are drawn from those
+        # that have ended before the next note.
+        names = sorted(os.path.basename(p)[:-len(FACTORY_SUFFIX)]
+                       for p in glob.glob(os.path.join(args.presets, "*" + FACTORY_SUFFIX)))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+            references = dict(zip(names, pool.map(lambda n: host_reference(args, work, n), names)))
+        candidates = [n for n in names if ends_before(references[n], round(NOTE_WINDOW * rate))]
+        start, plan, note_count = make_plan(candidates, args.loads, args.reloads, args.seed)
+        notes = [(note_time(k), NOTE_LENGTH) for k in range(note_count)]
+        note_samples = [math.floor(t * rate) for t, _ in notes]  # as the note processor places them
+        end_sample = note_samples[-1] + round(END_SECONDS * rate)
+
+        env, home, uid, vendor, plugin_name = ardour.ardour_home(args.bundle, work)
+        scripts = os.path.join(home, ".config", "ardour7", "scripts")
+        os.makedirs(scripts)
+        with open(os.path.join(scripts, "kick_notes.lua"), "w") as f:
+            f.write(ardour.kick_notes_script(notes))
+        folder = ardour.user_preset_folder(home, vendor, plugin_name)
+        labels = {}
+        for name in sorted(set([start] + [load.preset for load in plan])):
+            labels[name] = ardour.load_label(name)
+            ardour.write_vst_preset(args, uid, os.path.join(args.presets, name + FACTORY_SUFFIX), name,
+                                    os.path.join(folder, labels[name]), work)
+
+        # The first cycle start past the note's sample less the offset less a cycle.
+        targets = [(load, note_samples[load.note] - round(load.offset_ms / 1000 * rate) - args.block + 1)
+                   for load in plan]
+        session = os.path.join(work, "session")
+        script = os.path.join(work, "live.lua")
+        with open(script, "w") as f:
+            f.write(live_script(session, uid, rate, args.block, start, targets, labels, end_sample))
+        print("ardour live presets: %d notes over %.0f s in real time, %d loads, %d reloads, block %d, seed %d"
+              % (note_count, end_sample / rate, args.loads, args.reloads, args.block, args.seed))
+        sys.stdout.flush()
+        began = time.monotonic()
+        rc, out = ardour.run([ardour.LUA, script], env, "ardour7-lua", timeout=end_sample / rate + 300)
+        took = time.monotonic() - began
+        with open(os.path.join(work, "live.out"), "w") as f:
+            f.write(out)
+        if (MARK + " done") not in out:
+            fail("ardour7-lua did not finish (exit %d):\n%s" % (rc, out[-4000:]))
+        made = {int(m.group(1)): m for m in re.finditer(MARK + r" load (\d+) (\d+) (\d+) (\S+)", out)}
+        for i, load in enumerate(plan, start=1):
+            if i not in made or made[i].group(4) != "true":
+                fail("load %d (%s) was not made:\n%s" % (i, load.preset, out[-4000:]))
+            load.before, load.after = int(made[i].group(2)), int(made[i].group(3))
+        recorded = re.search(MARK + r" recording (\S+) xruns (\d+)", out)
+        recording = read_recording(session)
+        if len(recording[0]) < end_sample:
+            fail("the recording holds %.1f s, the run %.1f s" % (len(recording[0]) / rate, end_sample / rate))
+        counts = report(plan, start, note_samples, references, recording, rate)
+        print("ardour7-lua took %.0f s for %.0f s of transport; xruns %s; still recording at the end: %s"
+              % (took, end_sample / rate, recorded.group(2) if recorded else "?",
+                 recorded.group(1) if recorded else "?"))
+
+        def summary(c):
+            return "%d notes: silent %d, cut %d, fine %d (exact %d, close %d), other %d" % (
+                sum(c.values()), c["silent"], c["cut"], c["exact"] + c["close"], c["exact"], c["close"], c["other"])
+
+        print("ardour live presets: after a load %s; with no load before them %s"
+              % (summary(counts[True]), summary(counts[False])))
+        sys.exit(1 if any(c["silent"] or c["cut"] for c in counts.values()) else 0)
+    finally:
+        if args.keep:
+            print("kept " + work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
