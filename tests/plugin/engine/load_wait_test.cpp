@@ -48,9 +48,8 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(c.what) + (running ? ", passes run by the waiter" : ""));
-            SteppedClock clock;
             LoadWait loads;
-            loads.Time = &clock;
+            SteppedClock clock(loads);
             const Ns look = loads.StallTime / LoadWait::kLooksPerStallTime;
             const LoadWait::Clock::TimePoint start = clock.Time;
             loads.Asked();
@@ -69,20 +68,9 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
                 if (c.soundingAfter != kNever && stallTimes >= c.soundingAfter)
                     loads.Sounding(loads.AskedSoFar());
             };
-            LoadWait::End end = LoadWait::End::Sounding;
-            if (running)
-                // A pass takes a look's time, as a render's wait would at most.
-                end = loads.WaitRunning(
-                    [&]
-                    {
-                        clock.Time += look;
-                        between();
-                    });
-            else
-            {
-                clock.AtEachWait = between;
-                end = loads.Wait();
-            }
+            clock.AtEachWait = between;
+            // A pass takes a look's time, as a render's wait would at most.
+            const LoadWait::End end = running ? loads.WaitRunning([&] { clock.Pass(look); }) : loads.Wait();
             EXPECT_EQ(end, c.end);
             const Ns waited = clock.Time - start;
             if (c.end == LoadWait::End::Sounding)
@@ -152,11 +140,11 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
     for (const bool running : {false, true})
     {
         SCOPED_TRACE(running ? "passes run by the waiter" : "idle side on its own thread");
-        SteppedClock clock;
         LoadWait loads;
-        loads.Time = &clock;
+        SteppedClock clock(loads);
         loads.Asked();
-        // Inside the wait, every look sees progress; the first tells the test it waits.
+        // Inside the wait, every look sees progress; the first tells the test it waits (and so does a
+        // wait that returns without a look, for the test to fail on).
         std::promise<void> waiting;
         std::future<void> inside = waiting.get_future();
         bool told = false;
@@ -167,17 +155,18 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
             std::this_thread::yield();
         };
         clock.AtEachWait = between;
-        auto waiter = std::async(std::launch::async,
-                                 [&]
-                                 {
-                                     if (!running) return loads.Wait();
-                                     return loads.WaitRunning(
-                                         [&]
-                                         {
-                                             clock.Time += loads.StallTime / LoadWait::kLooksPerStallTime;
-                                             between();
-                                         });
-                                 });
+        auto waiter =
+            std::async(std::launch::async,
+                       [&]
+                       {
+                           const LoadWait::End end =
+                               running
+                                   ? loads.WaitRunning(
+                                         [&] { clock.Pass(loads.StallTime / LoadWait::kLooksPerStallTime); })
+                                   : loads.Wait();
+                           if (!std::exchange(told, true)) waiting.set_value();
+                           return end;
+                       });
         inside.wait();
         loads.EndWaits();
         EXPECT_EQ(waiter.get(), LoadWait::End::Ended);

@@ -188,8 +188,7 @@ TEST_F(OfflineLoads, AnOfflineBlockGoesOnWhenTheIdleSideMakesNoProgress)
         const std::vector<double> before = RenderNote(*rig.host);
         ASSERT_NE(FirstDifference(before, sounds[1]), -1);
         ZadrixPelvonar& main = rig.Main();
-        SteppedClock clock;
-        main.Loads.Time = &clock;
+        SteppedClock clock(main.Loads);
         HeldMutex idleSide(main.Mutex);
         ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
         // On another thread than the test's: the idle side is the instance's own.
@@ -228,8 +227,7 @@ TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
     ASSERT_TRUE(rig.host->Setup(kRate, 512, false, 2, true));
     ASSERT_TRUE(rig.host->Activate());
     ZadrixPelvonar& main = rig.Main();
-    SteppedClock clock;
-    main.Loads.Time = &clock;
+    SteppedClock clock(main.Loads);
     HeldMutex idleSide(main.Mutex);
     bool waiting = false;
     clock.AtEachWait = [&]
@@ -272,16 +270,19 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
         // The idle side held up: the restore stays to come while the block waits.
         HeldMutex idleSide(main.Mutex);
         // The wait makes progress at every look of the test's clock, and tells the test that it waits;
-        // its looks go on once the host has ended it.
-        SteppedClock clock;
-        main.Loads.Time = &clock;
+        // its looks go on once the host has ended it, giving way to the thread that ends it.
+        SteppedClock clock(main.Loads);
         std::promise<void> waiting, ended;
         std::shared_future<void> hostEnded = ended.get_future().share();
         bool told = false;
         clock.AtEachWait = [&]
         {
             main.Loads.Progressed();
-            if (std::exchange(told, true)) return;
+            if (std::exchange(told, true))
+            {
+                std::this_thread::yield();
+                return;
+            }
             waiting.set_value();
             hostEnded.wait();
         };
@@ -292,6 +293,8 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
                                     Host::EventList events;
                                     events.AddNoteOn(0, 0, 36, 1.0f);
                                     EXPECT_EQ(host.Process(512, &events), kResultOk);
+                                    // A block that never waited tells the test too, which fails on it.
+                                    if (!std::exchange(told, true)) waiting.set_value();
                                     double loudest = 0.0;
                                     for (int i = 0; i < 512; ++i)
                                         loudest = std::max(loudest, std::abs(host.Output(0, i)));
@@ -315,6 +318,7 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
         }
         ended.set_value();
         EXPECT_EQ(block.get(), 0.0) << "the ended block plays nothing";
+        EXPECT_GE(clock.Waits, 1) << "the block waited";
         idleSide.Release();
         main.Loads.Time = &LoadWait::Clock::Steady();
         if (ending == Ending::kTerminate)
@@ -791,7 +795,6 @@ TEST(PelvonarRezi, ProcessingStoppedAndStartedAgainStartsFromSilence)
 // go. No idle thread: nothing else would end the wait.
 TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
 {
-    SteppedClock clock; // outlives the instance, which measures its wait on it
     Rig rig{Hosting::kUnhosted};
     PelvonarRezi& plug = *rig.plug;
     ProcessSetup setup{kOffline, kSample32, 512, kRate};
@@ -799,7 +802,7 @@ TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
     ASSERT_EQ(plug.setActive(true), kResultOk);
     ASSERT_EQ(plug.setProcessing(true), kResultOk);
     ZadrixPelvonar& main = *plug.GetMain();
-    main.Loads.Time = &clock;
+    SteppedClock clock(main.Loads); // outlives the instance, which goes below
     std::promise<void> waiting;
     bool told = false;
     clock.AtEachWait = [&]
@@ -829,11 +832,19 @@ TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
     data.outputs = &out;
     data.inputEvents = &events;
     data.processContext = &context;
-    auto block = std::async(std::launch::async, [&] { return plug.process(data); });
+    auto block = std::async(std::launch::async,
+                            [&]
+                            {
+                                const tresult result = plug.process(data);
+                                // A block that never waited tells the test too, which fails on it.
+                                if (!std::exchange(told, true)) waiting.set_value();
+                                return result;
+                            });
     waiting.get_future().wait();
     rig.plug = nullptr;
     plug.release(); // the last reference: the instance goes
     EXPECT_EQ(block.get(), kResultOk);
+    EXPECT_GE(clock.Waits, 1) << "the block waited";
     EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));
     EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](float v) { return v == 0.0f; }));
 }
@@ -1085,8 +1096,7 @@ TEST(SeveralInstances, EachKeepsAWorkLengthInBarsAtItsOwnTempo)
     a.host->Context().tempo = kFast;
     b.host->Context().tempo = kSlow;
     ZadrixPelvonar& mainB = b.Main();
-    SteppedClock clock;
-    mainB.Loads.Time = &clock;
+    SteppedClock clock(mainB.Loads);
     HeldMutex idleSide(mainB.Mutex);
     bool first = true;
     clock.AtEachWait = [&]
