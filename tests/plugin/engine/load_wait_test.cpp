@@ -183,5 +183,33 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
     }
 }
 
+// The host's ends count from the moment the block came in (Enter, first thing in process()): an end
+// between that moment and the start of the block's wait ends the wait before its first look, and
+// gives nothing up; an end before it is none of the block's, whose wait goes on until the loads sound.
+TEST(LoadWait, AnEndAfterTheBlockCameInEndsItsWaitBeforeItBegins)
+{
+    for (const bool running : {false, true})
+    {
+        SCOPED_TRACE(running ? "passes run by the waiter" : "idle side on its own thread");
+        LoadWait loads;
+        SteppedClock clock(loads);
+        const auto wait = [&](LoadWait::Entry entry)
+        {
+            return running ? loads.WaitRunning(
+                                 entry, [&] { clock.Pass(loads.StallTime / LoadWait::kLooksPerStallTime); })
+                           : loads.Wait(entry);
+        };
+        loads.Asked();
+        const LoadWait::Entry entered = loads.Enter();
+        loads.EndWaits();
+        EXPECT_EQ(wait(entered), LoadWait::End::Ended);
+        EXPECT_EQ(clock.Waits, 0) << "ended before its first look";
+        EXPECT_TRUE(loads.Outstanding()) << "nothing given up";
+
+        clock.AtEachWait = [&] { loads.Sounding(loads.AskedSoFar()); };
+        EXPECT_EQ(wait(loads.Enter()), LoadWait::End::Sounding) << "the ends before the block are not its";
+    }
+}
+
 } // namespace
 } // namespace ZADRIX::Testing

@@ -29,6 +29,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -110,6 +111,106 @@ std::vector<double> RenderOfRestored(const std::vector<uint8_t>& state, double r
     EXPECT_TRUE(rig.host->Setup(rate, 512, false, 2, true));
     EXPECT_TRUE(rig.host->Activate());
     return RenderNote(*rig.host, rate);
+}
+
+// One offline block of 512 samples at kRate and 120 BPM as a host hands it to process() itself,
+// 32-bit, with the host's events `events`. Its outputs start loud, so that a block that leaves them
+// as they were shows.
+struct OfflineBlock
+{
+    explicit OfflineBlock(IEventList& events)
+    {
+        out.numChannels = 2;
+        out.channelBuffers32 = channels;
+        context.sampleRate = kRate;
+        context.tempo = 120.0;
+        context.state = ProcessContext::kTempoValid;
+        data.processMode = kOffline;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 512;
+        data.numOutputs = 1;
+        data.outputs = &out;
+        data.inputEvents = &events;
+        data.processContext = &context;
+    }
+    OfflineBlock(const OfflineBlock&) = delete;
+    OfflineBlock& operator=(const OfflineBlock&) = delete;
+
+    bool Silent() const
+    {
+        const auto zero = [](float v) { return v == 0.0f; };
+        return std::all_of(left.begin(), left.end(), zero) && std::all_of(right.begin(), right.end(), zero);
+    }
+
+    std::vector<float> left = std::vector<float>(512, 1.0f), right = std::vector<float>(512, 1.0f);
+    float* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    ProcessContext context{};
+    ProcessData data{};
+};
+
+// A block's events, which the block reads before it waits (whether a note starts decides the tempo it
+// takes): at the first read the test does what a host does right then on another thread, after the
+// block came into process() and before its wait begins.
+class EventsReadAsTheBlockStarts final : public IEventList
+{
+  public:
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    int32 PLUGIN_API getEventCount() override
+    {
+        Read();
+        return Events.getEventCount();
+    }
+    tresult PLUGIN_API getEvent(int32 index, Event& e) override
+    {
+        Read();
+        return Events.getEvent(index, e);
+    }
+    tresult PLUGIN_API addEvent(Event& e) override { return Events.addEvent(e); }
+
+    Host::EventList Events;
+    std::function<void()> AtFirstRead;
+
+  private:
+    void Read()
+    {
+        if (AtFirstRead) std::exchange(AtFirstRead, nullptr)();
+    }
+};
+
+// The host's calls that end an offline block's wait, from any thread.
+enum class Ending
+{
+    kStopProcessing,
+    kDeactivate,
+    kTerminate,
+};
+constexpr std::array<std::pair<Ending, const char*>, 3> kEndings{{
+    {Ending::kStopProcessing, "processing stopped"},
+    {Ending::kDeactivate, "deactivated"},
+    {Ending::kTerminate, "terminated"},
+}};
+
+void EndProcessing(Host::PluginInstance& host, Ending ending)
+{
+    switch (ending)
+    {
+    case Ending::kStopProcessing:
+        host.Processor()->setProcessing(false);
+        break;
+    case Ending::kDeactivate:
+        host.Component()->setActive(false);
+        break;
+    case Ending::kTerminate:
+        host.Component()->terminate();
+        break;
+    }
 }
 
 struct OfflineLoads : ::testing::Test
@@ -252,15 +353,9 @@ TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
 // plays the restored sound from its first sample, and no notice says an export went on without it.
 TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
 {
-    enum class Ending
+    for (const auto& [ending, name] : kEndings)
     {
-        kStopProcessing,
-        kDeactivate,
-        kTerminate,
-    };
-    for (const Ending ending : {Ending::kStopProcessing, Ending::kDeactivate, Ending::kTerminate})
-    {
-        SCOPED_TRACE(static_cast<int>(ending));
+        SCOPED_TRACE(name);
         Rig rig;
         Host::PluginInstance& host = *rig.host;
         ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
@@ -301,21 +396,13 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
                                     return loudest;
                                 });
         waiting.get_future().wait();
+        // The termination stops the idle thread, which waits for the held lock: on a thread of its own.
         std::future<void> terminated;
-        switch (ending)
-        {
-        case Ending::kStopProcessing:
-            host.Processor()->setProcessing(false);
-            break;
-        case Ending::kDeactivate:
-            host.Component()->setActive(false);
-            break;
-        case Ending::kTerminate:
-            // The termination stops the idle thread, which waits for the held lock: on a thread of
-            // its own.
-            terminated = std::async(std::launch::async, [&] { host.Component()->terminate(); });
-            break;
-        }
+        if (ending == Ending::kTerminate)
+            terminated =
+                std::async(std::launch::async, [&, ending = ending] { EndProcessing(host, ending); });
+        else
+            EndProcessing(host, ending);
         ended.set_value();
         EXPECT_EQ(block.get(), 0.0) << "the ended block plays nothing";
         EXPECT_GE(clock.Waits, 1) << "the block waited";
@@ -326,6 +413,72 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
             terminated.get();
             continue;
         }
+        if (ending == Ending::kDeactivate) host.Component()->setActive(true);
+        host.Processor()->setProcessing(true);
+        EXPECT_EQ(FirstDifference(RenderNote(host), sounds[1]), -1) << "the next export, on the same key";
+        ASSERT_TRUE(rig.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        EXPECT_EQ(main.HubPtr->Notices->Text().find("An export went on"), std::string::npos);
+    }
+}
+
+// The host ends processing from its main thread just as a block comes in on its audio thread: the
+// call lands once the block is inside process(), before its wait begins (while the block reads whether
+// a note starts). The end is the block's all the same: it returns without a look at the work, plays
+// nothing and takes none of its notes (no key stays held); what it would have waited for is not given
+// up, and the host's next export on the same key plays the restored sound from its first sample.
+// Nothing but the host's main thread (the test's) runs the idle passes, so that the restore stays to
+// come until that export runs them.
+TEST_F(OfflineLoads, AnEndAsABlockComesInEndsThatBlocksWait)
+{
+    for (const auto& [ending, name] : kEndings)
+    {
+        SCOPED_TRACE(name);
+        Rig rig;
+        rig.plug->HandIdleToRunLoop(); // the test's thread is the host's main thread, and turns no loop
+        Host::PluginInstance& host = *rig.host;
+        ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        ZadrixPelvonar& main = rig.Main();
+        // No step of the work comes: a wait that begins gives up after a stall time of its looks.
+        SteppedClock clock(main.Loads);
+        ASSERT_EQ(host.SetState(states[1]), kResultOk);
+        ASSERT_TRUE(main.Loads.Outstanding());
+
+        // The block tells the test when it reads its events (or returns without reading them), and
+        // goes on once the host's call is made.
+        std::promise<void> entered, ended;
+        std::shared_future<void> hostEnded = ended.get_future().share();
+        bool told = false;
+        int looksBeforeTheEnd = -1;
+        EventsReadAsTheBlockStarts events;
+        events.Events.AddNoteOn(0, 0, 36, 1.0f);
+        events.AtFirstRead = [&]
+        {
+            looksBeforeTheEnd = clock.Waits;
+            told = true;
+            entered.set_value();
+            hostEnded.wait();
+        };
+        OfflineBlock offline(events);
+        auto block = std::async(std::launch::async,
+                                [&]
+                                {
+                                    const tresult result = rig.plug->process(offline.data);
+                                    if (!std::exchange(told, true)) entered.set_value();
+                                    return result;
+                                });
+        entered.get_future().wait();
+        EndProcessing(host, ending);
+        ended.set_value();
+        EXPECT_EQ(block.get(), kResultOk);
+        EXPECT_EQ(looksBeforeTheEnd, 0) << "the host's call lands after the block came in, before its wait";
+        EXPECT_EQ(clock.Waits, 0) << "the block returns at once";
+        EXPECT_TRUE(offline.Silent()) << "the ended block plays nothing";
+        EXPECT_TRUE(main.Loads.Outstanding()) << "what it would have waited for is still to come";
+        main.Loads.Time = &LoadWait::Clock::Steady();
+        if (ending == Ending::kTerminate) continue;
+
         if (ending == Ending::kDeactivate) host.Component()->setActive(true);
         host.Processor()->setProcessing(true);
         EXPECT_EQ(FirstDifference(RenderNote(host), sounds[1]), -1) << "the next export, on the same key";
@@ -813,29 +966,13 @@ TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
     };
     main.QueueHostStateText(std::string(FactoryPresetDocument(0)));
 
-    std::vector<float> left(512, 1.0f), right(512, 1.0f);
-    float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = channels;
     Host::EventList events;
     events.AddNoteOn(0, 0, 36, 1.0f);
-    ProcessContext context{};
-    context.sampleRate = kRate;
-    context.tempo = 120.0;
-    context.state = ProcessContext::kTempoValid;
-    ProcessData data;
-    data.processMode = kOffline;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = 512;
-    data.numOutputs = 1;
-    data.outputs = &out;
-    data.inputEvents = &events;
-    data.processContext = &context;
+    OfflineBlock offline(events);
     auto block = std::async(std::launch::async,
                             [&]
                             {
-                                const tresult result = plug.process(data);
+                                const tresult result = plug.process(offline.data);
                                 // A block that never waited tells the test too, which fails on it.
                                 if (!std::exchange(told, true)) waiting.set_value();
                                 return result;
@@ -845,8 +982,7 @@ TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
     plug.release(); // the last reference: the instance goes
     EXPECT_EQ(block.get(), kResultOk);
     EXPECT_GE(clock.Waits, 1) << "the block waited";
-    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));
-    EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_TRUE(offline.Silent());
 }
 
 TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
