@@ -449,8 +449,7 @@ TEST_F(PresetRoundTrip, IdlePassesThatMoveNothingAreNoProgress)
     PresetManager& presets = Main().Presets;
 
     LoadWait& loads = Main().Loads;
-    SteppedClock clock;
-    loads.Time = &clock;
+    SteppedClock clock(loads);
     const LoadWait::Clock::TimePoint start = clock.Time;
     clock.AtEachWait = [&]
     {

@@ -19,6 +19,10 @@ class IPlugProcessor
 
     virtual ~IPlugProcessor() = default;
 
+    // First thing in every process call, before anything of the block is read: the moment the block
+    // came in. A host's call from another thread after it (one that ends the block's offline wait)
+    // is one the block is already inside, however soon after its start it lands.
+    virtual void OnBlockEntered() noexcept {}
     // Called once per block after the block's parameter changes and MIDI
     // messages. inputs and outputs hold two channels each; inputs are silent.
     virtual void ProcessBlock(sample** inputs, sample** outputs, int nFrames) {}
@@ -28,8 +32,8 @@ class IPlugProcessor
     // may wait for work that must be done before it sounds. Once per process call, before the
     // block's parameter changes, messages and audio; noteStarts: one of the block's messages is a
     // note-on with a velocity. The only hook here that may lock and wait. False when the host ended
-    // the wait (it deactivated the instance, stopped processing or tears it down): the block is
-    // silent, and its parameter changes and messages are not read.
+    // the wait once the block came in (it deactivated the instance, stopped processing or tears it
+    // down): the block is silent, and its parameter changes and messages are not read.
     virtual bool BeforeOfflineBlock(bool noteStarts)
     {
         (void)noteStarts;

@@ -593,6 +593,7 @@ bool IPlugVST3::StartsANote(IEventList* events) noexcept
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
     const BlockInside inside(mBlocksInside);
+    OnBlockEntered();
     const int nFrames = std::max(0, static_cast<int>(data.numSamples));
     // Before the offline wait: what the instance waits for may depend on the block's tempo.
     UpdateTimeInfo(data.processContext);

@@ -106,27 +106,28 @@ LoadWait::End LoadWait::TakeGivenUp() noexcept
     return Stall.exchange(false, std::memory_order_acq_rel) ? End::Stalled : End::Sounding;
 }
 
-LoadWait::End LoadWait::Wait()
+LoadWait::End LoadWait::Wait(Entry entry)
 {
     const std::uint64_t target = AskedCount.load(std::memory_order_acquire);
     std::unique_lock<std::mutex> lock(Mutex);
-    return WaitFor(target, [&](Clock::TimePoint until) { Time->WaitUntil(Changed, lock, until); });
+    return WaitFor(entry, target, [&](Clock::TimePoint until) { Time->WaitUntil(Changed, lock, until); });
 }
 
-LoadWait::End LoadWait::WaitRunning(const std::function<void()>& pass)
+LoadWait::End LoadWait::WaitRunning(Entry entry, const std::function<void()>& pass)
 {
     const std::uint64_t target = AskedCount.load(std::memory_order_acquire);
-    return WaitFor(target, [&](Clock::TimePoint) { pass(); });
+    return WaitFor(entry, target, [&](Clock::TimePoint) { pass(); });
 }
 
-LoadWait::End LoadWait::WaitFor(std::uint64_t target, const std::function<void(Clock::TimePoint)>& meanwhile)
+LoadWait::End LoadWait::WaitFor(Entry entry, std::uint64_t target,
+                                const std::function<void(Clock::TimePoint)>& meanwhile)
 {
-    const std::uint64_t ends = Ends.load(std::memory_order_acquire);
     StallWatch watch(Progress, *Time, StallTime);
     while (!SoundsBy(target))
     {
-        // The host ended the wait: what it waited for is waited for again by the next block.
-        if (Closed.load(std::memory_order_acquire) || Ends.load(std::memory_order_acquire) != ends)
+        // The host ended the wait, also before it began: what it waited for is waited for again by
+        // the next block.
+        if (Closed.load(std::memory_order_acquire) || Ends.load(std::memory_order_acquire) != entry.Ends)
             return End::Ended;
         if (watch.Stalled())
         {

@@ -65,23 +65,36 @@ class LoadWait
     // The count Progressed adds to, for a worker that reports its steps itself.
     std::atomic<std::uint64_t>& ProgressCount() noexcept { return Progress; }
 
+    // When a block came in, as far as the host's ends go: taken first thing in process(), before
+    // anything else of the block, so that an end the host gives once the block is in ends the block's
+    // wait however soon after the block's start it lands, also before the wait begins.
+    struct Entry
+    {
+        std::uint64_t Ends = 0; // EndWaits' calls before the block came in
+    };
+    // Any thread, lock-free (the audio thread's as a block comes in).
+    Entry Enter() const noexcept { return {Ends.load(std::memory_order_acquire)}; }
+
     // Any thread: the host deactivated the instance, stopped processing or terminated it. Every wait
-    // that runs now ends; the loads it waited for stay outstanding, so that the next block waits for
-    // them again (the host's next export plays the sound in force too). A wait that starts later
-    // waits as ever.
+    // whose block came in before ends, the waits that run now and those still to begin; the loads
+    // they wait for stay outstanding, so that the next block waits for them again (the host's next
+    // export plays the sound in force too). A block that comes in later waits as ever.
     void EndWaits();
     // The teardown: ends every wait, those that run now and any that would start later.
     void Close();
 
     // Waits until every load asked for before the call sounds, until the work towards them stalls or
-    // until the host ends the wait. A stalled wait gives those loads up: the blocks after it go on
-    // with what there is rather than each waiting as long again, and only a load asked for later is
-    // waited for. Never on the side that makes them sound.
-    End Wait();
+    // until the host ends the wait (an end after `entry`). A stalled wait gives those loads up: the
+    // blocks after it go on with what there is rather than each waiting as long again, and only a
+    // load asked for later is waited for. Never on the side that makes them sound.
+    End Wait(Entry entry);
     // The same where the calling thread is the side that makes them sound: it runs `pass` (one idle
     // pass and a short wait for what it started) until they sound, the work stalls or the host ends
     // the wait.
-    End WaitRunning(const std::function<void()>& pass);
+    End WaitRunning(Entry entry, const std::function<void()>& pass);
+    // Both for a wait that comes in with the call.
+    End Wait() { return Wait(Enter()); }
+    End WaitRunning(const std::function<void()>& pass) { return WaitRunning(Enter(), pass); }
 
     // Idle side: Stalled once after a wait gave its loads up (Sounding when none did since the last
     // call), for the notice that says so.
@@ -101,9 +114,10 @@ class LoadWait
     {
         return SoundingCount.load(std::memory_order_acquire) >= asked;
     }
-    // Both waits: until the loads asked for by `target` sound, the wait is ended or the work stalls,
-    // running `meanwhile` (given when the progress is next to be looked at) between the looks.
-    End WaitFor(std::uint64_t target, const std::function<void(Clock::TimePoint)>& meanwhile);
+    // Both waits: until the loads asked for by `target` sound, the wait is ended (after `entry`) or
+    // the work stalls, running `meanwhile` (given when the progress is next to be looked at) between
+    // the looks.
+    End WaitFor(Entry entry, std::uint64_t target, const std::function<void(Clock::TimePoint)>& meanwhile);
 
     std::atomic<std::uint64_t> AskedCount{0};
     std::atomic<std::uint64_t> SoundingCount{0};

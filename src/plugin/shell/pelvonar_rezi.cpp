@@ -51,6 +51,11 @@ PelvonarRezi::~PelvonarRezi()
     mMain = nullptr;
 }
 
+void PelvonarRezi::OnBlockEntered() noexcept
+{
+    if (mMain) mBlockEntry = mMain->Loads.Enter();
+}
+
 void PelvonarRezi::ProcessBlock(sample** inputs, sample** outputs, int nFrames)
 {
     const int nChannels = NOutChansConnected();
@@ -73,20 +78,20 @@ bool PelvonarRezi::BeforeOfflineBlock(bool noteStarts)
         // A restore asks for no pass (the host's calls leave their work to the next tick): the
         // pass is asked for now.
         WakeIdle();
-        end = mMain->Loads.Wait();
+        end = mMain->Loads.Wait(mBlockEntry);
     }
     else
     {
         // This is one of the host's calls: what the passes raise for the host waits for its run loop.
         HostCallScope inHostCall;
-        end = mMain->Loads.WaitRunning(
-            [this]
-            {
-                ProcessIdleTasks();
-                // As long as an idle tick: the wait looks at the progress and the host's calls between.
-                mMain->WaitForRenders(std::chrono::milliseconds(kIdleIntervalMs));
-                std::this_thread::yield();
-            });
+        const auto pass = [this]
+        {
+            ProcessIdleTasks();
+            // As long as an idle tick: the wait looks at the progress and the host's calls between.
+            mMain->WaitForRenders(std::chrono::milliseconds(kIdleIntervalMs));
+            std::this_thread::yield();
+        };
+        end = mMain->Loads.WaitRunning(mBlockEntry, pass);
     }
     return end != LoadWait::End::Ended;
 }

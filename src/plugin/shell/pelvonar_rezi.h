@@ -14,6 +14,9 @@ class PelvonarRezi final : public IPlugVST3
     PelvonarRezi();
     ~PelvonarRezi() override;
 
+    // The host's ends of the offline waits as the block comes in: one that comes after ends the
+    // block's wait, also before the wait begins.
+    void OnBlockEntered() noexcept override;
     void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
     // An offline block plays the sound in force: everything asked for before it that changes the
@@ -49,6 +52,7 @@ class PelvonarRezi final : public IPlugVST3
   private:
     ZadrixPelvonar mMainObject;
     ZadrixPelvonar* mMain = nullptr;
+    LoadWait::Entry mBlockEntry; // the current block's: audio thread only
 };
 
 // Creates one instance (the factory's creation function).

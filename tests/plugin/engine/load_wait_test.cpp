@@ -49,12 +49,11 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(std::string(c.what) + (running ? ", passes run by the waiter" : ""));
-            SteppedClock clock;
             LoadWait loads;
+            SteppedClock clock(loads);
             // Asks as a change makes them, left for a taker that never comes: they are counted, no more.
             RenderRequest request{loads};
             RenderRequest::Pending asks;
-            loads.Time = &clock;
             const Ns look = loads.StallTime / LoadWait::kLooksPerStallTime;
             const LoadWait::Clock::TimePoint start = clock.Time;
             request.Ask(asks);
@@ -73,20 +72,9 @@ TEST(LoadWait, WaitsAsLongAsTheWorkMakesProgressAndNoLongerOnceItStalls)
                 if (c.soundingAfter != kNever && stallTimes >= c.soundingAfter)
                     loads.Sounding(loads.AskedSoFar());
             };
-            LoadWait::End end = LoadWait::End::Sounding;
-            if (running)
-                // A pass takes a look's time, as a render's wait would at most.
-                end = loads.WaitRunning(
-                    [&]
-                    {
-                        clock.Time += look;
-                        between();
-                    });
-            else
-            {
-                clock.AtEachWait = between;
-                end = loads.Wait();
-            }
+            clock.AtEachWait = between;
+            // A pass takes a look's time, as a render's wait would at most.
+            const LoadWait::End end = running ? loads.WaitRunning([&] { clock.Pass(look); }) : loads.Wait();
             EXPECT_EQ(end, c.end);
             const Ns waited = clock.Time - start;
             if (c.end == LoadWait::End::Sounding)
@@ -158,13 +146,13 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
     for (const bool running : {false, true})
     {
         SCOPED_TRACE(running ? "passes run by the waiter" : "idle side on its own thread");
-        SteppedClock clock;
         LoadWait loads;
+        SteppedClock clock(loads);
         RenderRequest request{loads};
         RenderRequest::Pending asks;
-        loads.Time = &clock;
         request.Ask(asks);
-        // Inside the wait, every look sees progress; the first tells the test it waits.
+        // Inside the wait, every look sees progress; the first tells the test it waits (and so does a
+        // wait that returns without a look, for the test to fail on).
         std::promise<void> waiting;
         std::future<void> inside = waiting.get_future();
         bool told = false;
@@ -175,17 +163,18 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
             std::this_thread::yield();
         };
         clock.AtEachWait = between;
-        auto waiter = std::async(std::launch::async,
-                                 [&]
-                                 {
-                                     if (!running) return loads.Wait();
-                                     return loads.WaitRunning(
-                                         [&]
-                                         {
-                                             clock.Time += loads.StallTime / LoadWait::kLooksPerStallTime;
-                                             between();
-                                         });
-                                 });
+        auto waiter =
+            std::async(std::launch::async,
+                       [&]
+                       {
+                           const LoadWait::End end =
+                               running
+                                   ? loads.WaitRunning(
+                                         [&] { clock.Pass(loads.StallTime / LoadWait::kLooksPerStallTime); })
+                                   : loads.Wait();
+                           if (!std::exchange(told, true)) waiting.set_value();
+                           return end;
+                       });
         inside.wait();
         loads.EndWaits();
         EXPECT_EQ(waiter.get(), LoadWait::End::Ended);
@@ -199,6 +188,36 @@ TEST(LoadWait, TheHostEndsTheWaitsThatRunAndTheNextBlockWaitsAgain)
         loads.Close();
         EXPECT_EQ(loads.Wait(), LoadWait::End::Ended) << "after the teardown no wait starts";
         EXPECT_EQ(loads.WaitRunning([] {}), LoadWait::End::Ended);
+    }
+}
+
+// The host's ends count from the moment the block came in (Enter, first thing in process()): an end
+// between that moment and the start of the block's wait ends the wait before its first look, and
+// gives nothing up; an end before it is none of the block's, whose wait goes on until the loads sound.
+TEST(LoadWait, AnEndAfterTheBlockCameInEndsItsWaitBeforeItBegins)
+{
+    for (const bool running : {false, true})
+    {
+        SCOPED_TRACE(running ? "passes run by the waiter" : "idle side on its own thread");
+        LoadWait loads;
+        SteppedClock clock(loads);
+        RenderRequest request{loads};
+        RenderRequest::Pending asks;
+        const auto wait = [&](LoadWait::Entry entry)
+        {
+            return running ? loads.WaitRunning(
+                                 entry, [&] { clock.Pass(loads.StallTime / LoadWait::kLooksPerStallTime); })
+                           : loads.Wait(entry);
+        };
+        request.Ask(asks);
+        const LoadWait::Entry entered = loads.Enter();
+        loads.EndWaits();
+        EXPECT_EQ(wait(entered), LoadWait::End::Ended);
+        EXPECT_EQ(clock.Waits, 0) << "ended before its first look";
+        EXPECT_TRUE(loads.Outstanding()) << "nothing given up";
+
+        clock.AtEachWait = [&] { loads.Sounding(loads.AskedSoFar()); };
+        EXPECT_EQ(wait(loads.Enter()), LoadWait::End::Sounding) << "the ends before the block are not its";
     }
 }
 

@@ -116,6 +116,106 @@ std::vector<double> RenderOfRestored(const std::vector<uint8_t>& state, double r
     return RenderNote(*rig.host, rate);
 }
 
+// One offline block of 512 samples at kRate and 120 BPM as a host hands it to process() itself,
+// 32-bit, with the host's events `events`. Its outputs start loud, so that a block that leaves them
+// as they were shows.
+struct OfflineBlock
+{
+    explicit OfflineBlock(IEventList& events)
+    {
+        out.numChannels = 2;
+        out.channelBuffers32 = channels;
+        context.sampleRate = kRate;
+        context.tempo = 120.0;
+        context.state = ProcessContext::kTempoValid;
+        data.processMode = kOffline;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 512;
+        data.numOutputs = 1;
+        data.outputs = &out;
+        data.inputEvents = &events;
+        data.processContext = &context;
+    }
+    OfflineBlock(const OfflineBlock&) = delete;
+    OfflineBlock& operator=(const OfflineBlock&) = delete;
+
+    bool Silent() const
+    {
+        const auto zero = [](float v) { return v == 0.0f; };
+        return std::all_of(left.begin(), left.end(), zero) && std::all_of(right.begin(), right.end(), zero);
+    }
+
+    std::vector<float> left = std::vector<float>(512, 1.0f), right = std::vector<float>(512, 1.0f);
+    float* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    ProcessContext context{};
+    ProcessData data{};
+};
+
+// A block's events, which the block reads before it waits (whether a note starts decides the tempo it
+// takes): at the first read the test does what a host does right then on another thread, after the
+// block came into process() and before its wait begins.
+class EventsReadAsTheBlockStarts final : public IEventList
+{
+  public:
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    int32 PLUGIN_API getEventCount() override
+    {
+        Read();
+        return Events.getEventCount();
+    }
+    tresult PLUGIN_API getEvent(int32 index, Event& e) override
+    {
+        Read();
+        return Events.getEvent(index, e);
+    }
+    tresult PLUGIN_API addEvent(Event& e) override { return Events.addEvent(e); }
+
+    Host::EventList Events;
+    std::function<void()> AtFirstRead;
+
+  private:
+    void Read()
+    {
+        if (AtFirstRead) std::exchange(AtFirstRead, nullptr)();
+    }
+};
+
+// The host's calls that end an offline block's wait, from any thread.
+enum class Ending
+{
+    kStopProcessing,
+    kDeactivate,
+    kTerminate,
+};
+constexpr std::array<std::pair<Ending, const char*>, 3> kEndings{{
+    {Ending::kStopProcessing, "processing stopped"},
+    {Ending::kDeactivate, "deactivated"},
+    {Ending::kTerminate, "terminated"},
+}};
+
+void EndProcessing(Host::PluginInstance& host, Ending ending)
+{
+    switch (ending)
+    {
+    case Ending::kStopProcessing:
+        host.Processor()->setProcessing(false);
+        break;
+    case Ending::kDeactivate:
+        host.Component()->setActive(false);
+        break;
+    case Ending::kTerminate:
+        host.Component()->terminate();
+        break;
+    }
+}
+
 struct OfflineLoads : ::testing::Test
 {
     static void SetUpTestSuite()
@@ -192,8 +292,7 @@ TEST_F(OfflineLoads, AnOfflineBlockGoesOnWhenTheIdleSideMakesNoProgress)
         const std::vector<double> before = RenderNote(*rig.host);
         ASSERT_NE(FirstDifference(before, sounds[1]), -1);
         ZadrixPelvonar& main = rig.Main();
-        SteppedClock clock;
-        main.Loads.Time = &clock;
+        SteppedClock clock(main.Loads);
         HeldMutex idleSide(main.Mutex);
         ASSERT_EQ(rig.host->SetState(states[1]), kResultOk);
         // On another thread than the test's: the idle side is the instance's own.
@@ -232,8 +331,7 @@ TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
     ASSERT_TRUE(rig.host->Setup(kRate, 512, false, 2, true));
     ASSERT_TRUE(rig.host->Activate());
     ZadrixPelvonar& main = rig.Main();
-    SteppedClock clock;
-    main.Loads.Time = &clock;
+    SteppedClock clock(main.Loads);
     HeldMutex idleSide(main.Mutex);
     bool waiting = false;
     clock.AtEachWait = [&]
@@ -258,15 +356,9 @@ TEST_F(OfflineLoads, AnOfflineBlockWaitsForARenderAsLongAsItMakesProgress)
 // plays the restored sound from its first sample, and no notice says an export went on without it.
 TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
 {
-    enum class Ending
+    for (const auto& [ending, name] : kEndings)
     {
-        kStopProcessing,
-        kDeactivate,
-        kTerminate,
-    };
-    for (const Ending ending : {Ending::kStopProcessing, Ending::kDeactivate, Ending::kTerminate})
-    {
-        SCOPED_TRACE(static_cast<int>(ending));
+        SCOPED_TRACE(name);
         Rig rig;
         Host::PluginInstance& host = *rig.host;
         ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
@@ -276,16 +368,19 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
         // The idle side held up: the restore stays to come while the block waits.
         HeldMutex idleSide(main.Mutex);
         // The wait makes progress at every look of the test's clock, and tells the test that it waits;
-        // its looks go on once the host has ended it.
-        SteppedClock clock;
-        main.Loads.Time = &clock;
+        // its looks go on once the host has ended it, giving way to the thread that ends it.
+        SteppedClock clock(main.Loads);
         std::promise<void> waiting, ended;
         std::shared_future<void> hostEnded = ended.get_future().share();
         bool told = false;
         clock.AtEachWait = [&]
         {
             main.Loads.Progressed();
-            if (std::exchange(told, true)) return;
+            if (std::exchange(told, true))
+            {
+                std::this_thread::yield();
+                return;
+            }
             waiting.set_value();
             hostEnded.wait();
         };
@@ -296,29 +391,24 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
                                     Host::EventList events;
                                     events.AddNoteOn(0, 0, 36, 1.0f);
                                     EXPECT_EQ(host.Process(512, &events), kResultOk);
+                                    // A block that never waited tells the test too, which fails on it.
+                                    if (!std::exchange(told, true)) waiting.set_value();
                                     double loudest = 0.0;
                                     for (int i = 0; i < 512; ++i)
                                         loudest = std::max(loudest, std::abs(host.Output(0, i)));
                                     return loudest;
                                 });
         waiting.get_future().wait();
+        // The termination stops the idle thread, which waits for the held lock: on a thread of its own.
         std::future<void> terminated;
-        switch (ending)
-        {
-        case Ending::kStopProcessing:
-            host.Processor()->setProcessing(false);
-            break;
-        case Ending::kDeactivate:
-            host.Component()->setActive(false);
-            break;
-        case Ending::kTerminate:
-            // The termination stops the idle thread, which waits for the held lock: on a thread of
-            // its own.
-            terminated = std::async(std::launch::async, [&] { host.Component()->terminate(); });
-            break;
-        }
+        if (ending == Ending::kTerminate)
+            terminated =
+                std::async(std::launch::async, [&, ending = ending] { EndProcessing(host, ending); });
+        else
+            EndProcessing(host, ending);
         ended.set_value();
         EXPECT_EQ(block.get(), 0.0) << "the ended block plays nothing";
+        EXPECT_GE(clock.Waits, 1) << "the block waited";
         idleSide.Release();
         main.Loads.Time = &LoadWait::Clock::Steady();
         if (ending == Ending::kTerminate)
@@ -326,6 +416,72 @@ TEST_F(OfflineLoads, AWaitTheHostEndsPlaysNothingAndTheNextExportPlaysTheSound)
             terminated.get();
             continue;
         }
+        if (ending == Ending::kDeactivate) host.Component()->setActive(true);
+        host.Processor()->setProcessing(true);
+        EXPECT_EQ(FirstDifference(RenderNote(host), sounds[1]), -1) << "the next export, on the same key";
+        ASSERT_TRUE(rig.SettleMainChain());
+        std::lock_guard<std::recursive_mutex> lock(main.Mutex);
+        EXPECT_EQ(main.HubPtr->Notices->Text().find("An export went on"), std::string::npos);
+    }
+}
+
+// The host ends processing from its main thread just as a block comes in on its audio thread: the
+// call lands once the block is inside process(), before its wait begins (while the block reads whether
+// a note starts). The end is the block's all the same: it returns without a look at the work, plays
+// nothing and takes none of its notes (no key stays held); what it would have waited for is not given
+// up, and the host's next export on the same key plays the restored sound from its first sample.
+// Nothing but the host's main thread (the test's) runs the idle passes, so that the restore stays to
+// come until that export runs them.
+TEST_F(OfflineLoads, AnEndAsABlockComesInEndsThatBlocksWait)
+{
+    for (const auto& [ending, name] : kEndings)
+    {
+        SCOPED_TRACE(name);
+        Rig rig;
+        rig.plug->HandIdleToRunLoop(); // the test's thread is the host's main thread, and turns no loop
+        Host::PluginInstance& host = *rig.host;
+        ASSERT_TRUE(host.Setup(kRate, 512, false, 2, true));
+        ASSERT_TRUE(host.Activate());
+        ZadrixPelvonar& main = rig.Main();
+        // No step of the work comes: a wait that begins gives up after a stall time of its looks.
+        SteppedClock clock(main.Loads);
+        ASSERT_EQ(host.SetState(states[1]), kResultOk);
+        ASSERT_TRUE(main.Loads.Outstanding());
+
+        // The block tells the test when it reads its events (or returns without reading them), and
+        // goes on once the host's call is made.
+        std::promise<void> entered, ended;
+        std::shared_future<void> hostEnded = ended.get_future().share();
+        bool told = false;
+        int looksBeforeTheEnd = -1;
+        EventsReadAsTheBlockStarts events;
+        events.Events.AddNoteOn(0, 0, 36, 1.0f);
+        events.AtFirstRead = [&]
+        {
+            looksBeforeTheEnd = clock.Waits;
+            told = true;
+            entered.set_value();
+            hostEnded.wait();
+        };
+        OfflineBlock offline(events);
+        auto block = std::async(std::launch::async,
+                                [&]
+                                {
+                                    const tresult result = rig.plug->process(offline.data);
+                                    if (!std::exchange(told, true)) entered.set_value();
+                                    return result;
+                                });
+        entered.get_future().wait();
+        EndProcessing(host, ending);
+        ended.set_value();
+        EXPECT_EQ(block.get(), kResultOk);
+        EXPECT_EQ(looksBeforeTheEnd, 0) << "the host's call lands after the block came in, before its wait";
+        EXPECT_EQ(clock.Waits, 0) << "the block returns at once";
+        EXPECT_TRUE(offline.Silent()) << "the ended block plays nothing";
+        EXPECT_TRUE(main.Loads.Outstanding()) << "what it would have waited for is still to come";
+        main.Loads.Time = &LoadWait::Clock::Steady();
+        if (ending == Ending::kTerminate) continue;
+
         if (ending == Ending::kDeactivate) host.Component()->setActive(true);
         host.Processor()->setProcessing(true);
         EXPECT_EQ(FirstDifference(RenderNote(host), sounds[1]), -1) << "the next export, on the same key";
@@ -884,7 +1040,6 @@ TEST(PelvonarRezi, AnActivationRendersOnlyWhereTheKickAtHandIsNotTheSoundInForce
 
 TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
 {
-    SteppedClock clock; // outlives the instance, which measures its wait on it
     Rig rig{Hosting::kUnhosted};
     PelvonarRezi& plug = *rig.plug;
     ProcessSetup setup{kOffline, kSample32, 512, kRate};
@@ -892,7 +1047,7 @@ TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
     ASSERT_EQ(plug.setActive(true), kResultOk);
     ASSERT_EQ(plug.setProcessing(true), kResultOk);
     ZadrixPelvonar& main = *plug.GetMain();
-    main.Loads.Time = &clock;
+    SteppedClock clock(main.Loads); // outlives the instance, which goes below
     std::promise<void> waiting;
     bool told = false;
     clock.AtEachWait = [&]
@@ -903,32 +1058,23 @@ TEST(PelvonarRezi, AnInstanceDestroyedWhileABlockWaitsLetsTheBlockGoFirst)
     };
     main.QueueHostStateText(std::string(FactoryPresetDocument(0)));
 
-    std::vector<float> left(512, 1.0f), right(512, 1.0f);
-    float* channels[2] = {left.data(), right.data()};
-    AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = channels;
     Host::EventList events;
     events.AddNoteOn(0, 0, 36, 1.0f);
-    ProcessContext context{};
-    context.sampleRate = kRate;
-    context.tempo = 120.0;
-    context.state = ProcessContext::kTempoValid;
-    ProcessData data;
-    data.processMode = kOffline;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = 512;
-    data.numOutputs = 1;
-    data.outputs = &out;
-    data.inputEvents = &events;
-    data.processContext = &context;
-    auto block = std::async(std::launch::async, [&] { return plug.process(data); });
+    OfflineBlock offline(events);
+    auto block = std::async(std::launch::async,
+                            [&]
+                            {
+                                const tresult result = plug.process(offline.data);
+                                // A block that never waited tells the test too, which fails on it.
+                                if (!std::exchange(told, true)) waiting.set_value();
+                                return result;
+                            });
     waiting.get_future().wait();
     rig.plug = nullptr;
     plug.release(); // the last reference: the instance goes
     EXPECT_EQ(block.get(), kResultOk);
-    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; }));
-    EXPECT_TRUE(std::all_of(right.begin(), right.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_GE(clock.Waits, 1) << "the block waited";
+    EXPECT_TRUE(offline.Silent());
 }
 
 TEST(PelvonarRezi, ConstructsTheMainObjectAndItsParameters)
@@ -1178,8 +1324,7 @@ TEST(SeveralInstances, EachKeepsAWorkLengthInBarsAtItsOwnTempo)
     a.host->Context().tempo = kFast;
     b.host->Context().tempo = kSlow;
     ZadrixPelvonar& mainB = b.Main();
-    SteppedClock clock;
-    mainB.Loads.Time = &clock;
+    SteppedClock clock(mainB.Loads);
     HeldMutex idleSide(mainB.Mutex);
     bool first = true;
     clock.AtEachWait = [&]
