@@ -1,6 +1,6 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
-// compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked) plays the
-// changed sound: it waits
+// compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved)
+// plays the changed sound: it waits
 // for the render the change asked for, however the change came, and the block plays what the same
 // block plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
@@ -12,6 +12,7 @@
 #include "foundation/clipboard.h"
 #include "host/plugin_instance.h"
 #include "presets/factory_presets.h"
+#include "presets/preset_manager.h"
 #include "state/state_sections.h"
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
@@ -128,6 +129,7 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
         const char* what;
         Step before; // made and rendered before the sound the change starts from
         Step change;
+        bool changesTheSound = true; // a save loads the sound it stored
     };
     std::string slotText;
     const Case cases[] = {
@@ -184,6 +186,18 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              row.Setup(preset);
              m.Presets.LoadPreset(row);
          }},
+        {"a preset saved", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             PresetManager& presets = m.Presets;
+             ASSERT_TRUE(presets.EnsurePresetsFolder());
+             FileBrowser::FileItem row;
+             row.Browser = &presets.Browser;
+             row.Setup(presets.MakePresetPath("mine"));
+             row.AddAttribute("Name", "mine");
+             ASSERT_TRUE(presets.SavePreset(row, "", true));
+         },
+         false},
     };
     for (const bool passesOnTheBlocksThread : {true, false})
         for (const Case& c : cases)
@@ -218,9 +232,14 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
                     << "a render the change asked for is still to come";
                 EXPECT_FALSE(main.Loads.Outstanding());
             }
+            // Nothing of the change is left for a later pass, which would ask for a render of it.
+            const std::uint64_t asked = main.Loads.AskedSoFar();
             ASSERT_TRUE(rig.SettleMainChain());
+            if (passesOnTheBlocksThread)
+                EXPECT_EQ(main.Loads.AskedSoFar(), asked) << "the passes after the block asked for a render";
             const std::vector<double> settled = OfflineNoteFromSilence(host);
-            EXPECT_NE(FirstDifference(before, settled), -1) << "the change changes the sound";
+            if (c.changesTheSound)
+                EXPECT_NE(FirstDifference(before, settled), -1) << "the change changes the sound";
             EXPECT_EQ(FirstDifference(played, settled), -1) << "the block right after the change";
         }
 }
