@@ -245,10 +245,9 @@ void PelvonarSampler::RequestLoad(SampleLoadRequest request)
 {
     mLoadRequest = std::move(request);
     mLoadRequest.pending = true;
-    // Carried out by the chain's next idle step, which then renders it; an offline block waits for it
-    // from now on.
+    // Carried out by the chain's next idle step, which then asks for its render; an offline block
+    // waits for it from now on.
     if (mDeviceManager) mDeviceManager->AskForQueuedChange();
-    MarkNeedsUpdate();
 }
 
 void PelvonarSampler::CarryOutLoadRequest()
