@@ -161,15 +161,14 @@ void ZadrixPelvonar::ShowParameterInEditor(int paramIdx)
 // switch; the two device chains; the range selector; the debug overlay; the
 // wave designer; the render trigger; change tracking; the sample analysis;
 // clearing the transport's change flags; dropping the samples nothing refers
-// to; the cursor arrows; the state-changed mark; publishing the state; and, when every load asked
-// for before the pass is applied and its render handed over, those loads marked as sounding (an
-// offline block waits for that).
+// to; the cursor arrows; the state-changed mark; publishing the state; and, when no ask for a render
+// is held (every change asked for is applied and its render handed over), the loads asked for so far
+// marked as sounding (an offline block waits for that).
 void ZadrixPelvonar::OnIdle()
 {
     if (!IsConstructed) return;
     std::lock_guard<std::recursive_mutex> lock(Mutex);
     if (!IsConstructed) return;
-
     Idle.RunOnIdleFuncs();
     if (IGraphics* g = HubPtr->GetUI()) Attach(*g);
     MainWindowOnIdle();
@@ -197,7 +196,7 @@ void ZadrixPelvonar::OnIdle()
         Samplers.PlayAfterRenderPending = false;
         Engine.RetriggerRequested.store(true, std::memory_order_release);
     }
-    const Processor::Outcome designed = WaveDesignerChain.mProcessor.Process();
+    WaveDesignerChain.mProcessor.Process();
     // Undo and redo wait for the render of a loaded state; a load that asks for none waits for
     // nothing.
     if (rendered.HandedOver || (!MainChain.mProcessor.mRendering && !MainChain.mProcessor.mRenderRequested))

@@ -19,13 +19,8 @@ RenderRequest::Hold& RenderRequest::Hold::operator=(Hold&& other) noexcept
 void RenderRequest::Hold::Join(Hold&& other) noexcept
 {
     if (this == &other || other.Asks == 0) return;
-    if (Asks != 0 && Owner != other.Owner)
-    {
-        // Asks of two instances never meet; were they to, neither is lost.
-        other.LetGo();
-        return;
-    }
-    Owner = other.Owner;
+    // Only holds of one instance meet: its request counted both.
+    if (Asks == 0) Owner = other.Owner;
     Asks += std::exchange(other.Asks, 0);
 }
 
