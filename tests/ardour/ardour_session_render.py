@@ -290,25 +290,38 @@ end
 -- The tempo changes, each exported at once or after a wait, with a sound whose length is in bars.
 local changes = { %(tempi)s }
 local loaded = false
+local function load_tempo_sound()
+  if loaded then return end
+  local p = plugin:preset_by_label("%(tempo_label)s")
+  if not p or not p.valid or not plugin:load_preset(p) then print("the preset %(tempo_label)s did not load"); os.exit(1) end
+  loaded = true
+end
+local function set_tempo(bpm)
+  local tm = Temporal.TempoMap.fetch_writable()
+  tm:set_tempo(Temporal.Tempo(bpm, bpm, 4), Temporal.timepos_t(0))
+  Temporal.TempoMap.update(tm)
+end
+local tempo_set = false
 for i, change in ipairs(changes) do
   local name = string.format("tempo-%%d", i)
   if steps[name] then
-    if not loaded then
-      local p = plugin:preset_by_label("%(tempo_label)s")
-      if not p or not p.valid or not plugin:load_preset(p) then print("the preset %(tempo_label)s did not load"); os.exit(1) end
-      loaded = true
-    end
-    local tm = Temporal.TempoMap.fetch_writable()
-    tm:set_tempo(Temporal.Tempo(change[1], change[1], 4), Temporal.timepos_t(0))
-    Temporal.TempoMap.update(tm)
+    load_tempo_sound()
+    set_tempo(change[1])
+    tempo_set = true
     if change[2] > 0 then ARDOUR.LuaAPI.usleep(math.floor(change[2] * 1000000)) end
     export(name, %(start)d, %(end)d)
   end
 end
--- The same session exported again, each export at once after the one before.
+-- The same session exported again, each export at once after the one before. A run that starts
+-- here (the one before died in an export) has the session's own sound and tempo: it takes the last
+-- change's first.
 for i = 1, %(again)d do
   local name = string.format("again-%%d", i)
-  if steps[name] then export(name, %(start)d, %(end)d) end
+  if steps[name] then
+    load_tempo_sound()
+    if not tempo_set then set_tempo(changes[#changes][1]); tempo_set = true end
+    export(name, %(start)d, %(end)d)
+  end
 end
 print("%(done)s export")
 close_session()
