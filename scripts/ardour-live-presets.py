@@ -130,22 +130,7 @@ def live_script(session_dir, uid, rate, block, start_label, plan, labels, end_sa
     # is where the next process cycle starts) and prints the transport's sample as it calls the load
     # and as the load returns.
     loads = ", ".join('{%d, "%s"}' % (target, labels[load.preset]) for load, target in plan)
-    return """AudioEngine:set_backend("None (Dummy)", "", "")
-if AudioEngine:set_buffer_size(%(block)d) ~= 0 then print("no block size %(block)d"); os.exit(1) end
-local s = create_session("%(dir)s", "live", %(rate)d)
-if not s then print("no session"); os.exit(1) end
-if Session:get_block_size() ~= %(block)d then print("the block is " .. Session:get_block_size()); os.exit(1) end
-local info = ARDOUR.LuaAPI.new_plugin_info("%(uid)s", ARDOUR.PluginType.VST3)
-if info:isnil() then print("plug-in not found"); os.exit(1) end
-local tl = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "kick",
-  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-if tl:size() ~= 1 then print("no track"); os.exit(1) end
-local kick = tl:front()
-local gen = ARDOUR.LuaAPI.new_luaproc(Session, "Kick Notes")
-if gen:isnil() then print("no note processor"); os.exit(1) end
-if not kick:add_processor_by_index(gen, 0, nil, true) then print("note processor not added"); os.exit(1) end
-%(instrument)s
+    return ardour.new_session_lua(session_dir, "live", rate, uid, block) + ardour.KICK_TRACK_LUA + """%(instrument)s
 local insert = instrument("kick")
 if not insert then print("the instrument is not on the track"); os.exit(1) end
 local plugin = insert:plugin(0)
@@ -186,7 +171,7 @@ end
 Session:save_state("", false, false, false, false, false)
 print("%(mark)s done")
 close_session()
-""" % {"dir": session_dir, "uid": uid, "rate": rate, "block": block, "instrument": ardour.INSTRUMENT_LUA,
+""" % {"instrument": ardour.INSTRUMENT_LUA,
        "loads": loads, "start": labels[start_label], "start_wait": round(START_WAIT_SECONDS * 1e6),
        "mark": MARK, "end": end_sample}
 

@@ -139,21 +139,38 @@ end
 """ % (notes_lua(notes), PITCH, VELOCITY, PITCH)
 
 
-def create_script(session_dir, uid):
-    return """AudioEngine:set_backend("None (Dummy)", "", "")
-local s = create_session("%(dir)s", "kick", %(rate)d)
-if not s then print("no session"); os.exit(1) end
-local info = ARDOUR.LuaAPI.new_plugin_info("%(uid)s", ARDOUR.PluginType.VST3)
-if info:isnil() then print("plug-in not found"); os.exit(1) end
-local tl = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+def new_session_lua(session_dir, name, rate, uid, block=None):
+    # A new session on the Dummy backend (at `block` frames a cycle when given), and the plug-in's
+    # info (Lua: `info`) for the tracks to come.
+    lines = ['AudioEngine:set_backend("None (Dummy)", "", "")']
+    if block:
+        lines.append('if AudioEngine:set_buffer_size(%d) ~= 0 then print("no block size %d"); os.exit(1) end'
+                     % (block, block))
+    lines += ['local s = create_session("%s", "%s", %d)' % (session_dir, name, rate),
+              'if not s then print("no session"); os.exit(1) end']
+    if block:
+        lines.append('if Session:get_block_size() ~= %d then print("the block is " .. Session:get_block_size()); '
+                     'os.exit(1) end' % block)
+    lines += ['local info = ARDOUR.LuaAPI.new_plugin_info("%s", ARDOUR.PluginType.VST3)' % uid,
+              'if info:isnil() then print("plug-in not found"); os.exit(1) end']
+    return "\n".join(lines) + "\n"
+
+
+# The instrument on a MIDI track named "kick" (Lua: `kick`), which plays the notes of the "Kick Notes"
+# processor (kick_notes_script).
+KICK_TRACK_LUA = """local tl = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
   ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "kick",
   ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 if tl:size() ~= 1 then print("no track"); os.exit(1) end
-local track = tl:front()
+local kick = tl:front()
 local gen = ARDOUR.LuaAPI.new_luaproc(Session, "Kick Notes")
 if gen:isnil() then print("no note processor"); os.exit(1) end
-if not track:add_processor_by_index(gen, 0, nil, true) then print("note processor not added"); os.exit(1) end
--- A second instance, without notes: it makes the preset the first one loads last.
+if not kick:add_processor_by_index(gen, 0, nil, true) then print("note processor not added"); os.exit(1) end
+"""
+
+
+def create_script(session_dir, uid):
+    return new_session_lua(session_dir, "kick", RATE, uid) + KICK_TRACK_LUA + """-- A second instance, without notes: it makes the preset the first one loads last.
 local second = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
   ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "second",
   ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
@@ -161,7 +178,7 @@ if second:size() ~= 1 then print("no second track"); os.exit(1) end
 Session:save_state("", false, false, false, false, false)
 print("%(done)s create")
 close_session()
-""" % {"dir": session_dir, "rate": RATE, "uid": uid, "done": DONE}
+""" % {"done": DONE}
 
 
 def load_label(name):
@@ -356,12 +373,7 @@ def instance_track(i):
 def instances_create_script(session_dir, uid, label):
     # INSTANCE_TRACKS tracks, each with the notes and an instance that loads the preset through
     # Ardour's preset functions; the session is saved with the instances' states.
-    return """AudioEngine:set_backend("None (Dummy)", "", "")
-local s = create_session("%(dir)s", "instances", %(rate)d)
-if not s then print("no session"); os.exit(1) end
-local info = ARDOUR.LuaAPI.new_plugin_info("%(uid)s", ARDOUR.PluginType.VST3)
-if info:isnil() then print("plug-in not found"); os.exit(1) end
-%(instrument)s
+    return new_session_lua(session_dir, "instances", RATE, uid) + """%(instrument)s
 for _, name in ipairs({ %(tracks)s }) do
   local tl = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
     ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, name,
@@ -380,7 +392,7 @@ end
 Session:save_state("", false, false, false, false, false)
 print("%(done)s create")
 close_session()
-""" % {"dir": session_dir, "rate": RATE, "uid": uid, "done": DONE, "label": label, "instrument": INSTRUMENT_LUA,
+""" % {"done": DONE, "label": label, "instrument": INSTRUMENT_LUA,
        "tracks": ", ".join('"%s"' % instance_track(i) for i in range(INSTANCE_TRACKS))}
 
 
