@@ -44,6 +44,9 @@ class AudioStreamPlayer
     void PrepareFade(int fadeLength, bool newBufferFollows = true) noexcept;
     void CompleteFade(AudioData* newBuffer, double newGain, bool noFadeIn) noexcept;
     bool IsPlaying() const noexcept;
+    // Whether anything is left to hear without a new start: a fade plays, or the position has not
+    // reached the buffer's silent tail.
+    bool Audible() const noexcept { return !NothingLeftToHear(); }
     // What the k-th GetSample from now would return if nothing restarted the player; 0 where
     // a pending restart would begin. Changes nothing.
     double PeekAhead(int k) const noexcept;

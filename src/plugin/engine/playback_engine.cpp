@@ -190,10 +190,29 @@ void FinishStereo(const double* __restrict e, double velocity, double gain, cons
 }
 } // namespace
 
+void PlaybackEngine::TakeGainStartInSilence() noexcept
+{
+    const std::uint32_t asked = GainStartAsked.load(std::memory_order_acquire);
+    if (asked == GainStartTaken || Sounding()) return;
+    GainStartTaken = asked;
+    GainRamped = GainDb.load(std::memory_order_relaxed);
+}
+
+bool PlaybackEngine::Sounding() const noexcept
+{
+    if (CutTailIndex < CutTailLength) return true;
+    if (const RenderHandOver* const kick = Kick;
+        kick && (kick->LeftPlayer.Audible() || kick->RightPlayer.Audible()))
+        return true;
+    return Audition && Audition->Enabled.load(std::memory_order_relaxed);
+}
+
 void PlaybackEngine::StartSample(int i) noexcept
 {
     if (StopPending.load(std::memory_order_relaxed) && StopPending.exchange(false, std::memory_order_acq_rel))
         Stop();
+    // Before anything starts: a note from silence plays at the gain asked to start at.
+    if (GainStartWaits()) TakeGainStartInSilence();
     Midi.AudioThread(i);
     RenderHandOver* const kick = Kick;
     if (kick)
@@ -235,10 +254,10 @@ void PlaybackEngine::StartSample(int i) noexcept
 
 void PlaybackEngine::TakeGainInForce() noexcept
 {
+    // While a start at the gain is asked for, the ramp moves towards it as towards any change; once
+    // it has brought the gain, nothing is left to start at.
+    const std::uint32_t asked = GainStartAsked.load(std::memory_order_acquire);
     const double target = GainDb.load(std::memory_order_relaxed);
-    if (GainStartPending.load(std::memory_order_relaxed) &&
-        GainStartPending.exchange(false, std::memory_order_acq_rel))
-        GainRamped = target;
     if (GainRamped != target)
     {
         if (GainRamped < target)
@@ -246,6 +265,7 @@ void PlaybackEngine::TakeGainInForce() noexcept
         else
             GainRamped = std::max(GainRamped - kGainStepDb, target);
     }
+    if (GainRamped == target) GainStartTaken = asked;
     if (GainRamped != GainForRamped)
     {
         LinearGain = std::pow(10.0, GainRamped / 20.0);
@@ -276,6 +296,9 @@ void PlaybackEngine::FinishSample(double e, double& left, double& right) noexcep
         Audition->Gain = AuditionGain;
         Audition->AudioThread(left, right, false);
     }
+    // A sound that falls silent while a start at the gain waits: the next sample takes it. The
+    // whole-block path plays sample by sample while one waits, so it takes it at the same sample.
+    if (GainStartWaits()) TakeGainStartInSilence();
 }
 
 void PlaybackEngine::ProcessAudio(int i, sample** inputs, sample** outputs, int channels) noexcept
@@ -330,8 +353,8 @@ void PlaybackEngine::RenderChunk(int from, int to, sample** outputs, int channel
     int k = 0;
     for (; k < count; ++k)
     {
-        if (!audition && !GainStartPending.load(std::memory_order_relaxed) && GainRamped == target &&
-            GainRamped == GainForRamped && NoteVelocity == VelocityForFactor)
+        if (!audition && !GainStartWaits() && GainRamped == target && GainRamped == GainForRamped &&
+            NoteVelocity == VelocityForFactor)
             break;
         double l = kick ? kick->LeftPlayer.GetSample() : 0.0;
         double r = kick ? kick->RightPlayer.GetSample() : 0.0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "framework/shell/iplug_structs.h"
@@ -45,10 +46,12 @@ class PlaybackEngine
     // per sample.
     void ProcessBlock(const ITimeInfo* timeInfo, sample** outputs, int channels, int n) noexcept;
 
-    // The next sample takes the gain in force without ramping towards it: processing
-    // starts (activation, a state load) at the user's gain, not on a ramp from 0 dB.
-    // Changes that arrive while playing ramp as before.
-    void StartAtGainInForce() noexcept { GainStartPending.store(true, std::memory_order_release); }
+    // The gain in force is taken without a ramp at the next sample that starts from silence:
+    // processing starts (activation, a state load) at the user's gain, not on a ramp from 0 dB, so
+    // an export after a restore plays the restored gain from its first sample. While anything
+    // sounds, the gain ramps to it as to any change that arrives while playing: a restore never
+    // steps the kick that sounds.
+    void StartAtGainInForce() noexcept { GainStartAsked.fetch_add(1, std::memory_order_release); }
     // Any thread: the kick that sounds stops before the next sample (the host stopped processing:
     // what it processes next starts from silence, as a host resets an instrument before an
     // export). Notes that come with that sample still start.
@@ -67,8 +70,10 @@ class PlaybackEngine
     double GainRamped = 0.0;
     double NoteVelocity = 127.0;
     std::atomic<bool> RetriggerRequested{false};
-    std::atomic<bool> GainStartPending{true}; // see StartAtGainInForce
-    std::atomic<bool> StopPending{false};     // see StopSounding
+    // Starts at the gain in force asked for (see StartAtGainInForce); those up to GainStartTaken
+    // are taken. Counted, so that one asked while the last is taken is not lost with it.
+    std::atomic<std::uint32_t> GainStartAsked{1};
+    std::atomic<bool> StopPending{false}; // see StopSounding
     std::atomic<bool> Limiter{false};
 
   private:
@@ -76,6 +81,15 @@ class PlaybackEngine
     // start or stop) and after the envelope and players (gain, velocity, the cut kick's fade,
     // the audition).
     void StartSample(int i) noexcept;
+    // Whether anything may be heard from the next sample on without a new start: a kick player
+    // short of its silent tail or fading, the cut kick's fade, the audition.
+    bool Sounding() const noexcept;
+    bool GainStartWaits() const noexcept
+    {
+        return GainStartAsked.load(std::memory_order_relaxed) != GainStartTaken;
+    }
+    // Where nothing sounds, the gain asked to start at is in force from the next sample.
+    void TakeGainStartInSilence() noexcept;
     void FinishSample(double e, double& left, double& right) noexcept;
     void TakeGainInForce() noexcept;
     void RenderChunk(int from, int to, sample** outputs, int channels) noexcept;
@@ -86,6 +100,7 @@ class PlaybackEngine
     // Keeps what the cut kick would have played next, faded out, and the new note's weight under it.
     void StartCutFade(RenderHandOver& kick, double newVelocityFactor) noexcept;
 
+    std::uint32_t GainStartTaken = 0;
     double VelocityForFactor = 127.0; // NoteVelocity the factor belongs to
     double VelocityFactor = 1.0;      // NoteVelocity / 127
     double GainForRamped = 0.0;       // GainRamped the two cached gains belong to

@@ -211,7 +211,7 @@ const Case kCases[] = {
          h.Block(512, {BitsHarness::On(5, 0, 43), BitsHarness::Off(6, 36)});
          h.Play(3000);
      }},
-    {"gain ramps and a fresh start", 0x8665adcac1ef5f37ull,
+    {"gain ramps and a fresh start", 0x946099aa886a8d2dull,
      [](BitsHarness& h)
      {
          h.Envelope(0.1, 0.2, 0.7, 0.3);
@@ -221,8 +221,11 @@ const Case kCases[] = {
          h.Play(4000);
          h.engine.GainDb = -30.0;
          h.Play(4000);
+         // Processing starts again from silence at another gain, with a note at its first sample.
          h.engine.GainDb = -12.0;
+         h.engine.StopSounding();
          h.engine.StartAtGainInForce();
+         h.Block(512, {BitsHarness::On(0)});
          h.Play(1000);
      }},
     // The second render is shorter than where the kick stands: the old kick fades out over it.

@@ -222,14 +222,75 @@ TEST_F(PlaybackTest, ProcessingStartsAtTheGainInForce)
     EXPECT_EQ(engine.GainRamped, -12.0);
     EXPECT_NEAR(recordedLeft.back(), std::pow(10.0, -12.0 / 20.0), 1e-12);
 
-    // A change while playing ramps; a state load (or a new activation) starts at its gain.
+    // A change while playing ramps.
     engine.GainDb = -6.0;
     Block(10);
     EXPECT_NEAR(engine.GainRamped, -12.0 + 10 * PlaybackEngine::kGainStepDb, 1e-9);
-    engine.GainDb = -20.0;
-    engine.StartAtGainInForce();
-    Block(1);
-    EXPECT_EQ(engine.GainRamped, -20.0);
+}
+
+// A gain to start at (a restore's, an activation's) is in force at once from silence, and ramped to
+// while anything sounds, whether the kick sounds on, ends while the ramp goes, or was stopped. The
+// whole-block path plays the same as the sample by sample one.
+TEST(PlaybackGainStart, FromSilenceAtOnceWhileSoundingOnTheRamp)
+{
+    const double step = std::pow(10.0, PlaybackEngine::kGainStepDb / 20.0);
+    const double quarter = std::pow(10.0, -12.0 / 20.0);
+    struct Case
+    {
+        const char* what;
+        int kickLength;         // samples of a kick of 1.0, then silence
+        bool stopFirst;         // the host stopped processing before the start (a reset)
+        int ramped;             // samples from the start on which the gain ramps down
+        bool nextNoteOnTheRamp; // a note 410 samples on starts on the ramp, else at -12 dB
+    };
+    const Case cases[] = {
+        {"a kick that sounds on", 5000, false, 400, true},
+        {"a kick that ends while the ramp goes", 300, false, 100, false},
+        {"a kick stopped", 5000, true, 0, false},
+    };
+    for (const Case& c : cases)
+        for (const bool blockWise : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (blockWise ? ", whole blocks" : ", sample by sample"));
+            PlaybackHarness h;
+            h.BlockWise = blockWise;
+            h.engine.Midi.SetVelocitySensitivity(0.0f);
+            h.Render(std::vector<double>(static_cast<std::size_t>(c.kickLength), 1.0),
+                     std::vector<double>(static_cast<std::size_t>(c.kickLength), 1.0));
+            h.Block(200, {PlaybackHarness::NoteOn(0)});
+            ASSERT_EQ(h.recordedLeft.back(), 1.0);
+            h.engine.GainDb = -12.0;
+            if (c.stopFirst) h.engine.StopSounding();
+            h.engine.StartAtGainInForce();
+            h.Block(400);
+            double last = 1.0;
+            for (int i = 0; i < 400; ++i)
+            {
+                const double v = h.recordedLeft[static_cast<std::size_t>(200 + i)];
+                if (i >= c.ramped)
+                {
+                    ASSERT_EQ(v, 0.0) << "silence at sample " << i;
+                    continue;
+                }
+                ASSERT_GE(v, last / step * (1.0 - 1e-12)) << "no step beyond the ramp's at sample " << i;
+                ASSERT_LT(v, last) << i;
+                last = v;
+            }
+            h.Block(1200, {PlaybackHarness::NoteOff(0), PlaybackHarness::NoteOn(10)});
+            // The note's first sample: where it sets in from silence, or where it starts under a kick.
+            std::size_t at = 610;
+            while (!c.nextNoteOnTheRamp && at < 700 && h.recordedLeft[at] == 0.0)
+                ++at;
+            const double first = h.recordedLeft[at];
+            if (c.nextNoteOnTheRamp)
+            {
+                EXPECT_GT(first, quarter) << "the next note, on the ramp";
+                EXPECT_LT(first, last);
+                EXPECT_NEAR(h.recordedLeft[1401], quarter, 1e-12) << "the ramp's end";
+            }
+            else
+                EXPECT_NEAR(first, quarter, 1e-12) << "the next note, from silence";
+        }
 }
 
 TEST_F(PlaybackTest, NewRenderCrossfadesAtPositionAndLimiterNormalises)
