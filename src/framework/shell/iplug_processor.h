@@ -40,6 +40,11 @@ class IPlugProcessor
         return true;
     }
 
+    // A bypass switched on has faded the output out (in the block whose fade ended, after its
+    // audio): what sounded is over, and the plug-in forgets it, so that processing after the bypass
+    // starts from silence. Nothing is processed while the bypass holds.
+    virtual void OnBypassFadedOut() noexcept {}
+
     // Queues a message for the host's MIDI output; only valid inside a block.
     // False when the block's output buffer is full.
     bool SendMidiMsg(const IMidiMsg& msg) noexcept;

@@ -681,7 +681,13 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
 
     const bool bypassed = IsBypassed();
     const int blockSize = GetBlockSize();
-    if (bypassed || blockSize <= 0 || mScratch.empty())
+    if (!bypassed && mBypassFadedOut)
+    {
+        // What sounded before the bypass was forgotten: processing starts from silence.
+        mBypassFadedOut = false;
+        mBypassLevel = 1.0;
+    }
+    if ((bypassed && mBypassFadedOut) || blockSize <= 0 || mScratch.empty())
     {
         // Bypassed (or never set up): silence, with the incoming MIDI passed straight through.
         for (int i = 0; i < mMidiInCount; ++i)
@@ -702,13 +708,19 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
             outputs[c] = direct ? direct + start : scratch + (2 + c) * blockSize;
             std::fill(outputs[c], outputs[c] + n, 0.0);
         }
+        const int firstOut = mMidiOutCount;
         while (nextMidi < mMidiInCount && mMidiIn[static_cast<size_t>(nextMidi)].msg.mOffset < start + n)
         {
             IMidiMsg msg = mMidiIn[static_cast<size_t>(nextMidi++)].msg;
             msg.mOffset -= start;
-            ProcessMidiMsg(msg);
+            // While a bypass fades out what sounds, nothing new starts: the messages pass through.
+            // A key let go meanwhile is let go in the plug-in too, which would otherwise hold it
+            // should the bypass go off before the fade ends.
+            const bool release = msg.StatusMsg() == IMidiMsg::kNoteOff ||
+                                 (msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 == 0);
+            if (bypassed) SendMidiMsg(msg);
+            if (!bypassed || release) ProcessMidiMsg(msg);
         }
-        const int firstOut = mMidiOutCount;
         try
         {
             ProcessBlock(inputs, outputs, n);
@@ -719,6 +731,7 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
             for (sample* o : outputs)
                 std::fill(o, o + n, 0.0);
         }
+        const bool fadedOut = FadeForBypass(outputs, n, bypassed);
         for (int m = firstOut; m < mMidiOutCount; ++m)
             mMidiOut[static_cast<size_t>(m)].mOffset += start;
         for (int c = 0; c < 2; ++c)
@@ -729,6 +742,16 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
                     p[start + i] = static_cast<float>(outputs[c][i]);
             }
         }
+        if (fadedOut)
+        {
+            // The rest of the block stays silent (the host's channels start so), its messages
+            // passed through.
+            mBypassFadedOut = true;
+            OnBypassFadedOut();
+            for (; nextMidi < mMidiInCount; ++nextMidi)
+                SendMidiMsg(mMidiIn[static_cast<size_t>(nextMidi)].msg);
+            return;
+        }
         if (start + n < nFrames)
         {
             // The next piece continues where this one stopped.
@@ -737,6 +760,23 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
             if (perBeat > 0.0 && mTimeInfo.mTransportIsRunning) mTimeInfo.mPPQPos += n / perBeat;
         }
     }
+}
+
+bool IPlugVST3::FadeForBypass(sample* const* outputs, int n, bool bypassed) noexcept
+{
+    if (!bypassed && mBypassLevel >= 1.0) return false;
+    const double rate = GetSampleRate();
+    const double length = std::isfinite(rate) && rate > 0.0 ? std::round(rate * kBypassFadeMs / 1000.0) : 1.0;
+    const double step = 1.0 / std::max(length, 1.0);
+    for (int i = 0; i < n; ++i)
+    {
+        // Within half a step of its end the fade is at its end: rounding never leaves it a step short.
+        const double next = mBypassLevel + (bypassed ? -step : step);
+        mBypassLevel = next < 0.5 * step ? 0.0 : next > 1.0 - 0.5 * step ? 1.0 : next;
+        outputs[0][i] *= mBypassLevel;
+        outputs[1][i] *= mBypassLevel;
+    }
+    return bypassed && mBypassLevel <= 0.0;
 }
 
 void IPlugVST3::WriteMidiOut(IEventList* events, int nFrames) noexcept

@@ -40,6 +40,9 @@ class IPlugVST3 : public IPlugAPIBase,
     static constexpr int kMidiChannels = 16;
     static constexpr int kMidiProxyControllers = 130; // CC 0-127, channel pressure, pitch bend
     static constexpr int kMaxMidiIn = 2048;
+    // Switching bypass on fades the output out over this time, and switching it off during the
+    // fade brings it back in at the same pace.
+    static constexpr double kBypassFadeMs = 5.0;
 
     explicit IPlugVST3(const Config& config);
     ~IPlugVST3() override;
@@ -182,6 +185,9 @@ class IPlugVST3 : public IPlugAPIBase,
     bool StartsANote(Steinberg::Vst::IEventList* events) noexcept;
     void AddMidiIn(const IMidiMsg& msg) noexcept;
     void RenderPieces(Steinberg::Vst::ProcessData& data, int nFrames) noexcept;
+    // A piece's output under the bypass switch: a fade out once it is on, in again where it went off
+    // before the fade ended. True once the fade out has ended in the piece.
+    bool FadeForBypass(sample* const* outputs, int n, bool bypassed) noexcept;
     // Every output channel of the block silent, touching nothing but the host's buffers.
     static void SilenceOutputs(Steinberg::Vst::ProcessData& data, int nFrames) noexcept;
     void WriteMidiOut(Steinberg::Vst::IEventList* events, int nFrames) noexcept;
@@ -220,6 +226,10 @@ class IPlugVST3 : public IPlugAPIBase,
     };
 
     std::atomic<bool> mBypassed{false};
+    // The audio thread's: the output's level under the bypass switch, and whether a bypass has
+    // faded it out (the plug-in forgot what sounded, and nothing is processed until it goes off).
+    double mBypassLevel = 1.0;
+    bool mBypassFadedOut = false;
     std::array<PendingMidi, kMaxMidiIn> mMidiIn{};
     int mMidiInCount = 0;
     std::array<PendingMidi, kMaxMidiOut> mMidiOutSorted{};

@@ -141,24 +141,62 @@ TEST(IPlugVST3Process, HostParameterChangesArriveAtTheirLastPoint)
     EXPECT_TRUE(rig.plug->blockSizes.size() == 1);
 }
 
-TEST(IPlugVST3Process, BypassSilencesAndPassesMidiThrough)
+// Bypass switched on fades the output out over kBypassFadeMs, then tells the plug-in once and
+// processes nothing until it goes off; switched off, processing goes on at full level at once. MIDI
+// passes through while it holds, a key let go during the fade reaching the plug-in too.
+TEST(IPlugVST3Process, BypassFadesOutThenSilencesAndPassesMidiThrough)
 {
+    constexpr double kLevel = 0.5;
+    constexpr int kFade = 240; // 5 ms at 48 kHz
+    static_assert(IPlugVST3::kBypassFadeMs == 5.0);
     TestRig rig;
+    rig.plug->level = kLevel;
     ASSERT_TRUE(rig.host->Setup(48000, 64, true));
-    Host::ParameterChanges changes;
-    changes.Add(IPlugVST3::kBypassParamID, 0, 1.0);
+    Host::ParameterChanges on;
+    on.Add(IPlugVST3::kBypassParamID, 0, 1.0);
     Host::EventList events, out;
     events.AddNoteOn(5, 2, 40, 0.5f);
-    rig.host->Process(32, &events, &changes, &out);
+    events.AddNoteOff(9, 2, 41);
+    rig.host->Process(32, &events, &on, &out);
     EXPECT_TRUE(rig.plug->IsBypassed());
-    EXPECT_TRUE(rig.plug->blockSizes.empty());
-    EXPECT_TRUE(rig.plug->midiIn.empty());
-    for (int i = 0; i < 32; ++i)
-        ASSERT_EQ(rig.host->Output(0, i), 0.0);
-    ASSERT_EQ(out.Events().size(), 1u);
+    EXPECT_EQ(rig.host->Controller()->getParamNormalized(IPlugVST3::kBypassParamID), 1.0);
+    ASSERT_EQ(out.Events().size(), 2u) << "both passed through";
     EXPECT_EQ(out.Events()[0].type, Event::kNoteOnEvent);
     EXPECT_EQ(out.Events()[0].sampleOffset, 5);
-    EXPECT_EQ(rig.host->Controller()->getParamNormalized(IPlugVST3::kBypassParamID), 1.0);
+    ASSERT_EQ(rig.plug->midiIn.size(), 1u) << "only the release reaches the plug-in";
+    EXPECT_EQ(rig.plug->midiIn[0].StatusMsg(), IMidiMsg::kNoteOff);
+
+    std::vector<double> faded;
+    for (int i = 0; i < 32; ++i)
+        faded.push_back(rig.host->Output(0, i));
+    for (int block = 0; block < 6; ++block)
+    {
+        rig.host->Process(64);
+        for (int i = 0; i < 64; ++i)
+            faded.push_back(rig.host->Output(0, i));
+    }
+    for (int i = 0; i < static_cast<int>(faded.size()); ++i)
+        ASSERT_NEAR(faded[static_cast<std::size_t>(i)], kLevel * std::max(0.0, 1.0 - (i + 1.0) / kFade),
+                    1e-12)
+            << i;
+    EXPECT_EQ(rig.plug->bypassFadedOut, 1);
+    const std::size_t processed = rig.plug->blockSizes.size();
+    EXPECT_EQ(processed, 5u) << "processed until the fade's end";
+
+    Host::ParameterChanges off;
+    off.Add(IPlugVST3::kBypassParamID, 0, 0.0);
+    rig.host->Process(64, nullptr, &off);
+    EXPECT_EQ(rig.host->Output(0, 0), kLevel) << "at full level at once";
+    EXPECT_EQ(rig.plug->blockSizes.size(), processed + 1);
+
+    // Off again before the fade ends: the output comes back in at the fade's pace, nothing forgotten.
+    rig.host->Process(64, nullptr, &on);
+    rig.host->Process(64, nullptr, &off);
+    EXPECT_NEAR(rig.host->Output(0, 0), kLevel * (1.0 - 63.0 / kFade), 1e-12);
+    EXPECT_NEAR(rig.host->Output(0, 63), kLevel, 1e-12);
+    rig.host->Process(64);
+    EXPECT_EQ(rig.host->Output(0, 0), kLevel);
+    EXPECT_EQ(rig.plug->bypassFadedOut, 1);
 }
 
 TEST(IPlugVST3Process, AThrowingRenderLeavesSilenceAndTheHostUntouched)

@@ -52,14 +52,15 @@ class TestPlug final : public IPlugVST3
     ~TestPlug() override { StopIdle(); }
 
     // Writes sample index + 1 to channel 0 and its negative to channel 1, so a
-    // test can see which frames of which piece were rendered.
+    // test can see which frames of which piece were rendered; or, where `level` is set, that
+    // level and its negative throughout.
     void ProcessBlock(sample**, sample** outputs, int nFrames) override
     {
         blockSizes.push_back(nFrames);
         for (int i = 0; i < nFrames; ++i)
         {
-            outputs[0][i] = i + 1;
-            outputs[1][i] = -(i + 1);
+            outputs[0][i] = level != 0.0 ? level : i + 1;
+            outputs[1][i] = level != 0.0 ? -level : -(i + 1);
         }
         if (throwInProcess) throw std::runtime_error("render failed");
     }
@@ -100,6 +101,7 @@ class TestPlug final : public IPlugVST3
         idleAction = std::move(action);
     }
     void OnRestoreState() override { restores++; }
+    void OnBypassFadedOut() noexcept override { bypassFadedOut++; }
     void OnActivate(bool) override
     {
         if (activateAction) activateAction();
@@ -133,6 +135,8 @@ class TestPlug final : public IPlugVST3
 
     std::vector<int> blockSizes;
     std::vector<IMidiMsg> midiIn;
+    double level = 0.0;
+    int bypassFadedOut = 0;
     bool echoMidi = false;
     bool throwInProcess = false;
     bool throwInState = false;
