@@ -64,10 +64,11 @@ class MidiEngine
     // the transport running on: events cleared, queued offsets and note countdowns counted down.
     void SkipQuiet(int count) noexcept;
     void InitNotes() noexcept;
-    // Any thread, while no block is processed: processing was switched off. Every note still
-    // held gets its note-off at the first sample processed afterwards (sent to the MIDI output
-    // and recorded as a stop), notes not started yet are forgotten, and messages still queued
-    // from before are dropped, so a key pressed again after the pause plays.
+    // Any thread, while the engine processes no sample: processing was switched off, or a bypass
+    // faded out what sounded. Every note still held gets its note-off at the first sample
+    // processed afterwards (sent to the MIDI output and recorded as a stop), notes not started yet
+    // are forgotten, and messages still queued from before are dropped, so a key pressed again
+    // after the pause plays.
     void ReleaseAllHeld() noexcept { ReleaseRequested.store(true, std::memory_order_release); }
 
     void SetVelocitySensitivity(float factor) noexcept

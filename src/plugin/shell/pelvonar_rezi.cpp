@@ -101,13 +101,25 @@ void PelvonarRezi::ProcessMidiMsg(const IMidiMsg& msg)
     if (mMain) mMain->ProcessMidiMsg(msg);
 }
 
+void PelvonarRezi::OnBypassFadedOut() noexcept
+{
+    if (!mMain) return;
+    // The bypass passes the host's note-offs on, and nothing is processed while it holds: what
+    // sounded is forgotten now, so that nothing of it resumes when it goes off, no key stays held
+    // and the next note plays as if there had been no bypass, at the gain then in force.
+    mMain->Engine.Midi.ReleaseAllHeld();
+    mMain->Engine.StopSounding();
+    mMain->Engine.StartAtGainInForce();
+}
+
 void PelvonarRezi::OnParamChange(int paramIdx, EParamSource source, int)
 {
     if (!mMain) return;
     // Whatever its source and thread, a change is applied once; the framework's
     // pending mark hands the editor side its notification in the next idle pass.
     mMain->OnParamChange(paramIdx, source == kPresetRecall);
-    // A restored state plays at its own gain from the next sample, not on a ramp from the old one.
+    // A restored state plays at its own gain from silence, not on a ramp from the old one; a kick
+    // that sounds as it comes ramps to it.
     if (source == kPresetRecall && paramIdx == kParamGain) mMain->Engine.StartAtGainInForce();
 }
 

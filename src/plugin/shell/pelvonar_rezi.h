@@ -19,6 +19,7 @@ class PelvonarRezi final : public IPlugVST3
     void OnBlockEntered() noexcept override;
     void ProcessBlock(sample** inputs, sample** outputs, int nFrames) override;
     void ProcessMidiMsg(const IMidiMsg& msg) override;
+    void OnBypassFadedOut() noexcept override;
     // An offline block plays the sound in force: everything asked for before it that changes the
     // sound (an edit, an undo, a restore, a preset, the tempo where the block takes it, a new length),
     // rendered. It waits until the idle side has made it sound, for as long as that work makes
