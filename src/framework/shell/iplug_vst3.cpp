@@ -713,13 +713,7 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
         {
             IMidiMsg msg = mMidiIn[static_cast<size_t>(nextMidi++)].msg;
             msg.mOffset -= start;
-            // While a bypass fades out what sounds, nothing new starts: the messages pass through.
-            // A key let go meanwhile is let go in the plug-in too, which would otherwise hold it
-            // should the bypass go off before the fade ends.
-            const bool release = msg.StatusMsg() == IMidiMsg::kNoteOff ||
-                                 (msg.StatusMsg() == IMidiMsg::kNoteOn && msg.mData2 == 0);
-            if (bypassed) SendMidiMsg(msg);
-            if (!bypassed || release) ProcessMidiMsg(msg);
+            TakeOrPassOn(msg, bypassed);
         }
         try
         {
@@ -747,6 +741,7 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
             // The rest of the block stays silent (the host's channels start so), its messages
             // passed through.
             mBypassFadedOut = true;
+            mKeysPassedOn = {};
             OnBypassFadedOut();
             for (; nextMidi < mMidiInCount; ++nextMidi)
                 SendMidiMsg(mMidiIn[static_cast<size_t>(nextMidi)].msg);
@@ -759,6 +754,33 @@ void IPlugVST3::RenderPieces(ProcessData& data, int nFrames) noexcept
             const double perBeat = GetSamplesPerBeat();
             if (perBeat > 0.0 && mTimeInfo.mTransportIsRunning) mTimeInfo.mPPQPos += n / perBeat;
         }
+    }
+}
+
+void IPlugVST3::TakeOrPassOn(const IMidiMsg& msg, bool bypassed) noexcept
+{
+    const IMidiMsg::EStatusMsg status = msg.StatusMsg();
+    const bool noteOn = status == IMidiMsg::kNoteOn && msg.mData2 > 0;
+    const bool noteOff = status == IMidiMsg::kNoteOff || (status == IMidiMsg::kNoteOn && msg.mData2 == 0);
+    auto key = mKeysPassedOn[static_cast<size_t>(msg.Channel())][static_cast<size_t>(msg.mData1 & 0x7F)];
+    if (noteOff && key)
+    {
+        // The plug-in never took the key: its release passes on beside its note-on.
+        key = false;
+        SendMidiMsg(msg);
+    }
+    else if (noteOn && bypassed)
+    {
+        // While a bypass fades out what sounds, nothing new starts: the note passes on.
+        key = true;
+        SendMidiMsg(msg);
+    }
+    else
+    {
+        // Everything else the plug-in takes, as it passes on what it takes: a key it holds is let go
+        // in it, also should the bypass go off before the fade ends.
+        if (noteOn) key = false;
+        ProcessMidiMsg(msg);
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <functional>
 #include <vector>
 
@@ -188,6 +189,9 @@ class IPlugVST3 : public IPlugAPIBase,
     // A piece's output under the bypass switch: a fade out once it is on, in again where it went off
     // before the fade ended. True once the fade out has ended in the piece.
     bool FadeForBypass(sample* const* outputs, int n, bool bypassed) noexcept;
+    // A message of a block the plug-in processes: it takes the message, or, where a bypass fades out
+    // what sounds, a note-on (and later that key's release) passes on to the host unplayed.
+    void TakeOrPassOn(const IMidiMsg& msg, bool bypassed) noexcept;
     // Every output channel of the block silent, touching nothing but the host's buffers.
     static void SilenceOutputs(Steinberg::Vst::ProcessData& data, int nFrames) noexcept;
     void WriteMidiOut(Steinberg::Vst::IEventList* events, int nFrames) noexcept;
@@ -230,6 +234,9 @@ class IPlugVST3 : public IPlugAPIBase,
     // faded it out (the plug-in forgot what sounded, and nothing is processed until it goes off).
     double mBypassLevel = 1.0;
     bool mBypassFadedOut = false;
+    // Keys whose note-on passed on during a bypass's fade, by channel and pitch: the plug-in never
+    // took them, so their release passes on too.
+    std::array<std::bitset<128>, 16> mKeysPassedOn{};
     std::array<PendingMidi, kMaxMidiIn> mMidiIn{};
     int mMidiInCount = 0;
     std::array<PendingMidi, kMaxMidiOut> mMidiOutSorted{};

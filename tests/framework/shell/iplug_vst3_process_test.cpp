@@ -143,7 +143,8 @@ TEST(IPlugVST3Process, HostParameterChangesArriveAtTheirLastPoint)
 
 // Bypass switched on fades the output out over kBypassFadeMs, then tells the plug-in once and
 // processes nothing until it goes off; switched off, processing goes on at full level at once. MIDI
-// passes through while it holds, a key let go during the fade reaching the plug-in too.
+// passes through while it holds; during the fade a note-on passes on unplayed with its release, and
+// the plug-in takes the rest (the release of a key it holds).
 TEST(IPlugVST3Process, BypassFadesOutThenSilencesAndPassesMidiThrough)
 {
     constexpr double kLevel = 0.5;
@@ -157,14 +158,18 @@ TEST(IPlugVST3Process, BypassFadesOutThenSilencesAndPassesMidiThrough)
     Host::EventList events, out;
     events.AddNoteOn(5, 2, 40, 0.5f);
     events.AddNoteOff(9, 2, 41);
+    events.AddNoteOff(12, 2, 40);
     rig.host->Process(32, &events, &on, &out);
     EXPECT_TRUE(rig.plug->IsBypassed());
     EXPECT_EQ(rig.host->Controller()->getParamNormalized(IPlugVST3::kBypassParamID), 1.0);
-    ASSERT_EQ(out.Events().size(), 2u) << "both passed through";
+    ASSERT_EQ(out.Events().size(), 2u) << "the note passed on with its release";
     EXPECT_EQ(out.Events()[0].type, Event::kNoteOnEvent);
     EXPECT_EQ(out.Events()[0].sampleOffset, 5);
-    ASSERT_EQ(rig.plug->midiIn.size(), 1u) << "only the release reaches the plug-in";
+    EXPECT_EQ(out.Events()[1].type, Event::kNoteOffEvent);
+    EXPECT_EQ(out.Events()[1].sampleOffset, 12);
+    ASSERT_EQ(rig.plug->midiIn.size(), 1u) << "the plug-in's own key's release";
     EXPECT_EQ(rig.plug->midiIn[0].StatusMsg(), IMidiMsg::kNoteOff);
+    EXPECT_EQ(rig.plug->midiIn[0].mData1, 41);
 
     std::vector<double> faded;
     for (int i = 0; i < 32; ++i)
@@ -182,6 +187,12 @@ TEST(IPlugVST3Process, BypassFadesOutThenSilencesAndPassesMidiThrough)
     EXPECT_EQ(rig.plug->bypassFadedOut, 1);
     const std::size_t processed = rig.plug->blockSizes.size();
     EXPECT_EQ(processed, 5u) << "processed until the fade's end";
+
+    Host::EventList later, passed;
+    later.AddNoteOn(3, 0, 36, 1.0f);
+    rig.host->Process(64, &later, nullptr, &passed);
+    EXPECT_EQ(passed.Events().size(), 1u);
+    EXPECT_EQ(rig.plug->midiIn.size(), 1u) << "nothing reaches the plug-in once faded out";
 
     Host::ParameterChanges off;
     off.Add(IPlugVST3::kBypassParamID, 0, 0.0);
