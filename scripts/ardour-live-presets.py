@@ -582,7 +582,8 @@ def main():
         if len(recording[0]) < end_sample:
             fail("the recording holds %.1f s, the run %.1f s" % (len(recording[0]) / rate, end_sample / rate))
         counts, shift, kinds = report(plan, start, note_samples, references, recording, rate, gain_from)
-        failures = gain_report(plan, note_samples, references, recording, rate, args.block, shift, kinds)
+        failures = gain_report(plan, note_samples, references, recording, rate, args.block, shift, kinds) \
+            if gain_loads else []
         print("ardour7-lua took %.0f s for %.0f s of transport; xruns %s; still recording at the end: %s"
               % (took, end_sample / rate, recorded.group(2) if recorded else "?",
                  recorded.group(1) if recorded else "?"))
