@@ -19,6 +19,7 @@ Then, the recording aligned on the notes' starts as the live preset check aligns
   step     the largest difference between two neighbouring samples from a cycle before each switch
            on to a cycle before the switch off, and from there to the next note, against the kick's
            own largest (our host's render of the note): each must stay within 1.5 times that;
+  silent   how long after the switch on the output fell below -60 dBFS for good (printed only);
   resumes  the peak from the switch off to the next note: the kick that was sounding when Bypass
            went on must not come back (it must stay below -60 dBFS);
   notes    every note is classed against our host's render as the live preset check classes them
@@ -245,20 +246,26 @@ def main():
                                 % (k + 1, sample / rate, kind, args.preset))
         print("Bypass on and off (ms after the note, as made): the largest step from a cycle before the switch "
               "on to a cycle before the switch off, and from there to the next note, against the kick's own "
-              "largest %.4f; the peak from the switch off to the next note" % own)
+              "largest %.4f; how long after the switch on the output fell silent (below -60 dBFS) for good; the peak "
+              "from the switch off to the next note" % own)
         for on, off in zip(switches[0::2], switches[1::2]):
             following = note_samples[on.note + 1]
             steps = [live.largest_step(recording, a.before - args.block + shift, b + shift)
                      for a, b in ((on, off.before - args.block), (off, following))]
             resumed = peak(recording, off.before + shift, following + shift)
             base = note_samples[on.note]
+            # How long after the switch on the output went quiet for good (while Bypass is on).
+            level = 10 ** (SILENT_DB / 20)
+            loud = [i for channel in recording for i in range(on.before + shift, off.before + shift)
+                    if abs(channel[i]) >= level]
+            quiet = "after %.1f ms" % live.ms(max(loud) + 1 - on.before - shift, rate) if loud else "at once"
 
             def told(switch, step, at):
                 where = "" if at is None else " at %+.1f ms" % live.ms(at - shift - switch.before, rate)
                 return "%.4f%s (%.1f x)" % (step, where, step / own if own > 0 else math.inf)
 
-            print("  %-8s on %6.1f: step %s; off %6.1f: step %s; after it %s dBFS" % (
-                "sounding" if on.sounding else "quiet", live.ms(on.before - base, rate), told(on, *steps[0]),
+            print("  %-8s on %6.1f: step %s, silent %s; off %6.1f: step %s; after it %s dBFS" % (
+                "sounding" if on.sounding else "quiet", live.ms(on.before - base, rate), told(on, *steps[0]), quiet,
                 live.ms(off.before - base, rate), told(off, *steps[1]),
                 "%.1f" % live.db(resumed) if resumed > 0 else "-inf"))
             what = "the %s switch at %.3f s" % ("sounding" if on.sounding else "quiet", on.before / rate)
