@@ -2,7 +2,7 @@
 """Loads presets into the instrument in Ardour 7 while its loop plays in real time, and checks that
 every note sounds.
 
-A by-hand check (it runs in real time, about a minute and a half), not part of CTest. Ardour's
+A by-hand check (it runs in real time, about two minutes), not part of CTest. Ardour's
 headless interpreter (ardour7-lua) with the "None (Dummy)" backend, which runs in real time, opens
 a session with one MIDI track whose instrument is the bundle (installed and scanned as
 tests/ardour/ardour_session_render.py does), playing a 4 s loop: notes (pitch 36, velocity 127,
@@ -37,11 +37,24 @@ the preset in force, its class, its peak, its first mismatch), then the loads ma
 the classes of the notes after a load and of those with none before them, and how many notes after
 a load were silent or cut at each offset aimed.
 
+Then, with notes 2 s apart (a kick of 1.4 s ends before the next), presets are loaded while a kick
+sounds, at another gain than the one in force (GAIN_CASES, --gain-rounds times): a user's preset
+stores the gain it was saved at, so presets are made from factory ones with their Gain parameter
+(our host's state save with --set: the state's text, then the six parameters' plain values) at
+-12 or +6 dB; "thumb" at -12 dB sounds and "808" at 0 dB is loaded 150 ms into its note, and so on;
+and twice the gain in force is the host's: Ardour's control of the Gain parameter is set to -12 dB
+while nothing sounds, and a preset stored at 0 dB is loaded into the next note. For each such load
+the largest step between two neighbouring samples of the recording, from a cycle before the load to
+the next note, is printed against the kicks' own largest (the largest step of our host's renders of
+the sounding and the loaded sound, at their gains): it must be within 1.5 times that, and the next
+note must be the loaded sound alone (exact).
+
   scripts/ardour-live-presets.py --bundle build-release/Pelvonar.vst3 \\
       --host build-release/tools/pelvonar-host [--presets resources/presets] [--rate 48000] \\
-      [--seed 1] [--loads 14] [--reloads 15] [--block 128] [--keep]
+      [--seed 1] [--loads 14] [--reloads 15] [--block 128] [--gain-rounds 1] [--keep]
 
-Exit status: 0 when no note is silent or cut, 1 otherwise or when the run fails (the reason on stderr).
+Exit status: 0 when no note is silent or cut, no load while a kick sounds steps it beyond the bound
+and every note after such a load is exact; 1 otherwise or when the run fails (the reason on stderr).
 """
 
 import argparse
@@ -83,6 +96,31 @@ TOLERANCE = ardour.LOAD_TOLERANCE
 # A note that starts before the new render is handed over plays the sound before the load and then
 # crossfades into the new one: one such switch was seen to take 36 ms at 48 kHz.
 SWITCH_MS = 50.0
+# Loads made while a kick sounds, of sounds at other gains than the one in force: a user's presets
+# store the gain they were saved at, and a user turns the gain with the host's control of it. These
+# come after the loop, with notes of their own, far enough apart for a kick of 1.4 s ("808") to end
+# before the next: for each case, while nothing sounds, the sounding preset is loaded (and, for a
+# case of the host's control, the control is then set to its gain); then a note, into which the
+# loaded preset is loaded `ms` after its start; then a note of the loaded preset alone. A sound is
+# (factory preset, gain in dB); a gain other than 0 dB is a preset made from the factory one with
+# its Gain stored there, or the control's value.
+GAIN_CASES = [
+    # (sounding sound, its gain set by "preset" or "control", loaded sound, ms into the note)
+    (("thumb", -12.0), "preset", ("808", 0.0), 150),
+    (("808", 0.0), "preset", ("thumb", -12.0), 150),
+    (("808", 0.0), "preset", ("808", 6.0), 150),
+    (("808", 6.0), "preset", ("808", 0.0), 40),
+    (("thumb", -12.0), "control", ("808", 0.0), 150),
+    (("808", -12.0), "control", ("808", 0.0), 150),
+]
+# A case's second note comes this long after its first; the next case's sounding preset is loaded
+# this long after that (the kicks have ended), the control set this long after the load, and the
+# first note comes this long after the load.
+GAIN_NOTE_GAP, GAIN_PREPARE_SECONDS, GAIN_CONTROL_SECONDS, GAIN_LEAD_SECONDS = 2.0, 1.6, 0.3, 0.8
+GAIN_PARAMETER = ardour.GAIN_PARAMETER
+# A load while a kick sounds must not step the sound further from one sample to the next than this
+# many times the kicks' own largest step (our host's renders of the two sounds at their gains).
+STEP_BOUND = 1.5
 MARK = "pelvonar-live"
 CLASSES = ("exact", "close", "silent", "cut", "other")
 FACTORY_SUFFIX = ".ZadrixPelvonarPreset"
@@ -102,11 +140,44 @@ def db(value):
 
 
 class Load:
-    """One preset load aimed at offset_ms before note `note`, and where it was made."""
+    """One preset load aimed at offset_ms before note `note`, and where it was made. A load of the
+    gain cases is aimed at a time of its own (`at`, in seconds) instead: `kind` "prepare" before a
+    case's first note, "gain" while it sounds; kind "control" is no load but the host's gain control
+    set to `value` dB, after which `preset` (the sound with that gain) is in force."""
 
-    def __init__(self, note, preset, offset_ms, reload):
+    def __init__(self, note, preset, offset_ms, reload, kind=None, at=None, value=None, case=None):
         self.note, self.preset, self.offset_ms, self.reload = note, preset, offset_ms, reload
+        self.kind = kind or ("reload" if reload else "load")
+        self.at, self.value, self.case = at, value, case
         self.before = self.after = None  # the transport's sample as the load was called and returned
+
+
+def sound_name(sound):
+    """A sound's name: the factory preset's, with its gain when that is not 0 dB."""
+    name, gain = sound
+    return name if gain == 0 else "%s at %+g dB" % (name, gain)
+
+
+def gain_plan(first_note, after, rounds):
+    """The gain cases' loads and control sets, `rounds` times over, and their notes' times: the first
+    of them is note `first_note`, and the first load is made GAIN_PREPARE_SECONDS after the time
+    `after` (the last note before)."""
+    plan, times = [], []
+    for _ in range(rounds):
+        for case in GAIN_CASES:
+            sounding, how, loaded, offset_ms = case
+            prepare = (times[-1] if times else after) + GAIN_PREPARE_SECONDS
+            a = first_note + len(times)
+            times += [prepare + GAIN_LEAD_SECONDS, prepare + GAIN_LEAD_SECONDS + GAIN_NOTE_GAP]
+            if how == "control":
+                plan.append(Load(a, sound_name((sounding[0], 0.0)), None, False, "prepare", prepare, case=case))
+                plan.append(Load(a, sound_name(sounding), None, False, "control", prepare + GAIN_CONTROL_SECONDS,
+                                 value=sounding[1], case=case))
+            else:
+                plan.append(Load(a, sound_name(sounding), None, False, "prepare", prepare, case=case))
+            plan.append(Load(a, sound_name(loaded), offset_ms, False, "gain", times[-2] + offset_ms / 1000.0,
+                             case=case))
+    return plan, times
 
 
 def make_plan(candidates, loads, reloads, seed):
@@ -128,8 +199,10 @@ def live_script(session_dir, uid, rate, block, start_label, plan, labels, end_sa
     # The loads are made from the interpreter's own thread, as a user's preset menu makes them from
     # Ardour's window: it waits for the transport to reach each load's sample (the transport's sample
     # is where the next process cycle starts) and prints the transport's sample as it calls the load
-    # and as the load returns.
-    loads = ", ".join('{%d, "%s"}' % (target, labels[load.preset]) for load, target in plan)
+    # and as the load returns. A set of the gain control (no label) is made the same way.
+    loads = ", ".join('{%d, "%s", %r}' % (target, labels[load.preset] if load.kind != "control" else "",
+                                          load.value if load.kind == "control" else 0.0)
+                      for load, target in plan)
     return ardour.new_session_lua(session_dir, "live", rate, uid, block) + ardour.KICK_TRACK_LUA + """%(instrument)s
 local insert = instrument("kick")
 if not insert then print("the instrument is not on the track"); os.exit(1) end
@@ -148,7 +221,7 @@ local function preset(label)
   return p
 end
 local loads = { %(loads)s }
-for _, l in ipairs(loads) do l[3] = preset(l[2]) end
+for _, l in ipairs(loads) do if l[2] ~= "" then l.preset = preset(l[2]) end end
 if not plugin:load_preset(preset("%(start)s")) then print("the starting preset did not load"); os.exit(1) end
 ARDOUR.LuaAPI.usleep(%(start_wait)d)
 take:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
@@ -158,7 +231,12 @@ Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
 for i, l in ipairs(loads) do
   while Session:transport_sample() < l[1] do ARDOUR.LuaAPI.usleep(500) end
   local before = Session:transport_sample()
-  local ok = plugin:load_preset(l[3])
+  local ok
+  if l[2] == "" then
+    ok = ARDOUR.LuaAPI.set_plugin_insert_param(insert, %(gain)d, l[3])
+  else
+    ok = plugin:load_preset(l.preset)
+  end
   print(string.format("%(mark)s load %%d %%d %%d %%s", i, before, Session:transport_sample(), tostring(ok)))
 end
 while Session:transport_sample() < %(end)d do ARDOUR.LuaAPI.usleep(10000) end
@@ -173,15 +251,36 @@ print("%(mark)s done")
 close_session()
 """ % {"instrument": ardour.INSTRUMENT_LUA,
        "loads": loads, "start": labels[start_label], "start_wait": round(START_WAIT_SECONDS * 1e6),
-       "mark": MARK, "end": end_sample}
+       "mark": MARK, "end": end_sample, "gain": GAIN_PARAMETER}
 
 
-def host_reference(args, work, name):
-    """Our host's render of one note of the factory preset `name`: its two channels."""
+def gain_state(args, work, sound):
+    """Our host's state of a sound at another gain than the factory preset's: the preset with its Gain
+    parameter set, as a user's preset saved at that gain holds it (the state's text, then the six
+    parameters' plain values). Returns the state's path and its bytes."""
+    name, gain = sound
+    path = os.path.join(work, sound_name(sound) + ".state")
+    cmd = [args.host, "state", "save", args.bundle, "--out", path, "--preset",
+           os.path.join(args.presets, name + FACTORY_SUFFIX), "--set", "%d=%r" % (GAIN_PARAMETER, gain)]
+    rc, out = ardour.run(cmd, dict(os.environ), "our host's state save of " + sound_name(sound))
+    if rc != 0 or not os.path.exists(path):
+        fail("our host could not save the state of %s (exit %d):\n%s" % (sound_name(sound), rc, out))
+    with open(path, "rb") as f:
+        state = f.read()
+    stored = ardour.state_parameters(state)[GAIN_PARAMETER]
+    if abs(stored - gain) > 1e-6:
+        fail("the state of %s stores the gain %r dB" % (sound_name(sound), stored))
+    return path, state
+
+
+def host_reference(args, work, name, state=None, seconds=NOTE_WINDOW + 0.5):
+    """Our host's render of one note of the factory preset `name` (or of the host state `state`,
+    named `name`), `seconds` long: its two channels."""
     path = os.path.join(work, "reference-%s.wav" % name)
     note = "0:%d:%d:%r" % (ardour.PITCH, ardour.VELOCITY, NOTE_LENGTH)
     cmd = [args.host, "render", args.bundle, "--out", path, "--rate", str(args.rate), "--notes", note,
-           "--length", str(NOTE_WINDOW + 0.5), "--preset", os.path.join(args.presets, name + FACTORY_SUFFIX)]
+           "--length", str(seconds)]
+    cmd += ["--state", state] if state else ["--preset", os.path.join(args.presets, name + FACTORY_SUFFIX)]
     rc, out = ardour.run(cmd, dict(os.environ), "our host's render of " + name)
     if rc != 0 or not os.path.exists(path):
         fail("our host's render of %s failed (exit %d):\n%s" % (name, rc, out))
@@ -284,14 +383,17 @@ def ms(samples, rate):
     return samples * 1000.0 / rate
 
 
-def report(plan, start, note_samples, references, recording, rate):
+def report(plan, start, note_samples, references, recording, rate, gain_from):
     """Classes every note, prints a line for each and the loads made; returns the count of each
-    class among the notes after a load (True) and the others (False)."""
+    class among the notes after a load (True), the others (False) and the gain cases' notes (note
+    gain_from on: "gain"), the recording's lag and each note's class."""
     presets = [in_force(plan, start, sample) for sample in note_samples]
     shift = recording_shift(recording, note_samples, presets, references, rate)
-    counts = {True: dict.fromkeys(CLASSES, 0), False: dict.fromkeys(CLASSES, 0)}
+    counts = {True: dict.fromkeys(CLASSES, 0), False: dict.fromkeys(CLASSES, 0), "gain": dict.fromkeys(CLASSES, 0)}
+    kinds = []
     by_offset = {}  # aimed offset in ms: [notes silent or cut, notes]
-    print("load ms: how long before the note the last load before it was made (r: the preset in force again)")
+    print("load ms: how long before the note the last load before it was made (r: the preset in force "
+          "again; c: the gain control set)")
     print("%4s %9s %9s  %-18s %-7s %8s  %s" % ("note", "time s", "load ms", "preset in force", "class",
                                               "peak dB", "first mismatch"))
     for k, sample in enumerate(note_samples):
@@ -303,26 +405,77 @@ def report(plan, start, note_samples, references, recording, rate):
         before = references[presets[k - 1]] if k else None
         kind, peak, first = classify(recording, sample + shift, end - sample, references[presets[k]], before,
                                      rate)
-        counts[bool(loads)][kind] += 1
-        if loads:
+        counts["gain" if k >= gain_from else bool(loads)][kind] += 1
+        kinds.append(kind)
+        if loads and loads[-1].kind in ("load", "reload"):
             tally = by_offset.setdefault(loads[-1].offset_ms, [0, 0])
             tally[0] += kind in ("silent", "cut")
             tally[1] += 1
         offset = "-"
         if loads:
-            offset = "%.1f%s" % (ms(sample - loads[-1].before, rate), " r" if loads[-1].reload else "")
+            offset = "%.1f%s" % (ms(sample - loads[-1].before, rate),
+                                 {"reload": " r", "control": " c"}.get(loads[-1].kind, ""))
         print("%4d %9.3f %9s  %-18s %-7s %8.1f  %s" % (
             k + 1, sample / rate, offset, presets[k], kind, db(peak),
             "-" if first is None else "%.1f ms" % ms(first, rate)))
     print("loads made, ms before their note as aimed / as made (how long the load call took):")
     made = ["%d/%.1f (%.1f)" % (load.offset_ms, ms(note_samples[load.note] - load.before, rate),
-                                ms(load.after - load.before, rate)) for load in plan]
+                                ms(load.after - load.before, rate)) for load in plan
+            if load.kind in ("load", "reload")]
     for i in range(0, len(made), 8):
         print("  " + ", ".join(made[i:i + 8]))
     print("notes after a load silent or cut, by the offset aimed: " + ", ".join(
         "%d ms %d of %d" % (offset, bad, notes) for offset, (bad, notes) in sorted(by_offset.items())))
     print("the recording %s the timeline by %d samples" % ("lags" if shift >= 0 else "leads", abs(shift)))
-    return counts
+    return counts, shift, kinds
+
+
+def largest_step(channels, start, end):
+    """The largest difference between two neighbouring samples of a channel over [start, end), and
+    the sample where it ends."""
+    best, at = 0.0, None
+    for channel in channels:
+        part = channel[max(start, 0):max(end, 0)]
+        for i in range(1, len(part)):
+            d = abs(part[i] - part[i - 1])
+            if d > best:
+                best, at = d, max(start, 0) + i
+    return best, at
+
+
+def gain_report(plan, note_samples, references, recording, rate, block, shift, kinds):
+    """For each load of a gain case (made while a kick sounds): the largest step of the recording from
+    a cycle before the load to the next note, against the kicks' own largest step (our host's
+    renders of the sounding and the loaded sound), and the class of the note after it, which must be
+    the loaded sound alone. Prints a line for each; returns what fails."""
+    own = {}
+    failures = []
+    print("loads while a kick sounds (sounding sound, set by a preset or the gain control, -> loaded sound, "
+          "ms into the note aimed/made): the largest step from the load to the next note, the kicks' own "
+          "largest, and the note after")
+    for load in plan:
+        if load.kind != "gain":
+            continue
+        sounding, how, loaded, _ = load.case
+        for name in (sound_name(sounding), sound_name(loaded)):
+            if name not in own:
+                own[name] = largest_step(references[name], 0, len(references[name][0]))[0]
+        bound = max(own[sound_name(sounding)], own[sound_name(loaded)])
+        a = load.note
+        step, at = largest_step(recording, load.before - block + shift, note_samples[a + 1] + shift)
+        after = kinds[a + 1:a + 2]
+        line = "  %-16s %-7s -> %-16s %3d/%5.1f ms: step %.4f%s (%.1f x the kicks' own %.4f); the note after: %s" % (
+            sound_name(sounding), how, sound_name(loaded), load.offset_ms, ms(load.before - note_samples[a], rate),
+            step, "" if at is None else " at %+.1f ms" % ms(at - shift - load.before, rate),
+            step / bound if bound > 0 else math.inf, bound, ", ".join(after))
+        print(line)
+        if step > STEP_BOUND * bound:
+            failures.append("%s -> %s (%s): a step of %.4f, beyond %.1f x the kicks' own %.4f"
+                            % (sound_name(sounding), sound_name(loaded), how, step, STEP_BOUND, bound))
+        if any(kind != "exact" for kind in after):
+            failures.append("%s -> %s (%s): the note after the load is %s, not the loaded sound alone"
+                            % (sound_name(sounding), sound_name(loaded), how, ", ".join(after)))
+    return failures
 
 
 def main():
@@ -337,10 +490,12 @@ def main():
     ap.add_argument("--loads", type=int, default=14, help="how many factory presets are loaded in turn")
     ap.add_argument("--reloads", type=int, default=15, help="how many times the preset in force is loaded again")
     ap.add_argument("--block", type=int, default=128, help="Ardour's process cycle in samples (default %(default)d)")
+    ap.add_argument("--gain-rounds", type=int, default=1,
+                    help="how many times the loads at other gains while a kick sounds are made (0: none)")
     ap.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = ap.parse_args()
-    if args.rate <= 0 or args.block <= 0 or args.loads < 1 or args.reloads < 0:
-        fail("--rate, --block and --loads must be positive, --reloads not negative")
+    if args.rate <= 0 or args.block <= 0 or args.loads < 1 or args.reloads < 0 or args.gain_rounds < 0:
+        fail("--rate, --block and --loads must be positive, --reloads and --gain-rounds not negative")
     for tool in (ardour.SCANNER, ardour.LUA):
         if not os.access(tool, os.X_OK):
             fail(tool + " is missing: install Debian's 'ardour' package (scripts/install-deps.sh --test)")
@@ -356,7 +511,25 @@ def main():
             references = dict(zip(names, pool.map(lambda n: host_reference(args, work, n), names)))
         candidates = [n for n in names if ends_before(references[n], round(NOTE_WINDOW * rate))]
         start, plan, note_count = make_plan(candidates, args.loads, args.reloads, args.seed)
-        notes = [(note_time(k), NOTE_LENGTH) for k in range(note_count)]
+        # The gain cases after the loop's notes.
+        gain_from = note_count
+        gain_loads, gain_times = gain_plan(gain_from, note_time(note_count - 1), args.gain_rounds)
+        plan += gain_loads
+        # The sounds at other gains: our host's state of each (a preset file for Ardour where one is
+        # loaded) and its render.
+        states = {}
+        for load in gain_loads:
+            for sound in (load.case[0], load.case[2]):
+                if sound[1] != 0 and sound_name(sound) not in states:
+                    states[sound_name(sound)] = gain_state(args, work, sound)
+        # Rendered long enough to show that each has ended before the next load (those at 0 dB again:
+        # the same sound, longer).
+        for name in set(load.preset for load in gain_loads):
+            references[name] = host_reference(args, work, name, states[name][0] if name in states else None,
+                                              GAIN_PREPARE_SECONDS + 1.0)
+            if not ends_before(references[name], round(GAIN_PREPARE_SECONDS * rate)):
+                fail("%s sounds on past %.1f s: its notes would overlap" % (name, GAIN_PREPARE_SECONDS))
+        notes = [(note_time(k), NOTE_LENGTH) for k in range(note_count)] + [(t, NOTE_LENGTH) for t in gain_times]
         note_samples = [math.floor(t * rate) for t, _ in notes]  # as the note processor places them
         end_sample = note_samples[-1] + round(END_SECONDS * rate)
 
@@ -367,20 +540,30 @@ def main():
             f.write(ardour.kick_notes_script(notes))
         folder = ardour.user_preset_folder(home, vendor, plugin_name)
         labels = {}
-        for name in sorted(set([start] + [load.preset for load in plan])):
+        for name in sorted(set([start] + [load.preset for load in plan if load.kind != "control"])):
             labels[name] = ardour.load_label(name)
-            ardour.write_vst_preset(args, uid, os.path.join(args.presets, name + FACTORY_SUFFIX), name,
-                                    os.path.join(folder, labels[name]), work)
+            if name in states:  # a user's preset: the factory sound with another gain stored
+                with open(os.path.join(folder, labels[name]) + ".vstpreset", "wb") as f:
+                    f.write(ardour.vst_preset_blob(uid, states[name][1]))
+            else:
+                ardour.write_vst_preset(args, uid, os.path.join(args.presets, name + FACTORY_SUFFIX), name,
+                                        os.path.join(folder, labels[name]), work)
 
-        # The first cycle start past the note's sample less the offset less a cycle.
+        # The first cycle start past the note's sample less the offset less a cycle; a gain case's
+        # load or control set at the first cycle start from its time on.
         targets = [(load, note_samples[load.note] - round(load.offset_ms / 1000 * rate) - args.block + 1)
+                   if load.at is None else
+                   (load, note_samples[load.note] + round(load.offset_ms / 1000 * rate) if load.kind == "gain"
+                    else round(load.at * rate))
                    for load in plan]
         session = os.path.join(work, "session")
         script = os.path.join(work, "live.lua")
         with open(script, "w") as f:
             f.write(live_script(session, uid, rate, args.block, start, targets, labels, end_sample))
-        print("ardour live presets: %d notes over %.0f s in real time, %d loads, %d reloads, block %d, seed %d"
-              % (note_count, end_sample / rate, args.loads, args.reloads, args.block, args.seed))
+        print("ardour live presets: %d notes over %.0f s in real time, %d loads, %d reloads, %d loads while a "
+              "kick sounds, block %d, seed %d" % (len(notes), end_sample / rate, args.loads, args.reloads,
+                                                  len([l for l in gain_loads if l.kind == "gain"]), args.block,
+                                                  args.seed))
         sys.stdout.flush()
         began = time.monotonic()
         rc, out = ardour.run([ardour.LUA, script], env, "ardour7-lua", timeout=end_sample / rate + 300)
@@ -398,7 +581,9 @@ def main():
         recording = read_recording(session)
         if len(recording[0]) < end_sample:
             fail("the recording holds %.1f s, the run %.1f s" % (len(recording[0]) / rate, end_sample / rate))
-        counts = report(plan, start, note_samples, references, recording, rate)
+        counts, shift, kinds = report(plan, start, note_samples, references, recording, rate, gain_from)
+        failures = gain_report(plan, note_samples, references, recording, rate, args.block, shift, kinds) \
+            if gain_loads else []
         print("ardour7-lua took %.0f s for %.0f s of transport; xruns %s; still recording at the end: %s"
               % (took, end_sample / rate, recorded.group(2) if recorded else "?",
                  recorded.group(1) if recorded else "?"))
@@ -409,7 +594,12 @@ def main():
 
         print("ardour live presets: after a load %s; with no load before them %s"
               % (summary(counts[True]), summary(counts[False])))
-        sys.exit(1 if any(c["silent"] or c["cut"] for c in counts.values()) else 0)
+        if gain_loads:
+            print("ardour live presets: loads while a kick sounds: %d, the notes of their loops %s"
+                  % (len([l for l in gain_loads if l.kind == "gain"]), summary(counts["gain"])))
+        for failure in failures:
+            sys.stderr.write("ardour live presets: FAIL: %s\n" % failure)
+        sys.exit(1 if failures or any(c["silent"] or c["cut"] for c in counts.values()) else 0)
     finally:
         if args.keep:
             print("kept " + work)
