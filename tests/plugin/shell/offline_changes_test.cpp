@@ -1,12 +1,13 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
-// compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved)
-// plays the changed sound: it waits
-// for the render the change asked for, however the change came, and the block plays what the same
-// block plays once every render has ended.
+// compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved, a
+// device added, dropped or duplicated) plays the changed sound: it waits for the render the change
+// asked for, however the change came, and the block plays what the same block plays once every
+// render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
+#include "devices/oscillator/oscillator_model.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
 #include "foundation/clipboard.h"
@@ -98,6 +99,17 @@ void SwitchTheEqualiser(ZadrixPelvonar& main)
     eq->mChanged = true;
 }
 
+// The add menu's first entry, the oscillator, pressed on the chain's last plus row.
+void AddFromTheMenu(ZadrixPelvonar& main)
+{
+    DeviceManager& chain = main.MainChain;
+    const std::size_t oscillators = chain.GetAllDevicesOfThisType<PelvonarOscillator>().size();
+    ContextMenu::Menu menu = chain.mEditor->GetAddDeviceMenu(0.f, 0.f, -1, nullptr);
+    ASSERT_GT(menu.Points.size(), 1u);
+    menu.Points[1].OnMouseDown(0.f, 0.f, IMouseMod());
+    ASSERT_EQ(chain.GetAllDevicesOfThisType<PelvonarOscillator>().size(), oscillators + 1);
+}
+
 // A short sampler file, loud enough to change the kick.
 std::filesystem::path SamplerFile(const std::filesystem::path& folder)
 {
@@ -169,6 +181,21 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              PelvonarSampler* sampler = First<PelvonarSampler>(m.MainChain);
              ASSERT_NE(sampler, nullptr);
              sampler->RequestLoad({true, nullptr, file, false, false});
+         }},
+        {"a device added from the chain's add menu", nullptr, AddFromTheMenu},
+        {"a sampler added for a file dropped on the chain", nullptr,
+         [&](ZadrixPelvonar& m)
+         {
+             m.OnFileDrop(nullptr, {file});
+             // The range selector's own read of the file ends unheard: the audition it plays once the
+             // read is done goes to the output beside the kick, whenever the read ends.
+             m.RangeSelect.TerminateAsyncs();
+         }},
+        {"a device duplicated with its key", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             m.MainChain.SelectDevice(Equaliser(m), true, true);
+             EXPECT_TRUE(m.OnKeyPress(nullptr, 0.f, 0.f, IKeyPress("", kVK_D, false, true)));
          }},
         {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
         {"the deletion of every device", nullptr,
