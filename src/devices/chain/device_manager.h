@@ -91,9 +91,9 @@ class DeviceManager
     void UpdateSoloAndOnOffStateforMovedOrAddedDevice(PelvonarDevice* device);
 
     // A change queued for the chain's idle step (a deletion, a deletion of all, a paste, a sampler's
-    // file) asks for its render as it is queued: the ask is held until that step has applied the
-    // change, which then asks for its render itself. Without the instance's render request (a chain
-    // on its own) nothing is counted.
+    // file, a device let go at a new place in the table) asks for its render as it is queued: the ask
+    // is held until that step has applied the change, which then asks for its render itself. Without
+    // the instance's render request (a chain on its own) nothing is counted.
     void AskForQueuedChange();
     // Asks for the render of the devices whose sound changed (their mNeedsUpdate, which is lowered):
     // the idle step's, and an activation's, which renders at once.

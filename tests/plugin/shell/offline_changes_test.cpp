@@ -1,12 +1,13 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
 // compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved, a
-// device added, dropped or duplicated) plays the changed sound: it waits for the render the change
-// asked for, however the change came, and the block plays what the same block plays once every
-// render has ended.
+// device added, dropped, duplicated, moved or soloed) plays the changed sound: it waits for the
+// render the change asked for, however the change came, and the block plays what the same block
+// plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
+#include "devices/envelope/envelope_model.h"
 #include "devices/oscillator/oscillator_model.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
@@ -99,6 +100,13 @@ void SwitchTheEqualiser(ZadrixPelvonar& main)
     eq->mChanged = true;
 }
 
+// What the framework's control hands a plane's handlers; the planes driven here do not read it.
+struct Pointer : IControl
+{
+    Pointer() : IControl(IRECT()) {}
+    void Draw(IGraphics&) override {}
+};
+
 // The add menu's first entry, the oscillator, pressed on the chain's last plus row.
 void AddFromTheMenu(ZadrixPelvonar& main)
 {
@@ -108,6 +116,36 @@ void AddFromTheMenu(ZadrixPelvonar& main)
     ASSERT_GT(menu.Points.size(), 1u);
     menu.Points[1].OnMouseDown(0.f, 0.f, IMouseMod());
     ASSERT_EQ(chain.GetAllDevicesOfThisType<PelvonarOscillator>().size(), oscillators + 1);
+}
+
+// The envelope dragged in the device table onto the plus row before the first device, and let go
+// there: the table's release queues the move for the chain's pass.
+void MoveTheEnvelopeToTheFront(ZadrixPelvonar& main)
+{
+    DeviceManager& chain = main.MainChain;
+    VarTable& table = chain.mDeviceTable;
+    PelvonarEnvelope* envelope = First<PelvonarEnvelope>(chain);
+    ASSERT_NE(envelope, nullptr);
+    table.UpdateVarRects();
+    ASSERT_TRUE(!table.TopLevel().empty() && table.TopLevel().front()->IsPlus);
+    table.Selected = chain.GetVariableByDevice(envelope);
+    table.DropTarget = table.TopLevel().front();
+    table.DropMode = 1;
+    table.Dragging = true;
+    Pointer pointer;
+    table.TablePlane.MouseUp(pointer, table.TablePlane, table.TablePlane.Rect(), 0.f, 0.f, IMouseMod());
+    ASSERT_TRUE(table.DropPending);
+}
+
+// The device frame's solo switch, as a click on it makes it.
+void SoloTheEqualiser(ZadrixPelvonar& main)
+{
+    PelvonarDevice* eq = Equaliser(main);
+    ASSERT_NE(eq, nullptr);
+    eq->mDeviceIsSolo = !eq->mDeviceIsSolo;
+    main.MainChain.SetDeviceSolo(eq, eq->mDeviceIsSolo, true);
+    eq->mNeedsUpdateFunc();
+    eq->mChanged = true;
 }
 
 // A short sampler file, loud enough to change the kick.
@@ -197,6 +235,8 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              m.MainChain.SelectDevice(Equaliser(m), true, true);
              EXPECT_TRUE(m.OnKeyPress(nullptr, 0.f, 0.f, IKeyPress("", kVK_D, false, true)));
          }},
+        {"a device dragged to another place in the chain", nullptr, MoveTheEnvelopeToTheFront},
+        {"a device soloed", nullptr, SoloTheEqualiser},
         {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
         {"the deletion of every device", nullptr,
          [](ZadrixPelvonar& m)
