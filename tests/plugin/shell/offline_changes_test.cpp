@@ -1,10 +1,11 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
 // compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved, a
-// device added, dropped, duplicated, moved or soloed) plays the changed sound: it waits for the
-// render the change asked for, however the change came, and the block plays what the same block
-// plays once every render has ended.
+// device added, dropped, duplicated, moved or soloed, an edit in a lane) plays the changed sound: it
+// waits for the render the change asked for, however the change came, and the block plays what the
+// same block plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
 
+#include "devices/chain/device_automation_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
 #include "devices/envelope/envelope_model.h"
@@ -148,6 +149,38 @@ void SoloTheEqualiser(ZadrixPelvonar& main)
     eq->mChanged = true;
 }
 
+// The oscillator, with its editor built as the chain's editor builds it when it shows the chain.
+PelvonarOscillator* ShownOscillator(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = First<PelvonarOscillator>(main.MainChain);
+    if (oscillator) oscillator->EditorFrame();
+    return oscillator && oscillator->mEditor ? oscillator : nullptr;
+}
+
+// The oscillator's pan lane, its value typed in: hard right, where its curve holds the middle.
+void TypeThePan(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = ShownOscillator(main);
+    ASSERT_NE(oscillator, nullptr);
+    oscillator->mPanLane->Changer.OnTextEntryCompletion("1");
+}
+
+// A click on the pan lane's switch area: the lane plays its curve instead of its value.
+void SwitchThePanToItsCurve(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = ShownOscillator(main);
+    ASSERT_NE(oscillator, nullptr);
+    DeviceAutomation& pan = *oscillator->mPanLane;
+    ASSERT_TRUE(pan.mEditor && pan.UseValue);
+    DeviceAutomationEditor& editor = *pan.mEditor;
+    const IRECT row = editor.mRowPlane->Rect();
+    const float x = row.L + 0.5f * static_cast<float>(pan.SwitchAreaFraction) * row.W();
+    Pointer pointer;
+    editor.mAutoControl.MouseUp(pointer, editor.mAutoControl, editor.mAutoControl.Rect(), x, row.MH(),
+                                IMouseMod());
+    ASSERT_FALSE(pan.UseValue);
+}
+
 // A short sampler file, loud enough to change the kick.
 std::filesystem::path SamplerFile(const std::filesystem::path& folder)
 {
@@ -237,6 +270,7 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
          }},
         {"a device dragged to another place in the chain", nullptr, MoveTheEnvelopeToTheFront},
         {"a device soloed", nullptr, SoloTheEqualiser},
+        {"a lane switched from its value to its curve", TypeThePan, SwitchThePanToItsCurve},
         {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
         {"the deletion of every device", nullptr,
          [](ZadrixPelvonar& m)
