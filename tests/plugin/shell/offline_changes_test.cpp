@@ -1,17 +1,20 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
 // compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved, a
-// device added, dropped, duplicated, moved or soloed, an edit in a lane) plays the changed sound: it
-// waits for the render the change asked for, however the change came, and the block plays what the
-// same block plays once every render has ended.
+// device added, dropped, duplicated, moved or soloed, an edit in a lane or a device's editor) plays
+// the changed sound: it waits for the render the change asked for, however the change came, and the
+// block plays what the same block plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "devices/chain/device_automation_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
-#include "devices/envelope/envelope_model.h"
-#include "devices/oscillator/oscillator_model.h"
+#include "devices/envelope/envelope_editor.h"
+#include "devices/equalizer/eq_editor.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/oscillator/oscillator_editor.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
+#include "devices/tool/tool_editor.h"
 #include "foundation/clipboard.h"
 #include "host/plugin_instance.h"
 #include "presets/factory_presets.h"
@@ -181,6 +184,52 @@ void SwitchThePanToItsCurve(ZadrixPelvonar& main)
     ASSERT_FALSE(pan.UseValue);
 }
 
+// A double click on an inner point of a curve, which the pointer's hover made its active point: the
+// point goes.
+void DeleteAPoint(CurveEditor& curve, std::size_t index)
+{
+    BezierChain& chain = curve.Chain;
+    const std::size_t points = chain.Points.size();
+    ASSERT_LT(index + 1, points);
+    BezierChain::SplinePoint* point = chain.Points[index].get();
+    chain.ActivePoint = point;
+    chain.MouseAction = BezierChain::OverActivePoint;
+    Pointer pointer;
+    curve.CurvePlane.MouseDouble(pointer, curve.CurvePlane, curve.CurvePlane.Rect(),
+                                 curve.Perc2PX(point->xperc),
+                                 static_cast<float>(curve.PercToPY(point->yperc)), IMouseMod());
+    ASSERT_EQ(chain.Points.size(), points - 1);
+}
+
+// The volume lane in its curve with a point above the rest, as the lane's switch and a double click
+// on its curve leave it.
+void GiveTheVolumeACurve(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = ShownOscillator(main);
+    ASSERT_NE(oscillator, nullptr);
+    DeviceAutomation& volume = *oscillator->mMixVolLane;
+    volume.SetUseValue(false);
+    volume.Curve.AddPoint(0.3, 0.9, 0.5, 0.5, false, false, true, {}, {}, true);
+    volume.Curve.Update(true);
+}
+
+// The equaliser's band editor, its band under the pointer, as the band's hover leaves it.
+EQGUI& EqualiserWithItsBandActive(ZadrixPelvonar& main)
+{
+    EQGUI& editor = static_cast<PelvonarEQ*>(Equaliser(main))->Editor();
+    for (const auto& point : editor.BandChain.Points)
+        if (editor.IsBand(*point)) editor.BandChain.ActivePoint = point.get();
+    return editor;
+}
+
+// A device of the type added before the change, with its editor built.
+template <class T> T* AddShown(ZadrixPelvonar& main, int type)
+{
+    auto* device = static_cast<T*>(main.MainChain.AddDeviceOfType(type, -1, nullptr, true));
+    if (device) device->EditorFrame();
+    return device;
+}
+
 // A short sampler file, loud enough to change the kick.
 std::filesystem::path SamplerFile(const std::filesystem::path& folder)
 {
@@ -271,6 +320,57 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
         {"a device dragged to another place in the chain", nullptr, MoveTheEnvelopeToTheFront},
         {"a device soloed", nullptr, SoloTheEqualiser},
         {"a lane switched from its value to its curve", TypeThePan, SwitchThePanToItsCurve},
+        {"a point deleted from a lane's curve", GiveTheVolumeACurve,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_TRUE(oscillator && oscillator->mMixVolLane->mEditor);
+             DeleteAPoint(oscillator->mMixVolLane->mEditor->mCurve, 1);
+         }},
+        {"a point deleted from the oscillator's pitch curve", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             DeleteAPoint(oscillator->mEditor->mCurve, 2);
+         }},
+        {"a point deleted from the envelope's curve", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarEnvelope* envelope = First<PelvonarEnvelope>(m.MainChain);
+             ASSERT_NE(envelope, nullptr);
+             envelope->EditorFrame();
+             ASSERT_NE(envelope->mEditor, nullptr);
+             DeleteAPoint(envelope->mEditor->mCurve, 3);
+         }},
+        {"a point deleted from a tool's gain curve",
+         [](ZadrixPelvonar& m)
+         {
+             auto* tool = AddShown<PelvonarTool>(m, PelvonarDevice::kTool);
+             ASSERT_NE(tool, nullptr);
+             tool->mGainCurve.AddPoint(0.4, 0.2, 0.5, 0.5, false, false, true, {}, {}, true);
+             tool->mGainCurve.Update(true);
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarTool* tool = First<PelvonarTool>(m.MainChain);
+             ASSERT_TRUE(tool && tool->mEditor);
+             DeleteAPoint(tool->mEditor->mCurve, 1);
+         }},
+        {"a band deleted from the equaliser", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             EQGUI& editor = EqualiserWithItsBandActive(m);
+             DeleteAPoint(editor.ChainEditor, 1);
+         }},
+        {"the equaliser's band turned with the wheel", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             EQGUI& editor = EqualiserWithItsBandActive(m);
+             Plane& plane = editor.ChainEditor.CurvePlane;
+             Pointer pointer;
+             plane.MouseWheel(pointer, plane, plane.Rect(), 0.f, 0.f, 0.f, 2.f, IMouseMod());
+         }},
         {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
         {"the deletion of every device", nullptr,
          [](ZadrixPelvonar& m)
