@@ -12,6 +12,7 @@
 #include "devices/equalizer/eq_editor.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/oscillator/oscillator_editor.h"
+#include "devices/pitch/pitch_editor.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
 #include "devices/tool/tool_editor.h"
@@ -370,6 +371,76 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              Plane& plane = editor.ChainEditor.CurvePlane;
              Pointer pointer;
              plane.MouseWheel(pointer, plane, plane.Rect(), 0.f, 0.f, 0.f, 2.f, IMouseMod());
+         }},
+        {"a pitch device's handle reset with a double click",
+         [](ZadrixPelvonar& m)
+         {
+             auto* pitch = AddShown<PelvonarPitch>(m, PelvonarDevice::kPitch);
+             ASSERT_TRUE(pitch && pitch->mEditor);
+             pitch->mPitchLane->SetUseValue(true);
+             pitch->mPitchLane->Changer.OnTextEntryCompletion("5");
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarPitch* pitch = First<PelvonarPitch>(m.MainChain);
+             ASSERT_TRUE(pitch && pitch->mEditor);
+             PelvonarPitch::PitchLines& handle = pitch->mEditor->mHandle;
+             Pointer pointer;
+             handle.mPlane.MouseDouble(pointer, handle.mPlane, handle.mPlane.Rect(), handle.HandleRect.MW(),
+                                       handle.HandleRect.MH(), IMouseMod());
+         }},
+        {"a harmonic added after the second, a copy of it",
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             oscillator->mHarmonics.List.at(1).amp = 0.5;
+             oscillator->mNeedsUpdateFunc();
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             HarmonicsUI& harmonics = oscillator->mEditor->mHarmonics;
+             HarmonicsUI::OptionsPanel& panel = harmonics.mOptionsPanel;
+             panel.mIndex = 1; // the panel of the second harmonic, which the pointer is over
+             const IRECT plus = panel.PlusRect();
+             Pointer pointer;
+             panel.mPanel.MouseDown(pointer, panel.mPanel, panel.mPanel.Rect(), plus.MW(), plus.MH(),
+                                    IMouseMod());
+             ASSERT_EQ(harmonics.mHarmoEdit.AddIndex, 1);
+         }},
+        {"the oscillator's harmonics pasted",
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             oscillator->mEditor->mHarmonics.CopyHarmonicsToClipBoard();
+             oscillator->mHarmonics.List.front().amp = 0.0;
+             oscillator->mNeedsUpdateFunc();
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             Button& paste = oscillator->mEditor->mHarmonics.mPasteButton;
+             Pointer pointer;
+             paste.MouseDown(pointer, paste, paste.Rect(), 0.f, 0.f, IMouseMod());
+         }},
+        {"the oscillator's wavetable snap switched",
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             oscillator->mWaveTableMorphLane->Changer.OnTextEntryCompletion("0.25");
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             Plane& snap = oscillator->mEditor->mPanel.SnapButton;
+             Pointer pointer;
+             snap.MouseUp(pointer, snap, snap.Rect(), 0.f, 0.f, IMouseMod());
          }},
         {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
         {"the deletion of every device", nullptr,
