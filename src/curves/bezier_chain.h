@@ -267,6 +267,10 @@ class BezierChain
     std::string StorageTag = "PointChain";
     std::function<void()> UpdateFunc = [] {};
     bool UpdatePending = false;
+    // Told at once of an edit of the points that an editor made (a gesture, a key, a menu entry),
+    // which the update (UpdatePending) and the owner's change tracking (UserInteracted) take up only at
+    // the owner's next idle step: the owner asks for what the edit changes as it is made.
+    std::function<void()> EditedFunc = [] {};
     std::function<SplinePoint*(SplinePoint*)> RemoteAddPointEditFunc = [](SplinePoint* p) { return p; };
     std::function<SplinePoint*(SplinePoint*)> RemoteMovePointEditFunc = [](SplinePoint* p) { return p; };
     std::function<SplinePoint*(SplinePoint*)> RemoteDeletePointEditFunc = [](SplinePoint* p) { return p; };

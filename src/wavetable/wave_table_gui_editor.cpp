@@ -347,8 +347,9 @@ void WaveTableEditorGUI::ToggleSnap()
     const bool snap = !Table->SnapToFullWave;
     SnapButton.SetActiveState(snap ? 1 : 0);
     Table->SnapToFullWave = snap;
-    ReBuild();
+    // As every edit of the table: it rebuilds the panel, and the owner's update asks for its render.
     EditBar.UserInterActedFunc();
+    EditBar.UpdateFunc();
 }
 
 void WaveTableEditorGUI::OnIdle()

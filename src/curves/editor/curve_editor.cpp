@@ -192,6 +192,11 @@ IRECT CurveEditor::EditorRect() const
     return IRECT(0.f, 0.f, HubPtr ? HubPtr->EditorWidth() : 1200.f, HubPtr ? HubPtr->EditorHeight() : 500.f);
 }
 
+void CurveEditor::TellEdited()
+{
+    if (Chain.UpdatePending || Chain.UserInteracted) Chain.EditedFunc();
+}
+
 bool CurveEditor::Attached() const
 {
     return CurvePlane.Control && CurvePlane.Control->GetUI();
@@ -317,22 +322,35 @@ void CurveEditor::RemoteFunctions()
     f.MouseOver.push_back(std::make_shared<MouseFunc>());
     *f.MouseOver.back() = [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod&)
     { OnMouseOver(x, y); };
-    // 3 press
+    // 3 press; it and the other handlers that edit tell the owner of an edit at once
     f.MouseDown.push_back(std::make_shared<MouseFunc>());
     *f.MouseDown.back() = [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
-    { OnMouseDown(x, y, mod); };
+    {
+        OnMouseDown(x, y, mod);
+        TellEdited();
+    };
     // 4 drag
     f.MouseDrag.push_back(std::make_shared<DragFunc>());
-    *f.MouseDrag.back() = [this](IControl&, Plane&, const IRECT&, float x, float y, float dx, float dy,
-                                 const IMouseMod& mod) { OnMouseDrag(x, y, dx, dy, mod); };
+    *f.MouseDrag.back() =
+        [this](IControl&, Plane&, const IRECT&, float x, float y, float dx, float dy, const IMouseMod& mod)
+    {
+        OnMouseDrag(x, y, dx, dy, mod);
+        TellEdited();
+    };
     // 5 release
     f.MouseUp.push_back(std::make_shared<MouseFunc>());
     *f.MouseUp.back() = [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
-    { OnMouseUp(x, y, mod); };
+    {
+        OnMouseUp(x, y, mod);
+        TellEdited();
+    };
     // 6 double click
     f.MouseDouble.push_back(std::make_shared<MouseFunc>());
     *f.MouseDouble.back() = [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod& mod)
-    { OnMouseDouble(x, y, mod); };
+    {
+        OnMouseDouble(x, y, mod);
+        TellEdited();
+    };
     // 7 resize: selection areas and the line width follow the editor's size
     f.OnResize.push_back(std::make_shared<DrawFunc>());
     *f.OnResize.back() = [this](IGraphics&, IControl&, Plane&, const IRECT&) { OnResize(); };
@@ -364,7 +382,10 @@ void CurveEditor::RemoteFunctions()
     // 12 keys
     f.OnKeyDown.push_back(std::make_shared<KeyFunc>());
     *f.OnKeyDown.back() = [this](IGraphics&, IControl&, Plane& p, float, float, const IKeyPress& key)
-    { p.KeyHandled = OnKeyDown(key); };
+    {
+        p.KeyHandled = OnKeyDown(key);
+        TellEdited();
+    };
 }
 
 } // namespace ZADRIX

@@ -205,6 +205,9 @@ class CurveEditor
     };
     LinkedKeys KeyRange{*this};
 
+    // After a gesture, a key or a menu entry: an edit it left for the chain's update or its owner's
+    // change tracking is told to the owner at once (BezierChain::EditedFunc).
+    void TellEdited();
     bool Attached() const;
     IRECT PlaneRect() const;
     IRECT EditorRect() const;

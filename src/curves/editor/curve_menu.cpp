@@ -65,12 +65,18 @@ ContextMenu::Menu CurveEditor::GetContextMenu(float x, float y)
         Chain.UpdatePending = true;
     };
 
-    // Every entry draws itself and, with the pointer over it, sets its tooltip.
+    // Every entry draws itself and, with the pointer over it, sets its tooltip; an edit it makes is
+    // told to the owner at once.
     auto entry = [this](std::function<void()> action, std::function<void(IGraphics&, const IRECT&)> draw,
                         const char* tip)
     {
         ContextMenu::MenuPoint point(
-            "", std::move(action),
+            "",
+            [this, action = std::move(action)]
+            {
+                action();
+                TellEdited();
+            },
             [this, draw, tip](IGraphics& g, const IRECT& E, const IBlend&)
             {
                 draw(g, E);
@@ -109,11 +115,13 @@ ContextMenu::Menu CurveEditor::GetContextMenu(float x, float y)
         {
             SmoothPoints(dX, dY);
             RePaint();
+            TellEdited();
         };
         smooth.OnMouseUp = [this](float, float, const IMouseMod&)
         {
             Chain.RepairPointChain(true);
             Chain.UserInteracted = true;
+            TellEdited();
         };
         menu.Points.push_back(std::move(smooth));
     }

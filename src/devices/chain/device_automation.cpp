@@ -48,6 +48,11 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     mDrawAdjuster.OffWeight = 0.3f;
 
     Curve.Bridge = device ? device->ChainBridge() : nullptr;
+    // An editor's edit of the curve asks for the device's render as it is made.
+    Curve.EditedFunc = [this]
+    {
+        if (mDevice) mDevice->mNeedsUpdateFunc();
+    };
     Curve.SetFixedStartAndEndPoint(true, false, true, false, false);
     for (const auto& point : Curve.Points)
         point->yperc = 1.0;

@@ -519,6 +519,9 @@ void DeviceAutomationEditor::AutoControlUp(float x, float y)
             Lane.SetState(Lane.mDrawAdjuster.IsOn);
         UpdateVT_Controls(mAutoControl.Rect());
         Lane.mInteracted = true;
+        // The lane plays its curve in place of its value or the other way round: it asks for the
+        // render now, not when change tracking takes mInteracted.
+        if (PelvonarDevice* device = Device()) device->mNeedsUpdateFunc();
     }
     else
         Lane.mDrawAdjuster.MouseUp(x, y);

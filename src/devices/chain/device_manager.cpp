@@ -473,6 +473,11 @@ PelvonarDevice* DeviceManager::FinishAddDevice(PelvonarDevice* device, bool sele
     if (mEditor) mEditor->AttachNewDevice(device);
     SelectDevice(select ? device : nullptr, true, true);
     UpdateSoloAndOnOffStateforMovedOrAddedDevice(device);
+    // The new device is part of the sound now: its render is asked for here, whichever way it came
+    // (the add menu, a drop, a paste, a load, the analysis), before any pass can take it. What the
+    // caller goes on to set on it (a stored text, a sample) comes before that render, which the
+    // chain's next pass starts.
+    device->MarkNeedsUpdate();
     return device;
 }
 

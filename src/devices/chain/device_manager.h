@@ -91,9 +91,9 @@ class DeviceManager
     void UpdateSoloAndOnOffStateforMovedOrAddedDevice(PelvonarDevice* device);
 
     // A change queued for the chain's idle step (a deletion, a deletion of all, a paste, a sampler's
-    // file) asks for its render as it is queued: the ask is held until that step has applied the
-    // change, which then asks for its render itself. Without the instance's render request (a chain
-    // on its own) nothing is counted.
+    // file, a device let go at a new place in the table) asks for its render as it is queued: the ask
+    // is held until that step has applied the change, which then asks for its render itself. Without
+    // the instance's render request (a chain on its own) nothing is counted.
     void AskForQueuedChange();
     // Asks for the render of the devices whose sound changed (their mNeedsUpdate, which is lowered):
     // the idle step's, and an activation's, which renders at once.
@@ -117,8 +117,9 @@ class DeviceManager
 
     // --- creation and stored text ---
     // Adds a new T as a row of parent's current sub-chain (the top level without parent) at
-    // position (-1 or past the end appends); null when this chain refuses the type. A type with
-    // band sub-chains provides mNumBands and SetNumBands(count, force), which runs once its row exists.
+    // position (-1 or past the end appends) and asks for its render at once; null when this chain
+    // refuses the type. A type with band sub-chains provides mNumBands and SetNumBands(count, force),
+    // which runs once its row exists.
     template <class T> PelvonarDevice* AddDevice(int position, PelvonarDevice* parent, bool select);
     // AddDevice of the class registered for a type number; null for an unknown number.
     PelvonarDevice* AddDeviceOfType(int type, int position, PelvonarDevice* parent, bool select);
@@ -199,7 +200,8 @@ class DeviceManager
         return manager.AddDevice<T>(position, parent, select);
     }
 
-    // AddDevice's steps around the type's own: the kind check, the row, then selection and solo.
+    // AddDevice's steps around the type's own: the kind check, the row, then selection, solo and the
+    // ask for the new device's render.
     PelvonarDevice* InsertDevice(const std::shared_ptr<PelvonarDevice>& device, int position,
                                  PelvonarDevice* parent);
     PelvonarDevice* FinishAddDevice(PelvonarDevice* device, bool select);

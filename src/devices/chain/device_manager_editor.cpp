@@ -183,6 +183,15 @@ void DeviceManagerEditor::InstallTableHooks()
             RepaintTable();
         }));
 
+    // A row let go over a new place moves at the chain's next pass, after the table's own release has
+    // queued the move: it asks for its render now, held until that pass has moved it and asked for
+    // the render of the new order (AfterReorderFunc).
+    f.MouseUp.push_back(std::make_shared<MouseFunc>(
+        [this](IControl&, Plane&, const IRECT&, float, float, const IMouseMod&)
+        {
+            if (Manager.mDeviceTable.DropPending) Manager.AskForQueuedChange();
+        }));
+
     // First in the list: the table's own handler stops a coasting view on a right press.
     f.MouseDown.insert(
         f.MouseDown.begin(),

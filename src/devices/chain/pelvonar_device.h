@@ -205,8 +205,9 @@ class PelvonarDevice : public Plane
     std::function<int()> GetSignalLength = [] { return -1; };
     bool mDeviceIsOn = true;
     bool mDeviceIsSolo = false;
-    // The device's sound changed since its chain last asked for a render: a new device's has. Raised
-    // with MarkNeedsUpdate, which counts the ask; the chain's idle step turns it into a render request.
+    // The device's sound changed since its chain last asked for a render: a new device's has, and its
+    // chain asks for it as it adds the device. Raised with MarkNeedsUpdate, which counts the ask; the
+    // chain's idle step turns it into a render request.
     bool mNeedsUpdate = true;
     // An edit changed the device's sound: its render is asked for, at once (MarkNeedsUpdate).
     std::function<void()> mNeedsUpdateFunc = [this] { MarkNeedsUpdate(); };

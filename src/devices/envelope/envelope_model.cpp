@@ -25,8 +25,10 @@ void PelvonarEnvelope::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*
     mAmplitudeCurve.SortAndRefresh();
     mAmplitudeCurve.Bridge = bridge;
     mAmplitudeCurve.Settings.LogScaleSwitchable = true;
-    // Every edit of the curve asks for a render, through whatever the device's change function is.
+    // Every edit of the curve asks for a render, through whatever the device's change function is:
+    // an editor's as it is made, and each update.
     mAmplitudeCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
+    mAmplitudeCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
     // Drawn with 0 at the middle of the view and 1 at its top.
     mAmplitudeCurve.YRange[0] = 1.0;
     mAmplitudeCurve.YRange[1] = 0.5;

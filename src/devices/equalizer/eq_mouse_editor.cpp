@@ -360,6 +360,7 @@ void EQGUI::KeyPress(float x, float y)
         SetCoefficients(band, false, false, false);
         RepairBandChain();
         BandChain.UserInteracted = true;
+        BandChain.EditedFunc();
         RePaintPlane(Keys.KeyBoardPlane);
         return;
     }
@@ -370,6 +371,7 @@ void EQGUI::KeyPress(float x, float y)
         for (SplinePoint* band : selection)
             SetCoefficients(band, false, false, false);
         BandChain.UserInteracted = true;
+        BandChain.EditedFunc();
     }
 }
 
@@ -540,6 +542,7 @@ bool EQGUI::PanelDrag(float x, float y, float dx, float dy, const IMouseMod& mou
     }
     BandChain.UpdatePending = true;
     BandChain.UserInteracted = true;
+    BandChain.EditedFunc();
     BandsChanged = true;
     return true;
 }
@@ -632,6 +635,7 @@ void EQGUI::AfterPanelEdit()
     PanelPressed = false;
     BandChain.UpdatePending = true;
     BandChain.UserInteracted = true;
+    BandChain.EditedFunc();
     RefreshRequest = true;
 }
 
@@ -682,6 +686,7 @@ void EQGUI::ApplyPanelText(int row, const std::string& typed)
         ApplyBinding(*b, row);
     }
     BandChain.UserInteracted = true;
+    BandChain.EditedFunc();
     RefreshRequest = true;
 }
 
@@ -704,6 +709,7 @@ void EQGUI::WheelOnBands(float delta)
     }
     BandChain.UpdatePending = true;
     BandChain.UserInteracted = true;
+    BandChain.EditedFunc();
 }
 
 } // namespace ZADRIX

@@ -44,6 +44,9 @@ void PelvonarEQ::ConstructBands()
         gui->BandChain.UpdatePending = true;
         mChanged = true;
     };
+    // An edit of the bands, in the band editor or through its panel, wheel and keys, asks for the
+    // render as it is made.
+    editor->BandChain.EditedFunc = [this] { mNeedsUpdateFunc(); };
     mEQ = std::move(editor);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "devices/chain/device_frame_editor.h"
+#include "devices/chain/device_manager.h"
 #include "foundation/clipboard.h"
 #include "foundation/drawing/image_drawing.h"
 #include "foundation/drawing/text_drawing.h"
@@ -319,6 +320,7 @@ void HarmonicsUI::HarmoEdit::AddHarmonic_OnIdle()
     const Harmo copy = (*Harmonics)[static_cast<std::size_t>(k)];
     Harmonics->insert(Harmonics->begin() + k, copy);
     Editor->RePaintExpanded();
+    Editor->mOscillator->mNeedsUpdateFunc();
     Editor->mOscillator->mChanged = true;
     UpdateHUI();
 }
@@ -331,6 +333,7 @@ void HarmonicsUI::HarmoEdit::RemoveHarmonic_OnIdle()
     if (k < 0 || k >= static_cast<int>(Harmonics->size()) || Harmonics->size() <= 1) return;
     Harmonics->erase(Harmonics->begin() + k);
     Editor->RePaintExpanded();
+    Editor->mOscillator->mNeedsUpdateFunc();
     Editor->mOscillator->mChanged = true;
     UpdateHUI();
 }
@@ -372,6 +375,10 @@ void HarmonicsUI::OptionsPanel::Construct(Hub* hub, const std::string& name, Har
                 mEditor->mHarmoEdit.AddIndex = mIndex;
             else if (MinusRect().ContainsEdges(x, y))
                 mEditor->mHarmoEdit.RemoveIndex = mIndex;
+            else
+                return;
+            // Queued for the oscillator's idle work, the insert or remove asks for its render now.
+            if (mDevice && mDevice->mDeviceManager) mDevice->mDeviceManager->AskForQueuedChange();
         }));
     mPanel.RemoteFuncs.MouseOver.push_back(std::make_shared<MouseFunc>(
         [this](IControl&, Plane&, const IRECT&, float x, float y, const IMouseMod&)
@@ -829,6 +836,7 @@ void HarmonicsUI::PasteHarmonicsFromClipBoard()
     mOscillator->mHarmonics.List = std::move(harmonics);
     mHarmoEdit.UpdateHUI();
     RePaintExpanded();
+    mOscillator->mNeedsUpdateFunc();
     mOscillator->mChanged = true;
 }
 

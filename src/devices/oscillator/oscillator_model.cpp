@@ -142,8 +142,9 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
 
     mPitchCurve.SetFixedStartAndEndPoint(true, false, true, false, false);
     mPitchCurve.Bridge = timeBridge;
-    // Every edit of the curve asks for a render.
+    // Every edit of the curve asks for a render: an editor's as it is made, and each update.
     mPitchCurve.UpdateFunc = mNeedsUpdateFunc;
+    mPitchCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
     mPitchCurve.Points.front()->yperc = CurveYOfNote(kDefaultStartNote);
     mPitchCurve.Points.front()->bxp = 0.0;
     mPitchCurve.Points.front()->byp = 1.0;

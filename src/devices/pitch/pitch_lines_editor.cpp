@@ -111,6 +111,8 @@ void PelvonarPitch::PitchLines::Drag(float dY, const IMouseMod& mod)
     if (!Grabbing || !Device || !Device->mPitchLane) return;
     const double st = DraggedSemitones(Semitones(), dY, Area.B - Area.T, mod.R);
     Device->mPitchLane->Changer.SetValue(st, true);
+    // The changer's own gestures tell the device; this one asks for the render itself.
+    Device->mNeedsUpdateFunc();
     Device->mChanged = true;
     RePaint();
 }
@@ -132,6 +134,7 @@ void PelvonarPitch::PitchLines::Double(float x, float y)
     if (HandleRect.ContainsEdges(x, y) && Device && Device->mPitchLane)
     {
         Device->mPitchLane->Changer.SetValue(0.0, true);
+        Device->mNeedsUpdateFunc();
         Device->mChanged = true;
     }
     RePaint();

@@ -60,7 +60,9 @@ void PelvonarSampler::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* 
     mGainCurve.SortAndRefresh();
     if (!mGainCurve.Points.empty()) mGainCurve.Points.back()->yperc = 0.0;
     mGainCurve.Bridge = bridge;
+    // Every edit of the curve asks for a render: an editor's as it is made, and each update.
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
+    mGainCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
 
     if (const SamplerServices* services = Services()) mBrowserMode.Mode = services->DefaultBrowserMode();
     mConstructEditorFunc = [this] { ConstructEditor(); };

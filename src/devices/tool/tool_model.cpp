@@ -23,8 +23,10 @@ void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bri
     mGainCurve.AddPoint(kInnerEnd, 1.0, 0.5, 0.5, false, false, true, {}, {}, true);
     mGainCurve.SortAndRefresh();
     mGainCurve.Bridge = bridge;
-    // Every edit of the curve asks for a render, through whatever the device's change function is.
+    // Every edit of the curve asks for a render, through whatever the device's change function is:
+    // an editor's as it is made, and each update.
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
+    mGainCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
 
     ResetToRecord();
     mConstructEditorFunc = [this] { ConstructEditor(); };

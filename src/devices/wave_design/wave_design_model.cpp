@@ -22,8 +22,9 @@ void PelvonarWaveDesigner::Construct(Hub* hub, DeviceContext* main, DataPixelBri
     mCurve.Bridge = bridge;
     mCurve.XRange[0] = kRangeStart;
     mCurve.XRange[1] = kRangeEnd;
-    // Every edit of the cycle asks for a render.
+    // Every edit of the cycle asks for a render: an editor's as it is made, and each update.
     mCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
+    mCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
     PinEnds();
     mCurve.AddPoint(0.25, 1.0, 0.5, 0.5, false, false, true, {}, {}, true);
     mCurve.AddPoint(0.75, 0.0, 0.5, 0.5, false, false, true, {}, {}, true);

@@ -229,7 +229,8 @@ TEST(ChainMixing, OscillogramsShowEachDeviceAndTheChain)
 
 // The plug-in's idle side hears of a finished render at once: the render task wakes it (here a
 // run loop's descriptor), so the hand-over does not wait for the next idle tick. A render asked for
-// outside a pass asks for one too; inside the pass that starts the render nothing wakes it again.
+// outside a pass asks for one too (a device's add asks for its render); inside the pass that starts
+// the render nothing wakes it again.
 TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
 {
     struct Plug : IPlugAPIBase
@@ -252,6 +253,8 @@ TEST(ChainRender, AFinishedRenderWakesTheIdleSide)
     ChainFixture f;
     f.hub.PlugAPI = &plug;
     Generator(f, 0.5);
+    EXPECT_TRUE(woken()) << "the added device asks for its render's pass";
+    plug.OnIdleWakeFd(); // taken with nothing to do yet
     EXPECT_FALSE(woken());
     bool handedOver = false;
     plug.Pass = [&]

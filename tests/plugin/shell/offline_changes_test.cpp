@@ -1,14 +1,21 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
-// compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved)
-// plays the changed sound: it waits
-// for the render the change asked for, however the change came, and the block plays what the same
-// block plays once every render has ended.
+// compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved, a
+// device added, dropped, duplicated, moved or soloed, an edit in a lane or a device's editor) plays
+// the changed sound: it waits for the render the change asked for, however the change came, and the
+// block plays what the same block plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
 
+#include "devices/chain/device_automation_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
+#include "devices/envelope/envelope_editor.h"
+#include "devices/equalizer/eq_editor.h"
+#include "devices/equalizer/equalizer_model.h"
+#include "devices/oscillator/oscillator_editor.h"
+#include "devices/pitch/pitch_editor.h"
 #include "devices/sampler/sampler_model.h"
 #include "devices/samples/audio_file_builder.h"
+#include "devices/tool/tool_editor.h"
 #include "foundation/clipboard.h"
 #include "host/plugin_instance.h"
 #include "presets/factory_presets.h"
@@ -98,6 +105,132 @@ void SwitchTheEqualiser(ZadrixPelvonar& main)
     eq->mChanged = true;
 }
 
+// What the framework's control hands a plane's handlers; the planes driven here do not read it.
+struct Pointer : IControl
+{
+    Pointer() : IControl(IRECT()) {}
+    void Draw(IGraphics&) override {}
+};
+
+// The add menu's first entry, the oscillator, pressed on the chain's last plus row.
+void AddFromTheMenu(ZadrixPelvonar& main)
+{
+    DeviceManager& chain = main.MainChain;
+    const std::size_t oscillators = chain.GetAllDevicesOfThisType<PelvonarOscillator>().size();
+    ContextMenu::Menu menu = chain.mEditor->GetAddDeviceMenu(0.f, 0.f, -1, nullptr);
+    ASSERT_GT(menu.Points.size(), 1u);
+    menu.Points[1].OnMouseDown(0.f, 0.f, IMouseMod());
+    ASSERT_EQ(chain.GetAllDevicesOfThisType<PelvonarOscillator>().size(), oscillators + 1);
+}
+
+// The envelope dragged in the device table onto the plus row before the first device, and let go
+// there: the table's release queues the move for the chain's pass.
+void MoveTheEnvelopeToTheFront(ZadrixPelvonar& main)
+{
+    DeviceManager& chain = main.MainChain;
+    VarTable& table = chain.mDeviceTable;
+    PelvonarEnvelope* envelope = First<PelvonarEnvelope>(chain);
+    ASSERT_NE(envelope, nullptr);
+    table.UpdateVarRects();
+    ASSERT_TRUE(!table.TopLevel().empty() && table.TopLevel().front()->IsPlus);
+    table.Selected = chain.GetVariableByDevice(envelope);
+    table.DropTarget = table.TopLevel().front();
+    table.DropMode = 1;
+    table.Dragging = true;
+    Pointer pointer;
+    table.TablePlane.MouseUp(pointer, table.TablePlane, table.TablePlane.Rect(), 0.f, 0.f, IMouseMod());
+    ASSERT_TRUE(table.DropPending);
+}
+
+// The device frame's solo switch, as a click on it makes it.
+void SoloTheEqualiser(ZadrixPelvonar& main)
+{
+    PelvonarDevice* eq = Equaliser(main);
+    ASSERT_NE(eq, nullptr);
+    eq->mDeviceIsSolo = !eq->mDeviceIsSolo;
+    main.MainChain.SetDeviceSolo(eq, eq->mDeviceIsSolo, true);
+    eq->mNeedsUpdateFunc();
+    eq->mChanged = true;
+}
+
+// The oscillator, with its editor built as the chain's editor builds it when it shows the chain.
+PelvonarOscillator* ShownOscillator(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = First<PelvonarOscillator>(main.MainChain);
+    if (oscillator) oscillator->EditorFrame();
+    return oscillator && oscillator->mEditor ? oscillator : nullptr;
+}
+
+// The oscillator's pan lane, its value typed in: hard right, where its curve holds the middle.
+void TypeThePan(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = ShownOscillator(main);
+    ASSERT_NE(oscillator, nullptr);
+    oscillator->mPanLane->Changer.OnTextEntryCompletion("1");
+}
+
+// A click on the pan lane's switch area: the lane plays its curve instead of its value.
+void SwitchThePanToItsCurve(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = ShownOscillator(main);
+    ASSERT_NE(oscillator, nullptr);
+    DeviceAutomation& pan = *oscillator->mPanLane;
+    ASSERT_TRUE(pan.mEditor && pan.UseValue);
+    DeviceAutomationEditor& editor = *pan.mEditor;
+    const IRECT row = editor.mRowPlane->Rect();
+    const float x = row.L + 0.5f * static_cast<float>(pan.SwitchAreaFraction) * row.W();
+    Pointer pointer;
+    editor.mAutoControl.MouseUp(pointer, editor.mAutoControl, editor.mAutoControl.Rect(), x, row.MH(),
+                                IMouseMod());
+    ASSERT_FALSE(pan.UseValue);
+}
+
+// A double click on an inner point of a curve, which the pointer's hover made its active point: the
+// point goes.
+void DeleteAPoint(CurveEditor& curve, std::size_t index)
+{
+    BezierChain& chain = curve.Chain;
+    const std::size_t points = chain.Points.size();
+    ASSERT_LT(index + 1, points);
+    BezierChain::SplinePoint* point = chain.Points[index].get();
+    chain.ActivePoint = point;
+    chain.MouseAction = BezierChain::OverActivePoint;
+    Pointer pointer;
+    curve.CurvePlane.MouseDouble(pointer, curve.CurvePlane, curve.CurvePlane.Rect(),
+                                 curve.Perc2PX(point->xperc),
+                                 static_cast<float>(curve.PercToPY(point->yperc)), IMouseMod());
+    ASSERT_EQ(chain.Points.size(), points - 1);
+}
+
+// The volume lane in its curve with a point above the rest, as the lane's switch and a double click
+// on its curve leave it.
+void GiveTheVolumeACurve(ZadrixPelvonar& main)
+{
+    PelvonarOscillator* oscillator = ShownOscillator(main);
+    ASSERT_NE(oscillator, nullptr);
+    DeviceAutomation& volume = *oscillator->mMixVolLane;
+    volume.SetUseValue(false);
+    volume.Curve.AddPoint(0.3, 0.9, 0.5, 0.5, false, false, true, {}, {}, true);
+    volume.Curve.Update(true);
+}
+
+// The equaliser's band editor, its band under the pointer, as the band's hover leaves it.
+EQGUI& EqualiserWithItsBandActive(ZadrixPelvonar& main)
+{
+    EQGUI& editor = static_cast<PelvonarEQ*>(Equaliser(main))->Editor();
+    for (const auto& point : editor.BandChain.Points)
+        if (editor.IsBand(*point)) editor.BandChain.ActivePoint = point.get();
+    return editor;
+}
+
+// A device of the type added before the change, with its editor built.
+template <class T> T* AddShown(ZadrixPelvonar& main, int type)
+{
+    auto* device = static_cast<T*>(main.MainChain.AddDeviceOfType(type, -1, nullptr, true));
+    if (device) device->EditorFrame();
+    return device;
+}
+
 // A short sampler file, loud enough to change the kick.
 std::filesystem::path SamplerFile(const std::filesystem::path& folder)
 {
@@ -169,6 +302,145 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              PelvonarSampler* sampler = First<PelvonarSampler>(m.MainChain);
              ASSERT_NE(sampler, nullptr);
              sampler->RequestLoad({true, nullptr, file, false, false});
+         }},
+        {"a device added from the chain's add menu", nullptr, AddFromTheMenu},
+        {"a sampler added for a file dropped on the chain", nullptr,
+         [&](ZadrixPelvonar& m)
+         {
+             m.OnFileDrop(nullptr, {file});
+             // The range selector's own read of the file ends unheard: the audition it plays once the
+             // read is done goes to the output beside the kick, whenever the read ends.
+             m.RangeSelect.TerminateAsyncs();
+         }},
+        {"a device duplicated with its key", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             m.MainChain.SelectDevice(Equaliser(m), true, true);
+             EXPECT_TRUE(m.OnKeyPress(nullptr, 0.f, 0.f, IKeyPress("", kVK_D, false, true)));
+         }},
+        {"a device dragged to another place in the chain", nullptr, MoveTheEnvelopeToTheFront},
+        {"a device soloed", nullptr, SoloTheEqualiser},
+        {"a lane switched from its value to its curve", TypeThePan, SwitchThePanToItsCurve},
+        {"a point deleted from a lane's curve", GiveTheVolumeACurve,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_TRUE(oscillator && oscillator->mMixVolLane->mEditor);
+             DeleteAPoint(oscillator->mMixVolLane->mEditor->mCurve, 1);
+         }},
+        {"a point deleted from the oscillator's pitch curve", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             DeleteAPoint(oscillator->mEditor->mCurve, 2);
+         }},
+        {"a point deleted from the envelope's curve", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarEnvelope* envelope = First<PelvonarEnvelope>(m.MainChain);
+             ASSERT_NE(envelope, nullptr);
+             envelope->EditorFrame();
+             ASSERT_NE(envelope->mEditor, nullptr);
+             DeleteAPoint(envelope->mEditor->mCurve, 3);
+         }},
+        {"a point deleted from a tool's gain curve",
+         [](ZadrixPelvonar& m)
+         {
+             auto* tool = AddShown<PelvonarTool>(m, PelvonarDevice::kTool);
+             ASSERT_NE(tool, nullptr);
+             tool->mGainCurve.AddPoint(0.4, 0.2, 0.5, 0.5, false, false, true, {}, {}, true);
+             tool->mGainCurve.Update(true);
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarTool* tool = First<PelvonarTool>(m.MainChain);
+             ASSERT_TRUE(tool && tool->mEditor);
+             DeleteAPoint(tool->mEditor->mCurve, 1);
+         }},
+        {"a band deleted from the equaliser", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             EQGUI& editor = EqualiserWithItsBandActive(m);
+             DeleteAPoint(editor.ChainEditor, 1);
+         }},
+        {"the equaliser's band turned with the wheel", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             EQGUI& editor = EqualiserWithItsBandActive(m);
+             Plane& plane = editor.ChainEditor.CurvePlane;
+             Pointer pointer;
+             plane.MouseWheel(pointer, plane, plane.Rect(), 0.f, 0.f, 0.f, 2.f, IMouseMod());
+         }},
+        {"a pitch device's handle reset with a double click",
+         [](ZadrixPelvonar& m)
+         {
+             auto* pitch = AddShown<PelvonarPitch>(m, PelvonarDevice::kPitch);
+             ASSERT_TRUE(pitch && pitch->mEditor);
+             pitch->mPitchLane->SetUseValue(true);
+             pitch->mPitchLane->Changer.OnTextEntryCompletion("5");
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarPitch* pitch = First<PelvonarPitch>(m.MainChain);
+             ASSERT_TRUE(pitch && pitch->mEditor);
+             PelvonarPitch::PitchLines& handle = pitch->mEditor->mHandle;
+             Pointer pointer;
+             handle.mPlane.MouseDouble(pointer, handle.mPlane, handle.mPlane.Rect(), handle.HandleRect.MW(),
+                                       handle.HandleRect.MH(), IMouseMod());
+         }},
+        {"a harmonic added after the second, a copy of it",
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             oscillator->mHarmonics.List.at(1).amp = 0.5;
+             oscillator->mNeedsUpdateFunc();
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             HarmonicsUI& harmonics = oscillator->mEditor->mHarmonics;
+             HarmonicsUI::OptionsPanel& panel = harmonics.mOptionsPanel;
+             panel.mIndex = 1; // the panel of the second harmonic, which the pointer is over
+             const IRECT plus = panel.PlusRect();
+             Pointer pointer;
+             panel.mPanel.MouseDown(pointer, panel.mPanel, panel.mPanel.Rect(), plus.MW(), plus.MH(),
+                                    IMouseMod());
+             ASSERT_EQ(harmonics.mHarmoEdit.AddIndex, 1);
+         }},
+        {"the oscillator's harmonics pasted",
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             oscillator->mEditor->mHarmonics.CopyHarmonicsToClipBoard();
+             oscillator->mHarmonics.List.front().amp = 0.0;
+             oscillator->mNeedsUpdateFunc();
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             Button& paste = oscillator->mEditor->mHarmonics.mPasteButton;
+             Pointer pointer;
+             paste.MouseDown(pointer, paste, paste.Rect(), 0.f, 0.f, IMouseMod());
+         }},
+        {"the oscillator's wavetable snap switched",
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             oscillator->mWaveTableMorphLane->Changer.OnTextEntryCompletion("0.25");
+         },
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarOscillator* oscillator = ShownOscillator(m);
+             ASSERT_NE(oscillator, nullptr);
+             Plane& snap = oscillator->mEditor->mPanel.SnapButton;
+             Pointer pointer;
+             snap.MouseUp(pointer, snap, snap.Rect(), 0.f, 0.f, IMouseMod());
          }},
         {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
         {"the deletion of every device", nullptr,
