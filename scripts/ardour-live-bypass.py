@@ -64,7 +64,6 @@ SOUNDING_ON, SOUNDING_OFF = 0.15, 0.60
 QUIET_ON, QUIET_OFF = NOTE_EVERY + 1.5, NOTE_EVERY + 1.8
 STEP_BOUND = live.STEP_BOUND
 SILENT_DB = live.SILENT_DB
-START_WAIT_SECONDS = live.START_WAIT_SECONDS
 END_SECONDS = 1.5
 MARK = "pelvonar-bypass"
 
@@ -102,17 +101,8 @@ def bypass_script(session_dir, uid, rate, block, label, switch, targets, end_sam
     # Ardour's window: it waits for the transport to reach each switch's sample and prints the
     # transport's sample as it switches and after.
     events = ", ".join("{%d, %s}" % (target, "true" if s.on else "false") for s, target in targets)
-    return ardour.new_session_lua(session_dir, "bypass", rate, uid, block) + ardour.KICK_TRACK_LUA + """%(instrument)s
-local insert = instrument("kick")
-if not insert then print("the instrument is not on the track"); os.exit(1) end
-local plugin = insert:plugin(0)
-local al = Session:new_audio_track(2, 2, nil, 1, "take", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-if al:size() ~= 1 then print("no audio track"); os.exit(1) end
-local take = al:front()
-take:input():disconnect_all(nil)
-for i = 0, 1 do
-  if take:input():audio(i):connect(kick:output():audio(i):name()) ~= 0 then print("the recording is not connected"); os.exit(1) end
-end
+    return ardour.new_session_lua(session_dir, "bypass", rate, uid, block) + ardour.KICK_TRACK_LUA + \
+        live.RECORDED_INSTRUMENT_LUA + """
 local p = plugin:preset_by_label("%(label)s")
 if not p or not p.valid or not plugin:load_preset(p) then print("the preset %(label)s did not load"); os.exit(1) end
 -- The plug-in's Bypass parameter: the control (counted as set_plugin_insert_param counts them) whose
@@ -123,7 +113,8 @@ for n = 0, plugin:parameter_count() - 1 do
   if refs[2] and plugin:parameter_is_input(id) and plugin:parameter_label(id) == "Bypass" then port = n end
 end
 print("%(mark)s bypass control " .. port)
-local function switch(on)
+local function act(e)
+  local on = e[2]
   if "%(switch)s" == "processor" then
     insert:enable(not on)
     return insert:enabled() == not on
@@ -131,30 +122,9 @@ local function switch(on)
   if port < 0 then print("no Bypass parameter"); os.exit(1) end
   return ARDOUR.LuaAPI.set_plugin_insert_param(insert, port, on and 1 or 0)
 end
-ARDOUR.LuaAPI.usleep(%(start_wait)d)
-take:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
-Session:maybe_enable_record(false)
-ARDOUR.LuaAPI.usleep(200000)
-Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
 local events = { %(events)s }
-for i, e in ipairs(events) do
-  while Session:transport_sample() < e[1] do ARDOUR.LuaAPI.usleep(500) end
-  local before = Session:transport_sample()
-  local ok = switch(e[2])
-  print(string.format("%(mark)s switch %%d %%d %%d %%s", i, before, Session:transport_sample(), tostring(ok)))
-end
-while Session:transport_sample() < %(end)d do ARDOUR.LuaAPI.usleep(10000) end
-print(string.format("%(mark)s recording %%s xruns %%d", tostring(Session:actively_recording()), Session:get_xrun_count()))
-Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-for _ = 1, 1000 do
-  if Session:transport_stopped() then break end
-  ARDOUR.LuaAPI.usleep(10000)
-end
-Session:save_state("", false, false, false, false, false)
-print("%(mark)s done")
-close_session()
-""" % {"instrument": ardour.INSTRUMENT_LUA, "label": label, "switch": switch, "events": events,
-       "start_wait": round(START_WAIT_SECONDS * 1e6), "mark": MARK, "end": end_sample}
+""" % {"label": label, "switch": switch, "events": events, "mark": MARK} + \
+        live.rolled_lua("events", "switch", MARK, end_sample)
 
 
 def peak(channels, start, end):

@@ -203,18 +203,7 @@ def live_script(session_dir, uid, rate, block, start_label, plan, labels, end_sa
     loads = ", ".join('{%d, "%s", %r}' % (target, labels[load.preset] if load.kind != "control" else "",
                                           load.value if load.kind == "control" else 0.0)
                       for load, target in plan)
-    return ardour.new_session_lua(session_dir, "live", rate, uid, block) + ardour.KICK_TRACK_LUA + """%(instrument)s
-local insert = instrument("kick")
-if not insert then print("the instrument is not on the track"); os.exit(1) end
-local plugin = insert:plugin(0)
--- The recording: an audio track fed by the instrument's track.
-local al = Session:new_audio_track(2, 2, nil, 1, "take", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
-if al:size() ~= 1 then print("no audio track"); os.exit(1) end
-local take = al:front()
-take:input():disconnect_all(nil)
-for i = 0, 1 do
-  if take:input():audio(i):connect(kick:output():audio(i):name()) ~= 0 then print("the recording is not connected"); os.exit(1) end
-end
+    return ardour.new_session_lua(session_dir, "live", rate, uid, block) + ardour.KICK_TRACK_LUA + RECORDED_INSTRUMENT_LUA + """
 local function preset(label)
   local p = plugin:preset_by_label(label)
   if not p or not p.valid then print("no preset " .. label); os.exit(1) end
@@ -223,21 +212,45 @@ end
 local loads = { %(loads)s }
 for _, l in ipairs(loads) do if l[2] ~= "" then l.preset = preset(l[2]) end end
 if not plugin:load_preset(preset("%(start)s")) then print("the starting preset did not load"); os.exit(1) end
-ARDOUR.LuaAPI.usleep(%(start_wait)d)
+local function act(l)
+  if l[2] == "" then return ARDOUR.LuaAPI.set_plugin_insert_param(insert, %(gain)d, l[3]) end
+  return plugin:load_preset(l.preset)
+end
+""" % {"loads": loads, "start": labels[start_label], "gain": GAIN_PARAMETER} + rolled_lua("loads", "load", MARK, end_sample)
+
+
+# The instrument on the kick track (`insert`, `plugin`) and the recording of it: an audio track
+# ("take") fed by the instrument's track.
+RECORDED_INSTRUMENT_LUA = ardour.INSTRUMENT_LUA + """
+local insert = instrument("kick")
+if not insert then print("the instrument is not on the track"); os.exit(1) end
+local plugin = insert:plugin(0)
+local al = Session:new_audio_track(2, 2, nil, 1, "take", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+if al:size() ~= 1 then print("no audio track"); os.exit(1) end
+local take = al:front()
+take:input():disconnect_all(nil)
+for i = 0, 1 do
+  if take:input():audio(i):connect(kick:output():audio(i):name()) ~= 0 then print("the recording is not connected"); os.exit(1) end
+end
+"""
+
+
+def rolled_lua(events, word, mark, end_sample):
+    """The run after the set-up: once the starting sound has had its time, the take is armed and the
+    transport rolls; for each of the Lua table `events` (each {sample, ...}) the interpreter waits
+    for the transport to reach its sample, calls the Lua function act with it, and prints the
+    transport's sample as it called and as act returned, under `word`; at `end_sample` the transport
+    stops and the session is saved and closed."""
+    return """ARDOUR.LuaAPI.usleep(%(start_wait)d)
 take:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 Session:maybe_enable_record(false)
 ARDOUR.LuaAPI.usleep(200000)
 Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-for i, l in ipairs(loads) do
-  while Session:transport_sample() < l[1] do ARDOUR.LuaAPI.usleep(500) end
+for i, e in ipairs(%(events)s) do
+  while Session:transport_sample() < e[1] do ARDOUR.LuaAPI.usleep(500) end
   local before = Session:transport_sample()
-  local ok
-  if l[2] == "" then
-    ok = ARDOUR.LuaAPI.set_plugin_insert_param(insert, %(gain)d, l[3])
-  else
-    ok = plugin:load_preset(l.preset)
-  end
-  print(string.format("%(mark)s load %%d %%d %%d %%s", i, before, Session:transport_sample(), tostring(ok)))
+  local ok = act(e)
+  print(string.format("%(mark)s %(word)s %%d %%d %%d %%s", i, before, Session:transport_sample(), tostring(ok)))
 end
 while Session:transport_sample() < %(end)d do ARDOUR.LuaAPI.usleep(10000) end
 print(string.format("%(mark)s recording %%s xruns %%d", tostring(Session:actively_recording()), Session:get_xrun_count()))
@@ -249,9 +262,8 @@ end
 Session:save_state("", false, false, false, false, false)
 print("%(mark)s done")
 close_session()
-""" % {"instrument": ardour.INSTRUMENT_LUA,
-       "loads": loads, "start": labels[start_label], "start_wait": round(START_WAIT_SECONDS * 1e6),
-       "mark": MARK, "end": end_sample, "gain": GAIN_PARAMETER}
+""" % {"start_wait": round(START_WAIT_SECONDS * 1e6), "events": events, "word": word, "mark": mark,
+       "end": end_sample}
 
 
 def gain_state(args, work, sound):
