@@ -38,11 +38,9 @@ import argparse
 import importlib.util
 import math
 import os
-import re
 import shutil
 import sys
 import tempfile
-import time
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -177,28 +175,11 @@ def main():
 
         targets = [(s, math.floor(s.at * rate)) for s in switches]
         session = os.path.join(work, "session")
-        script = os.path.join(work, "bypass.lua")
-        with open(script, "w") as f:
-            f.write(bypass_script(session, uid, rate, args.block, label, args.switch, targets, end_sample))
+        text = bypass_script(session, uid, rate, args.block, label, args.switch, targets, end_sample)
         print("ardour live bypass: %s, %d notes over %.0f s in real time, %d switches (%s), block %d"
               % (args.preset, len(times), end_sample / rate, len(switches), args.switch, args.block))
-        sys.stdout.flush()
-        began = time.monotonic()
-        rc, out = ardour.run([ardour.LUA, script], env, "ardour7-lua", timeout=end_sample / rate + 300)
-        took = time.monotonic() - began
-        with open(os.path.join(work, "bypass.out"), "w") as f:
-            f.write(out)
-        if (MARK + " done") not in out:
-            fail("ardour7-lua did not finish (exit %d):\n%s" % (rc, out[-4000:]))
-        made = {int(m.group(1)): m for m in re.finditer(MARK + r" switch (\d+) (\d+) (\d+) (\S+)", out)}
-        for i, s in enumerate(switches, start=1):
-            if i not in made or made[i].group(4) != "true":
-                fail("switch %d (%s) was not made:\n%s" % (i, "on" if s.on else "off", out[-4000:]))
-            s.before, s.after = int(made[i].group(2)), int(made[i].group(3))
-        recorded = re.search(MARK + r" recording (\S+) xruns (\d+)", out)
-        recording = live.read_recording(session)
-        if len(recording[0]) < end_sample:
-            fail("the recording holds %.1f s, the run %.1f s" % (len(recording[0]) / rate, end_sample / rate))
+        recording, summary = live.run_rolled(work, "bypass", text, env, session, rate, end_sample, MARK, "switch",
+                                             [(s, "on" if s.on else "off") for s in switches])
         references = {args.preset: reference}
         shift = live.recording_shift(recording, note_samples, [args.preset] * len(times), references, rate)
 
@@ -247,9 +228,7 @@ def main():
                 failures.append("%s: sound after the switch off before the next note (peak %.1f dBFS)"
                                 % (what, live.db(resumed)))
         print("the recording %s the timeline by %d samples" % ("lags" if shift >= 0 else "leads", abs(shift)))
-        print("ardour7-lua took %.0f s for %.0f s of transport; xruns %s; still recording at the end: %s"
-              % (took, end_sample / rate, recorded.group(2) if recorded else "?",
-                 recorded.group(1) if recorded else "?"))
+        print(summary)
         for failure in failures:
             sys.stderr.write("ardour live bypass: FAIL: %s\n" % failure)
         print("ardour live bypass: %s" % ("%d failures" % len(failures) if failures else "passed"))

@@ -266,6 +266,35 @@ close_session()
        "end": end_sample}
 
 
+def run_rolled(work, name, text, env, session, rate, end_sample, mark, word, events):
+    """Runs a session's Lua text (its run from rolled_lua) in Ardour's interpreter, with its output in
+    work/name.out; sets each of `events` (an object and what to call it) `before` and `after`, the
+    transport's sample as its call was made and returned. Returns the recording, at least as long
+    as the run, and a line that tells how long the run took."""
+    script = os.path.join(work, name + ".lua")
+    with open(script, "w") as f:
+        f.write(text)
+    sys.stdout.flush()
+    began = time.monotonic()
+    rc, out = ardour.run([ardour.LUA, script], env, "ardour7-lua", timeout=end_sample / rate + 300)
+    took = time.monotonic() - began
+    with open(os.path.join(work, name + ".out"), "w") as f:
+        f.write(out)
+    if (mark + " done") not in out:
+        fail("ardour7-lua did not finish (exit %d):\n%s" % (rc, out[-4000:]))
+    made = {int(m.group(1)): m for m in re.finditer(mark + " " + word + r" (\d+) (\d+) (\d+) (\S+)", out)}
+    for i, (event, what) in enumerate(events, start=1):
+        if i not in made or made[i].group(4) != "true":
+            fail("%s %d (%s) was not made:\n%s" % (word, i, what, out[-4000:]))
+        event.before, event.after = int(made[i].group(2)), int(made[i].group(3))
+    recorded = re.search(mark + r" recording (\S+) xruns (\d+)", out)
+    recording = read_recording(session)
+    if len(recording[0]) < end_sample:
+        fail("the recording holds %.1f s, the run %.1f s" % (len(recording[0]) / rate, end_sample / rate))
+    return recording, "ardour7-lua took %.0f s for %.0f s of transport; xruns %s; still recording at the end: %s" % (
+        took, end_sample / rate, recorded.group(2) if recorded else "?", recorded.group(1) if recorded else "?")
+
+
 def gain_state(args, work, sound):
     """Our host's state of a sound at another gain than the factory preset's: the preset with its Gain
     parameter set, as a user's preset saved at that gain holds it (the state's text, then the six
@@ -569,36 +598,17 @@ def main():
                     else round(load.at * rate))
                    for load in plan]
         session = os.path.join(work, "session")
-        script = os.path.join(work, "live.lua")
-        with open(script, "w") as f:
-            f.write(live_script(session, uid, rate, args.block, start, targets, labels, end_sample))
+        text = live_script(session, uid, rate, args.block, start, targets, labels, end_sample)
         print("ardour live presets: %d notes over %.0f s in real time, %d loads, %d reloads, %d loads while a "
               "kick sounds, block %d, seed %d" % (len(notes), end_sample / rate, args.loads, args.reloads,
                                                   len([l for l in gain_loads if l.kind == "gain"]), args.block,
                                                   args.seed))
-        sys.stdout.flush()
-        began = time.monotonic()
-        rc, out = ardour.run([ardour.LUA, script], env, "ardour7-lua", timeout=end_sample / rate + 300)
-        took = time.monotonic() - began
-        with open(os.path.join(work, "live.out"), "w") as f:
-            f.write(out)
-        if (MARK + " done") not in out:
-            fail("ardour7-lua did not finish (exit %d):\n%s" % (rc, out[-4000:]))
-        made = {int(m.group(1)): m for m in re.finditer(MARK + r" load (\d+) (\d+) (\d+) (\S+)", out)}
-        for i, load in enumerate(plan, start=1):
-            if i not in made or made[i].group(4) != "true":
-                fail("load %d (%s) was not made:\n%s" % (i, load.preset, out[-4000:]))
-            load.before, load.after = int(made[i].group(2)), int(made[i].group(3))
-        recorded = re.search(MARK + r" recording (\S+) xruns (\d+)", out)
-        recording = read_recording(session)
-        if len(recording[0]) < end_sample:
-            fail("the recording holds %.1f s, the run %.1f s" % (len(recording[0]) / rate, end_sample / rate))
+        recording, summary = run_rolled(work, "live", text, env, session, rate, end_sample, MARK, "load",
+                                        [(load, load.preset) for load in plan])
         counts, shift, kinds = report(plan, start, note_samples, references, recording, rate, gain_from)
         failures = gain_report(plan, note_samples, references, recording, rate, args.block, shift, kinds) \
             if gain_loads else []
-        print("ardour7-lua took %.0f s for %.0f s of transport; xruns %s; still recording at the end: %s"
-              % (took, end_sample / rate, recorded.group(2) if recorded else "?",
-                 recorded.group(1) if recorded else "?"))
+        print(summary)
 
         def summary(c):
             return "%d notes: silent %d, cut %d, fine %d (exact %d, close %d), other %d" % (
