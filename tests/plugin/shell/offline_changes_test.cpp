@@ -1,8 +1,8 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
 // compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved, a
-// device added, dropped, duplicated, moved or soloed, an edit in a lane or a device's editor) plays
-// the changed sound: it waits for the render the change asked for, however the change came, and the
-// block plays what the same block plays once every render has ended.
+// device added, dropped, duplicated, moved or soloed, an edit in a lane or a device's editor, a curve
+// simplified with its slider) plays the changed sound: it waits for the render the change asked for,
+// however the change came, and the block plays what the same block plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
 
 #include "devices/chain/device_automation_editor.h"
@@ -24,6 +24,7 @@
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 #include "ui/context_menu.h"
+#include "ui/tables/variable.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,27 @@ void GiveTheVolumeACurve(ZadrixPelvonar& main)
     volume.Curve.Update(true);
 }
 
+// The curve's context menu opened with no point under the pointer, its "simplify" entry pressed and
+// the tolerance slider it shows dragged to the right: the slider asks for a coarser fit of the whole
+// curve, which a worker makes and a later pass puts in place.
+void SimplifyACurve(CurveEditor& curve)
+{
+    BezierChain& chain = curve.Chain;
+    ASSERT_TRUE(chain.ActivePoint == nullptr && chain.MultiSelection.empty());
+    ContextMenu::Menu menu = curve.GetContextMenu(0.f, 0.f);
+    ASSERT_FALSE(menu.Points.empty());
+    menu.Points.front().Action(); // without a selection the first entry simplifies
+    ASSERT_TRUE(chain.SimplifyActive);
+    ASSERT_NE(curve.ToleranceVariable, nullptr);
+    Variable& slider = *curve.ToleranceVariable;
+    const IRECT r = slider.Rect();
+    Pointer pointer;
+    slider.MouseDown(pointer, slider, r, r.L, r.MH(), IMouseMod(true));
+    slider.MouseDrag(pointer, slider, r, r.L + 60.f, r.MH(), 60.f, 0.f, IMouseMod(true));
+    slider.MouseUp(pointer, slider, r, r.L + 60.f, r.MH(), IMouseMod(true));
+    ASSERT_GT(chain.TolerancePosition, 0.8);
+}
+
 // The equaliser's band editor, its band under the pointer, as the band's hover leaves it.
 EQGUI& EqualiserWithItsBandActive(ZadrixPelvonar& main)
 {
@@ -371,6 +393,15 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              Plane& plane = editor.ChainEditor.CurvePlane;
              Pointer pointer;
              plane.MouseWheel(pointer, plane, plane.Rect(), 0.f, 0.f, 0.f, 2.f, IMouseMod());
+         }},
+        {"the envelope's curve simplified with its menu's slider", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarEnvelope* envelope = First<PelvonarEnvelope>(m.MainChain);
+             ASSERT_NE(envelope, nullptr);
+             envelope->EditorFrame();
+             ASSERT_NE(envelope->mEditor, nullptr);
+             SimplifyACurve(envelope->mEditor->mCurve);
          }},
         {"a pitch device's handle reset with a double click",
          [](ZadrixPelvonar& m)
