@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -267,6 +268,27 @@ std::filesystem::path SamplerFile(const std::filesystem::path& folder)
     AudioFileBuilder::WriteFile(path, AudioFileBuilder::Wav(1, 1, 48000, 16, data));
     return path;
 }
+
+// The editor opened as a host opens it, the main window attached, and closed before the instance
+// goes: both under the instance's lock, since the passes on its idle thread look at the window.
+struct ShownEditor
+{
+    explicit ShownEditor(PelvonarRig& rig) : Rig(rig)
+    {
+        std::lock_guard<std::recursive_mutex> lock(Rig.Main().Mutex);
+        Window = OpenMainWindow(Rig);
+    }
+    ~ShownEditor()
+    {
+        std::lock_guard<std::recursive_mutex> lock(Rig.Main().Mutex);
+        Rig.plug->CloseGraphics();
+    }
+    ShownEditor(const ShownEditor&) = delete;
+    ShownEditor& operator=(const ShownEditor&) = delete;
+
+    PelvonarRig& Rig;
+    std::unique_ptr<IGraphics> Window;
+};
 
 // A kick in a sampler of its own, analysed by Sample to Devices as the sampler's analyse button asks
 // for it in the open editor: the imitation plays with a copy of the sample, and the analysis's panel
@@ -570,7 +592,8 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
             ASSERT_TRUE(host.Setup(kOfflineRate, 512, false, 2, true));
             ASSERT_TRUE(host.Activate());
             ZadrixPelvonar& main = rig.Main();
-            const std::unique_ptr<IGraphics> window = c.shown ? OpenMainWindow(rig) : nullptr;
+            std::optional<ShownEditor> editor;
+            if (c.shown) editor.emplace(rig);
             ASSERT_TRUE(rig.SettleMainChain());
             if (c.before)
             {
