@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "analysis/analysis_host.h"
 #include "analysis/range_selector.h"
@@ -15,6 +16,7 @@
 #include "devices/envelope/envelope_model.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/oscillator/oscillator_model.h"
+#include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/sync_engine.h"
 #include "ui/hub.h"
 #include "ui/tables/variable.h"
@@ -85,7 +87,15 @@ void SampleToDevices::TerminateAsyncs()
         }
     }
     WorkerBuild.reset();
+    SettingsAsks.LetGo();
     if (HubPtr && HubPtr->GetUI()) StatusGUI.Remove();
+}
+
+void SampleToDevices::AskForSettings()
+{
+    if (!PanelOpen || AnalysisPending || Running) return;
+    if (HubPtr && HubPtr->Request) SettingsAsks.Join(HubPtr->Request->Ask());
+    if (HubPtr && HubPtr->PlugAPI) HubPtr->PlugAPI->AskForIdlePass();
 }
 
 void SampleToDevices::PublishStatus(const std::string& text)
@@ -187,6 +197,9 @@ void SampleToDevices::Reset(bool forgetSampler)
 
 void SampleToDevices::OnIdle()
 {
+    // Every setting edited so far is applied below, which asks for the render where it changes a
+    // device, or its panel has closed: its ask is held until then.
+    const RenderRequest::Hold settings = std::move(SettingsAsks);
     if (Destroyed) return;
     if (!AnalysisPending) StatusGUI.EndHoldIfDue();
     if (!AnalysisPending && PanelOpen && !Running)

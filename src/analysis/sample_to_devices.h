@@ -17,6 +17,7 @@
 #include "analysis/device_chain_build.h"
 #include "foundation/rotate_buffer.h"
 #include "framework/graphics/igraphics_structs.h"
+#include "plugin/engine/render_request.h"
 #include "theme/zadrix_color.h"
 #include "ui/plane.h"
 #include "ui/tables/var_table.h"
@@ -117,7 +118,9 @@ class SampleToDevicesSettingsGUI
     std::function<void()> UpdateSmoothingSettingsFunc;
     std::function<void()> RebuildWaveTableFunc;
     std::function<void()> UpdateUseWaveTable;
-    // Change hooks of the rows whose edits reach more than their value.
+    // Change hooks of the rows whose edits reach more than their value: the split frequency moved,
+    // and its edit ended.
+    std::function<void()> SplitMovedFunc;
     std::function<void()> SplitChangedFunc;
 
   private:
@@ -158,6 +161,11 @@ class SampleToDevices
     bool Valid(const void* device) const;
     // Stops the worker and waits for it (the destructor's steps and the instance's shutdown).
     void TerminateAsyncs();
+    // A setting edited in the panel, which the next idle step applies to the built devices: asks for
+    // its render now, held (SettingsAsks) until that step has applied it. While a run is asked for or
+    // goes, what the devices become is the run's to build (it starts from the settings reset and
+    // reads them as it ends): no ask, as none for a closed panel.
+    void AskForSettings();
 
     // The chain building on the idle thread.
     void CreateDeviceChain();
@@ -198,6 +206,8 @@ class SampleToDevices
     bool CurvesChanged = false;
     bool WaveTableRebuildRequested = false;
     bool EQChanged = false;
+    // The asks of the settings edited since the last idle step, which applies them (AskForSettings).
+    RenderRequest::Hold SettingsAsks;
 
     // The results of the last successful run (the worker's build, handed back).
     DeviceChainBuild Build;

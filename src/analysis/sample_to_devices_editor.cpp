@@ -187,14 +187,19 @@ void SampleToDevicesSettingsGUI::Construct(Hub* hub, SampleToDevices* owner)
             Table.TablePlane.Layout->SetRect(side.GetScaledAboutCentre(0.8f, 1.f), false);
         }));
 
+    // Each edit that the idle step applies to the built devices asks for its render as it is made.
     UpdateSettingsFunc = [this]
     {
         UpdateGUIVisibility();
-        if (Owner) Owner->SettingsChanged = true;
+        if (!Owner) return;
+        Owner->SettingsChanged = true;
+        Owner->AskForSettings();
     };
     UpdateCurvesFunc = [this]
     {
-        if (Owner && Owner->PanelOpen) Owner->CurvesChanged = true;
+        if (!Owner || !Owner->PanelOpen) return;
+        Owner->CurvesChanged = true;
+        Owner->AskForSettings();
     };
     UpdateSmoothingSettingsFunc = [this]
     {
@@ -206,16 +211,25 @@ void SampleToDevicesSettingsGUI::Construct(Hub* hub, SampleToDevices* owner)
         if (!Owner) return;
         if (Owner->Valid(Owner->SourceSampler)) Owner->SourceSampler->mChanged = true;
         Owner->WaveTableRebuildRequested = true;
+        Owner->AskForSettings();
     };
     UpdateUseWaveTable = [this]
     {
         UpdateGUIVisibility();
-        if (Owner) Owner->UseWaveTableChanged = true;
+        if (!Owner) return;
+        Owner->UseWaveTableChanged = true;
+        Owner->AskForSettings();
+    };
+    SplitMovedFunc = [this]
+    {
+        if (!Owner) return;
+        Owner->SetEQ();
+        Owner->AskForSettings();
     };
     SplitChangedFunc = [this]
     {
         if (!Owner) return;
-        Owner->SetEQ();
+        SplitMovedFunc();
         if (Owner->Valid(Owner->SourceSampler)) Owner->SourceSampler->mChanged = true;
     };
     // The rows wait for the panel's first showing (BuildRows).
@@ -323,7 +337,7 @@ void SampleToDevicesSettingsGUI::ConstructSettings()
         [this](double hz) { return HzToPosition(hz, ConcertPitch()); },
         [this](double position) { return PositionToHz(position, ConcertPitch()); });
     splitChanger.NotifyWhileDragging = true;
-    splitChanger.ChangeFunc = &o.SetEQ;
+    splitChanger.ChangeFunc = &SplitMovedFunc;
     onEditEnd(SplitFreqVariable, [this] { SplitChangedFunc(); });
     tip(SplitFreqVariable, "Split Freq:<br>Sets the cutoff frequency for the OSC and Sample");
     Table.AddSeperator(1.0f, 0.5f);

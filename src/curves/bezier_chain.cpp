@@ -827,7 +827,9 @@ void BezierChain::OnIdle()
         SimplifyApplyPending = false;
         ApplySimplify();
     }
-    if (SimplifyActive) TakeSimplifyResult();
+    // A fit in place is the gesture's edit: the owner asks for its render.
+    if (SimplifyActive && TakeSimplifyResult()) EditedFunc();
+    if (SimplifyHeld && !SimplifyApplyPending && (!Simplifier || Simplifier->Settled())) LetGoOfSimplify();
 }
 
 void BezierChain::SettleMultiSelection()

@@ -244,9 +244,14 @@ class BezierChain
     // The fits run on a worker of the gesture's own: StartSimplify returns at once,
     // ApplySimplify asks for the fit at the slider's position, and OnIdle puts each
     // finished fit in place of the range, so the curve shows the last result while
-    // the next is being fitted.
+    // the next is being fitted. A fit put in place is an edit the owner is told of
+    // (EditedFunc); the owner holds its render's ask from the slider's move until then
+    // (SimplifyHoldFunc).
 
     void StartSimplify();
+    // The slider moved: the next OnIdle asks the worker for the fit at its position.
+    // The owner is told to hold its render's ask until that fit is in place.
+    void AskForSimplify();
     void ApplySimplify();
     void EndSimplify(bool apply);
     // Puts the worker's newest finished fit in place; true when it changed the points.
@@ -269,8 +274,14 @@ class BezierChain
     bool UpdatePending = false;
     // Told at once of an edit of the points that an editor made (a gesture, a key, a menu entry),
     // which the update (UpdatePending) and the owner's change tracking (UserInteracted) take up only at
-    // the owner's next idle step: the owner asks for what the edit changes as it is made.
+    // the owner's next idle step: the owner asks for what the edit changes as it is made. A simplify
+    // fit is told as OnIdle puts it in place.
     std::function<void()> EditedFunc = [] {};
+    // Told with true as the simplify slider asks for a fit (AskForSimplify) and with false once every
+    // fit asked for is in place and told (EditedFunc), or never will be: the gesture ended or started
+    // again, which drops the worker. The fit is made on a worker and put in place by a later idle
+    // step, so the owner asks for its render at the slider's move and holds the ask until the false.
+    std::function<void(bool)> SimplifyHoldFunc = [](bool) {};
     std::function<SplinePoint*(SplinePoint*)> RemoteAddPointEditFunc = [](SplinePoint* p) { return p; };
     std::function<SplinePoint*(SplinePoint*)> RemoteMovePointEditFunc = [](SplinePoint* p) { return p; };
     std::function<SplinePoint*(SplinePoint*)> RemoteDeletePointEditFunc = [](SplinePoint* p) { return p; };
@@ -308,6 +319,7 @@ class BezierChain
     bool SimplifyActive = false;
     bool RemoveToleranceControl = false;
     bool SimplifyApplyPending = false;
+    bool SimplifyHeld = false;       // SimplifyHoldFunc was told true and not false since
     double TolerancePosition = 0.02; // the slider's stored value, 0..1
     double MinTolerance = 0.0;
     double MaxTolerance = 0.1;
@@ -316,6 +328,10 @@ class BezierChain
     PointVector SimplifySourcePoints;
     int SimplifyFirstIndex = -1;
     int SimplifyLastIndex = -1;
+
+  private:
+    // The fits asked for are in place or dropped: the owner lets go of its hold.
+    void LetGoOfSimplify();
 };
 
 } // namespace ZADRIX

@@ -54,8 +54,11 @@ void BezierChain::StartSimplify()
     if (first < 0 || first == last) return;
 
     // The shape to keep: the points of the range and, between each pair, the curve's
-    // value halfway, so that bends of the segments count too.
+    // value halfway, so that bends of the segments count too. A gesture that was still
+    // going drops its worker with the fits it was asked for.
     Simplifier.reset();
+    SimplifyApplyPending = false;
+    LetGoOfSimplify();
     RecordedPoints.clear();
     SimplifySourcePoints.clear();
     for (int i = first; i <= last; ++i)
@@ -82,6 +85,22 @@ void BezierChain::StartSimplify()
     SimplifyActive = true;
     // The slider starts in the middle without applying: nothing changes until it moves.
     TolerancePosition = 0.5;
+}
+
+void BezierChain::AskForSimplify()
+{
+    SimplifyApplyPending = true;
+    // Without a worker (too few points) nothing is fitted, and nothing changes.
+    if (!SimplifyActive || !Simplifier) return;
+    SimplifyHeld = true;
+    SimplifyHoldFunc(true);
+}
+
+void BezierChain::LetGoOfSimplify()
+{
+    if (!SimplifyHeld) return;
+    SimplifyHeld = false;
+    SimplifyHoldFunc(false);
 }
 
 void BezierChain::ApplySimplify()
@@ -153,13 +172,14 @@ void BezierChain::EndSimplify(bool apply)
     // first, one still being fitted is dropped with the worker.
     if (apply)
     {
-        TakeSimplifyResult();
+        if (TakeSimplifyResult()) EditedFunc();
         RepairPointChain(true);
         UserInteracted = true;
     }
     Simplifier.reset();
     SimplifyActive = false;
     SimplifyApplyPending = false;
+    LetGoOfSimplify();
     RemoveToleranceControl = true;
     RecordedPoints.clear();
     SimplifySourcePoints.clear();

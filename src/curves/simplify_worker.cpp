@@ -62,6 +62,12 @@ void SimplifyWorker::WaitUntilIdle()
     Idle.wait(lock, [this] { return !Busy; });
 }
 
+bool SimplifyWorker::Settled() const
+{
+    std::lock_guard lock(Mutex);
+    return !Busy && !Finished;
+}
+
 double SimplifyWorker::SearchMaxTolerance()
 {
     // The largest useful tolerance: just past the smallest one that leaves a single

@@ -48,6 +48,9 @@ class SimplifyWorker
     bool TakeFit(Fit& out);
     // Blocks until the search is done and no request is waiting or running.
     void WaitUntilIdle();
+    // Whether every fit asked for is taken: the search is done, no request waits or runs and no
+    // finished fit waits to be taken. Never waits.
+    bool Settled() const;
 
   private:
     void Run();

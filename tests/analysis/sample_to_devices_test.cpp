@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "analysis_fixture.h"
 #include "devices/samples/sample_modifier.h"
+#include "plugin/engine/render_request.h"
 #include "synthetic_kick.h"
 #include "ui/plane_graphics.h"
 #include "ui/tables/variable.h"
@@ -451,6 +453,97 @@ TEST(SampleToDevices, SettingsReshapeTheBuiltDevices)
     EXPECT_EQ(d.DeviceCount(), built);
     EXPECT_TRUE(d.analysis.Valid(d.analysis.HighEQ));
     EXPECT_TRUE(d.analysis.PanelOpen);
+}
+
+// The panel's row of that name (the nth of them), as its table built it.
+Variable& Row(SampleToDevicesSettingsGUI& gui, const std::string& name, int nth = 0)
+{
+    for (const VarTable::VarPtr& row : gui.Table.TopLevel())
+        if (row->Name == name && row->RowPlane && nth-- == 0) return static_cast<Variable&>(*row->RowPlane);
+    ADD_FAILURE() << "no row " << name;
+    return *gui.SplitFreqVariable;
+}
+
+// An edit in the panel asks for its render as it is made, and the ask is held until the idle step
+// has applied the edit to the built devices. While a run is asked for or goes, the run builds the
+// devices with the settings as they are then: nothing is held. However the edit ends, the hold goes.
+TEST(SampleToDevices, AnEditInThePanelHoldsItsAskUntilTheIdleStepAppliesIt)
+{
+    using Step = std::function<void(Driver&)>;
+    const auto click = [](const char* name) -> Step
+    {
+        return [name](Driver& d)
+        {
+            Variable& row = Row(d.analysis.SettingsGUI, name);
+            const IRECT r = row.Rect();
+            IControl& control = *d.analysis.SettingsGUI.Table.TablePlane.Control;
+            row.MouseDown(control, row, r, r.MW(), r.MH(), IMouseMod(true));
+            row.MouseUp(control, row, r, r.MW(), r.MH(), IMouseMod(true));
+        };
+    };
+    // Dragged to the right and held there: the row tells of each move.
+    const auto dragged = [](const char* name) -> Step
+    {
+        return [name](Driver& d)
+        {
+            Variable& row = Row(d.analysis.SettingsGUI, name);
+            const IRECT r = row.Rect();
+            IControl& control = *d.analysis.SettingsGUI.Table.TablePlane.Control;
+            row.MouseDown(control, row, r, r.MW(), r.MH(), IMouseMod(true));
+            row.MouseDrag(control, row, r, r.MW() + 40.f, r.MH(), 40.f, 0.f, IMouseMod(true));
+        };
+    };
+    const auto typed = [](const char* name, const char* text) -> Step
+    {
+        return [name, text](Driver& d)
+        { Row(d.analysis.SettingsGUI, name).Changer.OnTextEntryCompletion(text); };
+    };
+    const Step step = [](Driver& d) { d.analysis.OnIdle(); };
+    struct Case
+    {
+        const char* name;
+        bool run; // the analysis has built its devices before the edit
+        Step edit;
+        bool held;
+        Step then;
+    };
+    const Case cases[] = {
+        {"Sample switched off", true, click("Sample"), true, step},
+        {"Smooth PITCH switched off", true, click("Smooth PITCH"), true, step},
+        {"the pitch smoothing's amount dragged", true, dragged("Amount"), true, step},
+        {"Wavetable switched on", true, click("Wavetable"), true, step},
+        {"Max Waves typed", true, typed("Max Waves", "8"), true, step},
+        {"the split frequency dragged", true, dragged("Split Freq"), true, step},
+        {"the panel closed before the step", true, click("Sample"), true,
+         [](Driver& d)
+         {
+             d.analysis.ShowAnalyzePanel(false, nullptr);
+             d.analysis.OnIdle();
+         }},
+        {"the analysis shut down before the step", true, click("Sample"), true,
+         [](Driver& d) { d.analysis.TerminateAsyncs(); }},
+        {"Sample switched off while the run is asked for", false, click("Sample"), false,
+         [](Driver& d) { d.RunToEnd(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoadWait loads;
+        RenderRequest request{loads};
+        Driver d;
+        d.editor.hub.Request = &request;
+        d.analysis.ProcessFunc = FakeSuccess;
+        d.analysis.ShowAnalyzePanel(true, d.sampler);
+        ASSERT_TRUE(d.analysis.PanelOpen);
+        if (c.run) d.RunToEnd();
+        ASSERT_EQ(d.analysis.AnalysisPending, !c.run);
+        const std::uint64_t asked = loads.AskedSoFar();
+        c.edit(d);
+        EXPECT_EQ(static_cast<bool>(d.analysis.SettingsAsks), c.held);
+        EXPECT_EQ(loads.AskedSoFar() > asked, c.held) << "asked as the edit is made";
+        c.then(d);
+        EXPECT_FALSE(d.analysis.SettingsAsks);
+    }
 }
 
 TEST(SampleToDevices, RowsFollowTheirSwitches)

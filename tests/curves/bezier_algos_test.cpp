@@ -1,9 +1,14 @@
 #include "curves/bezier_algos.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "curves/bezier_chain.h"
 
@@ -364,6 +369,135 @@ TEST_F(SimplifyGesture, EndingEarlyKeepsWhatWasShown)
     dropped->StartSimplify();
     dropped->ApplySimplify();
     dropped.reset();
+}
+
+// A fit is made on the gesture's worker and put in place by a later idle step, so the curve's owner
+// holds its render's ask from the slider's move on. The hold goes once every fit asked for is in place
+// and told as an edit, or once none will be (the gesture ended or started again): when it goes, the
+// curve is as it stays.
+TEST_F(SimplifyGesture, TheOwnerHoldsTheSlidersAskUntilItsFitIsInPlaceOrDropped)
+{
+    using Act = std::function<void(BezierChain&)>;
+    const auto move = [](double p) -> Act
+    {
+        return [p](BezierChain& c)
+        {
+            c.TolerancePosition = p;
+            c.AskForSimplify();
+        };
+    };
+    // The worker asked for the fit, as the pass does, and done with it; no pass has taken it.
+    const Act made = [](BezierChain& c)
+    {
+        c.ApplySimplify();
+        c.WaitForSimplify();
+    };
+    // Passes until every fit asked for is in place.
+    const Act settle = [](BezierChain& c)
+    {
+        c.OnIdle();
+        c.WaitForSimplify();
+        c.OnIdle();
+    };
+    const Act end = [](BezierChain& c) { c.EndSimplify(false); };
+    const Act endApplying = [](BezierChain& c) { c.EndSimplify(true); };
+    const Act restart = [](BezierChain& c) { c.StartSimplify(); };
+    const Act pass = [](BezierChain& c) { c.OnIdle(); };
+    constexpr int kFree = 0, kHeld = 1, kEither = 2;
+    struct Step
+    {
+        Act act;
+        int held; // whether the owner holds an ask afterwards
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        // "ask", "edit" (a fit put in place) and "let go", in order; empty where a fit may be taken by
+        // one pass or by the next
+        std::optional<std::vector<std::string>> told;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"the fit put in place, the slider left where it stands",
+         {{move(0.9), kHeld}, {settle, kFree}, {settle, kFree}},
+         std::vector<std::string>{"ask", "edit", "let go"},
+         true},
+        {"two moves before a pass",
+         {{move(0.6), kHeld}, {move(0.9), kHeld}, {settle, kFree}},
+         std::vector<std::string>{"ask", "ask", "edit", "let go"},
+         true},
+        {"a second move while the first fit waits to be put in place",
+         {{move(0.6), kHeld}, {made, kHeld}, {move(0.9), kHeld}, {pass, kEither}, {settle, kFree}},
+         std::nullopt,
+         true},
+        {"ended before the fit is asked of the worker",
+         {{move(0.9), kHeld}, {end, kFree}, {settle, kFree}},
+         std::vector<std::string>{"ask", "let go"},
+         false},
+        {"ended while the worker fits",
+         {{move(0.9), kHeld},
+          {[](BezierChain& c) { c.ApplySimplify(); }, kHeld},
+          {end, kFree},
+          {settle, kFree}},
+         std::vector<std::string>{"ask", "let go"},
+         false},
+        {"ended with its finished fit",
+         {{move(0.9), kHeld}, {made, kHeld}, {endApplying, kFree}},
+         std::vector<std::string>{"ask", "edit", "let go"},
+         true},
+        {"started again, which drops the fit asked for",
+         {{move(0.9), kHeld}, {restart, kFree}, {settle, kFree}},
+         std::vector<std::string>{"ask", "let go"},
+         false},
+        {"a move after the gesture ended asks for nothing",
+         {{end, kFree}, {move(0.9), kFree}, {settle, kFree}},
+         std::vector<std::string>{},
+         false},
+    };
+    const auto before = XY();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A curve of the fixture's points for each case.
+        BezierChain curve;
+        chain.CopyTo(&curve);
+        curve.SortAndRefresh();
+        const auto xy = [&curve]
+        {
+            std::vector<std::pair<double, double>> r;
+            for (const auto& p : curve.Points)
+                r.emplace_back(p->xperc, p->yperc);
+            return r;
+        };
+        std::vector<std::string> told;
+        int asks = 0;
+        std::vector<std::pair<double, double>> atLetGo;
+        curve.SimplifyHoldFunc = [&](bool held)
+        {
+            told.push_back(held ? "ask" : "let go");
+            asks = held ? asks + 1 : 0;
+            if (!held) atLetGo = xy();
+        };
+        curve.EditedFunc = [&] { told.push_back("edit"); };
+        curve.StartSimplify();
+        settle(curve); // the worker's search done, nothing asked for
+        ASSERT_TRUE(told.empty());
+        for (std::size_t i = 0; i < c.steps.size(); ++i)
+        {
+            c.steps[i].act(curve);
+            if (c.steps[i].held != kEither)
+                EXPECT_EQ(asks > 0, c.steps[i].held == kHeld) << "after step " << i;
+        }
+        if (c.told) EXPECT_EQ(told, *c.told);
+        const bool asked = std::find(told.begin(), told.end(), "ask") != told.end();
+        EXPECT_EQ(std::count(told.begin(), told.end(), "let go"), asked ? 1 : 0);
+        if (asked) EXPECT_EQ(told.back(), "let go");
+        settle(curve);
+        EXPECT_EQ(atLetGo, asked ? xy() : atLetGo) << "the curve changed after the owner let go";
+        EXPECT_EQ(xy() != before, c.changed);
+        curve.EndSimplify(false);
+    }
 }
 
 TEST(SimplifySlider, PlacedBelowThePointerAndInsideThePlane)

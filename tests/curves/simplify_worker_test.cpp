@@ -49,6 +49,21 @@ TEST(SimplifyWorker, RequestsFromTheEditorThreadEndInTheLastPositionsFit)
     EXPECT_FALSE(worker.TakeFit(shown)) << "a fit is taken once";
 }
 
+// Settled only once every fit asked for is taken: not while one waits, is made or waits to be taken.
+TEST(SimplifyWorker, SettledOnceEveryFitAskedForIsTaken)
+{
+    SimplifyWorker worker(Wave(25), 0.0);
+    worker.WaitUntilIdle();
+    EXPECT_TRUE(worker.Settled()) << "the search leaves nothing to take";
+    worker.Request(0.5);
+    EXPECT_FALSE(worker.Settled()) << "asked for";
+    worker.WaitUntilIdle();
+    EXPECT_FALSE(worker.Settled()) << "made, not taken";
+    SimplifyWorker::Fit fit;
+    ASSERT_TRUE(worker.TakeFit(fit));
+    EXPECT_TRUE(worker.Settled());
+}
+
 TEST(SimplifyWorker, DestroyedWhileFittingStopsPromptly)
 {
     for (int round = 0; round < 5; ++round)

@@ -126,7 +126,7 @@ void CurveEditor::Construct(Hub* hub, const std::string& name, int paramIdx, con
         0.0, 100.0, 50.0, 0, 200, [](double shown) { return shown / 100.0; },
         [](double stored) { return stored * 100.0; });
     changer.ValueToStringFunc = [](double shown) { return TolerancePercentText(shown); };
-    ToleranceChanged = [this] { Chain.SimplifyApplyPending = true; };
+    ToleranceChanged = [this] { Chain.AskForSimplify(); };
     changer.ChangeFunc = &ToleranceChanged;
     changer.NotifyWhileDragging = true;
     slider.Name = "simplify";

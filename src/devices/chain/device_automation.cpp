@@ -53,6 +53,10 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
     {
         if (mDevice) mDevice->mNeedsUpdateFunc();
     };
+    Curve.SimplifyHoldFunc = [this](bool held)
+    {
+        if (mDevice) mDevice->HoldCurveFits(mFitAsks, held);
+    };
     Curve.SetFixedStartAndEndPoint(true, false, true, false, false);
     for (const auto& point : Curve.Points)
         point->yperc = 1.0;

@@ -10,6 +10,7 @@
 #include "curves/bezier_chain.h"
 #include "curves/draw_adjuster_model.h"
 #include "foundation/storage.h"
+#include "plugin/engine/render_request.h"
 #include "ui/tables/var_changer.h"
 
 namespace ZADRIX
@@ -101,6 +102,8 @@ class DeviceAutomation
     std::string_view Title = "Device Automation"; // the tooltips' first line; a text that outlives the lane
     double SwitchAreaFraction = 0.5;
     bool mInteracted = false; // the user switched the mode; read and cleared by change tracking
+    // The asks of the curve's simplify fits, until they are in place (PelvonarDevice::HoldCurveFits).
+    RenderRequest::Hold mFitAsks;
 
     // The lane's planes in the editor (its controls and its curve over the chain view); null until
     // ConstructEditor. Last, so that it goes before the curve it edits.

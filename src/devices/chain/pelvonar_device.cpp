@@ -43,6 +43,18 @@ void PelvonarDevice::MarkNeedsUpdate()
     if (mDeviceManager) mDeviceManager->mProcessor.RequestRender();
 }
 
+void PelvonarDevice::HoldCurveFits(RenderRequest::Hold& asks, bool held)
+{
+    if (!held)
+    {
+        asks.LetGo();
+        return;
+    }
+    if (mHub && mHub->Request) asks.Join(mHub->Request->Ask());
+    // The pass that sends the fit to its worker runs now.
+    if (mHub && mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
+}
+
 PelvonarDevice::~PelvonarDevice() = default;
 
 std::string PelvonarDevice::DeviceToString()

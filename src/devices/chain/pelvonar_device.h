@@ -12,6 +12,7 @@
 #include "devices/chain/device_dsp.h"
 #include "foundation/stop_check.h"
 #include "foundation/storage.h"
+#include "plugin/engine/render_request.h"
 #include "ui/plane.h"
 #include "ui/tables/var_table.h"
 
@@ -193,6 +194,17 @@ class PelvonarDevice : public Plane
     // so that an edit is heard without waiting for the next tick (inside a pass the pass's own
     // steps take it up).
     void MarkNeedsUpdate();
+    // A simplify fit asked for on a curve of the device (its own or a lane's), which a later idle
+    // step puts in place (BezierChain::SimplifyHoldFunc): held, it asks for the render at once and
+    // joins the ask to `asks`, which the curve's owner keeps; not held, the fits are in place and have
+    // asked themselves, or never will be, and `asks` lets go. Without the instance's render request (a
+    // device on its own) nothing is counted.
+    void HoldCurveFits(RenderRequest::Hold& asks, bool held);
+
+    // The asks of the simplify fits of the device's own curve (HoldCurveFits); a lane holds its own.
+    // Before the lanes and the frame, so that it outlives every curve editor of the device: an editor
+    // that goes ends its gesture, which lets go.
+    RenderRequest::Hold mCurveFitAsks;
 
     Hub* mHub = nullptr;
     DeviceContext* mMain = nullptr; // what the device reads of the main object

@@ -27,6 +27,8 @@ void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bri
     // an editor's as it is made, and each update.
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
     mGainCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
+    // A simplify fit holds its ask until the idle step puts it in place.
+    mGainCurve.SimplifyHoldFunc = [this](bool held) { HoldCurveFits(mCurveFitAsks, held); };
 
     ResetToRecord();
     mConstructEditorFunc = [this] { ConstructEditor(); };

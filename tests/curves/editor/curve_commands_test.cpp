@@ -1,10 +1,14 @@
 // Point commands and the context menu: deleting and adding keep the curve's
 // shape, the menu shows the right entries with their texts, snapping to keys.
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "curve_fixture.h"
 #include "framework/graphics/igraphics.h"
+#include "ui/tables/variable.h"
 #include "ui/widgets/keyboard.h"
 
 namespace ZADRIX::test
@@ -241,6 +245,64 @@ TEST_F(Commands, TheMenuStaysInsideThePlane)
     const IRECT tall = curve.GetContextMenu(300, 200).Rect;
     EXPECT_NEAR(tall.B, kB, 1e-3);
     EXPECT_LT(tall.T, kT);
+}
+
+// The simplify entry's slider asks the curve's owner to hold its render's ask until the fit it asks
+// for is in place. However the gesture goes on or ends, the hold goes.
+TEST_F(Commands, TheSimplifySlidersHoldGoesHoweverTheGestureEnds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::unique_ptr<CurveEditor>&)> then;
+        bool stillSimplifying;
+    };
+    const Case cases[] = {
+        {"the fit put in place, the slider left where it stands",
+         [](std::unique_ptr<CurveEditor>& e)
+         {
+             e->OnIdle();
+             e->Chain.WaitForSimplify();
+             e->OnIdle();
+         },
+         true},
+        {"a press beside the slider",
+         [this](std::unique_ptr<CurveEditor>& e)
+         {
+             Plane& p = e->CurvePlane;
+             p.MouseDown(*control, p, p.Rect(), kL + 5.f, kT + 5.f, IMouseMod(true));
+         },
+         false},
+        {"the editor gone", [](std::unique_ptr<CurveEditor>& e) { e.reset(); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BezierChain curve;
+        for (const auto& [x, y] : {std::pair{0.0, 0.5}, {0.25, 0.2}, {0.5, 0.8}, {0.75, 0.3}, {1.0, 0.5}})
+            curve.AddPoint(x, y, 0.5, 0.5, false, false, true, {}, {}, false);
+        curve.RepairPointChain(true);
+        curve.ActivePoint = curve.LastActivePoint = nullptr;
+        int asks = 0;
+        curve.SimplifyHoldFunc = [&asks](bool held) { asks = held ? asks + 1 : 0; };
+        const IRECT rect(kL, kT, kR, kB);
+        auto e = std::make_unique<CurveEditor>(curve);
+        e->Construct(&editor.hub, "Simplified" + std::to_string(n++), -1, &rect, nullptr, nullptr, false,
+                     false);
+
+        e->GetContextMenu(300, 200).Points.front().Action(); // "simplify", first without a selection
+        ASSERT_TRUE(curve.SimplifyActive);
+        Variable& slider = *e->ToleranceVariable;
+        const IRECT r = slider.Rect();
+        slider.MouseDown(*control, slider, r, r.L, r.MH(), IMouseMod(true));
+        slider.MouseDrag(*control, slider, r, r.L + 60.f, r.MH(), 60.f, 0.f, IMouseMod(true));
+        EXPECT_GT(asks, 0) << "the slider's move asks";
+
+        c.then(e);
+        EXPECT_EQ(asks, 0) << "the hold goes";
+        if (e) EXPECT_EQ(curve.SimplifyActive, c.stillSimplifying);
+    }
 }
 
 TEST_F(Commands, SmoothingTheSelectionByDragging)

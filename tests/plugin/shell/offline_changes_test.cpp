@@ -1,10 +1,12 @@
 // An offline block right after a change made in the instance (an edit of a device, an undo, a redo, a
 // compare slot, a paste, a sampler's file load or one queued, a deletion, a preset picked or saved, a
-// device added, dropped, duplicated, moved or soloed, an edit in a lane or a device's editor) plays
-// the changed sound: it waits for the render the change asked for, however the change came, and the
-// block plays what the same block plays once every render has ended.
+// device added, dropped, duplicated, moved or soloed, an edit in a lane or a device's editor, a curve
+// simplified with its slider, a setting of Sample to Devices' panel) plays the changed sound: it waits
+// for the render the change asked for, however the change came, and the block plays what the same
+// block plays once every render has ended.
 #include "plugin/shell/pelvonar_rezi.h"
 
+#include "analysis/synthetic_kick.h"
 #include "devices/chain/device_automation_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_manager_editor.h"
@@ -24,6 +26,7 @@
 #include "support/pelvonar_rig.h"
 #include "support/temp_folder.h"
 #include "ui/context_menu.h"
+#include "ui/tables/variable.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,6 +219,27 @@ void GiveTheVolumeACurve(ZadrixPelvonar& main)
     volume.Curve.Update(true);
 }
 
+// The curve's context menu opened with no point under the pointer, its "simplify" entry pressed and
+// the tolerance slider it shows dragged to the right: the slider asks for a coarser fit of the whole
+// curve, which a worker makes and a later pass puts in place.
+void SimplifyACurve(CurveEditor& curve)
+{
+    BezierChain& chain = curve.Chain;
+    ASSERT_TRUE(chain.ActivePoint == nullptr && chain.MultiSelection.empty());
+    ContextMenu::Menu menu = curve.GetContextMenu(0.f, 0.f);
+    ASSERT_FALSE(menu.Points.empty());
+    menu.Points.front().Action(); // without a selection the first entry simplifies
+    ASSERT_TRUE(chain.SimplifyActive);
+    ASSERT_NE(curve.ToleranceVariable, nullptr);
+    Variable& slider = *curve.ToleranceVariable;
+    const IRECT r = slider.Rect();
+    Pointer pointer;
+    slider.MouseDown(pointer, slider, r, r.L, r.MH(), IMouseMod(true));
+    slider.MouseDrag(pointer, slider, r, r.L + 60.f, r.MH(), 60.f, 0.f, IMouseMod(true));
+    slider.MouseUp(pointer, slider, r, r.L + 60.f, r.MH(), IMouseMod(true));
+    ASSERT_GT(chain.TolerancePosition, 0.8);
+}
+
 // The equaliser's band editor, its band under the pointer, as the band's hover leaves it.
 EQGUI& EqualiserWithItsBandActive(ZadrixPelvonar& main)
 {
@@ -243,6 +269,77 @@ std::filesystem::path SamplerFile(const std::filesystem::path& folder)
     return path;
 }
 
+// The editor opened as a host opens it, the main window attached, and closed before the instance
+// goes: both under the instance's lock, since the passes on its idle thread look at the window.
+struct ShownEditor
+{
+    explicit ShownEditor(PelvonarRig& rig) : Rig(rig)
+    {
+        std::lock_guard<std::recursive_mutex> lock(Rig.Main().Mutex);
+        Window = OpenMainWindow(Rig);
+    }
+    ~ShownEditor()
+    {
+        std::lock_guard<std::recursive_mutex> lock(Rig.Main().Mutex);
+        Rig.plug->CloseGraphics();
+    }
+    ShownEditor(const ShownEditor&) = delete;
+    ShownEditor& operator=(const ShownEditor&) = delete;
+
+    PelvonarRig& Rig;
+    std::unique_ptr<IGraphics> Window;
+};
+
+// A kick in a sampler of its own, analysed by Sample to Devices as the sampler's analyse button asks
+// for it in the open editor: the imitation plays with a copy of the sample, and the analysis's panel
+// stays open with its settings.
+void AnalyseAKick(ZadrixPelvonar& main, const std::filesystem::path& kick)
+{
+    auto* sampler = static_cast<PelvonarSampler*>(
+        main.MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true));
+    ASSERT_TRUE(sampler && sampler->LoadSample(kick, false, false));
+    SampleToDevices& analysis = main.SampleAnalysis;
+    analysis.ShowAnalyzePanel(true, sampler);
+    ASSERT_TRUE(analysis.PanelOpen);
+    for (int pass = 0; pass < 20 && analysis.AnalysisPending; ++pass)
+    {
+        if (analysis.AnalysisTask.valid()) analysis.AnalysisTask.wait();
+        main.OnIdle();
+    }
+    ASSERT_FALSE(analysis.AnalysisPending);
+    ASSERT_TRUE(analysis.PanelOpen && analysis.AddSample && analysis.SampleCopy);
+}
+
+// A click on the "Sample" switch of the analysis's panel: the imitation is to play without the copy
+// of the sample and its equalisers.
+void SwitchTheAnalysisSampleOff(ZadrixPelvonar& main)
+{
+    VarTable& table = main.SampleAnalysis.SettingsGUI.Table;
+    ASSERT_FALSE(table.TopLevel().empty());
+    const VarTable::VarPtr row = table.TopLevel().front();
+    ASSERT_EQ(row->Name, "Sample");
+    Variable& sample = static_cast<Variable&>(*row->RowPlane);
+    const IRECT r = sample.Rect();
+    Pointer pointer;
+    sample.MouseDown(pointer, sample, r, r.MW(), r.MH(), IMouseMod(true));
+    sample.MouseUp(pointer, sample, r, r.MW(), r.MH(), IMouseMod(true));
+    ASSERT_FALSE(main.SampleAnalysis.AddSample);
+}
+
+// A kick of a tenth of a second with its falling pitch.
+std::filesystem::path KickFile(const std::filesystem::path& folder)
+{
+    test::SyntheticKick kick;
+    kick.Seconds = 0.1;
+    std::string data;
+    for (const double x : kick.Samples())
+        data += AudioFileBuilder::LE16(
+            static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(32000.0 * x))));
+    const std::filesystem::path path = folder / "kick.wav";
+    AudioFileBuilder::WriteFile(path, AudioFileBuilder::Wav(1, 1, 48000, 16, data));
+    return path;
+}
+
 // Each change is made under the instance's lock, as the editor makes it, and the note block follows at
 // once, before any idle pass of its own. The passes run where a host with the editor open runs them:
 // on its main thread, which here is the block's, so the block runs them itself until the change
@@ -253,6 +350,7 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
     SetClipboardTransport(nullptr); // the process's own
     test::OwnHome home{"pelvonar_offline_changes"};
     const std::filesystem::path file = SamplerFile(home.Folder.Path());
+    const std::filesystem::path kick = KickFile(home.Folder.Path());
     const std::filesystem::path preset = PresetFile(home.Folder.Path(), "shorty");
     const auto addSampler = [](ZadrixPelvonar& m)
     { ASSERT_NE(m.MainChain.AddDeviceOfType(PelvonarDevice::kSampler, -1, nullptr, true), nullptr); };
@@ -263,6 +361,7 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
         Step before; // made and rendered before the sound the change starts from
         Step change;
         bool changesTheSound = true; // a save loads the sound it stored
+        bool shown = false;          // made in the open editor
     };
     std::string slotText;
     const Case cases[] = {
@@ -372,6 +471,15 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              Pointer pointer;
              plane.MouseWheel(pointer, plane, plane.Rect(), 0.f, 0.f, 0.f, 2.f, IMouseMod());
          }},
+        {"the envelope's curve simplified with its menu's slider", nullptr,
+         [](ZadrixPelvonar& m)
+         {
+             PelvonarEnvelope* envelope = First<PelvonarEnvelope>(m.MainChain);
+             ASSERT_NE(envelope, nullptr);
+             envelope->EditorFrame();
+             ASSERT_NE(envelope->mEditor, nullptr);
+             SimplifyACurve(envelope->mEditor->mCurve);
+         }},
         {"a pitch device's handle reset with a double click",
          [](ZadrixPelvonar& m)
          {
@@ -442,6 +550,8 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
              Pointer pointer;
              snap.MouseUp(pointer, snap, snap.Rect(), 0.f, 0.f, IMouseMod());
          }},
+        {"Sample to Devices' sample switched off in its panel",
+         [&](ZadrixPelvonar& m) { AnalyseAKick(m, kick); }, SwitchTheAnalysisSampleOff, true, true},
         {"a deletion", nullptr, [](ZadrixPelvonar& m) { m.MainChain.DeleteDevice(Equaliser(m)); }},
         {"the deletion of every device", nullptr,
          [](ZadrixPelvonar& m)
@@ -482,6 +592,8 @@ TEST(OfflineChanges, AnOfflineNoteRightAfterAChangePlaysTheChangedSound)
             ASSERT_TRUE(host.Setup(kOfflineRate, 512, false, 2, true));
             ASSERT_TRUE(host.Activate());
             ZadrixPelvonar& main = rig.Main();
+            std::optional<ShownEditor> editor;
+            if (c.shown) editor.emplace(rig);
             ASSERT_TRUE(rig.SettleMainChain());
             if (c.before)
             {
