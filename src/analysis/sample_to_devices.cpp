@@ -16,7 +16,6 @@
 #include "devices/envelope/envelope_model.h"
 #include "devices/equalizer/equalizer_model.h"
 #include "devices/oscillator/oscillator_model.h"
-#include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/sync_engine.h"
 #include "ui/hub.h"
 #include "ui/tables/variable.h"
@@ -94,8 +93,7 @@ void SampleToDevices::TerminateAsyncs()
 void SampleToDevices::AskForSettings()
 {
     if (!PanelOpen || AnalysisPending || Running) return;
-    if (HubPtr && HubPtr->Request) SettingsAsks.Join(HubPtr->Request->Ask());
-    if (HubPtr && HubPtr->PlugAPI) HubPtr->PlugAPI->AskForIdlePass();
+    AskForIdleChange(HubPtr, SettingsAsks);
 }
 
 void SampleToDevices::PublishStatus(const std::string& text)

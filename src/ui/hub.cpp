@@ -1,6 +1,7 @@
 #include "ui/hub.h"
 
 #include "framework/graphics/ig_editor_delegate.h"
+#include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/sync_engine.h"
 #include "theme/color_manager.h"
 #include "ui/context_menu.h"
@@ -41,6 +42,13 @@ float Hub::EditorHeight() const
 HostTiming HubTiming(const Hub* hub)
 {
     return hub && hub->Sync ? hub->Sync->Timing() : HostTiming{};
+}
+
+void AskForIdleChange(Hub* hub, RenderRequest::Hold& held)
+{
+    if (!hub) return;
+    if (hub->Request) held.Join(hub->Request->Ask());
+    if (hub->PlugAPI) hub->PlugAPI->AskForIdlePass();
 }
 
 IRECT EditorBounds(const Hub* hub)

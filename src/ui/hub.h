@@ -10,6 +10,7 @@
 
 #include "foundation/host_timing.h"
 #include "framework/graphics/igraphics_structs.h"
+#include "plugin/engine/render_request.h"
 
 namespace ZADRIX
 {
@@ -26,7 +27,6 @@ class ImageManager;
 class PlugMaster;
 class SyncEngine;
 class MidiEngine;
-class RenderRequest;
 class ToolTips;
 class Notice;
 class ContextMenu;
@@ -121,6 +121,11 @@ struct Hub
 // The instance's rate and samples per beat as its transport follower has them now; none (0) without
 // a hub or a follower.
 HostTiming HubTiming(const Hub* hub);
+
+// A change queued for the instance's next idle pass, which applies it and asks for its render: asks
+// for the render now, joined to `held`, which the caller keeps until that pass has applied the change,
+// and asks for the pass. Without the instance's render request (a part on its own) nothing is counted.
+void AskForIdleChange(Hub* hub, RenderRequest::Hold& held);
 
 // The editor's bounds, (0, 0, width, height); the design size without a hub.
 IRECT EditorBounds(const Hub* hub);

@@ -49,14 +49,7 @@ void DeviceAutomation::Construct(Hub* hub, DeviceContext* main, PelvonarDevice* 
 
     Curve.Bridge = device ? device->ChainBridge() : nullptr;
     // An editor's edit of the curve asks for the device's render as it is made.
-    Curve.EditedFunc = [this]
-    {
-        if (mDevice) mDevice->mNeedsUpdateFunc();
-    };
-    Curve.SimplifyHoldFunc = [this](bool held)
-    {
-        if (mDevice) mDevice->HoldCurveFits(mFitAsks, held);
-    };
+    if (device) device->AskOnEditsOf(Curve, mFitAsks);
     Curve.SetFixedStartAndEndPoint(true, false, true, false, false);
     for (const auto& point : Curve.Points)
         point->yperc = 1.0;

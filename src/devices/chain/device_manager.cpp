@@ -8,7 +8,6 @@
 #include "devices/chain/device_manager_editor.h"
 #include "devices/chain/kept_device.h"
 #include "devices/samples/sample_library.h"
-#include "framework/shell/iplug_api_base.h"
 #include "ui/hub.h"
 
 namespace ZADRIX
@@ -309,8 +308,7 @@ void DeviceManager::DeleteDevice(PelvonarDevice* device)
 
 void DeviceManager::AskForQueuedChange()
 {
-    if (mHub && mHub->Request) mQueuedAsks.Join(mHub->Request->Ask());
-    if (mHub && mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
+    AskForIdleChange(mHub, mQueuedAsks);
 }
 
 void DeviceManager::DeleteDeviceOnIdle()

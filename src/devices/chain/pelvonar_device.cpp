@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "curves/bezier_chain.h"
 #include "devices/chain/device_frame_editor.h"
 #include "devices/chain/device_manager.h"
 #include "devices/chain/device_types.h"
@@ -10,7 +11,6 @@
 #include "devices/chain/stored_values.h"
 #include "foundation/interpolation.h"
 #include "foundation/number_text.h"
-#include "framework/shell/iplug_api_base.h"
 #include "plugin/engine/sync_engine.h"
 #include "ui/hub.h"
 
@@ -43,6 +43,12 @@ void PelvonarDevice::MarkNeedsUpdate()
     if (mDeviceManager) mDeviceManager->mProcessor.RequestRender();
 }
 
+void PelvonarDevice::AskOnEditsOf(BezierChain& curve, RenderRequest::Hold& fitAsks)
+{
+    curve.EditedFunc = [this] { mNeedsUpdateFunc(); };
+    curve.SimplifyHoldFunc = [this, &fitAsks](bool held) { HoldCurveFits(fitAsks, held); };
+}
+
 void PelvonarDevice::HoldCurveFits(RenderRequest::Hold& asks, bool held)
 {
     if (!held)
@@ -50,9 +56,8 @@ void PelvonarDevice::HoldCurveFits(RenderRequest::Hold& asks, bool held)
         asks.LetGo();
         return;
     }
-    if (mHub && mHub->Request) asks.Join(mHub->Request->Ask());
     // The pass that sends the fit to its worker runs now.
-    if (mHub && mHub->PlugAPI) mHub->PlugAPI->AskForIdlePass();
+    AskForIdleChange(mHub, asks);
 }
 
 PelvonarDevice::~PelvonarDevice() = default;

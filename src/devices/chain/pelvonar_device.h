@@ -26,6 +26,7 @@ class DataPixelBridge;
 class IGraphics;
 class DeviceFrame;
 class HostTimingSource;
+class BezierChain;
 
 // The host's sample rate as the hub's transport follower reads it (0 before the host set one up);
 // false (rate untouched) when the hub has no follower.
@@ -194,14 +195,17 @@ class PelvonarDevice : public Plane
     // so that an edit is heard without waiting for the next tick (inside a pass the pass's own
     // steps take it up).
     void MarkNeedsUpdate();
-    // A simplify fit asked for on a curve of the device (its own or a lane's), which a later idle
-    // step puts in place (BezierChain::SimplifyHoldFunc): held, it asks for the render at once and
-    // joins the ask to `asks`, which the curve's owner keeps; not held, the fits are in place and have
-    // asked themselves, or never will be, and `asks` lets go. Without the instance's render request (a
-    // device on its own) nothing is counted.
+    // A curve of the device (its own or a lane's) asks for the device's render as an editor edits it
+    // (BezierChain::EditedFunc, through whatever mNeedsUpdateFunc is then), and a simplify fit asked
+    // for on it holds its ask in `fitAsks`, which the curve's owner keeps, until a later idle step has
+    // put every fit in place or they are dropped (BezierChain::SimplifyHoldFunc, HoldCurveFits).
+    void AskOnEditsOf(BezierChain& curve, RenderRequest::Hold& fitAsks);
+    // Held, asks for the render at once and joins the ask to `asks`; not held, the fits are in place
+    // and have asked themselves, or never will be, and `asks` lets go. Without the instance's render
+    // request (a device on its own) nothing is counted.
     void HoldCurveFits(RenderRequest::Hold& asks, bool held);
 
-    // The asks of the simplify fits of the device's own curve (HoldCurveFits); a lane holds its own.
+    // The asks of the simplify fits of the device's own curve (AskOnEditsOf); a lane holds its own.
     // Before the lanes and the frame, so that it outlives every curve editor of the device: an editor
     // that goes ends its gesture, which lets go.
     RenderRequest::Hold mCurveFitAsks;

@@ -28,9 +28,7 @@ void PelvonarEnvelope::Construct(Hub* hub, DeviceContext* main, DataPixelBridge*
     // Every edit of the curve asks for a render, through whatever the device's change function is:
     // an editor's as it is made, and each update.
     mAmplitudeCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
-    mAmplitudeCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
-    // A simplify fit holds its ask until the idle step puts it in place.
-    mAmplitudeCurve.SimplifyHoldFunc = [this](bool held) { HoldCurveFits(mCurveFitAsks, held); };
+    AskOnEditsOf(mAmplitudeCurve, mCurveFitAsks);
     // Drawn with 0 at the middle of the view and 1 at its top.
     mAmplitudeCurve.YRange[0] = 1.0;
     mAmplitudeCurve.YRange[1] = 0.5;

@@ -46,9 +46,7 @@ void PelvonarEQ::ConstructBands()
     };
     // An edit of the bands, in the band editor or through its panel, wheel and keys, asks for the
     // render as it is made.
-    editor->BandChain.EditedFunc = [this] { mNeedsUpdateFunc(); };
-    // A simplify fit holds its ask until the idle step puts it in place.
-    editor->BandChain.SimplifyHoldFunc = [this](bool held) { HoldCurveFits(mCurveFitAsks, held); };
+    AskOnEditsOf(editor->BandChain, mCurveFitAsks);
     mEQ = std::move(editor);
 }
 

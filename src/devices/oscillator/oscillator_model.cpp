@@ -144,9 +144,7 @@ void PelvonarOscillator::Construct(Hub* hub, DeviceContext* main, DataPixelBridg
     mPitchCurve.Bridge = timeBridge;
     // Every edit of the curve asks for a render: an editor's as it is made, and each update.
     mPitchCurve.UpdateFunc = mNeedsUpdateFunc;
-    mPitchCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
-    // A simplify fit holds its ask until the idle step puts it in place.
-    mPitchCurve.SimplifyHoldFunc = [this](bool held) { HoldCurveFits(mCurveFitAsks, held); };
+    AskOnEditsOf(mPitchCurve, mCurveFitAsks);
     mPitchCurve.Points.front()->yperc = CurveYOfNote(kDefaultStartNote);
     mPitchCurve.Points.front()->bxp = 0.0;
     mPitchCurve.Points.front()->byp = 1.0;

@@ -62,9 +62,7 @@ void PelvonarSampler::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* 
     mGainCurve.Bridge = bridge;
     // Every edit of the curve asks for a render: an editor's as it is made, and each update.
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
-    mGainCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
-    // A simplify fit holds its ask until the idle step puts it in place.
-    mGainCurve.SimplifyHoldFunc = [this](bool held) { HoldCurveFits(mCurveFitAsks, held); };
+    AskOnEditsOf(mGainCurve, mCurveFitAsks);
 
     if (const SamplerServices* services = Services()) mBrowserMode.Mode = services->DefaultBrowserMode();
     mConstructEditorFunc = [this] { ConstructEditor(); };

@@ -26,9 +26,7 @@ void PelvonarTool::Construct(Hub* hub, DeviceContext* main, DataPixelBridge* bri
     // Every edit of the curve asks for a render, through whatever the device's change function is:
     // an editor's as it is made, and each update.
     mGainCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
-    mGainCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
-    // A simplify fit holds its ask until the idle step puts it in place.
-    mGainCurve.SimplifyHoldFunc = [this](bool held) { HoldCurveFits(mCurveFitAsks, held); };
+    AskOnEditsOf(mGainCurve, mCurveFitAsks);
 
     ResetToRecord();
     mConstructEditorFunc = [this] { ConstructEditor(); };

@@ -24,9 +24,7 @@ void PelvonarWaveDesigner::Construct(Hub* hub, DeviceContext* main, DataPixelBri
     mCurve.XRange[1] = kRangeEnd;
     // Every edit of the cycle asks for a render: an editor's as it is made, and each update.
     mCurve.UpdateFunc = [this] { mNeedsUpdateFunc(); };
-    mCurve.EditedFunc = [this] { mNeedsUpdateFunc(); };
-    // A simplify fit holds its ask until the idle step puts it in place.
-    mCurve.SimplifyHoldFunc = [this](bool held) { HoldCurveFits(mCurveFitAsks, held); };
+    AskOnEditsOf(mCurve, mCurveFitAsks);
     PinEnds();
     mCurve.AddPoint(0.25, 1.0, 0.5, 0.5, false, false, true, {}, {}, true);
     mCurve.AddPoint(0.75, 0.0, 0.5, 0.5, false, false, true, {}, {}, true);
